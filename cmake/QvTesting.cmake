@@ -1,0 +1,32 @@
+# qv_add_qtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABELS <l...>])
+# One Qt Test executable registered with CTest. Tests run offscreen, with the
+# built sample working folder and the simulator path passed in the environment.
+function(qv_add_qtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${QV_SOURCE_ROOT} ${QV_SOURCE_ROOT}/tests)
+  target_compile_definitions(${name} PRIVATE
+    QV_SOURCE_DIR="${QV_SOURCE_ROOT}"
+    QV_DATA_DIR="${QV_SOURCE_ROOT}/data"
+    QV_ARTIFACT_DIR="${CMAKE_BINARY_DIR}/artifacts")
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(env
+    "QT_QPA_PLATFORM=offscreen"
+    "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    "QV_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  if(TARGET quorvane2-sim)
+    list(APPEND env "QV_SIM=$<TARGET_FILE:quorvane2-sim>")
+  endif()
+  if(TARGET quorvane2)
+    list(APPEND env "QV_APP=$<TARGET_FILE:quorvane2>")
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
