@@ -1,0 +1,388 @@
+#include "config/AppSetting.h"
+
+#include "config/SettingCodec.h"
+#include "meter/RegisterKeys.h"
+#include "platform/ComPortMap.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <cmath>
+#include <limits>
+
+const char *const AppSetting::missingParseFolderText =
+    "Missing Parse Folder, Please Check Application Integrity!";
+const char *const AppSetting::missingUserFolderText =
+    "Missing User Folder, Please Check Application Integrity!";
+const char *const AppSetting::missingSettingFileText =
+    "Missing User Setting File, Please Check Application Integrity!";
+const char *const AppSetting::settingFileNotWrittenText =
+    "Failed to Write User Setting File, Please Check File Permissions!";
+
+namespace {
+
+AppSetting *settingObject = nullptr;
+bool settingDestroyed = false;
+
+const char *const settingFileName = "setting.ini";
+
+// The 13 keys of "setting.ini", in the order they are read and written.
+namespace Key {
+const QString meterModel = QStringLiteral("CommonSetting/MeterModel");
+const QString connectWay = QStringLiteral("CommonSetting/ConnectWay");
+const QString timeout = QStringLiteral("ModbusCommonSetting/Timeout");
+const QString scanRate = QStringLiteral("ModbusCommonSetting/ScanRate");
+const QString comNum = QStringLiteral("ModbusRTUSetting/ComNum");
+const QString slaveAddress = QStringLiteral("ModbusRTUSetting/SlaveAddress");
+const QString baudRate = QStringLiteral("ModbusRTUSetting/BaudRate");
+const QString parity = QStringLiteral("ModbusRTUSetting/Parity");
+const QString ipAddress = QStringLiteral("ModbusTCPSetting/IpAddress");
+const QString unitId = QStringLiteral("ModbusTCPSetting/UnitId");
+const QString portNum = QStringLiteral("ModbusTCPSetting/PortNum");
+const QString active = QStringLiteral("CustomizeSetting/Active");
+const QString settingFile = QStringLiteral("CustomizeSetting/SettingFile");
+} // namespace Key
+
+// A whole decimal number gives its value; anything else (absent, empty, text) gives 0.
+int iniInt(const QSettings &ini, const QString &key)
+{
+    bool ok = false;
+    const int value = ini.value(key).toString().trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString iniText(const QSettings &ini, const QString &key)
+{
+    return ini.value(key).toString();
+}
+
+// A JSON whole number within 32 bits gives its value; every other value gives 0.
+int jsonInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int32_t>::min()
+        || d > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int>(d);
+}
+
+QString jsonText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString();
+}
+
+} // namespace
+
+AppSetting::AppSetting()
+{
+    initialize();
+}
+
+AppSetting *AppSetting::instance()
+{
+    // Made on first use, so static initialisers elsewhere may use it too.
+    if (!settingObject && !settingDestroyed)
+        settingObject = new AppSetting;
+    return settingObject;
+}
+
+void AppSetting::destroyInstance()
+{
+    delete settingObject;
+    settingObject = nullptr;
+    settingDestroyed = true;
+}
+
+ReturnMsg AppSetting::initialize()
+{
+    return initializeAt(QDir::currentPath());
+}
+
+ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
+{
+    m_basePath = QDir::cleanPath(QDir(baseFolder).absolutePath());
+    ComPortMap::setPortsFolder(m_basePath + QStringLiteral("/User/Ports"));
+
+    const QDir base(m_basePath);
+    // The output folders; a failed creation is found when something is written there.
+    for (const QString &folder : {QStringLiteral("Downloaded Configuration Files"), QStringLiteral("Export")}) {
+        if (!QFileInfo::exists(base.filePath(folder)))
+            base.mkdir(folder);
+    }
+    if (!QFileInfo::exists(base.filePath(QStringLiteral("Parse"))))
+        return ReturnMsg::failure(QString::fromLatin1(missingParseFolderText));
+    if (!QFileInfo::exists(base.filePath(QStringLiteral("User"))))
+        return ReturnMsg::failure(QString::fromLatin1(missingUserFolderText));
+    const QString settingPath = filePath(UserFolder, QString::fromLatin1(settingFileName));
+    if (!QFileInfo::exists(settingPath))
+        return ReturnMsg::failure(QString::fromLatin1(missingSettingFileText));
+
+    loadSettingFile(settingPath);
+
+    m_modelTable.clear();
+    m_modelTable.insert(0, ModelEntry{QStringLiteral("AHB"), QStringLiteral("VantrelX-V3"),
+                                      QStringLiteral("VantrelX-V3"),
+                                      QStringLiteral("://Resource/Icons/60/VantrelX_60x60-72.png")});
+    m_modelTable.insert(1, ModelEntry{QStringLiteral("CLD"), QStringLiteral("VantrelM-V4"),
+                                      QStringLiteral("VantrelM-V4"),
+                                      QStringLiteral("://Resource/Icons/60/VantrelM_60x60-72.png")});
+    return ReturnMsg::ok();
+}
+
+void AppSetting::loadSettingFile(const QString &path)
+{
+    const QSettings ini(path, QSettings::IniFormat);
+    IniSetting s;
+    s.commonSetting.meterModel = iniInt(ini, Key::meterModel);
+    s.commonSetting.connectWay = iniInt(ini, Key::connectWay);
+    s.modbusCommonSetting.timeout = iniInt(ini, Key::timeout);
+    s.modbusCommonSetting.scanRate = iniInt(ini, Key::scanRate);
+    s.modbusRTUSetting.comNum = iniInt(ini, Key::comNum);
+    s.modbusRTUSetting.slaveAddress = iniInt(ini, Key::slaveAddress);
+    s.modbusRTUSetting.baudRate = iniInt(ini, Key::baudRate);
+    s.modbusRTUSetting.parity = iniInt(ini, Key::parity);
+    s.modbusTCPSetting.ipAddress = iniText(ini, Key::ipAddress);
+    s.modbusTCPSetting.unitId = iniInt(ini, Key::unitId);
+    s.modbusTCPSetting.portNum = iniInt(ini, Key::portNum);
+    s.customizeSetting.active = iniInt(ini, Key::active);
+    s.customizeSetting.settingFile = iniText(ini, Key::settingFile);
+    m_lastSetting = s;
+}
+
+ReturnMsg AppSetting::saveSetting()
+{
+    const QString path = filePath(UserFolder, QString::fromLatin1(settingFileName));
+    if (!QFileInfo(path).isFile())
+        return ReturnMsg::failure(QString::fromLatin1(missingSettingFileText));
+
+    const IniSetting &s = m_lastSetting;
+    QSettings ini(path, QSettings::IniFormat);
+    ini.setValue(Key::meterModel, s.commonSetting.meterModel);
+    ini.setValue(Key::connectWay, s.commonSetting.connectWay);
+    ini.setValue(Key::timeout, s.modbusCommonSetting.timeout);
+    ini.setValue(Key::scanRate, s.modbusCommonSetting.scanRate);
+    ini.setValue(Key::comNum, s.modbusRTUSetting.comNum);
+    ini.setValue(Key::slaveAddress, s.modbusRTUSetting.slaveAddress);
+    ini.setValue(Key::baudRate, s.modbusRTUSetting.baudRate);
+    ini.setValue(Key::parity, s.modbusRTUSetting.parity);
+    ini.setValue(Key::ipAddress, SettingCodec().normalizeIpAddress(s.modbusTCPSetting.ipAddress));
+    ini.setValue(Key::unitId, s.modbusTCPSetting.unitId);
+    ini.setValue(Key::portNum, s.modbusTCPSetting.portNum);
+    ini.setValue(Key::active, s.customizeSetting.active);
+    ini.setValue(Key::settingFile, s.customizeSetting.settingFile);
+    // QSettings writes through a temporary file and a rename, so a failure keeps the old file.
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return ReturnMsg::failure(QString::fromLatin1(settingFileNotWrittenText));
+    return ReturnMsg::ok();
+}
+
+QString AppSetting::folderPath(const FolderKind &kind) const
+{
+    switch (kind) {
+    case DownloadedConfigFolder:
+        return m_basePath + QStringLiteral("/Downloaded Configuration Files/");
+    case ExportFolder:
+        return m_basePath + QStringLiteral("/Export/");
+    case ParseFolder:
+        return m_basePath + QStringLiteral("/Parse/");
+    case UserFolder:
+        return m_basePath + QStringLiteral("/User/");
+    case CustomizeFolder:
+        return m_basePath + QStringLiteral("/User/Customize/");
+    case BaseFolder:
+    default:
+        return m_basePath;
+    }
+}
+
+QString AppSetting::filePath(const FolderKind &kind, const QString &fileName) const
+{
+    QString folder = folderPath(kind);
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + fileName;
+}
+
+IniSetting AppSetting::lastSetting() const
+{
+    return m_lastSetting;
+}
+
+void AppSetting::setLastSetting(const IniSetting &setting)
+{
+    m_lastSetting = setting;
+}
+
+CustomizeSetting AppSetting::customizeSetting() const
+{
+    return m_lastSetting.customizeSetting;
+}
+
+QMap<int, ModelEntry> AppSetting::modelTable() const
+{
+    return m_modelTable;
+}
+
+MeterModel AppSetting::meterModel() const
+{
+    return m_lastSetting.commonSetting.meterModel;
+}
+
+int AppSetting::connectWay() const
+{
+    return m_lastSetting.commonSetting.connectWay;
+}
+
+ModbusCommonSetting AppSetting::modbusCommonSetting() const
+{
+    return m_lastSetting.modbusCommonSetting;
+}
+
+ModbusRTUSetting AppSetting::modbusRTUSetting() const
+{
+    return m_lastSetting.modbusRTUSetting;
+}
+
+ModbusTCPSetting AppSetting::modbusTCPSetting() const
+{
+    return m_lastSetting.modbusTCPSetting;
+}
+
+void AppSetting::setMeterModel(const MeterModel &model)
+{
+    m_lastSetting.commonSetting.meterModel = model;
+}
+
+void AppSetting::setConnectWay(const int &connectWay)
+{
+    m_lastSetting.commonSetting.connectWay = connectWay;
+}
+
+void AppSetting::setModbusCommonSetting(const ModbusCommonSetting &setting)
+{
+    m_lastSetting.modbusCommonSetting = setting;
+}
+
+void AppSetting::setModbusRTUSetting(const ModbusRTUSetting &setting)
+{
+    m_lastSetting.modbusRTUSetting = setting;
+}
+
+void AppSetting::setModbusTCPSetting(const ModbusTCPSetting &setting)
+{
+    m_lastSetting.modbusTCPSetting = setting;
+}
+
+void AppSetting::setCustomizeSetting(const CustomizeSetting &setting)
+{
+    m_lastSetting.customizeSetting = setting;
+}
+
+QMap<QString, IniSetting> AppSetting::readCustomizeFile(const QString &fileName) const
+{
+    QMap<QString, IniSetting> devices;
+    if (fileName.isEmpty())
+        return devices;
+    QFile file(filePath(CustomizeFolder, fileName));
+    if (!QFileInfo(file.fileName()).isFile())
+        return devices;
+    // The file must be writable as well as readable, as the device list has always required.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Text))
+        return devices;
+    const QByteArray content = file.readAll();
+    file.close();
+
+    const QJsonObject top = QJsonDocument::fromJson(content).object();
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
+        IniSetting s;
+        const QJsonObject device = it.value().toObject();
+        const QJsonObject common = device.value(QStringLiteral("CommonSetting")).toObject();
+        const QJsonObject modbusCommon = device.value(QStringLiteral("ModbusCommonSetting")).toObject();
+        const QJsonObject rtu = device.value(QStringLiteral("ModbusRTUSetting")).toObject();
+        const QJsonObject tcp = device.value(QStringLiteral("ModbusTCPSetting")).toObject();
+        s.commonSetting.meterModel = jsonInt(common.value(QStringLiteral("MeterModel")));
+        s.commonSetting.connectWay = jsonInt(common.value(QStringLiteral("ConnectWay")));
+        s.modbusCommonSetting.timeout = jsonInt(modbusCommon.value(QStringLiteral("Timeout")));
+        s.modbusCommonSetting.scanRate = jsonInt(modbusCommon.value(QStringLiteral("ScanRate")));
+        s.modbusRTUSetting.comNum = jsonInt(rtu.value(QStringLiteral("ComNum")));
+        s.modbusRTUSetting.slaveAddress = jsonInt(rtu.value(QStringLiteral("SlaveAddress")));
+        s.modbusRTUSetting.baudRate = jsonInt(rtu.value(QStringLiteral("BaudRate")));
+        s.modbusRTUSetting.parity = jsonInt(rtu.value(QStringLiteral("Parity")));
+        s.modbusTCPSetting.ipAddress = jsonText(tcp.value(QStringLiteral("IpAddress")));
+        s.modbusTCPSetting.unitId = jsonInt(tcp.value(QStringLiteral("UnitId")));
+        s.modbusTCPSetting.portNum = jsonInt(tcp.value(QStringLiteral("PortNum")));
+        devices.insert(it.key(), s);
+    }
+    return devices;
+}
+
+QStringList AppSetting::customizeFileList() const
+{
+    const QDir folder(folderPath(CustomizeFolder));
+    if (!folder.exists())
+        return QStringList();
+    return folder.entryList({QStringLiteral("*.json")});
+}
+
+QString AppSetting::registerName(const MeterModel &model, const int &registerId) const
+{
+    return RegisterKeys::name(model, registerId);
+}
+
+int AppSetting::registerId(const MeterModel &model, const QString &keyName) const
+{
+    return RegisterKeys::id(model, keyName);
+}
+
+SettingDescription AppSetting::describeSetting(const IniSetting &setting) const
+{
+    static const char *const modelTexts[] = {"VantrelX-V3", "VantrelM-V4", "OvriDC-EV"};
+    static const char *const connectionTexts[] = {"Modbus RTU", "Modbus TCP"};
+    static const char *const parityTexts[] = {"None 1", "None 2", "Odd", "Even"};
+    const auto pick = [](const char *const *texts, int count, int code) {
+        return (code >= 0 && code < count) ? QString::fromLatin1(texts[code]) : QStringLiteral("N/A");
+    };
+
+    SettingDescription d;
+    d.modelText = pick(modelTexts, 3, setting.commonSetting.meterModel);
+    d.connectionText = pick(connectionTexts, 2, setting.commonSetting.connectWay);
+    d.commonItems.insert(QStringLiteral("Scan Rate"), QString::number(setting.modbusCommonSetting.scanRate));
+    d.commonItems.insert(QStringLiteral("Time Out"), QString::number(setting.modbusCommonSetting.timeout));
+    d.rtuItems.insert(QStringLiteral("Baud Rate"), QString::number(setting.modbusRTUSetting.baudRate));
+    d.rtuItems.insert(QStringLiteral("Slave Address"), QString::number(setting.modbusRTUSetting.slaveAddress));
+    d.rtuItems.insert(QStringLiteral("Com"), QString::number(setting.modbusRTUSetting.comNum));
+    d.rtuItems.insert(QStringLiteral("Parity"), pick(parityTexts, 4, setting.modbusRTUSetting.parity));
+    d.tcpItems.insert(QStringLiteral("IP Address"), setting.modbusTCPSetting.ipAddress);
+    d.tcpItems.insert(QStringLiteral("Unit ID"), QString::number(setting.modbusTCPSetting.unitId));
+    d.tcpItems.insert(QStringLiteral("Modbus Port"), QString::number(setting.modbusTCPSetting.portNum));
+    return d;
+}
+
+QString AppSetting::currentDateText() const
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString AppSetting::currentTimestampText() const
+{
+    return QString::number(QDateTime::currentSecsSinceEpoch());
+}
+
+namespace {
+
+// The settings exist before main runs, loaded from the current directory. Defined last, so
+// that the texts above are made before it runs.
+struct CreateAppSetting
+{
+    CreateAppSetting() { AppSetting::instance(); }
+} createAppSetting;
+
+} // namespace

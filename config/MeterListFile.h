@@ -1,0 +1,56 @@
+#pragma once
+
+#include "config/IniSetting.h"
+#include "config/SettingCodec.h"
+
+#include <QJsonObject>
+#include <QPair>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// The saved device list "settings.json" in the base folder: a JSON array of named
+// connection settings. Every operation reads the whole file and, when it changes
+// something, rewrites all of it at once (indented, members sorted, LF line ends), so a
+// failed write leaves the old file whole. GUI thread only.
+class MeterListFile
+{
+public:
+    // Shows a refusal the user must see (an empty or a repeated device name). The shell
+    // installs one that opens a warning window; by default the text goes to the debug output.
+    using RefusalHandler = std::function<void(const QString &text)>;
+    static void setRefusalHandler(const RefusalHandler &handler);
+
+    MeterListFile();
+
+    // Loads the file and returns the devices in file order.
+    QVector<QPair<QString, IniSetting>> meterList();
+    void load();
+
+    // Appends a device; refuses an empty name or one another device holds.
+    void addMeter(const IniSetting &setting, const QString &name);
+    // Replaces the device at the list position index, provided it is still the device
+    // named currentName (the one the dialog was opened for).
+    void updateMeter(int index, const IniSetting &setting, const QString &name,
+                     const QString &currentName);
+    // Removes the device at the list position index, provided it is still named deviceName.
+    void removeMeter(int index, const QString &deviceName);
+
+    // The device object written for a setting and a name, and the setting read from one.
+    QJsonObject deviceObject(const IniSetting &setting, const QString &name) const;
+    QPair<QString, IniSetting> deviceFromObject(const QJsonObject &object) const;
+
+    // The file's path.
+    static QString filePath();
+
+    // Refusal and diagnostic texts.
+    static const char *const emptyNameAddText;
+    static const char *const identicalNameAddText;
+    static const char *const emptyNameUpdateText;
+    static const char *const identicalNameUpdateText;
+
+private:
+    SettingCodec m_codec;
+    QVector<QPair<QString, IniSetting>> m_devices;
+};
