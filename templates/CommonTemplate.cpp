@@ -1,0 +1,563 @@
+#include "templates/CommonTemplate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QDoubleValidator>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExp>
+#include <QRegExpValidator>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+#include <limits>
+
+const char* const CommonTemplate::captionStyle =
+    "QLabel{text-align:left;font-family:Segoe UI;font:bold;font-size:12px;color:black}";
+const char* const CommonTemplate::valueStyle =
+    "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}";
+const char* const CommonTemplate::actionButtonStyle =
+    "QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}";
+
+namespace {
+
+const char* const unitStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}";
+const char* const checkBoxStyle = "QCheckBox{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
+const char* const radioStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
+const char* const comboStyle = "QComboBox{font-family:Segoe UI;font-size:12px;color:black}";
+const char* const lineEditStyle = "QLineEdit{font-family:Segoe UI;font-size:12px;color:black}";
+const char* const pushButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
+const char* const ipInputMask = "999.999.999.999;_";
+const char* const angleSymbol = "Angle Symbol";
+
+// JSON text conversion: a missing key or a value of another type is the empty text.
+QString jsonText(const QJsonObject& properties, const char* key)
+{
+    return properties.value(QLatin1String(key)).toString();
+}
+
+// JSON integer conversion: 0 unless the value is a whole number within int range.
+int jsonInt(const QJsonObject& properties, const char* key)
+{
+    const QJsonValue value = properties.value(QLatin1String(key));
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return 0;
+    return static_cast<int>(number);
+}
+
+bool has(const QJsonObject& properties, const char* key)
+{
+    return properties.contains(QLatin1String(key));
+}
+
+void copyObject(QObject* target, const QJsonObject& properties, const char* key)
+{
+    if (has(properties, key))
+        target->setProperty(key, properties.value(QLatin1String(key)).toObject());
+}
+
+void copyText(QObject* target, const QJsonObject& properties, const char* key)
+{
+    if (has(properties, key))
+        target->setProperty(key, jsonText(properties, key));
+}
+
+void copyInt(QObject* target, const QJsonObject& properties, const char* key)
+{
+    if (has(properties, key))
+        target->setProperty(key, jsonInt(properties, key));
+}
+
+void copyValue(QObject* target, const QJsonObject& properties, const char* key)
+{
+    if (has(properties, key))
+        target->setProperty(key, QVariant(properties.value(QLatin1String(key))));
+}
+
+void copyArray(QObject* target, const QJsonObject& properties, const char* key)
+{
+    if (has(properties, key))
+        target->setProperty(key, properties.value(QLatin1String(key)).toArray());
+}
+
+// Item containers lay out their widgets left to right (top to bottom for radio
+// groups) without margins.
+template <class Layout>
+Layout* installItemLayout(QWidget* container, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    auto* layout = new Layout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setAlignment(alignment);
+    return layout;
+}
+
+void nameContainer(QWidget* container, const PageItem& item)
+{
+    container->setObjectName(QString::number(item.registerId, 10));
+}
+
+QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adjust)
+{
+    auto* caption = new QLabel(container);
+    caption->setWordWrap(true);
+    caption->setText(jsonText(properties, "translation"));
+    caption->setObjectName(QStringLiteral("name"));
+    caption->setStyleSheet(QLatin1String(CommonTemplate::captionStyle));
+    if (adjust)
+        caption->adjustSize();
+    return caption;
+}
+
+// The unit label: "Angle Symbol" shows as a degree sign, but the width follows
+// the JSON text, as the page layouts were drawn for it.
+QLabel* makeUnitLabel(QWidget* container, const QJsonObject& properties, const char* style)
+{
+    const QString unit = jsonText(properties, "unit");
+    auto* label = new QLabel(container);
+    label->setText(unit == QLatin1String(angleSymbol) ? QString(QChar(0x00B0)) : unit);
+    label->setFixedSize(8 * unit.length(), 25);
+    if (style)
+        label->setStyleSheet(QLatin1String(style));
+    return label;
+}
+
+bool unitIsNull(const QJsonObject& properties)
+{
+    return has(properties, "unit") && properties.value(QLatin1String("unit")).isNull();
+}
+
+int comboWidth(int longest)
+{
+    return longest < 10 ? 8 * longest + 20 : 6 * longest + 20;
+}
+
+} // namespace
+
+CommonTemplate::CommonTemplate(QObject* parent)
+    : QObject(parent)
+{
+}
+
+CommonTemplate::~CommonTemplate() = default;
+
+ItemInfoMap CommonTemplate::generatePage(QWidget* /*pageArea*/, const QString& /*pageName*/,
+                                         CommonOrganizer* /*organizer*/)
+{
+    qDebug() << "Virtual";
+    return ItemInfoMap();
+}
+
+void CommonTemplate::refreshPage(QWidget* /*pageArea*/, const QString& /*pageName*/,
+                                 CommonOrganizer* /*organizer*/)
+{
+    qDebug() << "Virtual";
+}
+
+void CommonTemplate::clearPage(QWidget* /*pageArea*/)
+{
+    qDebug() << "Virtual";
+}
+
+bool CommonTemplate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Wheel)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(watched))
+        return !combo->hasFocus();
+    if (auto* spin = qobject_cast<QSpinBox*>(watched))
+        return !spin->hasFocus();
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(watched))
+        return !edit->hasFocus();
+    return false;
+}
+
+void CommonTemplate::styleFrame(QFrame* frame)
+{
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Raised);
+    frame->setLineWidth(2);
+}
+
+void CommonTemplate::discard(QObject* object)
+{
+    if (!object)
+        return;
+    if (auto* layout = qobject_cast<QLayout*>(object)) {
+        delete layout;
+        return;
+    }
+    if (auto* widget = qobject_cast<QWidget*>(object)) {
+        widget->hide();
+        widget->setParent(nullptr);
+        widget->deleteLater();
+        return;
+    }
+    object->setParent(nullptr);
+    object->deleteLater();
+}
+
+void CommonTemplate::removeLayout(QWidget* pageArea)
+{
+    if (pageArea && pageArea->layout())
+        delete pageArea->layout();
+}
+
+void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
+{
+    qDebug() << QString::number(item.registerId, 10) << " "
+             << item.definition.properties.value(QLatin1String("translation")).toString()
+             << " Generate! Size is " << size;
+}
+
+QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, false);
+    layout->addWidget(caption);
+
+    auto* value = new QLabel(container);
+    value->setObjectName(QStringLiteral("value"));
+    value->setStyleSheet(QLatin1String(valueStyle));
+    copyObject(value, properties, "intToStringTable");
+    copyObject(value, properties, "stringToStringTable");
+    copyObject(value, properties, "rawToStringTable");
+    copyObject(value, properties, "bitToStringTable");
+    copyText(value, properties, "bitmapName");
+    copyInt(value, properties, "bitPosition");
+    copyText(value, properties, "phase");
+    copyText(value, properties, "primaryType");
+    if (has(properties, "isEnergy"))
+        value->setProperty("isEnergy", properties.value(QLatin1String("isEnergy")).toBool(false));
+    copyText(value, properties, "ioType");
+    layout->addWidget(value);
+
+    QLabel* unit = makeUnitLabel(container, properties, unitStyle);
+    layout->addWidget(unit);
+
+    nameContainer(container, item);
+    return QSize(caption->width() + value->width() + unit->width(), 50);
+}
+
+QSize CommonTemplate::createCheckBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    auto* box = new QCheckBox(container);
+    box->setObjectName(QStringLiteral("value"));
+    const QString text = jsonText(properties, "translation");
+    box->setFixedSize(8 * text.length() + 30, 25);
+    box->setText(text);
+    box->setStyleSheet(QLatin1String(checkBoxStyle));
+    layout->addWidget(box);
+    nameContainer(container, item);
+    return QSize(box->width(), 25);
+}
+
+QSize CommonTemplate::createBitCheckBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    auto* box = new QCheckBox(container);
+    box->setObjectName(QStringLiteral("value"));
+    box->setProperty("bitPosition", jsonInt(properties, "bitPosition"));
+    box->setProperty("bitmapName", jsonText(properties, "bitmapName"));
+    const QString text = jsonText(properties, "translation");
+    box->setFixedSize(8 * text.length() + 30, 25);
+    box->setText(text);
+    box->setStyleSheet(QLatin1String(checkBoxStyle));
+    copyValue(box, properties, "andDisableRestriction");
+    copyValue(box, properties, "andEnableRestriction");
+    layout->addWidget(box);
+    nameContainer(container, item);
+    return QSize(box->width(), 25);
+}
+
+namespace {
+
+// Radio groups share everything but the properties copied onto the group.
+QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const PageItem& item, bool bitBound)
+{
+    auto* layout = installItemLayout<QVBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* group = new QButtonGroup(container);
+    group->setObjectName(QStringLiteral("value"));
+    if (bitBound) {
+        group->setProperty("bitPosition", jsonInt(properties, "bitPosition"));
+        group->setProperty("bitmapName", jsonText(properties, "bitmapName"));
+    }
+    const QJsonObject table = properties.value(QLatin1String("intToStringTable")).toObject();
+    if (!bitBound) {
+        copyObject(group, properties, "enableSpecialRestriction");
+        copyText(group, properties, "isIICLocked");
+    }
+    int widest = 0;
+    // QJsonObject keeps its keys in text order: key "10" comes before "2".
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+        auto* button = new QRadioButton(container);
+        const QString text = it.value().toString();
+        button->setText(text);
+        button->setFixedSize(8 * text.length() + 30, 25);
+        button->setStyleSheet(QLatin1String(radioStyle));
+        bool ok = false;
+        const int id = it.key().toInt(&ok, 10);
+        group->addButton(button, ok ? id : 0);
+        layout->addWidget(button);
+        widest = qMax(widest, button->width());
+    }
+    nameContainer(container, item);
+    return QSize(qMax(caption->width(), widest), 75);
+}
+
+// Appends one combo entry per table entry in the order of the map's keys and
+// returns the length of the longest entry text.
+template <class Key>
+int appendComboEntries(QComboBox* combo, const QMap<Key, QString>& entries)
+{
+    int longest = 0;
+    for (const QString& text : entries) {
+        combo->addItem(text);
+        longest = qMax(longest, text.length());
+    }
+    return longest;
+}
+
+QMap<QString, QString> textKeyedEntries(const QJsonObject& table)
+{
+    QMap<QString, QString> entries;
+    for (auto it = table.constBegin(); it != table.constEnd(); ++it)
+        entries.insert(it.key(), it.value().toString());
+    return entries;
+}
+
+} // namespace
+
+QSize CommonTemplate::createRadioItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    return buildRadioGroup(container, properties, item, false);
+}
+
+QSize CommonTemplate::createBitRadioItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    return buildRadioGroup(container, properties, item, true);
+}
+
+QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* combo = new QComboBox(container);
+    combo->setFocusPolicy(Qt::StrongFocus);
+    combo->installEventFilter(this);
+
+    if (has(properties, "intToStringTable")) {
+        const QJsonObject table = properties.value(QLatin1String("intToStringTable")).toObject();
+        // Ordered by number; a key that is not a number counts as 0, and of two
+        // keys with the same number the later one wins.
+        QMap<int, QString> entries;
+        for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
+            bool ok = false;
+            const int key = it.key().toInt(&ok, 10);
+            entries.insert(ok ? key : 0, it.value().toString());
+        }
+        combo->setFixedSize(comboWidth(appendComboEntries(combo, entries)), 25);
+        combo->setProperty("intToStringTable", table);
+    }
+    for (const char* key : {"stringToStringTable", "rawToStringTable"}) {
+        if (!has(properties, key))
+            continue;
+        const QJsonObject table = properties.value(QLatin1String(key)).toObject();
+        combo->setFixedSize(comboWidth(appendComboEntries(combo, textKeyedEntries(table))), 25);
+        combo->setProperty(key, table);
+    }
+    copyText(combo, properties, "bitmapName");
+    copyInt(combo, properties, "bitPosition");
+    copyText(combo, properties, "ioType");
+    copyObject(combo, properties, "valueSpecialRestriction");
+    copyObject(combo, properties, "enableSpecialRestriction");
+    copyText(combo, properties, "isIICLocked");
+    copyObject(combo, properties, "andDisableRestriction");
+    copyObject(combo, properties, "temporaryDisable");
+
+    combo->setStyleSheet(QLatin1String(comboStyle));
+    combo->setObjectName(QStringLiteral("value"));
+    layout->addWidget(combo);
+    nameContainer(container, item);
+    // Digital-input settings are shown but follow the hardware.
+    if (caption->text().contains(QLatin1String("DI"), Qt::CaseSensitive))
+        combo->setEnabled(false);
+    return QSize(caption->width() + combo->width(), 25);
+}
+
+QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* edit = new QLineEdit(container);
+    for (const char* key : {"range", "floatRange", "hexRange", "passwordRange"}) {
+        if (!has(properties, key))
+            continue;
+        const QJsonObject range = properties.value(QLatin1String(key)).toObject();
+        const QString min = jsonText(range, "min");
+        const QString max = jsonText(range, "max");
+        edit->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
+        const QString which = QLatin1String(key);
+        if (which == QLatin1String("range")) {
+            edit->setValidator(new QIntValidator(min.toInt(nullptr, 10), max.toInt(nullptr, 10), container));
+        } else if (which == QLatin1String("floatRange")) {
+            const int decimals = min.length() - min.indexOf(QLatin1Char('.')) - 1;
+            edit->setValidator(new QDoubleValidator(min.toDouble(), max.toDouble(), decimals, container));
+        } else {
+            const QString digit = which == QLatin1String("hexRange") ? QStringLiteral("[0-9A-F]")
+                                                                      : QStringLiteral("[0-9]");
+            const QRegExp pattern(digit.repeated(min.length()), Qt::CaseSensitive);
+            edit->setValidator(new QRegExpValidator(pattern, container));
+            // The meter's password is edited but never shown in the clear.
+            if (which == QLatin1String("passwordRange"))
+                edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+        }
+        edit->setFixedSize(8 * max.length() + 10, 25);
+        break;
+    }
+    edit->setStyleSheet(QLatin1String(lineEditStyle));
+    edit->setObjectName(QStringLiteral("value"));
+    layout->addWidget(edit);
+    nameContainer(container, item);
+
+    copyValue(edit, properties, "dependent");
+    copyValue(edit, properties, "valueTable");
+    copyArray(edit, properties, "rangeSpecialRestriction");
+    copyValue(edit, properties, "rangeTable");
+    copyValue(edit, properties, "fixedRangeTable");
+    copyValue(edit, properties, "primaryTable");
+    // A placeholder until the value presenter knows the current table entry.
+    if (has(properties, "rangeTable"))
+        edit->setValidator(new QDoubleValidator(0, 0, 1, container));
+
+    int width = caption->width() + edit->width();
+    if (!unitIsNull(properties)) {
+        QLabel* unit = makeUnitLabel(container, properties, nullptr);
+        layout->addWidget(unit);
+        width += unit->width();
+    }
+    return QSize(width, 25);
+}
+
+QSize CommonTemplate::createIpEditItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* edit = new QLineEdit(container);
+    edit->setStyleSheet(QLatin1String(lineEditStyle));
+    edit->setInputMask(QLatin1String(ipInputMask));
+    edit->setObjectName(QStringLiteral("value"));
+    layout->addWidget(edit);
+    nameContainer(container, item);
+    return QSize(caption->width() + edit->width(), 25);
+}
+
+QSize CommonTemplate::createSpinBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* spin = new QSpinBox(container);
+    spin->setFocusPolicy(Qt::StrongFocus);
+    spin->installEventFilter(this);
+    const QJsonObject range = properties.value(QLatin1String("range")).toObject();
+    const QString min = jsonText(range, "min");
+    const QString max = jsonText(range, "max");
+    spin->setRange(min.toInt(nullptr, 10), max.toInt(nullptr, 10));
+    spin->setFixedSize(8 * max.length() + 20, 25);
+    spin->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
+    spin->setObjectName(QStringLiteral("value"));
+    copyObject(spin, properties, "enableSpecialRestriction");
+    copyObject(spin, properties, "valueSpecialRestriction");
+    copyValue(spin, properties, "crossCheckTarget");
+    layout->addWidget(spin);
+    nameContainer(container, item);
+
+    int width = caption->width() + spin->width();
+    if (!unitIsNull(properties)) {
+        QLabel* unit = makeUnitLabel(container, properties, nullptr);
+        layout->addWidget(unit);
+        width += unit->width();
+    }
+    return QSize(width, 25);
+}
+
+QSize CommonTemplate::createButtonItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container, Qt::AlignCenter);
+    auto* button = new QPushButton(container);
+    const QString text = jsonText(properties, "translation");
+    button->setText(text);
+    button->setObjectName(QStringLiteral("clearButton"));
+    button->setProperty("translation", text);
+    copyText(button, properties, "command");
+    copyObject(button, properties, "intToStringTable");
+    copyText(button, properties, "ioType");
+    button->setFixedSize(8 * text.length() + 20, 25);
+    button->setStyleSheet(QLatin1String(pushButtonStyle));
+    layout->addWidget(button);
+    nameContainer(container, item);
+    return QSize(button->width(), 25);
+}
+
+QSize CommonTemplate::createDateTimeItem(QWidget* container, const QJsonObject& properties, const PageItem& item,
+                                         const int& itemKind)
+{
+    auto* layout = installItemLayout<QHBoxLayout>(container);
+    QLabel* caption = makeCaption(container, properties, true);
+    layout->addWidget(caption);
+
+    auto* edit = new QDateTimeEdit(container);
+    switch (itemKind) {
+    case ItemKind::DateTimeMonthDayHourMinute:
+        edit->setDisplayFormat(QStringLiteral("MM-dd HH:mm"));
+        break;
+    case ItemKind::DateMonthDay:
+        edit->setDisplayFormat(QStringLiteral("MM-dd"));
+        break;
+    case ItemKind::TimeHourMinute:
+        edit->setDisplayFormat(QStringLiteral("HH:mm"));
+        break;
+    case ItemKind::DateTimeDayTime:
+        edit->setDisplayFormat(QStringLiteral("dd HH:mm:ss"));
+        break;
+    default:
+        break;
+    }
+    edit->setObjectName(QStringLiteral("value"));
+    copyText(edit, properties, "dateTimeName");
+    edit->setFocusPolicy(Qt::StrongFocus);
+    edit->installEventFilter(this);
+    layout->addWidget(edit);
+    nameContainer(container, item);
+    return QSize(caption->width() + edit->width(), 25);
+}

@@ -1,0 +1,157 @@
+#include "widgets/BarChartFrame.h"
+
+#include "widgets/ChartZoomLevels.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QValueAxis>
+
+QT_CHARTS_USE_NAMESPACE
+
+BarChartFrame::BarChartFrame(const QString& title, const QStringList& categories)
+    : QWidget(nullptr)
+    , m_title(title)
+    , m_categories(categories)
+    , m_lastVisible(categories.size() - 1)
+{
+    m_chartView = new QChartView(createChart());
+
+    auto* layout = new QHBoxLayout(this);
+    auto* buttons = new QVBoxLayout();
+
+    auto makeButton = [this](const QString& text) {
+        auto* button = new QPushButton(text, this);
+        button->setMinimumSize(40, 40);
+        button->setMaximumSize(40, 40);
+        QFont font("times");
+        font.setPointSize(14);
+        button->setFont(font);
+        return button;
+    };
+    m_upButton = makeButton(QStringLiteral("\u2191"));
+    m_downButton = makeButton(QStringLiteral("\u2193"));
+    m_rangeButton = makeButton(QStringLiteral("\u2194"));
+    connect(m_upButton, &QPushButton::clicked, this, &BarChartFrame::scaleUp);
+    connect(m_downButton, &QPushButton::clicked, this, &BarChartFrame::scaleDown);
+    connect(m_rangeButton, &QPushButton::clicked, this, &BarChartFrame::switchRange);
+
+    buttons->addWidget(m_upButton);
+    buttons->addSpacing(10);
+    buttons->addWidget(m_downButton);
+    buttons->addWidget(m_rangeButton);
+    layout->addLayout(buttons);
+    layout->addWidget(m_chartView);
+}
+
+BarChartFrame::~BarChartFrame() = default;
+
+QString BarChartFrame::chartTitle() const
+{
+    // A chart without categories has no range to name.
+    if (m_categories.isEmpty())
+        return m_title;
+    return m_title + "(" + m_categories.at(m_firstVisible) + "~" + m_categories.at(m_lastVisible) + ")";
+}
+
+QChart* BarChartFrame::createChart()
+{
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setTitle(chartTitle());
+
+    auto* series = new QBarSeries(chart);
+    m_barSet = new QBarSet(QStringLiteral("BarSet"));
+    series->append(m_barSet);
+    chart->addSeries(series);
+
+    m_categoryAxis = new QBarCategoryAxis();
+    m_categoryAxis->append(m_categories);
+    chart->addAxis(m_categoryAxis, Qt::AlignBottom);
+    if (!m_categories.isEmpty())
+        m_categoryAxis->setRange(m_categories.at(m_firstVisible), m_categories.at(m_lastVisible));
+    series->attachAxis(m_categoryAxis);
+
+    auto* valueAxis = new QValueAxis();
+    valueAxis->setRange(0, 10);
+    chart->addAxis(valueAxis, Qt::AlignLeft);
+    series->attachAxis(valueAxis);
+    valueAxis->setLabelFormat(QStringLiteral("%.1f%  "));
+
+    for (int i = m_firstVisible; i <= m_lastVisible; ++i)
+        m_barSet->append(0.0);
+    return chart;
+}
+
+void BarChartFrame::setBarValue(int bar, float value)
+{
+    if (bar < m_firstVisible || bar > m_lastVisible || bar >= m_barSet->count())
+        return;
+    m_barSet->replace(bar, value);
+}
+
+double BarChartFrame::valueAxisMax() const
+{
+    const auto axes = m_chartView->chart()->axes(Qt::Vertical);
+    if (axes.isEmpty())
+        return 0.0;
+    const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+    return axis ? axis->max() : 0.0;
+}
+
+void BarChartFrame::applyZoom()
+{
+    const auto axes = m_chartView->chart()->axes(Qt::Vertical);
+    if (!axes.isEmpty())
+        axes.first()->setRange(QVariant(0), QVariant(chartZoomLevels.at(m_zoomIndex)));
+}
+
+void BarChartFrame::scaleUp()
+{
+    const int last = chartZoomLevels.size() - 1;
+    m_zoomIndex = m_zoomIndex < last ? m_zoomIndex + 1 : last;
+    applyZoom();
+}
+
+void BarChartFrame::scaleDown()
+{
+    m_zoomIndex = m_zoomIndex > 0 ? m_zoomIndex - 1 : 0;
+    applyZoom();
+}
+
+void BarChartFrame::switchRange()
+{
+    const int n = m_categories.size();
+    // Thirds of fewer than three categories would be empty or lie past the list:
+    // such a chart always shows all of its categories.
+    if (n < 3)
+        return;
+
+    switch (m_rangeStep) {
+    case 0:
+        m_firstVisible = 0;
+        m_lastVisible = (n - 1) / 3;
+        m_rangeStep = 1;
+        break;
+    case 1:
+    case 2:
+        m_firstVisible = (n - 1) * m_rangeStep / 3 + 1;
+        m_lastVisible = (n - 1) * (m_rangeStep + 1) / 3;
+        ++m_rangeStep;
+        break;
+    default:
+        m_firstVisible = 0;
+        m_lastVisible = n - 1;
+        m_rangeStep = 0;
+        break;
+    }
+    m_categoryAxis->setRange(m_categories.at(m_firstVisible), m_categories.at(m_lastVisible));
+    m_chartView->chart()->setTitle(chartTitle());
+}

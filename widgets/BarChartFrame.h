@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <QtCharts/QChartGlobal>
+
+QT_CHARTS_BEGIN_NAMESPACE
+class QChart;
+class QChartView;
+class QBarSet;
+class QBarCategoryAxis;
+QT_CHARTS_END_NAMESPACE
+
+class QPushButton;
+
+// One bar chart of a spectrum page: one bar per category, with buttons to step the
+// value axis through fixed zoom levels and to cycle the visible categories through
+// the first, second and last third and back to all of them.
+class BarChartFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BarChartFrame(const QString& title, const QStringList& categories);
+    ~BarChartFrame() override;
+
+    // bar is the category index among all categories. A bar outside the visible
+    // range is dropped; it is filled again by the next read once visible.
+    void setBarValue(int bar, float value);
+
+    QtCharts::QChart* createChart();
+
+    // Read access for the value presenter and for checks.
+    QtCharts::QChartView* chartView() const { return m_chartView; }
+    QtCharts::QBarSet* barSet() const { return m_barSet; }
+    QtCharts::QBarCategoryAxis* categoryAxis() const { return m_categoryAxis; }
+    QPushButton* upButton() const { return m_upButton; }
+    QPushButton* downButton() const { return m_downButton; }
+    QPushButton* rangeButton() const { return m_rangeButton; }
+    int zoomIndex() const { return m_zoomIndex; }
+    int rangeStep() const { return m_rangeStep; }
+    int firstVisible() const { return m_firstVisible; }
+    int lastVisible() const { return m_lastVisible; }
+    // The value axis maximum shown now.
+    double valueAxisMax() const;
+
+public slots:
+    void scaleUp();
+    void scaleDown();
+    void switchRange();
+
+private:
+    QString chartTitle() const;
+    void applyZoom();
+
+    QString m_title;
+    QtCharts::QChartView* m_chartView = nullptr;
+    QPushButton* m_upButton = nullptr;
+    QPushButton* m_downButton = nullptr;
+    QPushButton* m_rangeButton = nullptr;
+    QtCharts::QBarSet* m_barSet = nullptr;
+    QtCharts::QBarCategoryAxis* m_categoryAxis = nullptr;
+    QStringList m_categories;
+    int m_zoomIndex = 0;
+    int m_rangeStep = 0;
+    int m_firstVisible = 0;
+    int m_lastVisible = -1;
+};
