@@ -1,0 +1,114 @@
+#include "pages/ParseJsonLoader.h"
+
+#include "config/AppSetting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace {
+
+// The top-level object of a file; an empty object when the file does not open,
+// its text is no JSON or its top level is no object.
+bool readTopObject(const QString &path, QJsonObject *object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    *object = document.isObject() ? document.object() : QJsonObject();
+    return true;
+}
+
+void storeMembers(ItemPropertyMap &map, int model, const QJsonObject &members)
+{
+    const AppSetting *settings = AppSetting::instance();
+    for (auto it = members.constBegin(); it != members.constEnd(); ++it) {
+        // A name that is no register key of the family lands under -1, which no item has.
+        const int id = settings->registerId(model, it.key());
+        map.insert(id, it.value().toObject());
+    }
+}
+
+} // namespace
+
+QString ParseJsonLoader::familyFolder(int model)
+{
+    switch (model) {
+    case 0:
+        return QStringLiteral("/VantrelXV3/");
+    case 1:
+        return QStringLiteral("/VantrelMV4/");
+    case 2:
+        return QStringLiteral("/OvriDCEV/");
+    default:
+        return QString();
+    }
+}
+
+QString ParseJsonLoader::parseFileName(int model)
+{
+    switch (model) {
+    case 0:
+        return QStringLiteral("VantrelXV3_Parse.json");
+    case 1:
+        return QStringLiteral("VantrelMV4_Parse.json");
+    case 2:
+        return QStringLiteral("OvriDCEV_Parse.json");
+    default:
+        return QString();
+    }
+}
+
+QString ParseJsonLoader::overlayVersion(const QString &fileName)
+{
+    const int underscore = fileName.indexOf(QLatin1Char('_'));
+    return underscore < 0 ? fileName : fileName.left(underscore);
+}
+
+ItemPropertyMap ParseJsonLoader::load(int model, const QString &firmwareVersion)
+{
+    const AppSetting *settings = AppSetting::instance();
+    const QString folder = familyFolder(model);
+    if (settings == nullptr || folder.isEmpty())
+        return {};
+
+    // The Parse folder path ends in "/" and the family folder starts with one;
+    // the doubled separator reads as one.
+    const QString familyPath = settings->folderPath(ParseFolder) + folder;
+    if (!QDir(familyPath).exists())
+        return {};
+    QJsonObject base;
+    if (!readTopObject(familyPath + parseFileName(model), &base))
+        return {};
+
+    // Overlays by version; of two files with one version the later in name order wins.
+    QMap<QString, QJsonObject> overlays;
+    const QDir overlayDir(familyPath + QStringLiteral("Patch Json/"));
+    if (overlayDir.exists()) {
+        QStringList names = overlayDir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::NoSort);
+        // Name order without regard to case; names equal but for case keep a fixed order.
+        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            const int byText = QString::compare(a, b, Qt::CaseInsensitive);
+            return byText != 0 ? byText < 0 : a < b;
+        });
+        for (const QString &name : names) {
+            QJsonObject overlay;
+            if (!readTopObject(overlayDir.absoluteFilePath(name), &overlay))
+                continue;
+            overlays.insert(overlayVersion(name), overlay);
+        }
+    }
+
+    ItemPropertyMap properties;
+    storeMembers(properties, model, base);
+    for (auto it = overlays.constBegin(); it != overlays.constEnd(); ++it) {
+        if (firmwareVersion < it.key())
+            continue;
+        storeMembers(properties, model, it.value());
+    }
+    return properties;
+}
