@@ -1,0 +1,387 @@
+#include "comm/Translator.h"
+
+#include <QStringList>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The whole register text as one hexadecimal number. Returns false when the text
+// is not hexadecimal or its value does not fit 64 bits (leading zeros are free).
+bool readHex(const QString &text, quint64 &value)
+{
+    value = 0;
+    int significant = 0;
+    for (const QChar ch : text) {
+        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(ch.toUpper());
+        if (digit < 0)
+            return false;
+        if (significant == 0 && digit == 0)
+            continue;
+        if (++significant > 16)
+            return false;
+        value = (value << 4) | quint64(digit);
+    }
+    return true;
+}
+
+// N limited to a maximum: a reading that does not fit gives 0.
+quint64 readLimited(const QString &text, quint64 maximum)
+{
+    quint64 n = 0;
+    if (!readHex(text, n) || n > maximum)
+        return 0;
+    return n;
+}
+
+qint32 readS32(const QString &text) { return qint32(readLimited(text, 0x7FFFFFFFull)); }
+quint32 readU32(const QString &text) { return quint32(readLimited(text, 0xFFFFFFFFull)); }
+quint16 readU16(const QString &text) { return quint16(readLimited(text, 0xFFFFull)); }
+
+// Digits 4k .. 4k+3 (word k) or 2k, 2k+1 (byte k); beyond the text they read 0.
+uint readDigits(const QString &text, int first, int width)
+{
+    if (first < 0 || first + width > text.size())
+        return 0;
+    bool ok = false;
+    const uint v = text.mid(first, width).toUInt(&ok, 16);
+    return ok ? v : 0;
+}
+
+uint word(const QString &text, int k) { return readDigits(text, 4 * k, 4); }
+uint byteAt(const QString &text, int k) { return readDigits(text, 2 * k, 2); }
+
+float bitsToFloat(quint32 bits)
+{
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// The register string: every non-zero byte as the Latin-1 character of that code.
+QString registerString(const QString &text, int count)
+{
+    QString s;
+    for (int k = 0; k < 2 * count; ++k) {
+        const uint b = byteAt(text, k);
+        if (b != 0)
+            s.append(QChar(ushort(b)));
+    }
+    return s;
+}
+
+QString dec(uint v, int width) { return QString::number(v).rightJustified(width, QLatin1Char('0')); }
+
+// Joins numbers, each padded to width digits, with the separators between them.
+QString joined(const QVector<uint> &numbers, const QStringList &separators, int width = 2)
+{
+    QString s;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (i > 0)
+            s += separators.value(i - 1);
+        s += dec(numbers[i], width);
+    }
+    return s;
+}
+
+QVector<uint> words(const QString &text, int first, int n)
+{
+    QVector<uint> v;
+    for (int k = first; k < first + n; ++k)
+        v << word(text, k);
+    return v;
+}
+
+QVector<uint> bytes(const QString &text, int first, int n)
+{
+    QVector<uint> v;
+    for (int k = first; k < first + n; ++k)
+        v << byteAt(text, k);
+    return v;
+}
+
+const QStringList dateTimeSeparators = {"-", "-", " ", ":", ":", ":"};
+
+// Values of IEEE-754 registers below 0.001 in magnitude (and NaN) show as 0.
+QVariant smallAsZero(float v)
+{
+    if (std::isnan(v) || std::fabs(double(v)) < 0.001)
+        return QVariant(0.0);
+    return QVariant(v);
+}
+
+QString textOrNA(const QString &s) { return s.isEmpty() ? QStringLiteral("N/A") : s; }
+
+QString withPointAfterFirst(const QString &s)
+{
+    return s.left(1) + QLatin1Char('.') + s.mid(1);
+}
+
+// Truncation toward zero that stays defined for NaN and huge values.
+qint64 truncated(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) >= 9.0e18)
+        return 0;
+    return qint64(std::trunc(v));
+}
+
+uint decimalOrZero(const QString &text)
+{
+    bool ok = false;
+    const uint v = text.toUInt(&ok, 10);
+    return ok ? v : 0;
+}
+
+// Codes 24 to 27: the separators removed, pairs of digits as decimal words.
+void encodePairs(quint16 *words, const QString &text, int count, int layoutWords)
+{
+    for (int k = 0; k < layoutWords && k < count; ++k)
+        words[k] = quint16(decimalOrZero(text.mid(2 * k, 2)));
+}
+
+QString withoutChars(QString text, const char *chars)
+{
+    for (const char *c = chars; *c; ++c)
+        text.remove(QLatin1Char(*c));
+    return text;
+}
+
+} // namespace
+
+Translator::Translator(QObject *parent) : QObject(parent) {}
+
+QString Translator::registerText(const quint16 *words, int count)
+{
+    QString text;
+    text.reserve(4 * qMax(count, 0));
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("%1").arg(uint(words[i]), 4, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QVariant Translator::decodeRegisters(const quint16 *words, const int &count, const int &dataType,
+                                     int offset) const
+{
+    if (offset == 999)
+        offset = 0;
+    return decodeValue(registerText(words + offset, count), count, dataType);
+}
+
+QVariant Translator::decodeBits(const quint8 *bits, const int &count, const int &dataType,
+                                const int &offset) const
+{
+    Q_UNUSED(count)
+    if (dataType != 1)
+        return QVariant();
+    return QVariant(int(bits[offset] != 0));
+}
+
+QVariant Translator::decodeValue(const QString &text, const int &count, const int &dataType) const
+{
+    const int lastWord = qMax(count, 1) - 1;
+    switch (dataType) {
+    case 1:
+        return QVariant(int(readS32(text)));
+    case 2:
+        return QVariant(float(readS32(text)) / 10.0f);
+    case 3:
+    case 4:
+    case 5:
+        return smallAsZero(bitsToFloat(readU32(text)));
+    case 6:
+        return smallAsZero(float(double(bitsToFloat(readU32(text))) / 100.0));
+    case 7:
+        return smallAsZero(float(double(bitsToFloat(readU32(text))) / 1000.0));
+    case 8:
+        return smallAsZero(bitsToFloat(readU32(text)) * 100.0f);
+    case 9: {
+        const quint32 u = readU32(text);
+        if (u == 0)
+            return QVariant(QStringLiteral("N/A"));
+        const float f = bitsToFloat(u);
+        int code = 0;
+        const double d = double(f);
+        if (!std::isnan(d) && d >= -2147483648.0 && d < 2147483648.0)
+            code = int(std::trunc(d));
+        return QVariant::fromValue(char(code & 0xFF));
+    }
+    case 11:
+        return QVariant(float(qint16(readU16(text))));
+    case 12:
+        return QVariant(float(qint16(readU16(text))) / 10.0f);
+    case 13:
+        return QVariant(float(qint16(readU16(text))) / 100.0f);
+    case 14:
+        return QVariant(float(qint16(readU16(text))) / 1000.0f);
+    case 15:
+        return QVariant(float(qint32(readU32(text))));
+    case 16:
+        return QVariant(float(qint32(readU32(text))) / 10.0f);
+    case 17:
+        return QVariant(float(qint32(readU32(text))) / 100.0f);
+    case 18:
+        return QVariant(float(qint32(readU32(text))) / 1000.0f);
+    case 19: {
+        const QString s = registerString(text, count);
+        return QVariant(s.isEmpty() ? QStringLiteral("N/A") : withPointAfterFirst(s.left(3)));
+    }
+    case 20: {
+        const QString s = registerString(text, count);
+        return QVariant(s.isEmpty() ? QStringLiteral("N/A") : withPointAfterFirst(s.right(3)));
+    }
+    case 21:
+        return QVariant(QString::number(word(text, 0)) + QLatin1Char('.') + dec(word(text, lastWord), 2));
+    case 22:
+        return QVariant(joined(bytes(text, 0, 4), {".", ".", "."}, 3));
+    case 23: {
+        const float v = float(qint16(quint16(word(text, 0)))) / 1000.0f;
+        return QVariant(QString::number(double(v), 'f', 3) + QStringLiteral(" * 20")
+                        + joined(bytes(text, 2, 6), dateTimeSeparators));
+    }
+    case 24:
+        return QVariant(joined(words(text, 0, 4), {"-", " ", ":"}));
+    case 25:
+        return QVariant(joined(words(text, 0, 2), {"-"}));
+    case 26:
+        return QVariant(joined(words(text, 0, 2), {":"}));
+    case 27:
+        return QVariant(joined(words(text, 0, 4), {" ", ":", ":"}));
+    case 28: {
+        const QString s = registerString(text, count);
+        if (s.isEmpty())
+            return QVariant(QStringLiteral("N/A"));
+        return QVariant(QStringLiteral("20") + s.mid(0, 2) + QLatin1Char('-') + s.mid(2, 2)
+                        + QLatin1Char('-') + s.mid(4, 2));
+    }
+    case 29:
+        return QVariant(joined(words(text, 0, 6), dateTimeSeparators));
+    case 30:
+        return QVariant(joined(words(text, 0, 7), dateTimeSeparators));
+    case 31:
+        return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators)
+                        + QLatin1Char(':') + QString::number(word(text, lastWord)));
+    case 32:
+        return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators));
+    case 33: {
+        static const QStringList weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                             "Thursday", "Friday", "Saturday"};
+        const QString s = dec(word(text, 1), 4) + QLatin1Char('-')
+            + joined(words(text, 2, 5), {"-", " ", ":", ":"});
+        return QVariant(s + QStringLiteral(", ") + weekdays.value(int(word(text, 0))));
+    }
+    case 34:
+    case 35:
+        return QVariant(QString::number(readS32(text), 2).rightJustified(16 * count, QLatin1Char('0')));
+    case 36:
+        return QVariant(text);
+    default: // 0, 10 and every code without a row of its own
+        return QVariant(textOrNA(registerString(text, count)));
+    }
+}
+
+bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count,
+                             const int &dataType) const
+{
+    if (count <= 0)
+        return false;
+    switch (dataType) {
+    case 0: {
+        const QString text = value.toString();
+        for (int i = 0; i < text.size() && i < 2 * count; ++i) {
+            const ushort code = text.at(i).unicode();
+            const quint16 latin1 = code > 0xFF ? 0 : code;
+            words[i / 2] |= (i % 2 == 0) ? quint16(latin1 << 8) : latin1;
+        }
+        return true;
+    }
+    case 1: {
+        const uint v = value.toUInt();
+        if (count == 1) {
+            words[0] = quint16(v & 0xFFFF);
+            return true;
+        }
+        if (count == 2) { // first word high, as the decoder reads it
+            words[0] = quint16(v >> 16);
+            words[1] = quint16(v & 0xFFFF);
+            return true;
+        }
+        return false;
+    }
+    case 2: {
+        bool ok = false;
+        const float v = value.toFloat(&ok);
+        const float tenths = v * 10.0f;
+        if (count == 1) {
+            // Six significant digits absorb the single-precision noise of v * 10.
+            const double rounded = QString::number(double(tenths), 'g', 6).toDouble();
+            if (!ok || !std::isfinite(rounded) || rounded != std::floor(rounded) || rounded < 0.0
+                || rounded > 65535.0)
+                return false;
+            words[0] = quint16(rounded);
+            return true;
+        }
+        if (count == 2) {
+            qint32 n = std::numeric_limits<qint32>::min();
+            const double t = double(tenths);
+            if (std::isfinite(t) && t >= -2147483648.0 && t < 2147483648.0)
+                n = qint32(std::trunc(t));
+            const quint32 u = quint32(n);
+            words[0] = quint16(u >> 16);
+            words[1] = quint16(u & 0xFFFF);
+            return true;
+        }
+        return false;
+    }
+    case 11:
+        words[0] = quint16(quint64(truncated(double(value.toFloat()))) & 0xFFFF);
+        return true;
+    case 14: {
+        const float thousandths = value.toFloat() * 1000.0f;
+        words[0] = quint16(quint64(truncated(double(thousandths))) & 0xFFFF);
+        return true;
+    }
+    case 22: {
+        const QStringList parts = value.toString().split(QLatin1Char('.'));
+        // A missing part counts as 0; it is never read past the list.
+        const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));
+        const uint p2 = decimalOrZero(parts.value(2)), p3 = decimalOrZero(parts.value(3));
+        words[0] = quint16((p0 * 256 + p1) & 0xFFFF);
+        if (count > 1)
+            words[1] = quint16((p2 * 256 + p3) & 0xFFFF);
+        return true;
+    }
+    case 24:
+        encodePairs(words, withoutChars(value.toString(), "- :"), count, 4);
+        return true;
+    case 25:
+        encodePairs(words, withoutChars(value.toString(), "-"), count, 2);
+        return true;
+    case 26:
+        encodePairs(words, withoutChars(value.toString(), ":"), count, 2);
+        return true;
+    case 27:
+        encodePairs(words, withoutChars(value.toString(), " :"), count, 4);
+        return true;
+    case 34:
+    case 35: {
+        bool ok = false;
+        const qulonglong n = value.toString().toULongLong(&ok, 2);
+        words[0] = quint16((ok && n <= 0x7FFFFFFFull) ? (n & 0xFFFF) : 0);
+        return true;
+    }
+    case 36: {
+        const QString text = value.toString();
+        for (int k = 0; k < count && 4 * k < text.size(); ++k) {
+            bool ok = false;
+            const uint v = text.mid(4 * k, 4).toUInt(&ok, 16);
+            words[k] = quint16(ok ? v : 0);
+        }
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}

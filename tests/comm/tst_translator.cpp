@@ -1,0 +1,257 @@
+#include "comm/Translator.h"
+
+#include <QtTest>
+
+#include <limits>
+
+using Words = QVector<quint16>;
+Q_DECLARE_METATYPE(Words)
+
+// Decoding and encoding by data type, from the register words a meter sends.
+class TestTranslator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decodeRegisters_data();
+    void decodeRegisters();
+    void decodeRegistersAtOffset();
+    void decodeBits();
+    void encodeValue_data();
+    void encodeValue();
+    void encodeRoundTrip_data();
+    void encodeRoundTrip();
+
+private:
+    Translator translator;
+};
+
+static QVariant asChar(int code) { return QVariant::fromValue(char(code)); }
+
+void TestTranslator::decodeRegisters_data()
+{
+    QTest::addColumn<Words>("words");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QVariant>("expected");
+
+    const float inf = std::numeric_limits<float>::infinity();
+    QTest::newRow("0 string") << Words{0x4F4B, 0x3100} << 0 << QVariant("OK1");
+    QTest::newRow("0 all zero") << Words{0, 0} << 0 << QVariant("N/A");
+    QTest::newRow("0 zero bytes skipped low") << Words{0x004F, 0x004B} << 0 << QVariant("OK");
+    QTest::newRow("0 zero bytes skipped high") << Words{0x4F00, 0x4B00} << 0 << QVariant("OK");
+    QTest::newRow("1 one word") << Words{0x1234} << 1 << QVariant(4660);
+    QTest::newRow("1 one word never negative") << Words{0xFFFF} << 1 << QVariant(65535);
+    QTest::newRow("1 two words high first") << Words{0x0001, 0x86A0} << 1 << QVariant(100000);
+    QTest::newRow("1 largest") << Words{0x7FFF, 0xFFFF} << 1 << QVariant(2147483647);
+    QTest::newRow("1 overflow 8000") << Words{0x8000, 0x0000} << 1 << QVariant(0);
+    QTest::newRow("1 overflow FFFF") << Words{0xFFFF, 0xFFFF} << 1 << QVariant(0);
+    QTest::newRow("1 overflow three words") << Words{0x0001, 0x0000, 0x0000} << 1 << QVariant(0);
+    QTest::newRow("2 tenths") << Words{0x04D2} << 2 << QVariant(123.4f);
+    QTest::newRow("2 FFFF") << Words{0xFFFF} << 2 << QVariant(6553.5f);
+    QTest::newRow("3 float") << Words{0x4366, 0x8000} << 3 << QVariant(230.5f);
+    QTest::newRow("3 below 0.001 is double") << Words{0x3A03, 0x126F} << 3 << QVariant(0.0);
+    QTest::newRow("3 one word tiny") << Words{0x4366} << 3 << QVariant(0.0);
+    QTest::newRow("3 nan") << Words{0x7FC0, 0x0000} << 3 << QVariant(0.0);
+    QTest::newRow("3 infinity") << Words{0x7F80, 0x0000} << 3 << QVariant(inf);
+    QTest::newRow("3 just above 0.001") << Words{0x3A83, 0x126F} << 3 << QVariant(0.001f);
+    QTest::newRow("3 -0.001") << Words{0xBA83, 0x126F} << 3 << QVariant(-0.001f);
+    QTest::newRow("4 as 3") << Words{0x4366, 0x8000} << 4 << QVariant(230.5f);
+    QTest::newRow("6 hundredth") << Words{0x4248, 0x0000} << 6 << QVariant(0.5f);
+    QTest::newRow("6 1.0") << Words{0x3F80, 0x0000} << 6 << QVariant(0.01f);
+    QTest::newRow("6 quotient below rule") << Words{0x3C23, 0xD70A} << 6 << QVariant(0.0);
+    QTest::newRow("7 thousandth") << Words{0x4248, 0x0000} << 7 << QVariant(0.05f);
+    QTest::newRow("8 times 100") << Words{0x4248, 0x0000} << 8 << QVariant(5000.0f);
+    QTest::newRow("9 char") << Words{0x4298, 0x0000} << 9 << asChar(76);
+    QTest::newRow("9 zero") << Words{0, 0} << 9 << QVariant("N/A");
+    QTest::newRow("9 negative zero") << Words{0x8000, 0x0000} << 9 << asChar(0);
+    QTest::newRow("9 nan") << Words{0x7FC0, 0x0000} << 9 << asChar(0);
+    QTest::newRow("10 as 0") << Words{0x4F4B} << 10 << QVariant("OK");
+    QTest::newRow("11 signed") << Words{0xFFFE} << 11 << QVariant(-2.0f);
+    QTest::newRow("11 7FFF") << Words{0x7FFF} << 11 << QVariant(32767.0f);
+    QTest::newRow("11 zero stays float") << Words{0x0000} << 11 << QVariant(0.0f);
+    QTest::newRow("12 signed tenths") << Words{0xFFFE} << 12 << QVariant(-0.2f);
+    QTest::newRow("12 8000") << Words{0x8000} << 12 << QVariant(-3276.8f);
+    QTest::newRow("13") << Words{0x04D2} << 13 << QVariant(12.34f);
+    QTest::newRow("14") << Words{0x04D2} << 14 << QVariant(1.234f);
+    QTest::newRow("14 overflow two words") << Words{0x0001, 0x0000} << 14 << QVariant(0.0f);
+    QTest::newRow("15 signed 32") << Words{0xFFFF, 0xFFFE} << 15 << QVariant(-2.0f);
+    QTest::newRow("15 most negative") << Words{0x8000, 0x0000} << 15 << QVariant(-2147483648.0f);
+    QTest::newRow("16") << Words{0x0001, 0x86A0} << 16 << QVariant(10000.0f);
+    QTest::newRow("17") << Words{0x0001, 0x86A0} << 17 << QVariant(1000.0f);
+    QTest::newRow("18") << Words{0x0001, 0x86A0} << 18 << QVariant(100.0f);
+    QTest::newRow("19") << Words{0x3132, 0x3334} << 19 << QVariant("1.23");
+    QTest::newRow("19 short") << Words{0x3100, 0x0000} << 19 << QVariant("1.");
+    QTest::newRow("19 empty") << Words{0, 0} << 19 << QVariant("N/A");
+    QTest::newRow("20") << Words{0x3132, 0x3334} << 20 << QVariant("2.34");
+    QTest::newRow("20 short") << Words{0x3132, 0x0000} << 20 << QVariant("1.2");
+    QTest::newRow("21") << Words{0x0001, 0x0005} << 21 << QVariant("1.05");
+    QTest::newRow("21 one word") << Words{0x0005} << 21 << QVariant("5.05");
+    QTest::newRow("22") << Words{0xC000, 0x0201} << 22 << QVariant("192.000.002.001");
+    QTest::newRow("22 one word") << Words{0xC000} << 22 << QVariant("192.000.000.000");
+    QTest::newRow("23") << Words{0x04D2, 0x1707, 0x120C, 0x2238} << 23
+                        << QVariant("1.234 * 2023-07-18 12:34:56");
+    QTest::newRow("24") << Words{7, 18, 12, 34} << 24 << QVariant("07-18 12:34");
+    QTest::newRow("24 wide") << Words{2023, 1, 1, 0} << 24 << QVariant("2023-01 01:00");
+    QTest::newRow("25") << Words{7, 18} << 25 << QVariant("07-18");
+    QTest::newRow("26") << Words{12, 34} << 26 << QVariant("12:34");
+    QTest::newRow("27") << Words{18, 12, 34, 56} << 27 << QVariant("18 12:34:56");
+    QTest::newRow("28") << Words{0x3233, 0x3037, 0x3138} << 28 << QVariant("2023-07-18");
+    QTest::newRow("28 short") << Words{0x3233, 0x3037, 0x0000} << 28 << QVariant("2023-07-");
+    QTest::newRow("29") << Words{23, 7, 18, 12, 34, 56} << 29 << QVariant("23-07-18 12:34:56");
+    QTest::newRow("30") << Words{23, 7, 18, 12, 34, 56, 789} << 30
+                        << QVariant("23-07-18 12:34:56:789");
+    QTest::newRow("31") << Words{0x1707, 0x120C, 0x2238, 0x0315} << 31
+                        << QVariant("2023-07-18 12:34:56:789");
+    QTest::newRow("32") << Words{0x1707, 0x120C, 0x2238} << 32 << QVariant("2023-07-18 12:34:56");
+    QTest::newRow("33") << Words{2, 2023, 7, 18, 12, 34, 56} << 33
+                        << QVariant("2023-07-18 12:34:56, Tuesday");
+    QTest::newRow("33 bad weekday") << Words{7, 2023, 7, 18, 12, 34, 56} << 33
+                                    << QVariant("2023-07-18 12:34:56, ");
+    QTest::newRow("34") << Words{0x0005} << 34 << QVariant("0000000000000101");
+    QTest::newRow("34 overflow") << Words{0x8000, 0x0000} << 34 << QVariant(QString(32, '0'));
+    QTest::newRow("36") << Words{0x00CD, 0x1234} << 36 << QVariant("00CD1234");
+    QTest::newRow("36 upper case") << Words{0xFACE, 0x0000, 0x0001} << 36 << QVariant("FACE00000001");
+    QTest::newRow("37 as 0") << Words{0x4F4B} << 37 << QVariant("OK");
+    QTest::newRow("-1 as 0") << Words{0, 0} << -1 << QVariant("N/A");
+}
+
+static void compareVariant(const QVariant &actual, const QVariant &expected)
+{
+    QCOMPARE(actual.userType(), expected.userType());
+    if (expected.userType() == QMetaType::Float)
+        QCOMPARE(actual.toFloat(), expected.toFloat());
+    else
+        QCOMPARE(actual, expected);
+}
+
+void TestTranslator::decodeRegisters()
+{
+    QFETCH(Words, words);
+    QFETCH(int, dataType);
+    QFETCH(QVariant, expected);
+    compareVariant(translator.decodeRegisters(words.constData(), words.size(), dataType, 999), expected);
+}
+
+void TestTranslator::decodeRegistersAtOffset()
+{
+    const Words block{0xFFFF, 0x0000, 0x04D2, 0xFFFF};
+    compareVariant(translator.decodeRegisters(block.constData(), 1, 2, 2), QVariant(123.4f));
+    compareVariant(translator.decodeRegisters(block.constData(), 2, 36, 1), QVariant("000004D2"));
+    // Offset 999 is the register's own start.
+    compareVariant(translator.decodeRegisters(block.constData(), 1, 1, 999), QVariant(65535));
+}
+
+void TestTranslator::decodeBits()
+{
+    const quint8 bits[] = {0, 1, 0};
+    compareVariant(translator.decodeBits(bits, 1, 1, 1), QVariant(1));
+    compareVariant(translator.decodeBits(bits, 1, 1, 0), QVariant(0));
+    QVERIFY(!translator.decodeBits(bits, 1, 0, 1).isValid());
+}
+
+void TestTranslator::encodeValue_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<bool>("encoded");
+    QTest::addColumn<Words>("expected");
+
+    QTest::newRow("0 text") << QVariant("OK1") << 2 << 0 << true << Words{0x4F4B, 0x3100};
+    QTest::newRow("0 drops past count") << QVariant("MNOPQ") << 2 << 0 << true << Words{0x4D4E, 0x4F50};
+    QTest::newRow("0 odd short") << QVariant("M") << 2 << 0 << true << Words{0x4D00, 0x0000};
+    QTest::newRow("0 outside latin1") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << true
+                                      << Words{0x4100};
+    QTest::newRow("1 low 16 bits") << QVariant(4660) << 1 << 1 << true << Words{0x1234};
+    QTest::newRow("1 two words high first") << QVariant(100000) << 2 << 1 << true
+                                            << Words{0x0001, 0x86A0};
+    QTest::newRow("1 text two words") << QVariant("26") << 2 << 1 << true << Words{0x0000, 0x001A};
+    QTest::newRow("2 one word") << QVariant(123.4) << 1 << 2 << true << Words{0x04D2};
+    QTest::newRow("2 one word max") << QVariant(6553.5) << 1 << 2 << true << Words{0xFFFF};
+    QTest::newRow("2 one word not tenths") << QVariant(12.34) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 one word above") << QVariant(6553.6) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 one word negative") << QVariant(-1.0) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 one word huge") << QVariant(100000.0) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 one word not a number") << QVariant("abc") << 1 << 2 << false << Words{0};
+    QTest::newRow("2 two words") << QVariant(123.4) << 2 << 2 << true << Words{0x0000, 0x04D2};
+    QTest::newRow("2 two words negative") << QVariant(-0.5) << 2 << 2 << true << Words{0xFFFF, 0xFFFB};
+    QTest::newRow("2 two words out of range") << QVariant(300000000.0) << 2 << 2 << true
+                                              << Words{0x8000, 0x0000};
+    QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << true
+                                                  << Words{0x8000, 0x0000};
+    QTest::newRow("2 three words") << QVariant(1.0) << 3 << 2 << false << Words{0, 0, 0};
+    QTest::newRow("11") << QVariant(-2.7) << 1 << 11 << true << Words{0xFFFE};
+    QTest::newRow("11 32768") << QVariant(32768.0) << 1 << 11 << true << Words{0x8000};
+    QTest::newRow("11 text") << QVariant("abc") << 1 << 11 << true << Words{0};
+    QTest::newRow("14") << QVariant(1.234) << 1 << 14 << true << Words{0x04D2};
+    QTest::newRow("14 1.0") << QVariant(1.0) << 1 << 14 << true << Words{0x03E8};
+    QTest::newRow("14 -0.001") << QVariant(-0.001) << 1 << 14 << true << Words{0xFFFF};
+    QTest::newRow("14 0.251") << QVariant(0.251) << 1 << 14 << true << Words{0x00FA};
+    QTest::newRow("22") << QVariant("192.0.2.1") << 2 << 22 << true << Words{0xC000, 0x0201};
+    QTest::newRow("22 five parts") << QVariant("1.2.3.4.5") << 2 << 22 << true << Words{0x0102, 0x0304};
+    QTest::newRow("22 wide part") << QVariant("1.2.300.4") << 2 << 22 << true << Words{0x0102, 0x2C04};
+    QTest::newRow("22 three parts") << QVariant("10.0.0") << 2 << 22 << true << Words{0x0A00, 0x0000};
+    QTest::newRow("24") << QVariant("07-18 12:34") << 4 << 24 << true << Words{7, 18, 12, 34};
+    QTest::newRow("24 one digit month") << QVariant("7-18 12:34") << 4 << 24 << true
+                                        << Words{71, 81, 23, 4};
+    QTest::newRow("25") << QVariant("07-18") << 2 << 25 << true << Words{7, 18};
+    QTest::newRow("26") << QVariant("12:34") << 2 << 26 << true << Words{12, 34};
+    QTest::newRow("26 short count") << QVariant("12:34") << 1 << 26 << true << Words{12};
+    QTest::newRow("27") << QVariant("18 12:34:56") << 4 << 27 << true << Words{18, 12, 34, 56};
+    QTest::newRow("34") << QVariant("0000000000000101") << 1 << 34 << true << Words{0x0005};
+    QTest::newRow("34 all ones") << QVariant("1111111111111111") << 1 << 34 << true << Words{0xFFFF};
+    QTest::newRow("34 not binary") << QVariant("2") << 1 << 34 << true << Words{0};
+    QTest::newRow("36") << QVariant("00cd1234") << 2 << 36 << true << Words{0x00CD, 0x1234};
+    QTest::newRow("36 short last group") << QVariant("12345") << 2 << 36 << true << Words{0x1234, 0x0005};
+    QTest::newRow("36 seven digits") << QVariant("00CD123") << 2 << 36 << true << Words{0x00CD, 0x0123};
+    QTest::newRow("36 not hex") << QVariant("zz12") << 1 << 36 << true << Words{0};
+    QTest::newRow("36 fifth group dropped") << QVariant("00010002000300040005") << 4 << 36 << true
+                                            << Words{1, 2, 3, 4};
+    QTest::newRow("3 no encoding") << QVariant(230.5) << 2 << 3 << false << Words{0, 0};
+    QTest::newRow("12 no encoding") << QVariant(1.5) << 1 << 12 << false << Words{0};
+    QTest::newRow("29 no encoding") << QVariant("23-07-18 12:34:56") << 6 << 29 << false
+                                    << Words{0, 0, 0, 0, 0, 0};
+    QTest::newRow("33 no encoding") << QVariant("x") << 7 << 33 << false << Words(7, 0);
+}
+
+void TestTranslator::encodeValue()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, count);
+    QFETCH(int, dataType);
+    QFETCH(bool, encoded);
+    QFETCH(Words, expected);
+    Words words(count, 0);
+    QCOMPARE(translator.encodeValue(words.data(), value, count, dataType), encoded);
+    QCOMPARE(words, expected);
+}
+
+void TestTranslator::encodeRoundTrip_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<QString>("readBack");
+
+    QTest::newRow("0") << QVariant("Meter A") << 4 << 0 << "Meter A";
+    QTest::newRow("1 one word") << QVariant(65535) << 1 << 1 << "65535";
+    QTest::newRow("1 two words") << QVariant(123456) << 2 << 1 << "123456";
+    QTest::newRow("2 one word") << QVariant(0.5) << 1 << 2 << "0.5";
+    QTest::newRow("22 padded") << QVariant("192.0.2.1") << 2 << 22 << "192.000.002.001";
+    QTest::newRow("26") << QVariant("1:5") << 2 << 26 << "15:00";
+    QTest::newRow("36 upper case") << QVariant("00cd1234") << 2 << 36 << "00CD1234";
+}
+
+void TestTranslator::encodeRoundTrip()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, count);
+    QFETCH(int, dataType);
+    QFETCH(QString, readBack);
+    Words words(count, 0);
+    QVERIFY(translator.encodeValue(words.data(), value, count, dataType));
+    QCOMPARE(translator.decodeRegisters(words.constData(), count, dataType, 999).toString(), readBack);
+}
+
+QTEST_APPLESS_MAIN(TestTranslator)
+#include "tst_translator.moc"
