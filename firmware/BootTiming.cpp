@@ -1,0 +1,19 @@
+#include "firmware/BootTiming.h"
+
+namespace {
+BootTiming& profile()
+{
+    static BootTiming timing;
+    return timing;
+}
+}
+
+const BootTiming& bootTiming()
+{
+    return profile();
+}
+
+void setBootTiming(const BootTiming& timing)
+{
+    profile() = timing;
+}

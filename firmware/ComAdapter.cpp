@@ -1,0 +1,444 @@
+#include "firmware/ComAdapter.h"
+
+#include "firmware/BootTiming.h"
+#include "firmware/MeterUpdater.h"
+#include "platform/ComPortMap.h"
+#include "platform/SerialPort.h"
+
+#include <QDebug>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+// The Windows driver's input queue holds 1024 bytes; a device that keeps
+// talking beyond that is taken as settled once that much is queued.
+constexpr int inputQueueSize = 1024;
+
+// Enter-boot request rates, tried in this order.
+constexpr int enterBootRates[] = { 2400, 4800, 19200, 38400, 76800, 115200 };
+
+constexpr std::uint8_t dataBits = 8;
+constexpr std::uint8_t noParity = 0;
+constexpr std::uint8_t oneStopBit = 0;
+
+void sleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(unsigned(ms));
+}
+
+QString latin1(const std::uint8_t* bytes, int count)
+{
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes), count);
+}
+
+} // namespace
+
+ComAdapter::ComAdapter()
+    : updater(new MeterUpdater)
+    , receiveBuffer(new std::uint8_t[receiveBufferSize]())
+{
+}
+
+ComAdapter::~ComAdapter()
+{
+    delete[] receiveBuffer;
+    delete updater;
+}
+
+void ComAdapter::setConfigPath(const QString& path)
+{
+    updater->setConfigPath(path);
+}
+
+QList<int> ComAdapter::enumeratePorts() const
+{
+    QList<int> ports;
+    for (int comNum : ComPortMap::availablePorts()) {
+        ports.append(comNum);
+        qDebug() << "Port number is" << comNum;
+    }
+    qDebug() << "Port check over!";
+    return ports;
+}
+
+QVector<int> ComAdapter::availablePorts() const
+{
+    QVector<int> ports;
+    std::set<int> seen;
+    for (int comNum : enumeratePorts()) {
+        if (seen.insert(comNum).second)
+            ports.append(comNum);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
+}
+
+SerialPort* ComAdapter::createPortHandle(int comNum)
+{
+    portHandles.erase(comNum);
+    auto port = std::make_unique<SerialPort>();
+    if (!port->open(ComPortMap::devicePath(comNum))) {
+        qDebug() << "Handle create failed!";
+        return nullptr;
+    }
+    SerialPort* handle = port.get();
+    portHandles[comNum] = std::move(port);
+    return handle;
+}
+
+bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::uint8_t byteSize,
+                          std::uint8_t stopBits)
+{
+    if (isPortOpen(comNum))
+        closePort(comNum);
+    else
+        qDebug() << "Try to open port" << comNum;
+    if (parity > 4) {
+        qDebug() << "Parity not in range!";
+        return false;
+    }
+    if (stopBits > 2) {
+        qDebug() << "Stop Bit not in range!";
+        return false;
+    }
+    SerialPort* port = createPortHandle(comNum);
+    if (!port)
+        return false;
+    // A failure below leaves the port recorded: it counts as open until closed.
+    if (!port->loadLineSettings()) {
+        qDebug() << "Com state get failed!";
+        return false;
+    }
+    if (!port->applyLineSettings(baudRate, parity, byteSize, stopBits)) {
+        qDebug() << "Com state set failed!";
+        return false;
+    }
+    port->setRts(true);
+    port->purge(true, true);
+    return true;
+}
+
+bool ComAdapter::isPortOpen(int comNum) const
+{
+    if (portHandles.count(comNum))
+        return true;
+    qDebug().noquote() << "Com " + QString::number(comNum) + " is not open!";
+    return false;
+}
+
+void ComAdapter::closePort(const int& comNum)
+{
+    auto it = portHandles.find(comNum);
+    if (it == portHandles.end())
+        return;
+    it->second->close();
+    portHandles.erase(it);
+}
+
+int ComAdapter::writePort(int comNum, const std::uint8_t* data, std::uint32_t length, int delayMs)
+{
+    if (!isPortOpen(comNum))
+        return 0;
+    qDebug() << "Write Length is :" << length;
+    SerialPort* port = portHandles.at(comNum).get();
+    const int written = port->write(data, length);
+    if (written < 0 || std::uint32_t(written) != length) {
+        port->purge(true, false);
+        qDebug() << "Write data from com failed!";
+        return 0;
+    }
+    sleepMs(delayMs);
+    return written;
+}
+
+int ComAdapter::readPort(int comNum, std::uint8_t* buffer, int count)
+{
+    if (!isPortOpen(comNum))
+        return 0;
+    SerialPort* port = portHandles.at(comNum).get();
+    const int got = port->read(buffer, count, bootTiming().readIntervalMs);
+    if (got < 0) {
+        port->purge(true, false);
+        qDebug() << "Read data from com failed!";
+        return 0;
+    }
+    return got;
+}
+
+int ComAdapter::waitInputSettled(int comNum)
+{
+    if (!isPortOpen(comNum))
+        return 0;
+    const SerialPort* port = portHandles.at(comNum).get();
+    int previous = 0;
+    int current = 0;
+    do {
+        previous = current;
+        sleepMs(bootTiming().settlePollMs);
+        const int queued = port->bytesAvailable();
+        if (queued >= 0)
+            current = queued;
+    } while (current != previous && current < inputQueueSize);
+    return current;
+}
+
+int ComAdapter::receiveReply(int comNum, std::uint8_t* buffer)
+{
+    buffer[0] = 0;
+    const int count = waitInputSettled(comNum);
+    qDebug() << count;
+    if (count == 0) {
+        qDebug() << "Received nothing!";
+        return 0;
+    }
+    const int got = readPort(comNum, buffer, std::min(count, receiveBufferSize));
+    // A reply never exceeds the buffer; whatever came beyond it is noise that
+    // must not be taken for the start of the next reply.
+    if (count > receiveBufferSize)
+        purgePort(comNum);
+    std::printf("Received Message is : ");
+    for (int i = 0; i < got; ++i)
+        std::printf("%02x ", buffer[i]);
+    std::printf("\n");
+    std::fflush(stdout);
+    return got;
+}
+
+int ComAdapter::purgePort(int comNum)
+{
+    auto it = portHandles.find(comNum);
+    if (it == portHandles.end())
+        return 0;
+    return it->second->purge(true, false) ? 1 : 0;
+}
+
+void ComAdapter::closeAllPorts()
+{
+    std::vector<int> open;
+    for (const auto& entry : portHandles)
+        open.push_back(entry.first);
+    for (int comNum : open)
+        closePort(comNum);
+    portHandles.clear();
+    fileInfo = BinInfo();
+    bootInfo = BootDeviceInfo();
+    writeProgress.store(0.0f);
+    receiveBuffer[0] = 0;
+}
+
+int ComAdapter::loadFirmware(const QString& filePath)
+{
+    if (updater->loadFile(filePath.toUtf8().toStdString()) != 0)
+        return 1;
+    updater->readVersion();
+    return 0;
+}
+
+bool ComAdapter::send(int comNum, const BootFrame& frame, int pauseMs)
+{
+    return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
+}
+
+int ComAdapter::judge(int comNum, int step)
+{
+    const int length = receiveReply(comNum, receiveBuffer);
+    return updater->checkReply(step, length, receiveBuffer);
+}
+
+int ComAdapter::enterBootMode(const int& comNum, const QString& filePath)
+{
+    const BootTiming& t = bootTiming();
+    if (loadFirmware(filePath) != 0)
+        return 1;
+
+    // A meter running its normal firmware echoes the enter-boot request at its
+    // own Modbus speed, which is not known here.
+    for (int baudRate : enterBootRates) {
+        if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
+            continue;
+        if (!send(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs)) {
+            closePort(comNum);
+            continue;
+        }
+        if (judge(comNum, 0) == 0) {
+            sleepMs(t.acceptPauseMs);
+            closePort(comNum);
+            return 0;
+        }
+        closePort(comNum);
+    }
+    closePort(comNum);
+    sleepMs(t.probeGapMs);
+
+    // No echo: the boot loader may already run, at 38400 or at 9600 baud.
+    if (openPort(comNum, 38400, noParity, dataBits, oneStopBit)) {
+        if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
+            closePort(comNum);
+        } else if (judge(comNum, 2) == 0) {
+            sleepMs(t.acceptPauseMs);
+            closePort(comNum);
+            return 0;
+        }
+    }
+    sleepMs(t.probeGapMs);
+    if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
+        return 1;
+    if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 2) != 0)
+        return 1;
+    sleepMs(t.acceptPauseMs);
+    closePort(comNum);
+    return 0;
+}
+
+int ComAdapter::bootHandshake(const int& comNum)
+{
+    const BootTiming& t = bootTiming();
+    if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
+        return 1;
+    if (!send(comNum, updater->buildCommand03Frame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 1) != 0)
+        return 1;
+    closePort(comNum);
+    sleepMs(t.reopenPauseMs);
+    if (!openPort(comNum, 38400, noParity, dataBits, oneStopBit))
+        return 1;
+    return identify(comNum);
+}
+
+int ComAdapter::bootConnect(const int& comNum, const QString& filePath)
+{
+    if (loadFirmware(filePath) != 0)
+        return 1;
+    if (!openPort(comNum, 38400, noParity, dataBits, oneStopBit))
+        return 1;
+    return identify(comNum);
+}
+
+int ComAdapter::identify(int comNum)
+{
+    const BootTiming& t = bootTiming();
+    if (!send(comNum, updater->buildIdentifyFrame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    const std::uint8_t* ident = updater->identificationBytes();
+    auto fillRecords = [&](const std::uint8_t* reply) {
+        fileInfo = BinInfo();
+        fileInfo.model = latin1(ident, 4);
+        fileInfo.hardVer = latin1(ident + 4, 3);
+        bootInfo = BootDeviceInfo();
+        bootInfo.comNum = comNum;
+        bootInfo.model = latin1(reply + 8, 4);
+        bootInfo.hardVer = latin1(reply + 12, 3);
+        bootInfo.softVer = latin1(reply + 15, 3);
+    };
+
+    if (judge(comNum, 3) == 0) {
+        fillRecords(receiveBuffer);
+        qDebug().noquote() << fileInfo.model + fileInfo.hardVer + bootInfo.model + bootInfo.hardVer
+                + bootInfo.softVer;
+        sleepMs(t.acceptPauseMs);
+        return 0;
+    }
+    // A boot loader that reports its status first wants the identification
+    // patched with what it reported.
+    if (judge(comNum, 3) != 999)
+        return 1;
+    // The status reply names the boot loader ("FP00" and its versions); keep it,
+    // with the file's identification taken before the frame is patched.
+    fillRecords(receiveBuffer);
+    if (!send(comNum, updater->patchIdentifyFrame(receiveBuffer), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 4) != 0)
+        return 1;
+    sleepMs(t.acceptPauseMs);
+    return 0;
+}
+
+int ComAdapter::writeFirmware(const int& comNum)
+{
+    const BootTiming& t = bootTiming();
+    if (!send(comNum, updater->buildEraseFrame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 5) != 0)
+        return 1;
+    sleepMs(t.eraseWaitMs);
+    if (judge(comNum, 6) != 0)
+        return 1;
+    sleepMs(t.stepPauseMs);
+
+    const std::uint32_t start = updater->startAddress();
+    const std::uint32_t end = updater->length();
+    const std::uint8_t* image = updater->imageData();
+    // Erased memory reads 0xFF, so a blank tail of the image needs no sending.
+    // Only the tail counts: blank pages in the middle are written, since real
+    // code may follow them.
+    std::uint32_t blankTail = end;
+    while (blankTail > start && image[blankTail - 1] == 0xFF)
+        --blankTail;
+
+    updater->sentTotal = 0;
+    int failedEchoes = 0;
+    std::uint32_t address = start;
+    while (failedEchoes == 0 && address < end) {
+        const int count = int(std::min<std::uint32_t>(MeterUpdater::maxPageBytes, end - address));
+        const int probe = std::min(count, 20);
+        if (std::all_of(image + address, image + address + probe, [](std::uint8_t b) { return b == 0xFF; })) {
+            qDebug() << "Is the FF Page";
+            if (address >= blankTail)
+                break;
+        }
+        if (!send(comNum, updater->buildDataFrame(address, count), t.dataPauseMs)) {
+            closePort(comNum);
+            return 1;
+        }
+        failedEchoes += judge(comNum, 7);
+        address += std::uint32_t(count);
+        const float percent = 100.0f * float(address - start) / float(end - start);
+        setProgress(percent >= 100.0f ? 99.99f : percent);
+        sleepMs(t.pagePauseMs);
+    }
+    if (failedEchoes > 0)
+        return 1;
+    sleepMs(t.stepPauseMs);
+    setProgress(100.0f);
+
+    if (!send(comNum, updater->buildLengthFrame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 8) != 0)
+        return 1;
+    sleepMs(t.stepPauseMs);
+    if (!send(comNum, updater->buildFinishFrame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 9) != 0)
+        return 1;
+    sleepMs(t.stepPauseMs);
+    if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
+        closePort(comNum);
+        return 1;
+    }
+    if (judge(comNum, 2) != 0)
+        return 1;
+    closePort(comNum);
+    return 0;
+}
