@@ -1,0 +1,154 @@
+#include "widgets/BarChartFrame.h"
+#include "widgets/ChartZoomLevels.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtTest>
+
+QT_CHARTS_USE_NAMESPACE
+
+static QStringList harmonicOrders(int first, int last)
+{
+    QStringList orders;
+    for (int n = first; n <= last; ++n) {
+        const int lastTwo = n % 100;
+        const char* suffix = "th";
+        if (lastTwo < 11 || lastTwo > 13) {
+            if (n % 10 == 1) suffix = "st";
+            else if (n % 10 == 2) suffix = "nd";
+            else if (n % 10 == 3) suffix = "rd";
+        }
+        orders << QString::number(n) + suffix;
+    }
+    return orders;
+}
+
+class TestBarChartFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void thirds_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QVector<int>>("ranges"); // first, last per click, four clicks
+        QTest::newRow("62") << 62 << QVector<int>{0, 20, 21, 40, 41, 61, 0, 61};
+        QTest::newRow("30") << 30 << QVector<int>{0, 9, 10, 19, 20, 29, 0, 29};
+        QTest::newRow("3") << 3 << QVector<int>{0, 0, 1, 1, 2, 2, 0, 2};
+        // Too few categories for thirds: the chart keeps showing all of them.
+        QTest::newRow("2") << 2 << QVector<int>{0, 1, 0, 1, 0, 1, 0, 1};
+        QTest::newRow("1") << 1 << QVector<int>{0, 0, 0, 0, 0, 0, 0, 0};
+    }
+
+    void thirds()
+    {
+        QFETCH(int, count);
+        QFETCH(QVector<int>, ranges);
+        const QStringList categories = harmonicOrders(2, count + 1);
+        BarChartFrame frame("Voltage Harmonics", categories);
+        QCOMPARE(frame.barSet()->count(), count);
+        for (int click = 0; click < 4; ++click) {
+            frame.rangeButton()->click();
+            const int first = ranges.at(2 * click);
+            const int last = ranges.at(2 * click + 1);
+            QCOMPARE(frame.firstVisible(), first);
+            QCOMPARE(frame.lastVisible(), last);
+            QCOMPARE(frame.categoryAxis()->min(), categories.at(first));
+            QCOMPARE(frame.categoryAxis()->max(), categories.at(last));
+            QCOMPARE(frame.chartView()->chart()->title(),
+                     "Voltage Harmonics(" + categories.at(first) + "~" + categories.at(last) + ")");
+        }
+    }
+
+    void noCategories()
+    {
+        BarChartFrame frame("Empty", {});
+        QCOMPARE(frame.chartView()->chart()->title(), QString("Empty"));
+        frame.switchRange();
+        frame.setBarValue(0, 1.0f);
+        QCOMPARE(frame.barSet()->count(), 0);
+    }
+
+    void titleNamesTheRange()
+    {
+        BarChartFrame frame("T", harmonicOrders(2, 63));
+        QCOMPARE(frame.chartView()->chart()->title(), QString("T(2nd~63rd)"));
+    }
+
+    void valuesOutsideTheVisibleRangeAreDropped()
+    {
+        BarChartFrame frame("Current Harmonics", harmonicOrders(2, 63));
+        frame.setBarValue(25, 3.0f);
+        QCOMPARE(frame.barSet()->at(25), 3.0);
+        frame.switchRange(); // 0 .. 20
+        frame.setBarValue(25, 7.0f);
+        frame.setBarValue(5, 2.5f);
+        QCOMPARE(frame.barSet()->at(25), 3.0);
+        QCOMPARE(frame.barSet()->at(5), 2.5);
+        frame.switchRange(); // 21 .. 40
+        frame.setBarValue(25, 8.0f);
+        frame.setBarValue(5, 9.0f);
+        QCOMPARE(frame.barSet()->at(25), 8.0);
+        QCOMPARE(frame.barSet()->at(5), 2.5);
+        frame.setBarValue(-1, 1.0f);
+        frame.setBarValue(62, 1.0f);
+        QCOMPARE(frame.barSet()->count(), 62);
+    }
+
+    void zoomLevels()
+    {
+        QCOMPARE(chartZoomLevels.size(), 13);
+        BarChartFrame frame("Zoom", harmonicOrders(2, 10));
+        QCOMPARE(frame.valueAxisMax(), 10.0);
+        frame.downButton()->click();
+        QCOMPARE(frame.valueAxisMax(), 10.0);
+        QCOMPARE(frame.zoomIndex(), 0);
+        frame.upButton()->click();
+        QCOMPARE(frame.valueAxisMax(), 15.0);
+        for (int i = 0; i < 11; ++i)
+            frame.scaleUp();
+        QCOMPARE(frame.valueAxisMax(), 400.0);
+        frame.scaleUp();
+        QCOMPARE(frame.valueAxisMax(), 400.0);
+        QCOMPARE(frame.zoomIndex(), 12);
+        frame.scaleDown();
+        QCOMPARE(frame.valueAxisMax(), 350.0);
+        // Switching the range leaves the zoom alone.
+        frame.switchRange();
+        QCOMPARE(frame.valueAxisMax(), 350.0);
+    }
+
+    void buttons()
+    {
+        BarChartFrame frame("Buttons", harmonicOrders(2, 5));
+        QCOMPARE(frame.upButton()->text(), QString::fromUtf8("\u2191"));
+        QCOMPARE(frame.downButton()->text(), QString::fromUtf8("\u2193"));
+        QCOMPARE(frame.rangeButton()->text(), QString::fromUtf8("\u2194"));
+        QCOMPARE(frame.upButton()->minimumSize(), QSize(40, 40));
+        QCOMPARE(frame.upButton()->maximumSize(), QSize(40, 40));
+        QVERIFY(!frame.chartView()->chart()->legend()->isVisible());
+    }
+
+    void screenshot()
+    {
+        BarChartFrame frame("Voltage Harmonics", harmonicOrders(2, 32));
+        frame.setFixedSize(700, 200);
+        for (int i = 0; i < 31; ++i)
+            frame.setBarValue(i, 9.0f / (i + 1));
+        frame.show();
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QV_ARTIFACT_DIR);
+        QDir().mkpath(dir);
+        QVERIFY(frame.grab().save(dir + "/bar_chart.png"));
+        frame.switchRange();
+        QCoreApplication::processEvents();
+        QVERIFY(frame.grab().save(dir + "/bar_chart_first_third.png"));
+    }
+};
+
+QTEST_MAIN(TestBarChartFrame)
+#include "tst_BarChartFrame.moc"
