@@ -10,8 +10,9 @@
 #include <QString>
 #include <QStringList>
 
-// A folder of the working folder.
-enum FolderKind {
+// A folder of the working folder. A fixed underlying type, so any int is a valid value
+// (values outside 0 to 5 stand for the base folder).
+enum FolderKind : int {
     BaseFolder = 0,             // the base folder itself, no trailing "/"
     DownloadedConfigFolder = 1, // "/Downloaded Configuration Files/"
     ExportFolder = 2,           // "/Export/"
