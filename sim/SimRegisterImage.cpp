@@ -1,0 +1,289 @@
+#include "sim/SimRegisterImage.h"
+
+#include "meter/Meter.h"
+#include "meter/ModelCatalogue.h"
+#include "meter/RegisterKeys.h"
+
+#include <cstring>
+
+namespace {
+
+const int addressSpace = 0x10000;
+
+quint16 floatHigh(float f)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return quint16(bits >> 16);
+}
+
+quint16 floatLow(float f)
+{
+    quint32 bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return quint16(bits & 0xFFFF);
+}
+
+} // namespace
+
+SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identity)
+{
+    if (m_identity.firmware.isEmpty())
+        m_identity.firmware = defaultFirmware(m_identity.family);
+    if (m_identity.modelCode.isEmpty())
+        m_identity.modelCode = defaultModelCode(m_identity.family);
+    m_mapping = modbus_mapping_new(addressSpace, addressSpace, addressSpace, 0);
+    if (!m_mapping)
+        return;
+    fillDefaults();
+    writeIdentity();
+    findLogInterfaces();
+}
+
+SimRegisterImage::~SimRegisterImage()
+{
+    if (m_mapping)
+        modbus_mapping_free(m_mapping);
+}
+
+QString SimRegisterImage::defaultFirmware(int family)
+{
+    return family == 2 ? QStringLiteral("1.05") : QStringLiteral("6.15");
+}
+
+QString SimRegisterImage::defaultModelCode(int family)
+{
+    for (auto it = modelCatalogue.cbegin(); it != modelCatalogue.cend(); ++it) {
+        if (it.value().family == family)
+            return it.key();
+    }
+    return QString();
+}
+
+quint16 SimRegisterImage::reg(int address) const
+{
+    return (address >= 0 && address < addressSpace) ? m_mapping->tab_registers[address] : 0;
+}
+
+void SimRegisterImage::setRegisters(int address, const QVector<quint16> &words)
+{
+    for (int i = 0; i < words.size(); ++i) {
+        if (address + i >= 0 && address + i < addressSpace)
+            m_mapping->tab_registers[address + i] = words[i];
+    }
+}
+
+void SimRegisterImage::setBits(bool coils, int address, const QVector<bool> &bits)
+{
+    uint8_t *table = coils ? m_mapping->tab_bits : m_mapping->tab_input_bits;
+    for (int i = 0; i < bits.size(); ++i) {
+        if (address + i >= 0 && address + i < addressSpace)
+            table[address + i] = bits[i] ? 1 : 0;
+    }
+}
+
+void SimRegisterImage::writeText(int address, int count, const QString &text)
+{
+    const QByteArray latin1 = text.toLatin1();
+    QVector<quint16> words(count, 0);
+    for (int i = 0; i < latin1.size() && i < 2 * count; ++i)
+        words[i / 2] |= (i % 2 == 0) ? quint16(quint8(latin1[i]) << 8) : quint16(quint8(latin1[i]));
+    setRegisters(address, words);
+}
+
+// Plausible values by data type, so that every page of the family shows something
+// that decodes cleanly. Block registers (type 36) keep what the single keys wrote.
+void SimRegisterImage::fillDefaults()
+{
+    Meter meter;
+    meter.setModel(m_identity.family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
+        meter.loadRegisterMap();
+    const RegisterMap map = meter.registerMap();
+    m_definitionCount = map.size();
+
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const RegisterDefinition &d = it.value();
+        const int a = d.address;
+        const int small = (a % 100) + 1;
+        if (d.readFunctionCode == 1 || d.readFunctionCode == 2) {
+            setBits(d.readFunctionCode == 1, a, QVector<bool>(qMax(d.count, 1), (it.key() % 2) == 1));
+            continue;
+        }
+        if (d.readFunctionCode != 3 || d.count <= 0)
+            continue;
+        QVector<quint16> w(d.count, 0);
+        switch (d.dataType) {
+        case 1:
+            w[d.count - 1] = quint16(small);
+            break;
+        case 2: case 11: case 12: case 13: case 14:
+            w[d.count - 1] = quint16(small * 10 + 3);
+            break;
+        case 3: case 4: case 5: case 6: case 7: case 8: case 9:
+            if (d.count >= 2) {
+                const float f = 200.0f + float(small) + 0.5f;
+                w[0] = floatHigh(f);
+                w[1] = floatLow(f);
+            }
+            break;
+        case 15: case 16: case 17: case 18:
+            w[d.count - 1] = quint16(small * 1000 + 5);
+            break;
+        case 21:
+            w[0] = 1;
+            w[d.count - 1] = 0;
+            break;
+        case 22:
+            w[0] = 0xC0A8;
+            if (d.count > 1)
+                w[1] = quint16(0x0100 | quint16(small));
+            break;
+        case 23:
+            if (d.count >= 4)
+                w = {quint16(small * 10), 0x1707, 0x120C, 0x2238};
+            break;
+        case 24: case 27:
+            w = QVector<quint16>{7, 18, 12, 34}.mid(0, d.count);
+            break;
+        case 25: case 26:
+            w = QVector<quint16>{7, 18}.mid(0, d.count);
+            break;
+        case 29: case 30:
+            w = QVector<quint16>{23, 7, 18, 12, 34, 56, 0}.mid(0, d.count);
+            break;
+        case 31: case 32:
+            w = QVector<quint16>{0x1707, 0x120C, 0x2238, 0}.mid(0, d.count);
+            break;
+        case 33:
+            w = QVector<quint16>{2, 2023, 7, 18, 12, 34, 56}.mid(0, d.count);
+            break;
+        case 34: case 35:
+            w[d.count - 1] = 0x0005;
+            break;
+        default: // texts and block registers stay as the single keys leave them
+            continue;
+        }
+        setRegisters(a, w);
+    }
+}
+
+// Identity registers as the connect reads them, by the family's own definitions: for
+// VantrelX and VantrelM the model code and firmware version are texts; an OvriDC EV meter
+// reports its model code in the first two registers of its serial number and its firmware
+// version as two numbers ("1.05" is 1 and 5).
+void SimRegisterImage::writeIdentity()
+{
+    Meter meter;
+    meter.setModel(m_identity.family);
+    meter.loadBaseRegisterMap();
+    const RegisterDefinition serial = meter.registerDefinitionByName(QStringLiteral("SERIAL_NUMBER"));
+    const RegisterDefinition model = meter.registerDefinitionByName(QStringLiteral("MODEL_INITIAL"));
+    const RegisterDefinition firmware = meter.registerDefinitionByName(QStringLiteral("FIRMWARE_VERSION"));
+    if (serial.count > 0)
+        writeText(serial.address, serial.count, m_identity.serial);
+    if (model.count > 0)
+        writeText(model.address, model.count, m_identity.modelCode);
+    if (firmware.count > 0) {
+        if (firmware.dataType == 21) {
+            const QStringList parts = m_identity.firmware.split(QLatin1Char('.'));
+            QVector<quint16> w(firmware.count, 0);
+            w[0] = quint16(parts.value(0).toUInt());
+            w[firmware.count - 1] = quint16(parts.value(1).toUInt());
+            setRegisters(firmware.address, w);
+        } else {
+            writeText(firmware.address, firmware.count, m_identity.firmware);
+        }
+    }
+}
+
+void SimRegisterImage::findLogInterfaces()
+{
+    Meter meter;
+    meter.setModel(m_identity.family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
+        meter.loadRegisterMap();
+    const RegisterMap map = meter.registerMap();
+    auto definition = [&](const char *name) {
+        return map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(name)));
+    };
+    struct Names { LogKind kind; const char *pointer; const char *window; int perWindow; };
+    const Names names[] = {
+        {LogKind::DataLog, "LOG123_READ_ALL", "LOG123_READ_WINDOW", 1},
+        {LogKind::DataLog, "LOG4_READ_ALL", "LOG4_READ_WINDOW", 1},
+        {LogKind::EventLog, "EVENT_READ_ALL", "EVENT_READ_WINDOW", 10},
+        {LogKind::DualLog, "DUAL_READ_NUMBER", "DUAL_READ_ALL", 5},
+    };
+    for (const Names &n : names) {
+        const RegisterDefinition p = definition(n.pointer);
+        const RegisterDefinition w = definition(n.window);
+        if (p.count > 0 && w.count > 0)
+            m_logs << LogInterface{n.kind, p.address, w.address, w.count, n.perWindow};
+    }
+}
+
+void SimRegisterImage::afterRegisterWrite(int address, int count)
+{
+    for (const LogInterface &log : qAsConst(m_logs)) {
+        if (log.pointerAddress >= address && log.pointerAddress < address + count)
+            fillWindow(log);
+    }
+}
+
+// A record: optionally its number in two words, a time stamp of three words (bytes year,
+// month, day, hour, minute, second; one minute per record from 2023-07-18 00:00), and the
+// record number in every further word, so a test can tell each record's fields apart.
+void SimRegisterImage::writeRecord(int address, int words, long long n, bool withNumberPrefix, bool exists)
+{
+    QVector<quint16> w(words, 0);
+    if (exists) {
+        int i = 0;
+        if (withNumberPrefix) {
+            if (i < words) w[i++] = quint16(quint64(n) >> 16);
+            if (i < words) w[i++] = quint16(n & 0xFFFF);
+        }
+        const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
+        const quint16 stamp[3] = {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+        for (int k = 0; k < 3 && i < words; ++k)
+            w[i++] = stamp[k];
+        while (i < words)
+            w[i++] = quint16(n & 0xFFFF);
+    }
+    setRegisters(address, w);
+}
+
+void SimRegisterImage::fillWindow(const LogInterface &log)
+{
+    const int p = log.pointerAddress;
+    switch (log.kind) {
+    case LogKind::DataLog: {
+        // log number, status, then the record offset in two words (first high)
+        const long long n = (static_cast<long long>(reg(p + 2)) << 16) | reg(p + 3);
+        writeRecord(log.windowAddress, log.windowCount, n, true, n < m_identity.logRecords);
+        break;
+    }
+    case LogKind::EventLog: {
+        // first record number, number of records; records count from 1
+        const int first = reg(p), wanted = reg(p + 1);
+        const int slot = log.windowCount / log.recordsPerWindow;
+        for (int k = 0; k < log.recordsPerWindow; ++k) {
+            const int n = first + k;
+            writeRecord(log.windowAddress + k * slot, slot, n, false,
+                        k < wanted && n >= 1 && n <= m_identity.logRecords);
+        }
+        break;
+    }
+    case LogKind::DualLog: {
+        // the first record number as an integer; records count from 1
+        const int first = reg(p);
+        const int slot = log.windowCount / log.recordsPerWindow;
+        for (int k = 0; k < log.recordsPerWindow; ++k) {
+            const int n = first + k;
+            writeRecord(log.windowAddress + k * slot, slot, n, false, first >= 1 && n <= m_identity.logRecords);
+        }
+        break;
+    }
+    }
+}

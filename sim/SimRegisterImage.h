@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <modbus.h>
+
+// The register image one simulated meter serves: holding registers, coils and discrete
+// inputs over the whole address range, filled from the family's effective register map
+// (base map plus the patches of the firmware version), with the identity registers the
+// connect reads and the record windows of the meter's logs.
+class SimRegisterImage
+{
+public:
+    struct Identity
+    {
+        int family = 2;
+        QString firmware;
+        QString serial;
+        QString modelCode;
+        int logRecords = 100; // records each log holds; later record numbers read as zeros
+    };
+
+    explicit SimRegisterImage(const Identity &identity);
+    ~SimRegisterImage();
+    SimRegisterImage(const SimRegisterImage &) = delete;
+    SimRegisterImage &operator=(const SimRegisterImage &) = delete;
+
+    modbus_mapping_t *mapping() const { return m_mapping; }
+    const Identity &identity() const { return m_identity; }
+    int definitionCount() const { return m_definitionCount; }
+
+    void setRegisters(int address, const QVector<quint16> &words);
+    void setBits(bool coils, int address, const QVector<bool> &bits);
+
+    // Called after a write of registers [address, address + count): a write that covers
+    // a log pointer fills that log's record window with the records it names.
+    void afterRegisterWrite(int address, int count);
+
+    static QString defaultFirmware(int family);
+    static QString defaultModelCode(int family);
+
+private:
+    enum class LogKind { DataLog, EventLog, DualLog };
+    struct LogInterface
+    {
+        LogKind kind;
+        int pointerAddress;
+        int windowAddress;
+        int windowCount;
+        int recordsPerWindow;
+    };
+
+    void fillDefaults();
+    void writeIdentity();
+    void findLogInterfaces();
+    void fillWindow(const LogInterface &log);
+    void writeRecord(int address, int words, long long recordNumber, bool withNumberPrefix, bool exists);
+    void writeText(int address, int count, const QString &text);
+    quint16 reg(int address) const;
+
+    Identity m_identity;
+    modbus_mapping_t *m_mapping = nullptr;
+    QVector<LogInterface> m_logs;
+    int m_definitionCount = 0;
+};

@@ -1,0 +1,299 @@
+#include "sim/SimServer.h"
+
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) { stopRequested = 1; }
+
+int word16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
+
+QString hexBytes(const uint8_t *p, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QStringLiteral("%1").arg(uint(p[i]), 2, 16, QLatin1Char('0')).toUpper();
+    return s;
+}
+
+} // namespace
+
+SimServer::SimServer(SimRegisterImage &image, const Options &options)
+    : m_image(image), m_options(options)
+{
+    reopenLog();
+}
+
+SimServer::~SimServer()
+{
+    for (int c : qAsConst(m_clients))
+        ::close(c);
+    if (m_serverSocket >= 0)
+        ::close(m_serverSocket);
+    if (m_ctx) {
+        if (m_options.tcpPort < 0)
+            modbus_close(m_ctx);
+        modbus_free(m_ctx);
+    }
+    if (m_log)
+        fclose(m_log);
+}
+
+void SimServer::reopenLog()
+{
+    if (m_log)
+        fclose(m_log);
+    m_log = m_options.logPath.isEmpty() ? nullptr : fopen(m_options.logPath.toLocal8Bit().constData(), "w");
+}
+
+void SimServer::logRequest(int functionCode, int address, int count, const QString &data)
+{
+    if (!m_log)
+        return;
+    fprintf(m_log, "%d %d %d%s%s\n", functionCode, address, count, data.isEmpty() ? "" : " ",
+            data.toLatin1().constData());
+    fflush(m_log);
+}
+
+bool SimServer::openTcp()
+{
+    m_ctx = modbus_new_tcp(m_options.host.toLatin1().constData(), m_options.tcpPort);
+    if (!m_ctx)
+        return false;
+    m_serverSocket = modbus_tcp_listen(m_ctx, 16);
+    if (m_serverSocket < 0)
+        return false;
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    getsockname(m_serverSocket, reinterpret_cast<sockaddr *>(&address), &length);
+    printf("READY tcp %d\n", ntohs(address.sin_port));
+    fflush(stdout);
+    return true;
+}
+
+bool SimServer::openRtu()
+{
+    m_ctx = modbus_new_rtu(m_options.rtuDevice.toLocal8Bit().constData(), m_options.baudRate,
+                           m_options.parity, 8, m_options.stopBits);
+    if (!m_ctx)
+        return false;
+    modbus_set_slave(m_ctx, m_options.slave);
+    if (modbus_connect(m_ctx) != 0)
+        return false;
+    printf("READY rtu %s\n", m_options.rtuDevice.toLocal8Bit().constData());
+    fflush(stdout);
+    return true;
+}
+
+const SimServer::Fault *SimServer::matchingFault(Fault::Kind kind, int functionCode, int address,
+                                                 int count) const
+{
+    for (const Fault &f : m_faults) {
+        if (f.kind != kind || (f.functionCode != 0 && f.functionCode != functionCode))
+            continue;
+        if (f.address < 0 || (f.address >= address && f.address < address + qMax(count, 1)))
+            return &f;
+    }
+    return nullptr;
+}
+
+SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
+{
+    const int offset = modbus_get_header_length(m_ctx);
+    if (length < offset + 5)
+        return Outcome::Reply;
+    const int functionCode = query[offset];
+    const int address = word16(query + offset + 1);
+    int count = word16(query + offset + 3);
+    QString data;
+    switch (functionCode) {
+    case 5:
+        data = word16(query + offset + 3) == 0xFF00 ? QStringLiteral("1") : QStringLiteral("0");
+        count = 1;
+        break;
+    case 6:
+        data = hexBytes(query + offset + 3, 2);
+        count = 1;
+        break;
+    case 15:
+    case 16: {
+        const int bytes = qMin<int>(query[offset + 5], length - offset - 6);
+        data = hexBytes(query + offset + 6, qMax(bytes, 0));
+        break;
+    }
+    default:
+        break;
+    }
+    logRequest(functionCode, address, count, data);
+
+    if (matchingFault(Fault::Drop, functionCode, address, count))
+        return Outcome::Drop;
+    if (const Fault *delay = matchingFault(Fault::Delay, functionCode, address, count))
+        usleep(useconds_t(delay->value) * 1000);
+    if (const Fault *exception = matchingFault(Fault::Exception, functionCode, address, count)) {
+        modbus_reply_exception(m_ctx, query, unsigned(exception->value));
+        return Outcome::Answered;
+    }
+    if (functionCode == 16 || functionCode == 6) {
+        // Apply the write first, so that a pointer write fills its record window at once.
+        modbus_reply(m_ctx, query, length, m_image.mapping());
+        m_image.afterRegisterWrite(address, count);
+        return Outcome::Answered;
+    }
+    return Outcome::Reply;
+}
+
+QString SimServer::runCommand(const QString &line)
+{
+    const QStringList p = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (p.isEmpty())
+        return QString();
+    const QString &c = p[0];
+    auto number = [&](int i, int fallback) {
+        bool ok = false;
+        const int v = p.value(i).toInt(&ok, 0);
+        return ok ? v : fallback;
+    };
+    if (c == QLatin1String("set") && p.size() == 3) {
+        const QString hex = p[2];
+        QVector<quint16> words;
+        for (int i = 0; i + 4 <= hex.size(); i += 4)
+            words << quint16(hex.mid(i, 4).toUInt(nullptr, 16));
+        m_image.setRegisters(number(1, 0), words);
+    } else if ((c == QLatin1String("coil") || c == QLatin1String("input")) && p.size() == 3) {
+        QVector<bool> bits;
+        for (const QChar ch : p[2])
+            bits << (ch == QLatin1Char('1'));
+        m_image.setBits(c == QLatin1String("coil"), number(1, 0), bits);
+    } else if (c == QLatin1String("exception") && p.size() >= 3) {
+        m_faults << Fault{Fault::Exception, number(1, 0), number(2, -1), number(3, 2)};
+    } else if (c == QLatin1String("delay") && p.size() >= 2) {
+        m_faults << Fault{Fault::Delay, number(2, 0), number(3, -1), number(1, 0)};
+    } else if (c == QLatin1String("drop")) {
+        m_faults << Fault{Fault::Drop, number(1, 0), number(2, -1), 0};
+    } else if (c == QLatin1String("clear-faults")) {
+        m_faults.clear();
+    } else if (c == QLatin1String("clear-log")) {
+        reopenLog();
+    } else if (c == QLatin1String("quit")) {
+        m_quit = true;
+    } else {
+        return QStringLiteral("ERROR unknown command: ") + line;
+    }
+    return QStringLiteral("OK");
+}
+
+bool SimServer::readCommands()
+{
+    char buffer[4096];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        m_stdinOpen = false; // no more commands (for instance stdin is /dev/null); keep serving
+        return false;
+    }
+    m_commandBuffer.append(buffer, int(n));
+    int newline;
+    while ((newline = m_commandBuffer.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(m_commandBuffer.left(newline)).trimmed();
+        m_commandBuffer.remove(0, newline + 1);
+        const QString answer = runCommand(line);
+        if (!answer.isEmpty()) {
+            printf("%s\n", answer.toUtf8().constData());
+            fflush(stdout);
+        }
+    }
+    return true;
+}
+
+int SimServer::run()
+{
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!m_image.mapping()) {
+        fprintf(stderr, "quorvane2-sim: cannot allocate the register image\n");
+        return 1;
+    }
+    const bool tcp = m_options.tcpPort >= 0;
+    if (!(tcp ? openTcp() : openRtu())) {
+        fprintf(stderr, "quorvane2-sim: cannot open %s: %s\n",
+                tcp ? "the TCP port" : m_options.rtuDevice.toLocal8Bit().constData(),
+                modbus_strerror(errno));
+        return 1;
+    }
+
+    uint8_t query[MODBUS_MAX_ADU_LENGTH];
+    while (!m_quit && !stopRequested) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        int highest = -1;
+        auto watch = [&](int fd) {
+            FD_SET(fd, &readable);
+            highest = qMax(highest, fd);
+        };
+        if (m_stdinOpen)
+            watch(STDIN_FILENO);
+        if (tcp) {
+            watch(m_serverSocket);
+            for (int c : qAsConst(m_clients))
+                watch(c);
+        } else {
+            watch(modbus_get_socket(m_ctx));
+        }
+        timeval tick{0, 200000};
+        if (select(highest + 1, &readable, nullptr, nullptr, &tick) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (m_stdinOpen && FD_ISSET(STDIN_FILENO, &readable))
+            readCommands();
+
+        if (tcp) {
+            if (FD_ISSET(m_serverSocket, &readable)) {
+                const int client = ::accept(m_serverSocket, nullptr, nullptr);
+                if (client >= 0)
+                    m_clients << client;
+            }
+            for (int i = m_clients.size() - 1; i >= 0; --i) {
+                const int client = m_clients[i];
+                if (!FD_ISSET(client, &readable))
+                    continue;
+                modbus_set_socket(m_ctx, client);
+                const int length = modbus_receive(m_ctx, query);
+                Outcome outcome = Outcome::Drop;
+                if (length > 0)
+                    outcome = handle(query, length);
+                else if (length == 0)
+                    continue;
+                if (outcome == Outcome::Reply)
+                    modbus_reply(m_ctx, query, length, m_image.mapping());
+                if (outcome == Outcome::Drop) {
+                    ::close(client);
+                    m_clients.remove(i);
+                }
+            }
+        } else if (FD_ISSET(modbus_get_socket(m_ctx), &readable)) {
+            const int length = modbus_receive(m_ctx, query);
+            if (length > 0) {
+                // A dropped request over a serial line is one left without an answer.
+                if (handle(query, length) == Outcome::Reply)
+                    modbus_reply(m_ctx, query, length, m_image.mapping());
+            } else if (length < 0) {
+                modbus_flush(m_ctx);
+            }
+        }
+    }
+    return 0;
+}

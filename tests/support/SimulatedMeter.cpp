@@ -1,0 +1,175 @@
+#include "support/SimulatedMeter.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTextStream>
+
+SimulatedMeter::SimulatedMeter(const Options &options) : m_options(options) {}
+
+SimulatedMeter::SimulatedMeter() : SimulatedMeter(Options()) {}
+
+SimulatedMeter::~SimulatedMeter() { stop(); }
+
+QString SimulatedMeter::programPath()
+{
+    const QString fromEnvironment = QProcessEnvironment::systemEnvironment().value(QStringLiteral("QV_SIM"));
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    return QStringLiteral(QV_TESTSUPPORT_SIM_PATH);
+}
+
+bool SimulatedMeter::start(int timeoutMs)
+{
+    QStringList args{QStringLiteral("--family"), QString::number(m_options.family),
+                     QStringLiteral("--serial"), m_options.serial,
+                     QStringLiteral("--slave"), QString::number(m_options.slave),
+                     QStringLiteral("--log"), m_dir.filePath(QStringLiteral("requests.log"))};
+    if (!m_options.firmware.isEmpty())
+        args << QStringLiteral("--firmware") << m_options.firmware;
+    if (!m_options.modelCode.isEmpty())
+        args << QStringLiteral("--model") << m_options.modelCode;
+    if (m_options.rtuDevice.isEmpty()) {
+        args << QStringLiteral("--tcp") << QStringLiteral("0");
+    } else {
+        args << QStringLiteral("--rtu") << m_options.rtuDevice << QStringLiteral("--baud")
+             << QString::number(m_options.baudRate) << QStringLiteral("--parity") << m_options.parity
+             << QStringLiteral("--stop-bits") << QString::number(m_options.stopBits);
+    }
+    args << m_options.extraArguments;
+
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(programPath(), args);
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("simulator did not start: ") + m_process.errorString();
+        return false;
+    }
+    QString line;
+    while (readLine(line, timeoutMs)) {
+        if (line.startsWith(QLatin1String("READY"))) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            if (parts.value(1) == QLatin1String("tcp"))
+                m_tcpPort = quint16(parts.value(2).toUInt());
+            return true;
+        }
+    }
+    m_error = QStringLiteral("simulator not ready: ") + line;
+    stop();
+    return false;
+}
+
+void SimulatedMeter::stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write("quit\n");
+    m_process.closeWriteChannel();
+    if (!m_process.waitForFinished(2000)) {
+        m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+}
+
+bool SimulatedMeter::isRunning() const { return m_process.state() == QProcess::Running; }
+
+bool SimulatedMeter::readLine(QString &line, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!m_process.canReadLine()) {
+        if (m_process.state() == QProcess::NotRunning || timer.elapsed() > timeoutMs) {
+            line = QStringLiteral("(no answer)");
+            return false;
+        }
+        m_process.waitForReadyRead(50);
+    }
+    line = QString::fromUtf8(m_process.readLine()).trimmed();
+    return true;
+}
+
+bool SimulatedMeter::command(const QString &line, int timeoutMs)
+{
+    if (m_process.state() != QProcess::Running) {
+        m_error = QStringLiteral("simulator not running");
+        return false;
+    }
+    m_process.write(line.toUtf8() + '\n');
+    m_process.waitForBytesWritten(timeoutMs);
+    QString answer;
+    if (!readLine(answer, timeoutMs) || answer != QLatin1String("OK")) {
+        m_error = line + QStringLiteral(": ") + answer;
+        return false;
+    }
+    return true;
+}
+
+static QString hexWords(const QVector<quint16> &words)
+{
+    QString s;
+    for (quint16 w : words)
+        s += QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
+    return s;
+}
+
+static QString bitText(const QVector<bool> &bits)
+{
+    QString s;
+    for (bool b : bits)
+        s += b ? QLatin1Char('1') : QLatin1Char('0');
+    return s;
+}
+
+bool SimulatedMeter::setRegisters(int address, const QVector<quint16> &words)
+{
+    return command(QStringLiteral("set %1 %2").arg(address).arg(hexWords(words)));
+}
+
+bool SimulatedMeter::setCoils(int address, const QVector<bool> &bits)
+{
+    return command(QStringLiteral("coil %1 %2").arg(address).arg(bitText(bits)));
+}
+
+bool SimulatedMeter::setInputs(int address, const QVector<bool> &bits)
+{
+    return command(QStringLiteral("input %1 %2").arg(address).arg(bitText(bits)));
+}
+
+bool SimulatedMeter::exceptionOn(int functionCode, int address, int exceptionCode)
+{
+    return command(QStringLiteral("exception %1 %2 %3").arg(functionCode).arg(address).arg(exceptionCode));
+}
+
+bool SimulatedMeter::delayOn(int delayMs, int functionCode, int address)
+{
+    return command(QStringLiteral("delay %1 %2 %3").arg(delayMs).arg(functionCode).arg(address));
+}
+
+bool SimulatedMeter::dropOn(int functionCode, int address)
+{
+    return command(QStringLiteral("drop %1 %2").arg(functionCode).arg(address));
+}
+
+bool SimulatedMeter::clearFaults() { return command(QStringLiteral("clear-faults")); }
+
+bool SimulatedMeter::clearRequests() { return command(QStringLiteral("clear-log")); }
+
+QVector<SimRequest> SimulatedMeter::requests() const
+{
+    QVector<SimRequest> result;
+    QFile file(m_dir.filePath(QStringLiteral("requests.log")));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return result;
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList parts = in.readLine().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() < 3)
+            continue;
+        SimRequest r;
+        r.functionCode = parts[0].toInt();
+        r.address = parts[1].toInt();
+        r.count = parts[2].toInt();
+        r.data = parts.value(3);
+        result << r;
+    }
+    return result;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVector>
+
+// One request the simulated meter received, as its request log records it.
+struct SimRequest
+{
+    int functionCode = 0;
+    int address = 0;
+    int count = 0;
+    QString data; // written words as upper-case hex (fc 16), or the coil state 0/1 (fc 5)
+
+    bool operator==(const SimRequest &o) const
+    {
+        return functionCode == o.functionCode && address == o.address && count == o.count;
+    }
+};
+
+// Launches the simulated meter program (quorvane2-sim) as a child process and talks
+// to it: ready detection, register set-up, faults and the request log.
+class SimulatedMeter
+{
+public:
+    struct Options
+    {
+        int family = 2;       // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
+        QString firmware;     // empty: the family's default
+        QString serial = QStringLiteral("SIM0000001");
+        QString modelCode;    // empty: the family's first catalogue model
+        int slave = 1;        // unit id (TCP) or slave address (RTU)
+        QString rtuDevice;    // empty: Modbus TCP on 127.0.0.1 and a free port
+        int baudRate = 9600;
+        QString parity = QStringLiteral("N");
+        int stopBits = 1;
+        QStringList extraArguments;
+    };
+
+    explicit SimulatedMeter(const Options &options);
+    SimulatedMeter();
+    ~SimulatedMeter();
+
+    // Starts the program and waits for its ready line; false (see errorText) otherwise.
+    bool start(int timeoutMs = 15000);
+    void stop();
+    bool isRunning() const;
+
+    quint16 tcpPort() const { return m_tcpPort; }
+    QString errorText() const { return m_error; }
+    // The program's path: $QV_SIM, else the one built beside the tests.
+    static QString programPath();
+
+    // Holding registers / coils / discrete inputs set directly (not logged).
+    bool setRegisters(int address, const QVector<quint16> &words);
+    bool setCoils(int address, const QVector<bool> &bits);
+    bool setInputs(int address, const QVector<bool> &bits);
+    // Faults: functionCode 0 matches every request; address -1 every address.
+    bool exceptionOn(int functionCode, int address, int exceptionCode = 2);
+    bool delayOn(int delayMs, int functionCode = 0, int address = -1);
+    bool dropOn(int functionCode = 0, int address = -1);
+    bool clearFaults();
+
+    // Every request since the start or the last clearRequests(), in arrival order.
+    QVector<SimRequest> requests() const;
+    bool clearRequests();
+
+    // Sends one command line and waits for its answer.
+    bool command(const QString &line, int timeoutMs = 5000);
+
+private:
+    bool readLine(QString &line, int timeoutMs);
+
+    Options m_options;
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    quint16 m_tcpPort = 0;
+    QString m_error;
+};
