@@ -20,6 +20,10 @@ PolarPaint::PolarPaint(const QString& /*tabTitle*/, const QVector<PolarSeries>& 
     , m_maxMagnitude(100.0f)
     , m_series(series)
 {
+    // Lengths are fixed in pixels: the outer circle has radius 160 and the labels
+    // reach about 185. Without a minimum the centred page layouts would give the
+    // widget no room and the diagram would be cut away.
+    setMinimumSize(400, 400);
     show();
 }
 
