@@ -1,0 +1,519 @@
+// The item-widget builders: names, texts, sizes, validators and the dynamic
+// properties each item kind carries, and the wheel filter.
+#include "templates/CommonTemplate.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExpValidator>
+#include <QSpinBox>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace {
+
+QJsonObject json(const char* text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+PageItem pageItem(int id, int kind, const QJsonObject& properties)
+{
+    PageItem item;
+    item.registerId = id;
+    item.definition.itemKind = kind;
+    item.definition.properties = properties;
+    return item;
+}
+
+// Sends a wheel turn to the widget and lets it be handled.
+void turnWheel(QWidget* widget, int delta)
+{
+    const QPointF pos(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class TestItemBuilders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void labelItem();
+    void labelPropertiesAndDefaults();
+    void checkBoxes();
+    void radioOrderAndIds();
+    void bitRadioProperties();
+    void comboEntriesAndWidth_data();
+    void comboEntriesAndWidth();
+    void comboDisabledForDigitalInputs_data();
+    void comboDisabledForDigitalInputs();
+    void lineEditRanges_data();
+    void lineEditRanges();
+    void lineEditRangeTablePlaceholderAndUnit();
+    void passwordIsNotShownInClear();
+    void ipEdit();
+    void spinBox();
+    void buttonItem();
+    void dateTimeFormats_data();
+    void dateTimeFormats();
+    void wheelIgnoredUntilFocused();
+    void baseOperations();
+
+private:
+    CommonTemplate m_template;
+};
+
+void TestItemBuilders::labelItem()
+{
+    QWidget container;
+    const QJsonObject properties = json(R"({"translation":"Phase Angle","unit":"Angle Symbol"})");
+    const QSize size = m_template.createLabelItem(&container, properties, pageItem(42, 0, properties));
+    QCOMPARE(container.objectName(), QStringLiteral("42"));
+    auto* caption = container.findChild<QLabel*>("name");
+    auto* value = container.findChild<QLabel*>("value");
+    QVERIFY(caption && value);
+    QCOMPARE(caption->text(), QStringLiteral("Phase Angle"));
+    QVERIFY(caption->wordWrap());
+    QCOMPARE(caption->styleSheet(), QString(CommonTemplate::captionStyle));
+    QCOMPARE(value->styleSheet(), QString(CommonTemplate::valueStyle));
+    QVERIFY(value->text().isEmpty());
+    QHBoxLayout* layout = qobject_cast<QHBoxLayout*>(container.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 0));
+    QCOMPARE(layout->alignment(), Qt::AlignLeft);
+    QCOMPARE(layout->count(), 3);
+    auto* unit = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
+    QVERIFY(unit);
+    QCOMPARE(unit->text(), QString(QChar(0x00B0)));
+    QCOMPARE(unit->size(), QSize(96, 25)); // 8 x "Angle Symbol"
+    QCOMPARE(size.height(), 50);
+    QCOMPARE(size.width(), caption->width() + value->width() + 96);
+}
+
+void TestItemBuilders::labelPropertiesAndDefaults()
+{
+    QWidget container;
+    const QJsonObject properties = json(R"({"translation":"Ia","intToStringTable":{"0":"Off"},
+        "bitPosition":2.5,"isEnergy":"yes","phase":7,"primaryType":"CT","ioType":"DI",
+        "bitToStringTable":{"1":"On"}})");
+    m_template.createLabelItem(&container, properties, pageItem(7, 1, properties));
+    auto* value = container.findChild<QLabel*>("value");
+    QCOMPARE(value->property("intToStringTable").value<QJsonObject>(), json(R"({"0":"Off"})"));
+    QCOMPARE(value->property("bitToStringTable").value<QJsonObject>(), json(R"({"1":"On"})"));
+    QCOMPARE(value->property("bitPosition"), QVariant(0));     // not integral
+    QCOMPARE(value->property("isEnergy"), QVariant(false));    // not a boolean
+    QCOMPARE(value->property("phase"), QVariant(QString()));   // not a text
+    QCOMPARE(value->property("primaryType"), QVariant(QStringLiteral("CT")));
+    QCOMPARE(value->property("ioType"), QVariant(QStringLiteral("DI")));
+    QVERIFY(!value->property("stringToStringTable").isValid());
+    QVERIFY(!value->property("bitmapName").isValid());
+
+    // No unit and no caption: empty labels, an empty unit of width 0.
+    QWidget bare;
+    m_template.createLabelItem(&bare, QJsonObject(), pageItem(8, 0, QJsonObject()));
+    auto* unit = qobject_cast<QLabel*>(bare.layout()->itemAt(2)->widget());
+    QCOMPARE(unit->width(), 0);
+    QCOMPARE(bare.findChild<QLabel*>("name")->text(), QString());
+    QVERIFY(bare.findChild<QLabel*>("value")->dynamicPropertyNames().isEmpty());
+}
+
+void TestItemBuilders::checkBoxes()
+{
+    QWidget plain;
+    const QJsonObject properties = json(R"({"translation":"Enable","bitPosition":3})");
+    QCOMPARE(m_template.createCheckBoxItem(&plain, properties, pageItem(5, 4, properties)), QSize(8 * 6 + 30, 25));
+    QVERIFY(!plain.findChild<QLabel*>("name"));
+    auto* box = plain.findChild<QCheckBox*>("value");
+    QCOMPARE(box->text(), QStringLiteral("Enable"));
+    QCOMPARE(box->size(), QSize(78, 25));
+    QVERIFY(!box->property("bitPosition").isValid()); // a plain check box copies nothing
+
+    QWidget bit;
+    const QJsonObject bitProperties = json(R"({"andDisableRestriction":[1,2],"andEnableRestriction":"x"})");
+    m_template.createBitCheckBoxItem(&bit, bitProperties, pageItem(6, 5, bitProperties));
+    auto* bitBox = bit.findChild<QCheckBox*>("value");
+    QCOMPARE(bitBox->property("bitPosition"), QVariant(0));
+    QCOMPARE(bitBox->property("bitmapName"), QVariant(QString()));
+    QCOMPARE(bitBox->size(), QSize(30, 25));
+    QCOMPARE(bitBox->property("andDisableRestriction").value<QJsonValue>(), QJsonValue(QJsonArray{1, 2}));
+    QCOMPARE(bitBox->property("andEnableRestriction").value<QJsonValue>(), QJsonValue(QStringLiteral("x")));
+}
+
+void TestItemBuilders::radioOrderAndIds()
+{
+    QWidget container;
+    const QJsonObject properties = json(R"({"translation":"Mode","intToStringTable":
+        {"0":"Zero","1":"One","2":"Two","10":"Ten","x":"Nothing"},"enableSpecialRestriction":{"a":1},
+        "isIICLocked":"yes","bitPosition":4})");
+    const QSize size = m_template.createRadioItem(&container, properties, pageItem(9, 6, properties));
+    auto* group = container.findChild<QButtonGroup*>("value");
+    QVERIFY(group);
+    QCOMPARE(group->parent(), &container);
+    QVERIFY(group->exclusive());
+    QStringList texts;
+    QList<int> ids;
+    for (QAbstractButton* button : group->buttons()) {
+        texts << button->text();
+        ids << group->id(button);
+    }
+    // Key text order: "10" before "2"; a key that is no number gets id 0.
+    QCOMPARE(texts, QStringList({"Zero", "One", "Ten", "Two", "Nothing"}));
+    QCOMPARE(ids, QList<int>({0, 1, 10, 2, 0}));
+    QCOMPARE(group->buttons().at(4)->size(), QSize(8 * 7 + 30, 25));
+    QCOMPARE(group->property("enableSpecialRestriction").value<QJsonObject>(), json(R"({"a":1})"));
+    QCOMPARE(group->property("isIICLocked"), QVariant(QStringLiteral("yes")));
+    QVERIFY(!group->property("bitPosition").isValid());
+    QVERIFY(!group->property("intToStringTable").isValid());
+    QCOMPARE(size.height(), 75);
+    QVERIFY(qobject_cast<QVBoxLayout*>(container.layout()));
+}
+
+void TestItemBuilders::bitRadioProperties()
+{
+    QWidget container;
+    const QJsonObject properties = json(R"({"translation":"Bit","isIICLocked":"yes",
+        "enableSpecialRestriction":{},"bitmapName":"Status"})");
+    const QSize size = m_template.createBitRadioItem(&container, properties, pageItem(11, 7, properties));
+    auto* group = container.findChild<QButtonGroup*>("value");
+    QCOMPARE(group->property("bitPosition"), QVariant(0));
+    QCOMPARE(group->property("bitmapName"), QVariant(QStringLiteral("Status")));
+    QVERIFY(!group->property("isIICLocked").isValid());
+    QVERIFY(!group->property("enableSpecialRestriction").isValid());
+    QVERIFY(group->buttons().isEmpty());
+    QCOMPARE(size, QSize(container.findChild<QLabel*>("name")->width(), 75));
+}
+
+void TestItemBuilders::comboEntriesAndWidth_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<int>("width");
+    QTest::newRow("numeric order") << QByteArray(R"({"intToStringTable":{"0":"a","1":"b","2":"c","10":"d"}})")
+                                   << QStringList({"a", "b", "c", "d"}) << 28;
+    QTest::newRow("9 characters") << QByteArray(R"({"intToStringTable":{"0":"123456789"}})")
+                                  << QStringList({"123456789"}) << 92;
+    QTest::newRow("10 characters") << QByteArray(R"({"intToStringTable":{"0":"1234567890"}})")
+                                   << QStringList({"1234567890"}) << 80;
+    QTest::newRow("20 characters") << QByteArray(R"({"intToStringTable":{"0":"12345678901234567890"}})")
+                                   << QStringList({"12345678901234567890"}) << 140;
+    QTest::newRow("same number, later wins")
+        << QByteArray(R"({"intToStringTable":{"01":"first","1":"second","x":"zero"}})")
+        << QStringList({"zero", "second"}) << 8 * 6 + 20;
+    QTest::newRow("int then string table, width from the string table")
+        << QByteArray(R"({"intToStringTable":{"0":"1234567890123"},"stringToStringTable":{"b":"B","a":"A"}})")
+        << QStringList({"1234567890123", "A", "B"}) << 28;
+    QTest::newRow("raw table") << QByteArray(R"({"rawToStringTable":{"0x1":"One","0x0":"Zero"}})")
+                               << QStringList({"Zero", "One"}) << 52;
+}
+
+void TestItemBuilders::comboEntriesAndWidth()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QStringList, entries);
+    QFETCH(int, width);
+    const QJsonObject object = json(properties.constData());
+    QWidget container;
+    m_template.createComboBoxItem(&container, object, pageItem(3, 8, object));
+    auto* combo = container.findChild<QComboBox*>("value");
+    QVERIFY(combo);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i) {
+        shown << combo->itemText(i);
+        QVERIFY(!combo->itemData(i).isValid());
+    }
+    QCOMPARE(shown, entries);
+    QCOMPARE(combo->size(), QSize(width, 25));
+    QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!combo->isEditable());
+    for (const QString& key : object.keys())
+        QCOMPARE(combo->property(key.toLatin1().constData()).value<QJsonObject>(), object.value(key).toObject());
+}
+
+void TestItemBuilders::comboDisabledForDigitalInputs_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("DI") << "DI1 Mode" << false;
+    QTest::newRow("Di") << "Display Mode" << true;
+    QTest::newRow("none") << "Baud Rate" << true;
+}
+
+void TestItemBuilders::comboDisabledForDigitalInputs()
+{
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    QJsonObject properties{{"translation", caption}, {"temporaryDisable", 5}, {"andDisableRestriction", "x"},
+                           {"bitPosition", 3}, {"valueSpecialRestriction", QJsonObject{{"k", 1}}}};
+    QWidget container;
+    const QSize size = m_template.createComboBoxItem(&container, properties, pageItem(4, 9, properties));
+    auto* combo = container.findChild<QComboBox*>("value");
+    QCOMPARE(combo->isEnabled(), enabled);
+    QCOMPARE(combo->property("temporaryDisable").value<QJsonObject>(), QJsonObject());
+    QCOMPARE(combo->property("andDisableRestriction").value<QJsonObject>(), QJsonObject());
+    QCOMPARE(combo->property("bitPosition"), QVariant(3));
+    QCOMPARE(combo->property("valueSpecialRestriction").value<QJsonObject>(), (QJsonObject{{"k", 1}}));
+    QCOMPARE(size, QSize(container.findChild<QLabel*>("name")->width() + combo->width(), 25));
+}
+
+void TestItemBuilders::lineEditRanges_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("accepted");
+    QTest::addColumn<QStringList>("refused");
+    QTest::newRow("int") << QByteArray(R"({"range":{"min":"1","max":"247"}})") << "Range : 1~247" << 34
+                         << QStringList({"1", "247"}) << QStringList({"248", "x"});
+    QTest::newRow("float 3 decimals") << QByteArray(R"({"floatRange":{"min":"0.001","max":"10.000"}})")
+                                      << "Range : 0.001~10.000" << 58 << QStringList({"0.001", "9.999"})
+                                      << QStringList({"0.0001", "11"});
+    QTest::newRow("hex of four") << QByteArray(R"({"hexRange":{"min":"0000","max":"FFFF"}})")
+                                 << "Range : 0000~FFFF" << 42 << QStringList({"12AF", "FFFF"})
+                                 << QStringList({"12af", "123", "12345"});
+    QTest::newRow("range before floatRange")
+        << QByteArray(R"({"range":{"min":"0","max":"99"},"floatRange":{"min":"0.1","max":"9.9"}})")
+        << "Range : 0~99" << 26 << QStringList({"99"}) << QStringList({"1.5"});
+    QTest::newRow("numbers instead of texts") << QByteArray(R"({"range":{"min":1,"max":9}})") << "Range : ~" << 10
+                                              << QStringList({"0"}) << QStringList({"1"});
+}
+
+void TestItemBuilders::lineEditRanges()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QString, toolTip);
+    QFETCH(int, width);
+    QFETCH(QStringList, accepted);
+    QFETCH(QStringList, refused);
+    const QJsonObject object = json(properties.constData());
+    QWidget container;
+    m_template.createLineEditItem(&container, object, pageItem(10, 10, object));
+    auto* edit = container.findChild<QLineEdit*>("value");
+    QVERIFY(edit && edit->validator());
+    QCOMPARE(edit->validator()->parent(), &container);
+    QCOMPARE(edit->toolTip(), toolTip);
+    QCOMPARE(edit->size(), QSize(width, 25));
+    QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    for (QString text : accepted) {
+        int pos = 0;
+        QCOMPARE(edit->validator()->validate(text, pos), QValidator::Acceptable);
+    }
+    for (QString text : refused) {
+        int pos = 0;
+        QVERIFY2(edit->validator()->validate(text, pos) != QValidator::Acceptable, qPrintable(text));
+    }
+}
+
+void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()
+{
+    const QJsonObject properties = json(R"({"translation":"PT","unit":"V","range":{"min":"1","max":"9999"},
+        "rangeTable":{"0":1},"dependent":"PT_MODE","valueTable":[1],"rangeSpecialRestriction":[3,4],
+        "fixedRangeTable":{"a":1},"primaryTable":"p"})");
+    QWidget container;
+    const QSize size = m_template.createLineEditItem(&container, properties, pageItem(12, 10, properties));
+    auto* edit = container.findChild<QLineEdit*>("value");
+    auto* placeholder = qobject_cast<const QDoubleValidator*>(edit->validator());
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->bottom(), 0.0);
+    QCOMPARE(placeholder->top(), 0.0);
+    QCOMPARE(placeholder->decimals(), 1);
+    QCOMPARE(edit->property("dependent").value<QJsonValue>(), QJsonValue("PT_MODE"));
+    QCOMPARE(edit->property("rangeSpecialRestriction").value<QJsonArray>(), (QJsonArray{3, 4}));
+    QCOMPARE(edit->property("valueTable").value<QJsonValue>(), QJsonValue(QJsonArray{1}));
+    QVERIFY(edit->property("fixedRangeTable").isValid());
+    QVERIFY(edit->property("primaryTable").isValid());
+    QCOMPARE(container.layout()->count(), 3);
+    QCOMPARE(size.width(), container.findChild<QLabel*>("name")->width() + edit->width() + 8);
+
+    // "unit" null: no unit label at all.
+    const QJsonObject noUnit = json(R"({"unit":null})");
+    QWidget bare;
+    m_template.createLineEditItem(&bare, noUnit, pageItem(13, 10, noUnit));
+    QCOMPARE(bare.layout()->count(), 2);
+    QVERIFY(!bare.findChild<QLineEdit*>("value")->validator());
+}
+
+void TestItemBuilders::passwordIsNotShownInClear()
+{
+    const QJsonObject properties = json(R"({"translation":"Password","passwordRange":{"min":"000000","max":"999999"}})");
+    QWidget container;
+    m_template.createLineEditItem(&container, properties, pageItem(14, 10, properties));
+    auto* edit = container.findChild<QLineEdit*>("value");
+    QCOMPARE(edit->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    QString six = "123456", five = "12345", letters = "12345A";
+    int pos = 0;
+    QCOMPARE(edit->validator()->validate(six, pos), QValidator::Acceptable);
+    QVERIFY(edit->validator()->validate(five, pos) != QValidator::Acceptable);
+    QCOMPARE(edit->validator()->validate(letters, pos), QValidator::Invalid);
+    // Editing and reading back still work; the display does not show the digits.
+    edit->setText(six);
+    QCOMPARE(edit->text(), six);
+    QVERIFY(edit->displayText() != six);
+}
+
+void TestItemBuilders::ipEdit()
+{
+    QWidget container;
+    const QJsonObject properties = json(R"({"translation":"IP Address","intToStringTable":{"0":"a"}})");
+    m_template.createIpEditItem(&container, properties, pageItem(15, 11, properties));
+    auto* edit = container.findChild<QLineEdit*>("value");
+    QCOMPARE(edit->inputMask(), QStringLiteral("999.999.999.999;_"));
+    QVERIFY(edit->dynamicPropertyNames().isEmpty());
+    edit->setText("192.168.001.01");
+    QVERIFY(!edit->hasAcceptableInput());
+    edit->setText("192.168.001.010");
+    QVERIFY(edit->hasAcceptableInput());
+}
+
+void TestItemBuilders::spinBox()
+{
+    const QJsonObject properties = json(R"({"translation":"Interval","unit":"min","range":{"min":"1","max":"1440"},
+        "crossCheckTarget":5,"enableSpecialRestriction":{"x":1}})");
+    QWidget container;
+    const QSize size = m_template.createSpinBoxItem(&container, properties, pageItem(16, 12, properties));
+    auto* spin = container.findChild<QSpinBox*>("value");
+    QCOMPARE(spin->minimum(), 1);
+    QCOMPARE(spin->maximum(), 1440);
+    QCOMPARE(spin->size(), QSize(52, 25));
+    QCOMPARE(spin->toolTip(), QStringLiteral("Range : 1~1440"));
+    QVERIFY(spin->prefix().isEmpty() && spin->suffix().isEmpty());
+    QCOMPARE(spin->property("crossCheckTarget").value<QJsonValue>(), QJsonValue(5));
+    QCOMPARE(size.width(), container.findChild<QLabel*>("name")->width() + 52 + 24);
+
+    QWidget bare;
+    m_template.createSpinBoxItem(&bare, QJsonObject(), pageItem(17, 12, QJsonObject()));
+    auto* bareSpin = bare.findChild<QSpinBox*>("value");
+    QCOMPARE(bareSpin->maximum(), 0);
+    QCOMPARE(bareSpin->width(), 20);
+    QCOMPARE(bareSpin->toolTip(), QStringLiteral("Range : ~"));
+}
+
+void TestItemBuilders::buttonItem()
+{
+    const QJsonObject properties = json(R"({"translation":"Clear Energy","command":3,"ioType":"DO",
+        "intToStringTable":{"0":"a"}})");
+    QWidget container;
+    const QSize size = m_template.createButtonItem(&container, properties, pageItem(18, 2, properties));
+    QVERIFY(!container.findChild<QObject*>("value"));
+    auto* button = container.findChild<QPushButton*>("clearButton");
+    QCOMPARE(button->text(), QStringLiteral("Clear Energy"));
+    QCOMPARE(button->property("translation"), QVariant(QStringLiteral("Clear Energy")));
+    QCOMPARE(button->property("command"), QVariant(QString()));
+    QCOMPARE(button->property("ioType"), QVariant(QStringLiteral("DO")));
+    QCOMPARE(size, QSize(8 * 12 + 20, 25));
+    QCOMPARE(container.layout()->alignment(), Qt::AlignCenter);
+
+    QWidget bare;
+    QCOMPARE(m_template.createButtonItem(&bare, QJsonObject(), pageItem(19, 2, QJsonObject())), QSize(20, 25));
+}
+
+void TestItemBuilders::dateTimeFormats_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("14") << 14 << "MM-dd HH:mm";
+    QTest::newRow("15") << 15 << "MM-dd";
+    QTest::newRow("16") << 16 << "HH:mm";
+    QTest::newRow("17") << 17 << "dd HH:mm:ss";
+}
+
+void TestItemBuilders::dateTimeFormats()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, format);
+    const QJsonObject properties = json(R"({"translation":"Start","dateTimeName":"TOU_START"})");
+    QWidget container;
+    m_template.createDateTimeItem(&container, properties, pageItem(20, kind, properties), kind);
+    auto* edit = container.findChild<QDateTimeEdit*>("value");
+    QCOMPARE(edit->displayFormat(), format);
+    QCOMPARE(edit->property("dateTimeName"), QVariant(QStringLiteral("TOU_START")));
+    QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
+    // Whatever it shows, the editor holds a full date and time.
+    const QDateTime moment(QDate(2024, 3, 5), QTime(6, 7, 8));
+    edit->setDateTime(moment);
+    QCOMPARE(edit->dateTime(), moment);
+}
+
+void TestItemBuilders::wheelIgnoredUntilFocused()
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    // Something else holds the focus, as when the user scrolls a page.
+    auto* elsewhere = new QLineEdit(&window);
+    layout->addWidget(elsewhere);
+    const QJsonObject comboProperties = json(R"({"intToStringTable":{"0":"a","1":"b","2":"c"}})");
+    const QJsonObject spinProperties = json(R"({"range":{"min":"0","max":"100"}})");
+    auto* comboItem = new QWidget(&window);
+    auto* spinItem = new QWidget(&window);
+    auto* dateItem = new QWidget(&window);
+    m_template.createComboBoxItem(comboItem, comboProperties, pageItem(1, 8, comboProperties));
+    m_template.createSpinBoxItem(spinItem, spinProperties, pageItem(2, 12, spinProperties));
+    m_template.createDateTimeItem(dateItem, QJsonObject(), pageItem(3, 15, QJsonObject()), 15);
+    layout->addWidget(comboItem);
+    layout->addWidget(spinItem);
+    layout->addWidget(dateItem);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    elsewhere->setFocus();
+    QTRY_VERIFY(elsewhere->hasFocus());
+
+    auto* combo = comboItem->findChild<QComboBox*>("value");
+    auto* spin = spinItem->findChild<QSpinBox*>("value");
+    auto* date = dateItem->findChild<QDateTimeEdit*>("value");
+    spin->setValue(50);
+    const QDateTime start = date->dateTime();
+
+    turnWheel(combo, -120);
+    turnWheel(spin, 120);
+    turnWheel(date, 120);
+    QCOMPARE(combo->currentIndex(), 0);
+    QCOMPARE(spin->value(), 50);
+    QCOMPARE(date->dateTime(), start);
+
+    // Wheel events on other widgets pass untouched.
+    QWheelEvent other(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QVERIFY(!m_template.eventFilter(&window, &other));
+    QEvent notWheel(QEvent::MouseButtonPress);
+    QVERIFY(!m_template.eventFilter(combo, &notWheel));
+
+    spin->setFocus();
+    QTRY_VERIFY(spin->hasFocus());
+    turnWheel(spin, 120);
+    QCOMPARE(spin->value(), 51);
+    combo->setFocus();
+    QTRY_VERIFY(combo->hasFocus());
+    turnWheel(combo, -120);
+    QCOMPARE(combo->currentIndex(), 1);
+}
+
+void TestItemBuilders::baseOperations()
+{
+    QWidget area;
+    QCOMPARE(m_template.generatePage(&area, QStringLiteral("x"), nullptr).size(), 0);
+    m_template.clearPage(&area);
+    QVERIFY(area.children().isEmpty());
+    QFrame frame;
+    CommonTemplate::styleFrame(&frame);
+    QCOMPARE(frame.frameShape(), QFrame::Box);
+    QCOMPARE(frame.frameShadow(), QFrame::Raised);
+    QCOMPARE(frame.lineWidth(), 2);
+}
+
+QTEST_MAIN(TestItemBuilders)
+#include "tst_item_builders.moc"
