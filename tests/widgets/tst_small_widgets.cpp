@@ -1,0 +1,226 @@
+// The program's small widgets: decimal validator, tagged check box, click
+// label, titled frame and the meter window's message box.
+#include "widgets/QClickLabel.h"
+#include "widgets/RealDoubleValidator.h"
+#include "widgets/SelectCheckBox.h"
+#include "widgets/TitleFrame.h"
+#include "widgets/ViewMsgBox.h"
+
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+class TestSmallWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void validator_data();
+    void validator();
+    void validatorKeepsInputAndUsesLocale();
+    void selectCheckBoxSendsTag();
+    void clickLabel();
+    void titleFrameGeometry_data();
+    void titleFrameGeometry();
+    void titleFrameTextChangeWaitsForIndent();
+    void messageBoxForm();
+    void messageBoxAnswers_data();
+    void messageBoxAnswers();
+};
+
+void TestSmallWidgets::validator_data()
+{
+    QTest::addColumn<double>("bottom");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("state");
+    const int I = QValidator::Invalid, M = QValidator::Intermediate, A = QValidator::Acceptable;
+    QTest::newRow("empty") << 0.0 << 100.0 << 2 << "" << M;
+    QTest::newRow("minus") << 0.0 << 100.0 << 2 << "-" << M;
+    QTest::newRow("-5") << 0.0 << 100.0 << 2 << "-5" << M;
+    QTest::newRow("0") << 0.0 << 100.0 << 2 << "0" << A;
+    QTest::newRow("50") << 0.0 << 100.0 << 2 << "50" << A;
+    QTest::newRow("100") << 0.0 << 100.0 << 2 << "100" << A;
+    QTest::newRow("100.5") << 0.0 << 100.0 << 2 << "100.5" << I;
+    QTest::newRow("150") << 0.0 << 100.0 << 2 << "150" << I;
+    QTest::newRow("1.23") << 0.0 << 100.0 << 2 << "1.23" << A;
+    QTest::newRow("1.234") << 0.0 << 100.0 << 2 << "1.234" << I;
+    QTest::newRow("abc") << 0.0 << 100.0 << 2 << "abc" << I;
+    QTest::newRow("below bottom") << 10.0 << 20.0 << 2 << "5" << M;
+    QTest::newRow("above top") << 10.0 << 20.0 << 2 << "25" << I;
+    QTest::newRow("no decimals") << -1000.0 << 1000.0 << 0 << "5.1" << I;
+}
+
+void TestSmallWidgets::validator()
+{
+    QFETCH(double, bottom);
+    QFETCH(double, top);
+    QFETCH(int, decimals);
+    QFETCH(QString, input);
+    QFETCH(int, state);
+    RealDoubleValidator validator(bottom, top, decimals, nullptr);
+    validator.setLocale(QLocale::c());
+    int pos = 0;
+    QCOMPARE(int(validator.validate(input, pos)), state);
+}
+
+void TestSmallWidgets::validatorKeepsInputAndUsesLocale()
+{
+    RealDoubleValidator validator(0, 100, 2, nullptr);
+    validator.setLocale(QLocale(QLocale::German));
+    QString input = "1,25";
+    int pos = 3;
+    QCOMPARE(validator.validate(input, pos), QValidator::Acceptable);
+    QCOMPARE(input, QStringLiteral("1,25"));
+    QCOMPARE(pos, 3);
+    QString tooMany = "1,255";
+    QCOMPARE(validator.validate(tooMany, pos), QValidator::Invalid);
+
+    RealDoubleValidator defaults(nullptr);
+    QCOMPARE(defaults.decimals(), QDoubleValidator().decimals());
+}
+
+void TestSmallWidgets::selectCheckBoxSendsTag()
+{
+    SelectCheckBox box;
+    QSignalSpy added(&box, &SelectCheckBox::addTag);
+    QSignalSpy removed(&box, &SelectCheckBox::removeTag);
+    box.setChecked(true);
+    QCOMPARE(added.count(), 1);
+    QVERIFY(!added.at(0).at(0).value<QVariant>().isValid()); // never set: invalid tag
+
+    box.setTag(QVariant(QStringLiteral("COM3")));
+    box.setChecked(false);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0).at(0).value<QVariant>(), QVariant(QStringLiteral("COM3")));
+    box.setChecked(true);
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(added.at(1).at(0).value<QVariant>(), QVariant(QStringLiteral("COM3")));
+    box.sendTag(Qt::PartiallyChecked);
+    QCOMPARE(removed.count(), 2);
+}
+
+void TestSmallWidgets::clickLabel()
+{
+    QClickLabel label;
+    QCOMPARE(label.graphicsEffect(), nullptr);
+    QCOMPARE(label.opacity(), 1.0f);
+    QSignalSpy clicked(&label, &QClickLabel::clicked);
+    QTest::mousePress(&label, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1); // on the press, before any release
+    QTest::mouseRelease(&label, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
+
+    label.setOpacity(0.3f);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(label.graphicsEffect());
+    QVERIFY(effect);
+    QCOMPARE(effect->opacity(), qreal(0.3f));
+    label.setOpacity(1.0f); // installing again is harmless
+    QCOMPARE(label.graphicsEffect(), effect);
+    QCOMPARE(effect->opacity(), 1.0);
+}
+
+void TestSmallWidgets::titleFrameGeometry_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("titleHeight");
+    QTest::addColumn<int>("titleTop");
+    QTest::newRow("20 high") << QSize(750, 240) << 20 << 5;
+    QTest::newRow("21 high") << QSize(750, 240) << 21 << 5;
+}
+
+void TestSmallWidgets::titleFrameGeometry()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, titleHeight);
+    QFETCH(int, titleTop);
+    TitleFrame frame;
+    frame.setFrameStyle();
+    frame.setTitle(QStringLiteral("Basic"));
+    frame.setTitleStyleSheet(
+        QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font:bold;font-size:12px;color:black}"));
+    frame.title()->setFixedHeight(titleHeight); // the font decides it otherwise
+    frame.setFixedSize(size);
+    frame.setIndent(15);
+    QCOMPARE(frame.box()->geometry(), QRect(0, 15, 735, 225));
+    QCOMPARE(frame.box()->frameShape(), QFrame::Box);
+    QCOMPARE(frame.box()->frameShadow(), QFrame::Raised);
+    QCOMPARE(frame.box()->lineWidth(), 2);
+    QCOMPARE(frame.title()->height(), titleHeight);
+    QCOMPARE(frame.title()->y(), titleTop);
+    QCOMPARE(frame.title()->x(), 15);
+    QVERIFY(frame.title()->autoFillBackground());
+    // The box is made first, so the title lies above it.
+    QCOMPARE(frame.children().indexOf(frame.box()), 0);
+    QCOMPARE(frame.children().indexOf(frame.title()), 1);
+}
+
+void TestSmallWidgets::titleFrameTextChangeWaitsForIndent()
+{
+    TitleFrame frame;
+    frame.setTitle(QStringLiteral("A"));
+    frame.setFixedSize(300, 100);
+    frame.setIndent(15);
+    const int narrow = frame.title()->width();
+    frame.setTitle(QStringLiteral("A much longer title than before"));
+    QCOMPARE(frame.title()->width(), narrow);
+    frame.setIndent(15);
+    QVERIFY(frame.title()->width() > narrow);
+    frame.hideTitle();
+    QVERIFY(frame.title()->isHidden());
+    frame.showTitle();
+    QVERIFY(!frame.title()->isHidden());
+}
+
+void TestSmallWidgets::messageBoxForm()
+{
+    ViewMsgBox box(nullptr);
+    QCOMPARE(box.objectName(), QStringLiteral("ViewMsgBox"));
+    QCOMPARE(box.windowTitle(), QStringLiteral("Warning"));
+    QCOMPARE(box.size(), QSize(360, 180));
+    auto* message = box.findChild<QLabel*>("msg_label");
+    auto* icon = box.findChild<QLabel*>("icon_label");
+    auto* buttons = box.findChild<QDialogButtonBox*>("button_box");
+    QVERIFY(message && icon && buttons);
+    QCOMPARE(message->text(), QStringLiteral("Detail Message Here!"));
+    QCOMPARE(message->geometry(), QRect(140, 20, 180, 100));
+    QCOMPARE(icon->geometry(), QRect(20, 40, 60, 60));
+    QCOMPARE(buttons->geometry(), QRect(100, 140, 160, 30));
+    QCOMPARE(buttons->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    box.setText(QStringLiteral("Reading Settings..."));
+    QCOMPARE(message->text(), QStringLiteral("Reading Settings..."));
+    box.setText(QString());
+    QVERIFY(message->text().isEmpty());
+    box.setIcon(QStringLiteral("/nonexistent/icon.png"));
+    QVERIFY(icon->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TestSmallWidgets::messageBoxAnswers_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Ok") << int(QDialogButtonBox::Ok) << 1;
+    QTest::newRow("Cancel") << int(QDialogButtonBox::Cancel) << 0;
+}
+
+void TestSmallWidgets::messageBoxAnswers()
+{
+    QFETCH(int, button);
+    QFETCH(int, result);
+    ViewMsgBox box(nullptr);
+    box.setText(QStringLiteral("Are you sure you want to update?"));
+    auto* buttons = box.findChild<QDialogButtonBox*>("button_box");
+    QTimer::singleShot(50, &box, [&] {
+        QTest::mouseClick(buttons->button(QDialogButtonBox::StandardButton(button)), Qt::LeftButton);
+    });
+    QCOMPARE(box.exec(), result);
+}
+
+QTEST_MAIN(TestSmallWidgets)
+#include "tst_small_widgets.moc"
