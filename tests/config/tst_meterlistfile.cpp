@@ -29,6 +29,7 @@ private slots:
     void nonObjectElementsKeptAndSkipped();
     void unknownMembers();
     void sampleFileIsEmptyList();
+    void unreadableFileChangesNothing();
 
 private:
     QByteArray content() const { return m_folder->readFile("settings.json"); }
@@ -362,6 +363,20 @@ void TestMeterListFile::sampleFileIsEmptyList()
     MeterListFile().addMeter(tcpSetting(), "EV 1");
     MeterListFile().removeMeter(0, "EV 1");
     QCOMPARE(content(), bytes); // the sample is the written form of an empty list
+}
+
+void TestMeterListFile::unreadableFileChangesNothing()
+{
+    // A folder where the file should be: nothing lists, nothing is written or removed.
+    QVERIFY(QDir(m_folder->path()).mkpath("settings.json/inner"));
+    QVERIFY(MeterListFile().meterList().isEmpty());
+    QTest::ignoreMessage(QtDebugMsg, "Failed to open file.");
+    MeterListFile().addMeter(tcpSetting(), "EV 1");
+    QTest::ignoreMessage(QtDebugMsg, "Failed to open file.");
+    MeterListFile().updateMeter(0, tcpSetting(), "EV 1", "EV 1");
+    QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
+    MeterListFile().removeMeter(0, "EV 1");
+    QVERIFY(QFileInfo(m_folder->filePath("settings.json/inner")).isDir());
 }
 
 QTEST_GUILESS_MAIN(TestMeterListFile)
