@@ -102,7 +102,9 @@ void AppSetting::destroyInstance()
 
 ReturnMsg AppSetting::initialize()
 {
-    return initializeAt(QDir::currentPath());
+    // The base folder is taken once, at the first load: the current directory then. Later
+    // loads keep it, as the current directory is never changed in between.
+    return initializeAt(m_basePath.isEmpty() ? QDir::currentPath() : m_basePath);
 }
 
 ReturnMsg AppSetting::initializeAt(const QString &baseFolder)

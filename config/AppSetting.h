@@ -34,7 +34,8 @@ public:
     // Deletes the object; instance() returns null afterwards. Nothing in the program calls it.
     static void destroyInstance();
 
-    // Takes the current directory as the base folder and loads it (see initializeAt).
+    // Loads the base folder (see initializeAt): at the first load the current directory,
+    // afterwards the base folder taken then (or given to initializeAt since).
     ReturnMsg initialize();
     // Takes the given absolute folder as the base folder: creates the missing output
     // folders, checks "Parse", "User" and "User/setting.ini", loads "setting.ini" and fills

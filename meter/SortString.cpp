@@ -42,6 +42,16 @@ qlonglong lastPart(const QString &key)
     return ok ? n : 0;
 }
 
+// Device keys travel in queued signal arguments; register the types before main runs.
+struct RegisterSortStringTypes
+{
+    RegisterSortStringTypes()
+    {
+        qRegisterMetaType<SortString>("SortString");
+        qRegisterMetaType<QVector<SortString>>("QVector<SortString>");
+    }
+} registerSortStringTypes;
+
 } // namespace
 
 bool SortString::operator<(const SortString &other) const

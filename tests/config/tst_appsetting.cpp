@@ -82,8 +82,10 @@ void TestAppSetting::initialize()
     } else {
         QCOMPARE(AppSetting::instance()->modelTable().keys(), tableBefore.keys());
     }
-    // A second load computes the same base folder.
+    // A second load, also one without a folder given, keeps the same base folder.
     folder.load();
+    QCOMPARE(AppSetting::instance()->folderPath(BaseFolder), folder.path());
+    QCOMPARE(AppSetting::instance()->initialize().code, code);
     QCOMPARE(AppSetting::instance()->folderPath(BaseFolder), folder.path());
 }
 

@@ -36,6 +36,8 @@ void TestDeviceKeys::order_data()
 void TestDeviceKeys::order()
 {
     QFETCH(QStringList, keys);
+    QVERIFY(QMetaType::type("SortString") != QMetaType::UnknownType);
+    QVERIFY(QMetaType::type("QVector<SortString>") != QMetaType::UnknownType);
     QMap<SortString, int> map;
     // Insert in reverse to show the order comes from the keys.
     for (int i = keys.size() - 1; i >= 0; --i)
