@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// A meter's boot loader on the far end of a pty pair: it reads the frames the
+// firmware update sends and answers them as the meters do, or fails at a chosen
+// point. It runs on a thread of its own from start() to stop().
+class FakeBootLoader
+{
+public:
+    enum class Fault {
+        None,
+        NoEraseAck,
+        NoEraseDone,
+        WrongEcho,      // the echo of data page faultPage carries another address
+        NoLengthAck,
+        NoFinishAck,
+        NoFinalF2Ack,
+    };
+
+    struct Behaviour
+    {
+        bool inBootLoader = true;  // answers identify at once
+        int echoEnterBootAt = -1;  // index of the enter-boot request it echoes; -1 never
+        int answerF2At = -1;       // index of the 0xF2 probe (before boot) it answers; -1 never
+        bool statusFirst = false;  // answers identify with two status replies, then accepts the patched frame
+        Fault fault = Fault::None;
+        int faultPage = 0;
+        QByteArray model = "VX01";
+        QByteArray hardVer = "100";
+        QByteArray softVer = "315";
+        int eraseMs = 150;         // from the erase acknowledgement to its completion
+        int secondStatusMs = 280;  // from the first status reply to the second
+    };
+
+    struct Page
+    {
+        quint32 address;
+        QByteArray data; // padded, as sent
+    };
+
+    explicit FakeBootLoader(const QString& devicePath, const Behaviour& behaviour);
+    ~FakeBootLoader();
+
+    bool start();
+    void stop();
+
+    // Called on the fake's thread for every data frame, before it answers.
+    void setDataFrameHook(std::function<void()> hook) { dataHook = std::move(hook); }
+
+    // What arrived (copies; safe while running).
+    QVector<QByteArray> frames() const;
+    QVector<Page> pages() const;
+    int count(quint8 command) const; // boot-loader frames of a command code
+    int enterBootRequests() const;
+    int badCrcFrames() const;
+    qint64 lengthFrameTotal() const; // -1 when no length frame came
+
+private:
+    void run();
+    void handle(const QByteArray& frame);
+    void reply(const QByteArray& bytes);
+    int frameLength(const QByteArray& buffer) const;
+
+    QString path;
+    Behaviour b;
+    std::thread worker;
+    std::atomic<bool> running { false };
+    int fd = -1;
+    std::function<void()> dataHook;
+
+    mutable std::mutex mutex;
+    QVector<QByteArray> received;
+    QVector<Page> receivedPages;
+    int enterBootCount = 0;
+    int f2BeforeBoot = 0;
+    int statusRepliesSent = 0;
+    int badCrc = 0;
+    qint64 lengthTotal = -1;
+    bool booted = false;
+};

@@ -1,0 +1,450 @@
+#include "FakeBootLoader.h"
+#include "FirmwareTestKit.h"
+#include "firmware/BootTiming.h"
+#include "firmware/ComAdapter.h"
+#include "platform/SerialPort.h"
+#include "platform/ComPortMap.h"
+#include "support/PtyPair.h"
+#include "support/TestWorkFolder.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int comNum = 7;
+
+QByteArray hex(const char* text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// The real pauses, except the waits that only stretch a run.
+BootTiming testTiming()
+{
+    BootTiming t;
+    t.eraseWaitMs = 400;
+    return t;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeBootLoader::Fault)
+
+class TestBootSequences : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void portLayerIsRaw();
+    void portOperations();
+    void replyLongerThanBuffer();
+    void oneOpenerPerPort();
+
+    void fullUpdateFromBootLoader();
+    void enterBootAtThirdRate();
+    void bootLoaderAnswersF2At9600();
+    void nothingAnswers();
+    void statusReplyPath();
+    void badFileOpensNoPort();
+    void writeFailures_data();
+    void writeFailures();
+    void blankPagesOnlySkippedAtTheEnd();
+    void shortHighImageSendsNoPage();
+
+private:
+    bool startFake(const FakeBootLoader::Behaviour& behaviour);
+    QString writeFirmware(const QString& name, const QByteArray& image);
+
+    std::unique_ptr<TestWorkFolder> work;
+    std::unique_ptr<PtyPair> pair;
+    std::unique_ptr<FakeBootLoader> fake;
+    FirmwareSecrets secrets;
+};
+
+void TestBootSequences::initTestCase()
+{
+    secrets = FirmwareSecrets::random();
+    setBootTiming(testTiming());
+}
+
+void TestBootSequences::init()
+{
+    setBootTiming(testTiming());
+    work = std::make_unique<TestWorkFolder>();
+    QVERIFY(work->isValid());
+    QVERIFY(work->activate());
+    QVERIFY(secrets.writeIni(work->filePath("User/firmware.ini")));
+    pair = std::make_unique<PtyPair>(work->portsFolder(), comNum);
+    QVERIFY2(pair->start(), qPrintable(pair->errorText()));
+}
+
+void TestBootSequences::cleanup()
+{
+    fake.reset();
+    pair.reset();
+    work.reset();
+}
+
+bool TestBootSequences::startFake(const FakeBootLoader::Behaviour& behaviour)
+{
+    fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), behaviour);
+    return fake->start();
+}
+
+QString TestBootSequences::writeFirmware(const QString& name, const QByteArray& image)
+{
+    const QString path = work->filePath(name);
+    return writeBytes(path, makeFirmwareFile(image, name, secrets.masterKey)) ? path : QString();
+}
+
+void TestBootSequences::portLayerIsRaw()
+{
+    // Every byte value, including the ones a terminal would translate (CR, LF,
+    // XON, XOFF, DEL, interrupt and end-of-file characters), both ways.
+    QByteArray all;
+    for (int i = 0; i < 256; ++i)
+        all.append(char(i));
+
+    SerialPort meter;
+    QVERIFY(meter.open(pair->meterDevice()));
+    QVERIFY(meter.loadLineSettings());
+    QVERIFY(meter.applyLineSettings(38400, 0, 8, 0));
+
+    ComAdapter adapter;
+    QVERIFY(adapter.openPort(comNum, 38400, 0, 8, 0));
+    QCOMPARE(adapter.writePort(comNum, reinterpret_cast<const std::uint8_t*>(all.constData()), 256, 0), 256);
+    QByteArray got(256, '\0');
+    int n = 0;
+    for (int tries = 0; tries < 50 && n < 256; ++tries) {
+        const int r = meter.read(reinterpret_cast<std::uint8_t*>(got.data()) + n, 256 - n, 20);
+        QVERIFY(r >= 0);
+        n += r;
+    }
+    QCOMPARE(n, 256);
+    QCOMPARE(got, all);
+
+    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t*>(all.constData()) + 156, 100), 100);
+    std::uint8_t buffer[ComAdapter::receiveBufferSize];
+    QTest::qWait(50);
+    QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
+    QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer), 100), all.mid(156));
+
+    // Speeds without a POSIX constant are set too.
+    QVERIFY(adapter.openPort(comNum, 76800, 0, 8, 0));
+    adapter.closePort(comNum);
+}
+
+void TestBootSequences::portOperations()
+{
+    ComAdapter adapter;
+    const std::uint8_t byte = 0x55;
+    std::uint8_t buffer[ComAdapter::receiveBufferSize];
+
+    QTest::ignoreMessage(QtDebugMsg, "Com 5 is not open!");
+    QCOMPARE(adapter.writePort(5, &byte, 1, 0), 0);
+    QVERIFY(!adapter.isPortOpen(comNum));
+
+    QTest::ignoreMessage(QtDebugMsg, "Parity not in range!");
+    QVERIFY(!adapter.openPort(comNum, 9600, 5, 8, 0));
+    QTest::ignoreMessage(QtDebugMsg, "Stop Bit not in range!");
+    QVERIFY(!adapter.openPort(comNum, 9600, 0, 8, 3));
+    QVERIFY(!adapter.isPortOpen(comNum));
+
+    QVERIFY(adapter.openPort(comNum, 9600, 0, 8, 0));
+    QVERIFY(adapter.isPortOpen(comNum));
+    // Opening an open port reopens it.
+    QVERIFY(adapter.openPort(comNum, 38400, 2, 8, 2));
+    QVERIFY(adapter.isPortOpen(comNum));
+
+    QTest::ignoreMessage(QtDebugMsg, "Received nothing!");
+    QCOMPARE(adapter.receiveReply(comNum, buffer), 0);
+
+    adapter.closePort(comNum);
+    QVERIFY(!adapter.isPortOpen(comNum));
+
+    // A COM number with neither device nor link does not open.
+    QTest::ignoreMessage(QtDebugMsg, "Handle create failed!");
+    QVERIFY(!adapter.openPort(99, 9600, 0, 8, 0));
+
+    // The port list holds the linked port once.
+    QVERIFY(adapter.availablePorts().contains(comNum));
+    QCOMPARE(adapter.availablePorts().count(comNum), 1);
+}
+
+void TestBootSequences::replyLongerThanBuffer()
+{
+    SerialPort meter;
+    QVERIFY(meter.open(pair->meterDevice()));
+    ComAdapter adapter;
+    QVERIFY(adapter.openPort(comNum, 38400, 0, 8, 0));
+    const QByteArray noise(150, '\x5A');
+    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t*>(noise.constData()), 150), 150);
+    QTest::qWait(50);
+    std::uint8_t buffer[ComAdapter::receiveBufferSize];
+    QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
+    // The rest is not mistaken for the next reply.
+    QTest::ignoreMessage(QtDebugMsg, "Received nothing!");
+    QCOMPARE(adapter.receiveReply(comNum, buffer), 0);
+}
+
+void TestBootSequences::oneOpenerPerPort()
+{
+    ComAdapter first;
+    ComAdapter second;
+    QVERIFY(first.openPort(comNum, 38400, 0, 8, 0));
+    QTest::ignoreMessage(QtDebugMsg, "Handle create failed!");
+    QVERIFY(!second.openPort(comNum, 38400, 0, 8, 0));
+    first.closePort(comNum);
+    QVERIFY(second.openPort(comNum, 38400, 0, 8, 0));
+}
+
+void TestBootSequences::fullUpdateFromBootLoader()
+{
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.model = "VX01";
+    behaviour.hardVer = "120";
+    behaviour.softVer = "316";
+    QVERIFY(startFake(behaviour));
+
+    const QByteArray image = makeImage(2200, "VX01", "315");
+    const QString path = writeFirmware("VX01_Main_315.mfw", image);
+    QVERIFY(!path.isEmpty());
+
+    ComAdapter adapter;
+    QVector<float> progressAtPage;
+    fake->setDataFrameHook([&] { progressAtPage.append(adapter.progress()); });
+
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QVERIFY(adapter.isPortOpen(comNum));
+    QCOMPARE(adapter.binInfo().model, QString("VX01"));
+    QCOMPARE(adapter.binInfo().hardVer, QString("315"));
+    QCOMPARE(adapter.binInfo().comNum, 0);
+    QCOMPARE(adapter.deviceInfo().comNum, comNum);
+    QCOMPARE(adapter.deviceInfo().model, QString("VX01"));
+    QCOMPARE(adapter.deviceInfo().hardVer, QString("120"));
+    QCOMPARE(adapter.deviceInfo().softVer, QString("316"));
+    const QByteArray identify = fake->frames().last();
+    QCOMPARE(identify.mid(3, 2), secrets.identifyGuard);
+    QCOMPARE(identify.mid(9, 7), QByteArray("VX01315"));
+
+    QCOMPARE(adapter.progress(), 0.0f);
+    QCOMPARE(adapter.writeFirmware(comNum), 0);
+    QVERIFY(!adapter.isPortOpen(comNum));
+    QCOMPARE(adapter.progress(), 100.0f);
+
+    // Nine pages of 240 bytes and one of 40 (padded to 48), from address 0.
+    const QVector<FakeBootLoader::Page> pages = fake->pages();
+    QCOMPARE(pages.size(), 10);
+    QByteArray written;
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(pages[i].address, quint32(240 * i));
+        written += pages[i].data;
+    }
+    QCOMPARE(pages.last().data.size(), 48);
+    QCOMPARE(written.left(2200), image);
+    QCOMPARE(written.mid(2200), QByteArray(8, '\xFF'));
+    QCOMPARE(fake->lengthFrameTotal(), qint64(2208));
+    QCOMPARE(fake->count(0xF3), 1);
+    QCOMPARE(fake->count(0x02), 1);
+    QCOMPARE(fake->frames().last(), hex("fe00f2c53e"));
+    QCOMPARE(fake->badCrcFrames(), 0);
+
+    // Percent of the image sent, read by another thread while the write runs.
+    QVector<float> expected { 0.0f };
+    for (int sent = 240; sent < 2200; sent += 240)
+        expected.append(100.0f * float(sent) / 2200.0f);
+    QCOMPARE(progressAtPage, expected);
+    QVERIFY(expected.last() < 99.0f);
+}
+
+void TestBootSequences::enterBootAtThirdRate()
+{
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.inBootLoader = false;
+    behaviour.echoEnterBootAt = 2; // 2400, 4800, then 19200
+    QVERIFY(startFake(behaviour));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+
+    ComAdapter adapter;
+    // Not yet in the boot loader: the identify frame goes unanswered.
+    QCOMPARE(adapter.bootConnect(comNum, path), 1);
+    adapter.closePort(comNum);
+    QCOMPARE(adapter.enterBootMode(comNum, path), 0);
+    QVERIFY(!adapter.isPortOpen(comNum));
+    QCOMPARE(fake->enterBootRequests(), 3);
+    QCOMPARE(fake->frames().last().mid(7, 4), secrets.enterBootGuard);
+    QCOMPARE(fake->badCrcFrames(), 0);
+
+    QCOMPARE(adapter.bootHandshake(comNum), 0);
+    QVERIFY(adapter.isPortOpen(comNum));
+    QCOMPARE(fake->count(0x03), 1);
+    QCOMPARE(adapter.deviceInfo().model, QString("VX01"));
+    const QVector<QByteArray> frames = fake->frames();
+    QCOMPARE(frames[frames.size() - 2].mid(3, 4), secrets.command03Guard);
+}
+
+void TestBootSequences::bootLoaderAnswersF2At9600()
+{
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.inBootLoader = false;
+    behaviour.answerF2At = 1; // the 38400 probe goes unanswered
+    QVERIFY(startFake(behaviour));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.enterBootMode(comNum, path), 0);
+    QVERIFY(!adapter.isPortOpen(comNum));
+    QCOMPARE(fake->enterBootRequests(), 6);
+    QCOMPARE(fake->count(0xF2), 2);
+}
+
+void TestBootSequences::nothingAnswers()
+{
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.inBootLoader = false;
+    QVERIFY(startFake(behaviour));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.enterBootMode(comNum, path), 1);
+    QCOMPARE(fake->enterBootRequests(), 6);
+    QCOMPARE(fake->count(0xF2), 2);
+    adapter.closePort(comNum);
+    QCOMPARE(adapter.bootHandshake(comNum), 1);
+}
+
+void TestBootSequences::statusReplyPath()
+{
+    // The second status reply is caught by a wider settle window, as timing on
+    // a loaded machine would otherwise decide the test.
+    BootTiming t = testTiming();
+    t.settlePollMs = 100;
+    setBootTiming(t);
+
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.statusFirst = true;
+    behaviour.hardVer = "101";
+    behaviour.softVer = "200";
+    QVERIFY(startFake(behaviour));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    const QByteArray patched = fake->frames().last();
+    QCOMPARE(patched.size(), 18);
+    QCOMPARE(patched.mid(9, 7), QByteArray("FP00101"));
+    QCOMPARE(fake->badCrcFrames(), 0);
+    // The records name the file and the boot loader's status reply.
+    QCOMPARE(adapter.binInfo().model, QString("VX01"));
+    QCOMPARE(adapter.binInfo().hardVer, QString("315"));
+    QCOMPARE(adapter.deviceInfo().comNum, comNum);
+    QCOMPARE(adapter.deviceInfo().model, QString("FP00"));
+    QCOMPARE(adapter.deviceInfo().hardVer, QString("101"));
+    QCOMPARE(adapter.deviceInfo().softVer, QString("200"));
+}
+
+void TestBootSequences::badFileOpensNoPort()
+{
+    QVERIFY(startFake(FakeBootLoader::Behaviour()));
+    const QString path = work->filePath("VX01_Main_315.mfw");
+    QVERIFY(writeBytes(path, makeFirmwareFile(makeImage(3000, "VX01", "315"), "other_name.mfw", secrets.masterKey)));
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 1);
+    QCOMPARE(adapter.enterBootMode(comNum, path), 1);
+    QVERIFY(!adapter.isPortOpen(comNum));
+    QVERIFY(fake->frames().isEmpty());
+
+    // A missing configuration fails the load the same way.
+    QVERIFY(QFile::remove(work->filePath("User/firmware.ini")));
+    const QString good = writeFirmware("VX01_Good_315.mfw", makeImage(3000, "VX01", "315"));
+    QCOMPARE(adapter.bootConnect(comNum, good), 1);
+    QVERIFY(fake->frames().isEmpty());
+}
+
+void TestBootSequences::writeFailures_data()
+{
+    using F = FakeBootLoader::Fault;
+    QTest::addColumn<FakeBootLoader::Fault>("fault");
+    QTest::addColumn<int>("pagesSent");
+    QTest::addColumn<bool>("lengthSent");
+    QTest::addColumn<int>("faultPage");
+    QTest::addColumn<float>("progress");
+    QTest::newRow("erase not acknowledged") << F::NoEraseAck << 0 << false << 0 << 0.0f;
+    QTest::newRow("erase not completed") << F::NoEraseDone << 0 << false << 0 << 0.0f;
+    QTest::newRow("wrong echo at page 2") << F::WrongEcho << 2 << false << 1 << 100.0f * 480.0f / 2200.0f;
+    // The whole image sent but not acknowledged: short of 100 until the end.
+    QTest::newRow("wrong echo at last page") << F::WrongEcho << 10 << false << 9 << 99.99f;
+    QTest::newRow("length not acknowledged") << F::NoLengthAck << 10 << true << 0 << 100.0f;
+    QTest::newRow("finish not acknowledged") << F::NoFinishAck << 10 << true << 0 << 100.0f;
+    QTest::newRow("final F2 not acknowledged") << F::NoFinalF2Ack << 10 << true << 0 << 100.0f;
+}
+
+void TestBootSequences::writeFailures()
+{
+    QFETCH(FakeBootLoader::Fault, fault);
+    QFETCH(int, pagesSent);
+    QFETCH(bool, lengthSent);
+    QFETCH(int, faultPage);
+    QFETCH(float, progress);
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.fault = fault;
+    behaviour.faultPage = faultPage;
+    QVERIFY(startFake(behaviour));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(2200, "VX01", "315"));
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QCOMPARE(adapter.writeFirmware(comNum), 1);
+    QCOMPARE(fake->pages().size(), pagesSent);
+    QCOMPARE(fake->lengthFrameTotal() >= 0, lengthSent);
+    QCOMPARE(adapter.progress(), progress);
+    // The caller closes the port after a failure.
+    adapter.closePort(comNum);
+    QVERIFY(!adapter.isPortOpen(comNum));
+}
+
+void TestBootSequences::blankPagesOnlySkippedAtTheEnd()
+{
+    QVERIFY(startFake(FakeBootLoader::Behaviour()));
+    // 40 blank pages in the middle, code after them, then a blank tail.
+    QByteArray image = makeImage(240 * 60, "VX01", "315");
+    image.replace(240 * 10, 240 * 40, QByteArray(240 * 40, '\xFF'));
+    image.replace(240 * 55, 240 * 5, QByteArray(240 * 5, '\xFF'));
+    image[240 * 55 - 1] = 0x42;
+    const QString path = writeFirmware("VX01_Blank_315.mfw", image);
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QCOMPARE(adapter.writeFirmware(comNum), 0);
+    const QVector<FakeBootLoader::Page> pages = fake->pages();
+    QCOMPARE(pages.size(), 55);
+    QByteArray written;
+    for (const FakeBootLoader::Page& page : pages)
+        written += page.data;
+    QCOMPARE(written, image.left(240 * 55));
+    QCOMPARE(fake->lengthFrameTotal(), qint64(240 * 55));
+    QCOMPARE(adapter.progress(), 100.0f);
+}
+
+void TestBootSequences::shortHighImageSendsNoPage()
+{
+    QVERIFY(startFake(FakeBootLoader::Behaviour()));
+    QByteArray image = makeImage(0x3000, "CD34", "615");
+    const QString path = writeFirmware("CD34_Main_615.mfw", image);
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QCOMPARE(adapter.writeFirmware(comNum), 0);
+    QVERIFY(fake->pages().isEmpty());
+    QCOMPARE(fake->lengthFrameTotal(), qint64(0));
+}
+
+QTEST_GUILESS_MAIN(TestBootSequences)
+#include "tst_bootsequences.moc"
