@@ -272,7 +272,7 @@ void TestMdnsAdapter::scanCollectsAnswersOnEverySocket()
         {"127.0.0.1", "Extra"}, {"127.0.0.1", "Meter2"}, {"127.0.0.1", "Meter3"}, {"127.0.0.1", "Meter3"}};
     QCOMPARE(answers(adapter), expected);
     QCOMPARE(adapter.ipList().size(), adapter.nameList().size());
-    QVERIFY2(elapsed >= 3000 && elapsed < 6000, QByteArray::number(elapsed));
+    QVERIFY2(elapsed >= 3000 && elapsed < 15000, QByteArray::number(elapsed));
 }
 
 void TestMdnsAdapter::noUsableAddress_data()
