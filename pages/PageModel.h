@@ -9,6 +9,8 @@
 // Every register id below is a value of the connected family's register
 // enumeration; an id means something only together with its family.
 
+#include "pages/PageReadInfo.h"
+
 #include <QColor>
 #include <QJsonObject>
 #include <QMap>
@@ -20,20 +22,6 @@
 // Item properties of the family's Parse JSON, keyed by register id. A plain
 // value() lookup of an id the map lacks yields an empty object.
 using ItemPropertyMap = QMap<int, QJsonObject>;
-
-// One Modbus read block of a page.
-struct PageReadInfo
-{
-    int startAddress = 0; // first register address (bit address for function codes 2 and 1)
-    int count = 0;        // registers, or bits for function codes 2 and 1
-    int functionCode = 3; // 3 holding registers, 2 discrete inputs, 1 coils
-
-    bool operator==(const PageReadInfo &o) const
-    {
-        return startAddress == o.startAddress && count == o.count && functionCode == o.functionCode;
-    }
-    bool operator!=(const PageReadInfo &o) const { return !(*this == o); }
-};
 
 // Which template builds a page (its PageKind, 0 to 10) and the blocks read, in
 // this order, whenever the page is read. A page opens from its tree only when it
