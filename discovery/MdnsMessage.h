@@ -15,7 +15,7 @@
 
 #include "platform/NetworkSocket.h"
 
-// mDNS group addresses and port.
+// The mDNS port; the group addresses come from mdnsMulticastDestination().
 constexpr std::uint16_t kMdnsPort = 5353;
 
 // Record types the scan knows by name.
