@@ -3,8 +3,7 @@
 #include "meter/MeterModel.h"
 #include "meter/OvriDCEVModbusDefs.h"
 #include "pages/OvriDCEVPatcher.h"
-
-#include <initializer_list>
+#include "pages/PageItemFactory.h"
 
 namespace {
 
@@ -24,81 +23,6 @@ enum : int {
     TableCell = 18,
     Selection = 28,
 };
-
-// Builds page items and catalogue entries, each with its own copy of the
-// properties of its register id.
-class PageFactory
-{
-public:
-    explicit PageFactory(const ItemPropertyMap &properties)
-        : m_properties(properties)
-    {
-    }
-
-    PageItem item(int id, int kind) const { return {id, {kind, m_properties.value(id)}}; }
-
-    // An item that shows the properties of another register.
-    PageItem itemWithPropertiesOf(int id, int kind, int propertiesId) const
-    {
-        return {id, {kind, m_properties.value(propertiesId)}};
-    }
-
-    // Items of one kind, in the order given.
-    QVector<PageItem> items(int kind, std::initializer_list<int> ids) const
-    {
-        QVector<PageItem> result;
-        result.reserve(int(ids.size()));
-        for (int id : ids)
-            result.append(item(id, kind));
-        return result;
-    }
-
-    // Items of one kind for a run of consecutive register keys, first to last.
-    QVector<PageItem> run(int kind, int first, int last) const
-    {
-        QVector<PageItem> result;
-        result.reserve(last - first + 1);
-        for (int id = first; id <= last; ++id)
-            result.append(item(id, kind));
-        return result;
-    }
-
-    // A group of item lists of possibly different kinds, joined in order.
-    static ItemGroup group(const QString &name, std::initializer_list<QVector<PageItem>> parts)
-    {
-        ItemGroup result{name, {}};
-        for (const QVector<PageItem> &part : parts)
-            result.items += part;
-        return result;
-    }
-
-    // Catalogue entries for a run of consecutive register keys laid out one
-    // after the other from a start address, each `width` registers wide.
-    QVector<ParaCatalogueEntry> catalogueRun(int first, int last, int startAddress, int width) const
-    {
-        QVector<ParaCatalogueEntry> result;
-        result.reserve(last - first + 1);
-        for (int id = first; id <= last; ++id)
-            result.append({id, startAddress + (id - first) * width, width, m_properties.value(id)});
-        return result;
-    }
-
-private:
-    const ItemPropertyMap &m_properties;
-};
-
-LayoutMargins equalMargins(int pixels)
-{
-    return {pixels, pixels, pixels, pixels, pixels, pixels};
-}
-
-QVector<PageReadInfo> holdingBlocks(std::initializer_list<QPair<int, int>> blocks)
-{
-    QVector<PageReadInfo> result;
-    for (const QPair<int, int> &block : blocks)
-        result.append({block.first, block.second, 3});
-    return result;
-}
 
 // The keys of one data log's selection and setting registers. Logs 1 to 3
 // share one read area; log 4 has its own.
@@ -146,7 +70,7 @@ int OvriDCEVOrganizer::organize(const QString &firmwareVersion)
 
 void OvriDCEVOrganizer::buildPages(const ItemPropertyMap &itemProperties)
 {
-    const PageFactory f(itemProperties);
+    const PageItemFactory f(itemProperties);
     const QString setting = QStringLiteral("Setting");
     const QString reading = QStringLiteral("Reading");
     const QString main = QStringLiteral("Main");
@@ -163,21 +87,21 @@ void OvriDCEVOrganizer::buildPages(const ItemPropertyMap &itemProperties)
     };
 
     pageInfoMap = {
-        {"General", {0, holdingBlocks({{0x1000, 38}})}},
-        {"Custom Read", {2, holdingBlocks({{0x6B00, 41}})}},
-        {"Data Log 1", {3, holdingBlocks({{0x1100, 119}, {0x11B2, 8}})}},
-        {"Data Log 2", {3, holdingBlocks({{0x11C0, 119}, {0x1272, 8}})}},
-        {"Data Log 3", {3, holdingBlocks({{0x1280, 119}, {0x1332, 8}})}},
-        {"Data Log 4", {3, holdingBlocks({{0x1500, 119}, {0x15B2, 8}})}},
-        {"Device Information", {0, holdingBlocks({{0xF000, 5}, {0xF040, 16}, {0xF050, 6}, {0xF060, 16}})}},
-        {"Real-Time Metering", {7, holdingBlocks({{0x3000, 32}})}},
-        {"Real-Time Energy", {7, holdingBlocks({{0x4000, 48}})}},
-        {"Max/Min", {10, holdingBlocks({{0x4136, 64}, {0x4176, 64}, {0x41E5, 80}})}},
-        {"Data Log 1 Reading", {4, holdingBlocks({{0x6100, 12}, {0x6000, 4}, {0x6004, 123}})}},
-        {"Data Log 2 Reading", {4, holdingBlocks({{0x6200, 12}, {0x6000, 4}, {0x6004, 123}})}},
-        {"Data Log 3 Reading", {4, holdingBlocks({{0x6300, 12}, {0x6000, 4}, {0x6004, 123}})}},
-        {"Data Log 4 Reading", {4, holdingBlocks({{0x6500, 12}, {0x6400, 4}, {0x6404, 123}})}},
-        {"System Status", {7, holdingBlocks({{0x103F, 7}, {0x101F, 7}})}},
+        {"General", {0, f.holdingBlocks({{0x1000, 38}})}},
+        {"Custom Read", {2, f.holdingBlocks({{0x6B00, 41}})}},
+        {"Data Log 1", {3, f.holdingBlocks({{0x1100, 119}, {0x11B2, 8}})}},
+        {"Data Log 2", {3, f.holdingBlocks({{0x11C0, 119}, {0x1272, 8}})}},
+        {"Data Log 3", {3, f.holdingBlocks({{0x1280, 119}, {0x1332, 8}})}},
+        {"Data Log 4", {3, f.holdingBlocks({{0x1500, 119}, {0x15B2, 8}})}},
+        {"Device Information", {0, f.holdingBlocks({{0xF000, 5}, {0xF040, 16}, {0xF050, 6}, {0xF060, 16}})}},
+        {"Real-Time Metering", {7, f.holdingBlocks({{0x3000, 32}})}},
+        {"Real-Time Energy", {7, f.holdingBlocks({{0x4000, 48}})}},
+        {"Max/Min", {10, f.holdingBlocks({{0x4136, 64}, {0x4176, 64}, {0x41E5, 80}})}},
+        {"Data Log 1 Reading", {4, f.holdingBlocks({{0x6100, 12}, {0x6000, 4}, {0x6004, 123}})}},
+        {"Data Log 2 Reading", {4, f.holdingBlocks({{0x6200, 12}, {0x6000, 4}, {0x6004, 123}})}},
+        {"Data Log 3 Reading", {4, f.holdingBlocks({{0x6300, 12}, {0x6000, 4}, {0x6004, 123}})}},
+        {"Data Log 4 Reading", {4, f.holdingBlocks({{0x6500, 12}, {0x6400, 4}, {0x6404, 123}})}},
+        {"System Status", {7, f.holdingBlocks({{0x103F, 7}, {0x101F, 7}})}},
     };
 
     initialPageList = {"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4"};
@@ -198,8 +122,8 @@ void OvriDCEVOrganizer::buildPages(const ItemPropertyMap &itemProperties)
     };
 
     settingMarginsMap = {
-        {"General", equalMargins(5)},
-        {"Device Information", equalMargins(10)},
+        {"General", f.equalMargins(5)},
+        {"Device Information", f.equalMargins(10)},
     };
 
     settingItemMap = {
@@ -282,9 +206,9 @@ void OvriDCEVOrganizer::buildPages(const ItemPropertyMap &itemProperties)
     };
 
     readingMarginsMap = {
-        {"Real-Time Metering", equalMargins(10)},
-        {"Real-Time Energy", equalMargins(10)},
-        {"System Status", equalMargins(10)},
+        {"Real-Time Metering", f.equalMargins(10)},
+        {"Real-Time Energy", f.equalMargins(10)},
+        {"System Status", f.equalMargins(10)},
     };
 
     readingItemMap = {

@@ -2,6 +2,7 @@
 #include "meter/OvriDCEVModbusDefs.h"
 #include "meter/OvriDCEVRegisterMap.h"
 #include "pages/OvriDCEVOrganizer.h"
+#include "pages/OvriDCEVPatcher.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -217,6 +218,13 @@ void TestOvriDCEVOrganizer::emptyPropertiesBuildTheWholeModel()
     QVERIFY(organizer.getBarCharts("Real-Time Metering").isEmpty());
     QVERIFY(organizer.getPolarItems("Real-Time Metering").items.isEmpty());
     QCOMPARE(organizer.getPageInfo("Waveform"), PageInfo());
+
+    // Organizer and patcher are page models of the common kind.
+    QCOMPARE(OvriDCEVOrganizer::staticMetaObject.superClass(), &CommonOrganizer::staticMetaObject);
+    QCOMPARE(OvriDCEVPatcher::staticMetaObject.superClass(), &CommonOrganizer::staticMetaObject);
+    OvriDCEVPatcher patcher;
+    QCOMPARE(patcher.registerPatches(), 0);
+    QVERIFY(patcher.getPatchMap().isEmpty());
 }
 
 void TestOvriDCEVOrganizer::menuPagesAndInitialPages()
