@@ -1,0 +1,3 @@
+#include "comm/CommLogging.h"
+
+Q_LOGGING_CATEGORY(lcComm, "quorvane.comm")

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFuture>
+#include <QFutureWatcher>
+
+class FileGenerator;
+class Meter;
+class ModbusAdapter;
+
+// The worker's record of one device key. A value type: the objects it points to are
+// owned by the worker.
+struct MeterTask
+{
+    Meter *meter = nullptr;
+    ModbusAdapter *adapter = nullptr;         // carries the run state
+    FileGenerator *fileGenerator = nullptr;   // the key's CSV writer
+    QFuture<int> future;                      // empty: each task's future goes to the watcher
+    QFutureWatcher<int> *watcher = nullptr;   // follows the key's latest task
+    int lastOperation = 0;                    // ViewOperation of the request last started
+    bool resultWired = false;                 // the watcher reports task ends (the meter connected)
+    bool taskPending = false;                 // a reported task started and its end not yet reported
+};

@@ -1,0 +1,541 @@
+#include "comm/ModbusAdapter.h"
+
+#include "comm/CommLogging.h"
+#include "comm/Translator.h"
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/RegisterKeys.h"
+#include "platform/ComPortClaims.h"
+#include "platform/ComPortMap.h"
+
+#include <QThread>
+
+#include <cerrno>
+
+namespace {
+
+const QString passwordKey = QStringLiteral("PASSWORD");
+const QString hiddenValue = QStringLiteral("****");
+
+QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(error)); }
+
+int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
+{
+    switch (functionCode) {
+    case 3:
+        return modbus_read_registers(context, address, count, words);
+    case 2:
+        return modbus_read_input_bits(context, address, count, bits);
+    case 1:
+        return modbus_read_bits(context, address, count, bits);
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+}
+
+} // namespace
+
+ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
+
+ModbusAdapter::~ModbusAdapter() { delete m_translator; }
+
+void ModbusAdapter::setRunState(const int &state) { m_runState.store(state); }
+
+int ModbusAdapter::runState() const { return m_runState.load(); }
+
+bool ModbusAdapter::exchangeRunState(int expected, int desired)
+{
+    return m_runState.compare_exchange_strong(expected, desired);
+}
+
+QString ModbusAdapter::comPortName(int comNum)
+{
+    const QString name = QStringLiteral("Com") + QString::number(comNum);
+    return comNum >= 10 ? QStringLiteral("\\\\.\\") + name : name;
+}
+
+char ModbusAdapter::parityCharacter(int parityCode)
+{
+    switch (parityCode) {
+    case 0:
+    case 1:
+        return 'N';
+    case 2:
+        return 'O';
+    default:
+        return 'E';
+    }
+}
+
+int ModbusAdapter::stopBits(int parityCode) { return parityCode == 1 ? 2 : 1; }
+
+void ModbusAdapter::responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds)
+{
+    const int ms = qMax(timeoutMs, 1);
+    seconds = uint32_t(ms / 1000);
+    microseconds = uint32_t(ms % 1000) * 1000;
+}
+
+void ModbusAdapter::closeMeterConnection(Meter *meter)
+{
+    if (!meter)
+        return;
+    const ModbusConnection connection = meter->connection();
+    meter->closeConnection();
+    if (connection.context && connection.comNumber > 0)
+        ComPortClaims::release(ComPortMap::devicePath(connection.comNumber));
+}
+
+void ModbusAdapter::debugValue(MeterModel model, int registerId, const QVariant &value) const
+{
+    if (!lcComm().isDebugEnabled())
+        return;
+    const QString name = RegisterKeys::name(model, registerId);
+    qCDebug(lcComm).noquote().nospace() << name << " is "
+                                        << (name == passwordKey ? hiddenValue : value.toString());
+}
+
+// ---- connect and identify ----
+
+int ModbusAdapter::connectMeter(Meter *meter, const IniSetting &setting)
+{
+    int result = 1;
+    QList<int> families;
+    if (setting.commonSetting.meterModel == MeterFamily::Automatic) {
+        if (AppSetting *app = AppSetting::instance())
+            families = app->modelTable().keys();
+    } else {
+        families << setting.commonSetting.meterModel;
+    }
+    for (int family : qAsConst(families)) {
+        meter->setModel(family);
+        meter->loadBaseRegisterMap();
+        if (setting.commonSetting.connectWay == 0)
+            result = connectRtu(meter, setting.modbusCommonSetting, setting.modbusRTUSetting);
+        else
+            result = connectTcp(meter, setting.modbusCommonSetting, setting.modbusTCPSetting);
+        if (result == 0)
+            break;
+        QThread::msleep(connectRetryPauseMs);
+    }
+    return result;
+}
+
+int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber)
+{
+    struct Step
+    {
+        const char *key;
+        const char *readFailure;
+    };
+    const Step steps[] = {{"MODEL_INITIAL", "Modbus Read Model Failed: "},
+                          {"FIRMWARE_VERSION", "Modbus Read Firmware Version failed: "},
+                          {"SERIAL_NUMBER", "Modbus Read Serial Number failed: "}};
+    for (int i = 0; i < 3; ++i) {
+        const RegisterDefinition d = meter->registerDefinitionByName(QString::fromLatin1(steps[i].key));
+        QVector<quint16> words(qMax(d.count, 1), 0);
+        if (modbus_read_registers(context, d.address, d.count, words.data()) == -1) {
+            failure = QString::fromLatin1(steps[i].readFailure) + errorText(errno);
+            return 1;
+        }
+        const QString text = m_translator->decodeRegisters(words.constData(), qMax(d.count, 0),
+                                                           d.dataType, 999).toString();
+        if (i == 0 && meter->checkModelCode(text).code != 0) {
+            failure = QStringLiteral("Meter Model Not Matched!");
+            return 1;
+        }
+        if (i == 1 && meter->checkFirmwareVersion(text).code != 0) {
+            failure = QStringLiteral("Meter Firmware Version Not Supported!");
+            return 1;
+        }
+        if (i == 2)
+            serialNumber = text;
+    }
+    return 0;
+}
+
+int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, const ModbusRTUSetting &rtu)
+{
+    const QString comStr = QStringLiteral("Com") + QString::number(rtu.comNum);
+    const QString device = ComPortMap::devicePath(rtu.comNum);
+    auto finish = [&](const QString &message) {
+        emit modbusRtuConnectResult(comStr, ReturnMsg::failure(message), meter->model(), QString(), rtu);
+        return 1;
+    };
+    const QString connectFailed = QStringLiteral("Modbus Connection Failed: ");
+    if (device.isEmpty())
+        return finish(connectFailed + errorText(ENOENT));
+    // One opener per port: a second device key on an open port fails here, cleanly.
+    if (!ComPortClaims::claim(device))
+        return finish(connectFailed + errorText(EBUSY));
+
+    modbus_t *context = modbus_new_rtu(device.toUtf8().constData(), rtu.baudRate,
+                                       parityCharacter(rtu.parity), 8, stopBits(rtu.parity));
+    if (!context) {
+        const int error = errno;
+        ComPortClaims::release(device);
+        return finish(connectFailed + errorText(error));
+    }
+    modbus_set_slave(context, rtu.slaveAddress);
+    if (modbus_connect(context) != 0) {
+        const int error = errno;
+        modbus_free(context);
+        ComPortClaims::release(device);
+        return finish(connectFailed + errorText(error));
+    }
+    uint32_t seconds = 0, microseconds = 0;
+    responseTimeout(common.timeout, seconds, microseconds);
+    modbus_set_response_timeout(context, seconds, microseconds);
+
+    QString failure, serialNumber;
+    if (identify(meter, context, failure, serialNumber) != 0) {
+        modbus_close(context);
+        modbus_free(context);
+        ComPortClaims::release(device);
+        return finish(failure);
+    }
+
+    ModbusConnection connection;
+    connection.context = context;
+    connection.connected = true;
+    connection.comNumber = rtu.comNum;
+    IniSetting stored;
+    stored.commonSetting.meterModel = meter->model();
+    stored.commonSetting.connectWay = 0;
+    stored.modbusCommonSetting = common;
+    stored.modbusRTUSetting = rtu;
+    meter->setConnection(connection);
+    meter->setSerialNumber(serialNumber);
+    meter->setSetting(stored);
+    meter->loadRegisterMap();
+    setRunState(RunIdle);
+    emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")},
+                                meter->model(), serialNumber, rtu);
+    return 0;
+}
+
+int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, const ModbusTCPSetting &tcp)
+{
+    auto finish = [&](const QString &message) {
+        emit modbusTcpConnectResult(tcp.ipAddress, ReturnMsg::failure(message), meter->model(), QString(), tcp);
+        return 1;
+    };
+    const QString connectFailed = QStringLiteral("Modbus Connection Failed: ");
+    modbus_t *context = modbus_new_tcp(tcp.ipAddress.toUtf8().constData(), tcp.portNum);
+    if (!context)
+        return finish(connectFailed + errorText(errno));
+    modbus_set_slave(context, tcp.unitId);
+    if (modbus_connect(context) != 0) {
+        const int error = errno;
+        modbus_free(context);
+        return finish(connectFailed + errorText(error));
+    }
+    uint32_t seconds = 0, microseconds = 0;
+    responseTimeout(common.timeout, seconds, microseconds);
+    modbus_set_response_timeout(context, seconds, microseconds);
+
+    QString failure, serialNumber;
+    if (identify(meter, context, failure, serialNumber) != 0) {
+        modbus_close(context);
+        modbus_free(context);
+        return finish(failure);
+    }
+
+    ModbusConnection connection;
+    connection.context = context;
+    connection.connected = true;
+    connection.ipAddress = tcp.ipAddress;
+    IniSetting stored;
+    stored.commonSetting.meterModel = meter->model();
+    stored.commonSetting.connectWay = 1;
+    stored.modbusCommonSetting = common;
+    stored.modbusTCPSetting = tcp;
+    meter->setConnection(connection);
+    meter->setSerialNumber(serialNumber);
+    meter->setSetting(stored);
+    meter->loadRegisterMap();
+    setRunState(RunIdle);
+    emit modbusTcpConnectResult(tcp.ipAddress, ReturnMsg{0, QStringLiteral("Modbus TCP Connection Success!")},
+                                meter->model(), serialNumber, tcp);
+    return 0;
+}
+
+int ModbusAdapter::connectTryAllSerialSettings(Meter *meter, IniSetting &setting)
+{
+    if (setting.commonSetting.connectWay != 0)
+        return connectMeter(meter, setting);
+    const int baudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200};
+    for (int baud : baudRates) {
+        for (int parity = 0; parity <= 3; ++parity) {
+            setting.modbusRTUSetting.slaveAddress = 1;
+            setting.modbusRTUSetting.baudRate = baud;
+            setting.modbusRTUSetting.parity = parity;
+            setting.modbusTCPSetting = ModbusTCPSetting();
+            setting.customizeSetting = CustomizeSetting();
+            if (connectMeter(meter, setting) == 0)
+                return 0;
+        }
+    }
+    return 1;
+}
+
+// ---- page reads and writes ----
+
+int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
+{
+    modbus_t *context = meter->connection().context;
+    const MeterModel model = meter->model();
+    QVector<RegisterDefinition> definitions;
+    definitions.reserve(registerIds.size());
+    for (int id : registerIds)
+        definitions << meter->registerDefinition(id);
+
+    int failures = 0;
+    for (const PageReadInfo &block : blocks) {
+        const int count = qMax(block.count, 0);
+        QVector<quint16> words;
+        QVector<quint8> bits;
+        if (block.functionCode == 3)
+            words.fill(0, qMax(count, 1));
+        else
+            bits.fill(0, qMax(count, 1));
+        int rc = -1;
+        int error = ENOTCONN;
+        if (context) {
+            rc = readBlock(context, block.functionCode, block.startAddress, block.count, words.data(), bits.data());
+            error = errno;
+        }
+        if (rc == -1) {
+            ++failures;
+            qCDebug(lcComm).noquote().nospace() << "Start Address : " << block.startAddress
+                                                << " Read Failed : " << errorText(error) << "!";
+            continue;
+        }
+        QVector<ModbusValuePair> decoded;
+        for (int i = 0; i < definitions.size(); ++i) {
+            const RegisterDefinition &d = definitions[i];
+            if (d.readFunctionCode != block.functionCode || d.address < block.startAddress
+                || d.address + d.count > block.startAddress + block.count || d.count < 0)
+                continue;
+            const int position = d.address - block.startAddress;
+            const QVariant value = block.functionCode == 3
+                ? m_translator->decodeRegisters(words.constData(), d.count, d.dataType, position)
+                : m_translator->decodeBits(bits.constData(), d.count, d.dataType, position);
+            debugValue(model, registerIds[i], value);
+            decoded.append(ModbusValuePair(registerIds[i], value));
+        }
+        meter->updateValues(decoded);
+    }
+    return failures;
+}
+
+int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, QVariant &value)
+{
+    if (!context || d.count < 0)
+        return 1;
+    switch (d.readFunctionCode) {
+    case 3: {
+        QVector<quint16> words(qMax(d.count, 1), 0);
+        if (modbus_read_registers(context, d.address, d.count, words.data()) == -1)
+            return 1;
+        value = m_translator->decodeRegisters(words.constData(), d.count, d.dataType, 999);
+        return 0;
+    }
+    case 2:
+    case 1: {
+        QVector<quint8> bits(qMax(d.count, 1), 0);
+        const int rc = d.readFunctionCode == 2 ? modbus_read_input_bits(context, d.address, d.count, bits.data())
+                                               : modbus_read_bits(context, d.address, d.count, bits.data());
+        if (rc == -1)
+            return 1;
+        value = m_translator->decodeBits(bits.constData(), d.count, d.dataType, 0);
+        return 0;
+    }
+    default:
+        return 1;
+    }
+}
+
+int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d, const QVariant &value)
+{
+    if (!context)
+        return 1;
+    switch (d.writeFunctionCode) {
+    case 16: {
+        if (d.count <= 0)
+            return 1;
+        QVector<quint16> words(d.count, 0);
+        // A value the data type cannot lay into words is refused: zeros never go out in its place.
+        if (!m_translator->encodeValue(words.data(), value, d.count, d.dataType)) {
+            qCDebug(lcComm).noquote().nospace() << "Address : " << d.address << " Data Type : " << d.dataType
+                                                << " Not Written : no encoding for the value!";
+            return 1;
+        }
+        return modbus_write_registers(context, d.address, d.count, words.constData()) == -1 ? 1 : 0;
+    }
+    case 5:
+        return modbus_write_bit(context, d.address, value.toInt() != 0 ? 1 : 0) == -1 ? 1 : 0;
+    default:
+        return 1;
+    }
+}
+
+int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
+{
+    modbus_t *context = meter->connection().context;
+    const MeterModel model = meter->model();
+    int total = 0;
+    for (const ModbusValuePair &pair : qAsConst(values)) {
+        const RegisterDefinition d = meter->registerDefinition(pair.first);
+        total += writeRegister(context, d, pair.second);
+        QThread::msleep(readBackPauseMs);
+        QVariant readValue;
+        total += readRegister(context, d, readValue);
+        const QString readText = readValue.toString().toLower();
+        const QString writeText = pair.second.toString();
+        const bool hidden = RegisterKeys::name(model, pair.first) == passwordKey;
+        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? hiddenValue : readText);
+        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? hiddenValue : writeText);
+        if (readText != writeText.toLower())
+            ++total;
+        else
+            meter->setValue(pair.first, pair.second);
+    }
+    return total;
+}
+
+int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
+{
+    modbus_t *context = meter->connection().context;
+    int total = 0;
+    for (const ModbusValuePair &pair : qAsConst(values)) {
+        total += writeRegister(context, meter->registerDefinition(pair.first), pair.second);
+        QThread::msleep(writePauseMs);
+    }
+    return total;
+}
+
+// ---- log reads ----
+
+QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *context,
+                                                      QVector<ModbusValuePair> &control,
+                                                      const QVariant &pointerValue,
+                                                      const QVector<int> &fields, int firstWord,
+                                                      int &failures)
+{
+    const MeterModel model = meter->model();
+    control[0].second = pointerValue;
+    qCDebug(lcComm).noquote() << pointerValue.toString();
+    failures += writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
+    QThread::msleep(logPointerPauseMs);
+
+    const RegisterDefinition window = meter->registerDefinition(control[1].first);
+    const int windowWords = qMax(window.count, 0);
+    QVector<quint16> words(qMax(windowWords, 1), 0);
+    if (!context || windowWords == 0
+        || modbus_read_registers(context, window.address, window.count, words.data()) == -1)
+        ++failures;
+
+    QVector<ModbusValuePair> values;
+    int position = firstWord;
+    for (int id : fields) {
+        const RegisterDefinition d = meter->registerDefinition(id);
+        const int count = qMax(d.count, 0);
+        QVariant value; // a field reaching past the window gets no value, never words from outside it
+        if (position + count <= windowWords)
+            value = m_translator->decodeRegisters(words.constData(), count, d.dataType, position);
+        debugValue(model, id, value);
+        values.append(ModbusValuePair(id, value));
+        position += count;
+    }
+    if (lcComm().isDebugEnabled()) {
+        QStringList shown;
+        for (const ModbusValuePair &pair : qAsConst(values))
+            shown << QString::number(pair.first) + QLatin1Char(':') + pair.second.toString();
+        qCDebug(lcComm).noquote() << shown.join(QLatin1Char(' '));
+    }
+    return values;
+}
+
+int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                               const int &startNum, const int &readNum)
+{
+    meter->clearDataLogRecords();
+    if (control.size() < 2)
+        return readNum > 0 ? 1 : 0;
+    modbus_t *context = meter->connection().context;
+    QVector<int> recordFields;
+    recordFields << RegisterKeys::id(meter->model(), QStringLiteral("LOG1_FIRST_TIME")) << fields;
+    const QString prefix = control[0].second.toString().left(8);
+    int total = 0;
+    for (int i = 0; i < readNum; ++i) {
+        const int n = startNum + i;
+        const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
+        LogRecord record;
+        record.recordNumber = n;
+        record.fieldValues = readLogWindow(meter, context, control, pointer, recordFields, 2, total);
+        meter->appendDataLogRecord(record);
+        if (runState() == RunStopRequested)
+            return total;
+    }
+    return total;
+}
+
+int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                                const int &startNum, const int &readNum)
+{
+    meter->clearEventRecords();
+    if (control.size() < 2)
+        return readNum > 0 ? 1 : 0;
+    modbus_t *context = meter->connection().context;
+    int total = 0;
+    int remaining = qMax(readNum, 0);
+    int current = startNum;
+    while (remaining != 0) {
+        const int batch = qMin(remaining, 10);
+        remaining -= batch;
+        const QString pointer = QStringLiteral("%1%2").arg(uint(current), 4, 16, QLatin1Char('0'))
+                                    .arg(uint(batch), 4, 16, QLatin1Char('0'));
+        const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
+        for (int k = 0; k < batch; ++k) {
+            LogRecord record;
+            record.recordNumber = current + k;
+            record.fieldValues = values.mid(5 * k, 5);
+            meter->appendEventRecord(record);
+        }
+        current += batch;
+    }
+    return total;
+}
+
+int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                               const int &readNum)
+{
+    meter->clearDualRecords();
+    if (control.size() < 2)
+        return readNum > 0 ? 1 : 0;
+    modbus_t *context = meter->connection().context;
+    // The pointer is written by its register's data type: a number register gets the
+    // record number itself, a text register its four hexadecimal digits.
+    const bool numberPointer = meter->registerDefinition(control[0].first).dataType == 1;
+    int total = 0;
+    int n = 1;
+    while (n <= readNum) {
+        const QVariant pointer = numberPointer
+            ? QVariant(n)
+            : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
+        const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
+        const int batch = (readNum - n >= 5) ? 5 : readNum - n + 1;
+        for (int k = 0; k < batch; ++k) {
+            LogRecord record;
+            record.recordNumber = n + k;
+            record.fieldValues = values.mid(9 * k, 9);
+            meter->appendDualRecord(record);
+        }
+        if (runState() == RunStopRequested)
+            return total;
+        n += batch;
+    }
+    return total;
+}

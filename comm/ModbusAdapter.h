@@ -1,0 +1,92 @@
+#pragma once
+
+#include "config/IniSetting.h"
+#include "meter/MeterModel.h"
+#include "meter/ModbusValuePair.h"
+#include "meter/RegisterDefinition.h"
+#include "meter/ReturnMsg.h"
+#include "pages/PageModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <atomic>
+#include <modbus.h>
+
+class Meter;
+class Translator;
+
+// All Modbus traffic with one meter: connect and identify, page reads and writes, log
+// reads. Each operation runs as one pool task and returns an int (0 success, otherwise
+// 1 or the number of failed transfers). The libmodbus context lives in the Meter's
+// connection record and is taken from there when an operation starts.
+class ModbusAdapter : public QObject
+{
+    Q_OBJECT
+public:
+    // Run states.
+    enum : int { RunIdle = 0, RunNotConnected = 1, RunBusy = 2, RunStopRequested = 3 };
+
+    explicit ModbusAdapter(QObject *parent = nullptr);
+    ~ModbusAdapter() override;
+
+    void setRunState(const int &state);
+    int runState() const;
+    // Sets the run state to desired only when it is expected; true when it did.
+    bool exchangeRunState(int expected, int desired);
+
+    // Connect and identify.
+    int connectMeter(Meter *meter, const IniSetting &setting);
+    int connectRtu(Meter *meter, const ModbusCommonSetting &common, const ModbusRTUSetting &rtu);
+    int connectTcp(Meter *meter, const ModbusCommonSetting &common, const ModbusTCPSetting &tcp);
+    int connectTryAllSerialSettings(Meter *meter, IniSetting &setting);
+
+    // Page reads and writes.
+    int readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
+    int updatePage(Meter *meter, QVector<ModbusValuePair> values);
+    int writeValues(Meter *meter, QVector<ModbusValuePair> values);
+    int readRegister(modbus_t *context, const RegisterDefinition &definition, QVariant &value);
+    int writeRegister(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
+
+    // Log reads through a pointer register (control[0]) and a window register (control[1]).
+    int readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                    const int &startNum, const int &readNum);
+    int readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                     const int &startNum, const int &readNum);
+    int readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+                    const int &readNum);
+
+    // Ends a meter's Modbus connection and frees its serial port for other openers.
+    static void closeMeterConnection(Meter *meter);
+
+    // The pieces of a connection attempt, as the attempt uses them.
+    static QString comPortName(int comNum);   // "Com9", "\\.\Com10"
+    static char parityCharacter(int parityCode);
+    static int stopBits(int parityCode);
+    // The response timeout for a timeout setting in ms: that length, at least 1 ms.
+    static void responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds);
+
+    // Pauses of the device protocols, in ms.
+    static constexpr int connectRetryPauseMs = 500;
+    static constexpr int readBackPauseMs = 200;
+    static constexpr int writePauseMs = 100;
+    static constexpr int logPointerPauseMs = 50;
+
+signals:
+    void modbusRtuConnectResult(QString comStr, ReturnMsg retMsg, MeterModel model, QString serialNum,
+                                ModbusRTUSetting setting);
+    void modbusTcpConnectResult(QString ipStr, ReturnMsg retMsg, MeterModel model, QString serialNum,
+                                ModbusTCPSetting setting);
+
+private:
+    int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
+    QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
+                                           const QVariant &pointerValue, const QVector<int> &fields,
+                                           int firstWord, int &failures);
+    void debugValue(MeterModel model, int registerId, const QVariant &value) const;
+
+    Translator *m_translator;
+    std::atomic<int> m_runState{RunNotConnected};
+};

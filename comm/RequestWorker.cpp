@@ -1,0 +1,335 @@
+#include "comm/RequestWorker.h"
+
+#include "comm/CommLogging.h"
+#include "comm/ModbusAdapter.h"
+#include "config/AppSetting.h"
+#include "discovery/MdnsAdapter.h"
+#include "firmware/ComAdapter.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+
+#ifdef QV_HAVE_FILE_GENERATOR
+#include "window/FileGenerator.h"
+#endif
+
+#include <QEventLoop>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent>
+
+RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<ViewOperation>("ViewOperation");
+    qRegisterMetaType<SortString>("SortString");
+    comAdapter = new ComAdapter;
+    mdnsAdapter = new MdnsAdapter;
+    progressWatcher = new QFutureWatcher<void>;
+    mdnsWatcher = new QFutureWatcher<void>;
+    connect(mdnsWatcher, &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
+    QThreadPool::globalInstance()->setMaxThreadCount(32);
+}
+
+RequestWorker::~RequestWorker()
+{
+    delete mdnsAdapter;
+    delete mdnsWatcher;
+    delete comAdapter;
+    delete progressWatcher;
+    // Waits for running tasks, closes every meter's connection and frees the objects.
+    reset();
+}
+
+// ---- connect requests ----
+
+void RequestWorker::createMeterTask(const SortString &key, const IniSetting &setting)
+{
+    MeterTask task;
+    task.meter = new Meter;
+    task.adapter = new ModbusAdapter;
+#ifdef QV_HAVE_FILE_GENERATOR
+    task.fileGenerator = new FileGenerator;
+#endif
+    task.watcher = new QFutureWatcher<int>;
+    task.watcher->setProperty("sortString", QVariant::fromValue(key));
+    meterTasks.insert(key, task);
+    MeterRegistry::instance()->insert(key, task.meter);
+    task.watcher->setFuture(QtConcurrent::run(task.adapter, &ModbusAdapter::connectMeter, task.meter, setting));
+}
+
+void RequestWorker::connectMeterStart()
+{
+    reset();
+    AppSetting *app = AppSetting::instance();
+    QMap<QString, IniSetting> devices;
+    if (app->customizeSetting().active != 0)
+        devices = app->readCustomizeFile(app->customizeSetting().settingFile);
+    else
+        devices.insert(QStringLiteral("Meter1"), app->lastSetting());
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        const IniSetting &s = it.value();
+        const SortString key = s.commonSetting.connectWay == 0
+            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum))
+            : SortString(s.modbusTCPSetting.ipAddress);
+        // Of two devices with one key the first keeps it: a second task on the same
+        // meter would leave the first one's objects running unowned.
+        if (meterTasks.contains(key)) {
+            qCDebug(lcComm).noquote() << "Device" << it.key() << "skipped: key" << key << "is already in use";
+            continue;
+        }
+        createMeterTask(key, s);
+    }
+}
+
+void RequestWorker::connectMultipleMeterStart(QVector<QPair<QString, IniSetting>> customizeSettingMap)
+{
+    reset();
+    for (const auto &device : qAsConst(customizeSettingMap)) {
+        const IniSetting &s = device.second;
+        const SortString key = s.commonSetting.connectWay == 0
+            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum)
+                         + QStringLiteral("Slave") + QString::number(s.modbusRTUSetting.slaveAddress))
+            : SortString(s.modbusTCPSetting.ipAddress);
+        if (meterTasks.contains(key)) {
+            qCDebug(lcComm).noquote() << "Device" << device.first << "skipped: key" << key << "is already in use";
+            continue;
+        }
+        createMeterTask(key, s);
+    }
+}
+
+void RequestWorker::reset()
+{
+    for (auto it = meterTasks.begin(); it != meterTasks.end(); ++it) {
+        MeterTask &task = it.value();
+        // A task still running uses these objects: let it end before they go.
+        task.watcher->disconnect();
+        task.watcher->waitForFinished();
+        if (task.meter->connection().connected)
+            ModbusAdapter::closeMeterConnection(task.meter);
+        delete task.adapter;
+        delete task.watcher;
+        delete task.meter;
+#ifdef QV_HAVE_FILE_GENERATOR
+        delete task.fileGenerator;
+#endif
+    }
+    meterTasks.clear();
+    if (MeterRegistry *registry = MeterRegistry::instance())
+        registry->clear();
+}
+
+// ---- queries ----
+
+QVector<SortString> RequestWorker::meterKeys() const { return meterTasks.keys().toVector(); }
+
+bool RequestWorker::isTaskRunning(SortString key) const
+{
+    const auto it = meterTasks.constFind(key);
+    const bool running = it != meterTasks.constEnd() && it->watcher->isRunning();
+    qCDebug(lcComm).noquote() << key + (running ? QStringLiteral(" is Running") : QStringLiteral(" is not Running"));
+    return running;
+}
+
+bool RequestWorker::isAnyTaskBusy() const
+{
+    for (const MeterTask &task : meterTasks) {
+        if (task.watcher->isRunning() || task.adapter->runState() == ModbusAdapter::RunBusy)
+            return true;
+    }
+    return false;
+}
+
+ConnectResult RequestWorker::connectResult(SortString key)
+{
+    ConnectResult result;
+    const auto it = meterTasks.find(key);
+    if (it == meterTasks.end())
+        return result;
+    it->watcher->waitForFinished();
+    const QFuture<int> future = it->watcher->future();
+    result.result = future.resultCount() > 0 ? future.result() : 1;
+    result.setting = it->meter->setting();
+    result.serialNumber = it->meter->serialNumber();
+    result.modelDisplayName = it->meter->modelInfo().displayName;
+    result.firmwareVersion = it->meter->firmwareVersion();
+    it->watcher->disconnect();
+    it->resultWired = false;
+    if (it->meter->connection().connected) {
+        connect(it->watcher, &QFutureWatcher<int>::finished, this, &RequestWorker::onOperationFinished);
+        it->resultWired = true;
+    }
+    return result;
+}
+
+// ---- the run-state handshake ----
+
+void RequestWorker::waitMs(const int &ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, MeterTask &task)
+{
+    for (;;) {
+        auto it = meterTasks.find(key);
+        if (it == meterTasks.end())
+            return false;
+        // Read the state again after every wait: another request may have claimed the
+        // meter inside this wait's event loop. A stop request (3) counts as busy only while
+        // its task has not been reported ended; a stale one is claimed over.
+        const int state = it->adapter->runState();
+        const bool busy = it->taskPending || it->watcher->isRunning() || state == ModbusAdapter::RunBusy;
+        if (!busy) {
+            // A meter that is not connected keeps that state: its task fails at once.
+            if (state != ModbusAdapter::RunNotConnected)
+                it->adapter->exchangeRunState(state, ModbusAdapter::RunBusy);
+            it->lastOperation = operation;
+            it->taskPending = it->resultWired;
+            task = *it;
+            return true;
+        }
+        waitMs(busyWaitStepMs);
+    }
+}
+
+int RequestWorker::claimAdapter(ModbusAdapter *adapter, const int &state)
+{
+    for (auto it = meterTasks.cbegin(); it != meterTasks.cend(); ++it) {
+        if (it->adapter != adapter)
+            continue;
+        MeterTask task;
+        const SortString key = it.key();
+        if (claimMeter(key, ViewOperation(it->lastOperation), task) && state != ModbusAdapter::RunBusy)
+            adapter->setRunState(state);
+        break;
+    }
+    return 0;
+}
+
+void RequestWorker::startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future)
+{
+    Q_UNUSED(key)
+    task.watcher->setFuture(future);
+}
+
+void RequestWorker::onOperationFinished()
+{
+    auto *watcher = dynamic_cast<QFutureWatcher<int> *>(sender());
+    if (!watcher)
+        return;
+    const SortString key = watcher->property("sortString").value<SortString>();
+    const auto it = meterTasks.find(key);
+    if (it == meterTasks.end())
+        return;
+    qCDebug(lcComm).noquote().nospace() << "It takes : " << operationTimer.elapsed() << " ms!";
+    if (it->adapter->runState() != ModbusAdapter::RunNotConnected)
+        it->adapter->setRunState(ModbusAdapter::RunIdle);
+    it->taskPending = false;
+    const QFuture<int> future = watcher->future();
+    const int ret = future.resultCount() > 0 ? future.result() : 1;
+    emit viewOperationFinished(ViewOperation(it->lastOperation), key, ret);
+}
+
+// ---- Modbus and CSV requests ----
+
+void RequestWorker::modbusPageReadStart(const SortString &key, QVector<PageReadInfo> readVec, QVector<int> enumVec)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewRead, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readPage, t.meter, readVec, enumVec));
+}
+
+void RequestWorker::modbusPageUpdateStart(const SortString &key, QVector<ModbusValuePair> updateVec)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewUpdate, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::updatePage, t.meter, updateVec));
+}
+
+void RequestWorker::modbusPageClearStart(const SortString &key, QVector<ModbusValuePair> updateVec)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewClear, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
+}
+
+void RequestWorker::modbusPageSetTimeStart(const SortString &key, QVector<ModbusValuePair> updateVec)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewSetTime, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
+}
+
+void RequestWorker::modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                               QVector<int> enumVec, const int &startNum, const int &readNum)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewReadDataLog, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readDataLog, t.meter, updateVec,
+                                            enumVec, startNum, readNum));
+}
+
+void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                             QVector<int> enumVec, const int &startNum, const int &readNum)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewReadEventLog, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readEventLog, t.meter, updateVec,
+                                            enumVec, startNum, readNum));
+}
+
+void RequestWorker::modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                            QVector<int> enumVec, const int &readNum)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (claimMeter(key, ViewReadDualSourceLog, t))
+        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readDualLog, t.meter, updateVec,
+                                            enumVec, readNum));
+}
+
+void RequestWorker::modbusConfigDownloadStart(QVector<QString> toDoVec, QString description)
+{
+    Q_UNUSED(toDoVec)
+    Q_UNUSED(description)
+}
+
+void RequestWorker::modbusConfigUploadStart(QVector<QString> toDoVec, QVector<QString> uploadPageVec)
+{
+    Q_UNUSED(toDoVec)
+    Q_UNUSED(uploadPageVec)
+}
+
+void RequestWorker::modbusThreadPause(const SortString &key)
+{
+    const auto it = meterTasks.constFind(key);
+    if (it != meterTasks.constEnd())
+        it->adapter->setRunState(ModbusAdapter::RunStopRequested);
+}
+
+void RequestWorker::generateTableFile(const SortString &key, QString fileName, QStringList headerList,
+                                      QVector<QStringList> dataVec)
+{
+    operationTimer.restart();
+    MeterTask t;
+    if (!claimMeter(key, ViewSaveExportFile, t))
+        return;
+#ifdef QV_HAVE_FILE_GENERATOR
+    startTask(key, t, QtConcurrent::run(t.fileGenerator, &FileGenerator::generate, fileName, headerList, dataVec));
+#else
+    Q_UNUSED(fileName)
+    Q_UNUSED(headerList)
+    Q_UNUSED(dataVec)
+    // No CSV writer in this build: the file is not written.
+    startTask(key, t, QtConcurrent::run([] { return 1; }));
+#endif
+}

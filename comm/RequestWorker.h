@@ -1,0 +1,117 @@
+#pragma once
+
+#include "comm/BootTask.h"
+#include "comm/ConnectResult.h"
+#include "comm/MeterTask.h"
+#include "comm/ViewOperation.h"
+#include "config/IniSetting.h"
+#include "meter/ModbusValuePair.h"
+#include "meter/SortString.h"
+#include "pages/PageModel.h"
+
+#include <QElapsedTimer>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class ComAdapter;
+class MdnsAdapter;
+class ModbusAdapter;
+
+// The one object through which the GUI reaches the meters. Lives in the GUI thread,
+// receives every request as a direct slot call, runs the work as a task on the global
+// thread pool and reports each request's end in the GUI thread. For every device key it
+// keeps one MeterTask; a meter runs one task at a time.
+class RequestWorker : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RequestWorker(QObject *parent = nullptr);
+    ~RequestWorker() override;
+
+    // Queries of the main window (GUI thread).
+    QVector<SortString> meterKeys() const;
+    bool isTaskRunning(SortString key) const;
+    bool isAnyTaskBusy() const;
+    ConnectResult connectResult(SortString key);
+
+    // The run-state handshake of a request for the adapter; always 0.
+    int claimAdapter(ModbusAdapter *adapter, const int &state);
+    void waitMs(const int &ms);
+    void onOperationFinished();
+
+    // Firmware update, COM list and LAN scan.
+    QVector<int> scanComPorts();
+    int bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs);
+    int bootWriteTask(ComAdapter *adapter, const int &comNum, const int &delayMs);
+    void bootProgressTask();
+    void onBootWriteDone(int comNum, int result);
+    void mdnsScanStart();
+    void onMdnsScanDone();
+    QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys,
+                                           QVector<SortString> tags);
+
+    // The busy wait's step, in ms.
+    static constexpr int busyWaitStepMs = 200;
+
+public slots:
+    void connectMeterStart();
+    void connectMultipleMeterStart(QVector<QPair<QString, IniSetting>> customizeSettingMap);
+    void modbusPageReadStart(const SortString &key, QVector<PageReadInfo> readVec, QVector<int> enumVec);
+    void modbusPageUpdateStart(const SortString &key, QVector<ModbusValuePair> updateVec);
+    void modbusPageClearStart(const SortString &key, QVector<ModbusValuePair> updateVec);
+    void modbusPageSetTimeStart(const SortString &key, QVector<ModbusValuePair> updateVec);
+    void modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                    QVector<int> enumVec, const int &startNum = 0, const int &readNum = 0);
+    void modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                  QVector<int> enumVec, const int &startNum = 0, const int &readNum = 0);
+    void modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
+                                 QVector<int> enumVec, const int &readNum);
+    void modbusConfigDownloadStart(QVector<QString> toDoVec, QString description = QString());
+    void modbusConfigUploadStart(QVector<QString> toDoVec, QVector<QString> uploadPageVec);
+    void modbusThreadPause(const SortString &key);
+    void generateTableFile(const SortString &key, QString fileName, QStringList headerList,
+                           QVector<QStringList> dataVec);
+    void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath);
+    void bootFirmwareWriteStart(QVector<int> toDoVec);
+    void reset();
+
+signals:
+    void comScanFinished(QVector<int> comVec);
+    void mdnsScanFinished(QVector<QString> ipVec, QVector<QString> nameVec);
+    void scanFirstStageFinished(QVector<SortString> ipComVec);
+    void viewOperationFinished(ViewOperation operation, SortString key, int ret);
+    void pageReadFinished(SortString key, int ret);
+    void pageUpdateFinished(SortString key, int ret);
+    void pageClearFinished(SortString key, int ret);
+    void pageUpdateDataLogReadFinished(SortString key, int ret);
+    void meterUpdateConnectFinished(int comNum, int ret);
+    void meterWriteFinished(int comNum, int ret);
+    void sendBinInfo(QString model, QString hardVer);
+    void sendDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
+    void sendUpdateStatus(int comNum, float status);
+
+private:
+    void createMeterTask(const SortString &key, const IniSetting &setting);
+    // Waits until the key's meter runs no task and claims it; false when the key has
+    // no meter task (then nothing is started).
+    bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
+    void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
+
+    ComAdapter *comAdapter = nullptr;
+    MdnsAdapter *mdnsAdapter = nullptr;
+    QFuture<void> progressFuture;
+    QFutureWatcher<void> *progressWatcher = nullptr;
+    QFuture<void> mdnsFuture;
+    QFutureWatcher<void> *mdnsWatcher = nullptr;
+    QMap<SortString, MeterTask> meterTasks;
+    QMap<int, BootTask> bootTasks;
+    QElapsedTimer operationTimer;
+    mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads
+};
