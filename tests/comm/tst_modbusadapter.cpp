@@ -1,0 +1,685 @@
+#include "comm/ModbusAdapter.h"
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/RegisterKeys.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using Requests = QVector<SimRequest>;
+Q_DECLARE_METATYPE(Requests)
+
+namespace {
+
+SimRequest req(int fc, int address, int count) { return SimRequest{fc, address, count, QString()}; }
+
+int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
+
+IniSetting tcpSetting(int model, quint16 port, int timeoutMs = 1000)
+{
+    IniSetting s;
+    s.commonSetting.meterModel = model;
+    s.commonSetting.connectWay = 1;
+    s.modbusCommonSetting.timeout = timeoutMs;
+    s.modbusCommonSetting.scanRate = 1000;
+    s.modbusTCPSetting.ipAddress = QStringLiteral("127.0.0.1");
+    s.modbusTCPSetting.unitId = 1;
+    s.modbusTCPSetting.portNum = port;
+    return s;
+}
+
+IniSetting rtuSetting(int model, int comNum, int slave, int parity = 0)
+{
+    IniSetting s;
+    s.commonSetting.meterModel = model;
+    s.commonSetting.connectWay = 0;
+    s.modbusCommonSetting.timeout = 500;
+    s.modbusCommonSetting.scanRate = 1000;
+    s.modbusRTUSetting.comNum = comNum;
+    s.modbusRTUSetting.slaveAddress = slave;
+    s.modbusRTUSetting.baudRate = 19200;
+    s.modbusRTUSetting.parity = parity;
+    return s;
+}
+
+SimulatedMeter::Options simOptions(int family, const QString &model = QString(), const QString &firmware = QString())
+{
+    SimulatedMeter::Options o;
+    o.family = family;
+    o.modelCode = model;
+    o.firmware = firmware;
+    o.serial = family == 2 ? QStringLiteral("E015-00042") : QStringLiteral("SN-0042");
+    return o;
+}
+
+Requests identityRequests(int family)
+{
+    if (family == 2)
+        return {req(3, 0xF040, 2), req(3, 0xF000, 2), req(3, 0xF040, 16)};
+    return {req(3, 0xF000, 2), req(3, 0xF004, 2), req(3, 0xF040, 16)};
+}
+
+} // namespace
+
+// The Modbus adapter against the simulated meter: identification over TCP and RTU,
+// page reads and writes, and the three log reads, checked on the wire.
+class TestModbusAdapter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void connectionParameters();
+    void identifyTcp_data();
+    void identifyTcp();
+    void identifyFailures_data();
+    void identifyFailures();
+    void automaticModel();
+    void automaticModelNoMeter();
+    void identifyRtu_data();
+    void identifyRtu();
+    void secondKeyOnOpenPort();
+    void responseTimeoutIsTheSetting();
+
+    void readPageBlocks();
+    void readPageFailures();
+    void readBits();
+    void updateWithReadBack();
+    void writeList();
+    void nullContextSendsNothing();
+    void passwordHiddenInDebugOutput();
+
+    void dataLogRecord();
+    void dataLogStopAndFailures();
+    void eventLogBatches();
+    void dualLogBatches();
+
+private:
+    // A connected OvriDC EV meter on its own simulator.
+    bool connectOvri(SimulatedMeter &sim, Meter &meter, ModbusAdapter &adapter, int timeoutMs = 1000);
+
+    std::unique_ptr<TestWorkFolder> folder;
+};
+
+void TestModbusAdapter::initTestCase()
+{
+    qRegisterMetaType<ReturnMsg>();
+    qRegisterMetaType<ModbusTCPSetting>();
+    qRegisterMetaType<ModbusRTUSetting>();
+    qRegisterMetaType<MeterModel>("MeterModel");
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+    QVERIFY2(QFileInfo::exists(SimulatedMeter::programPath()), qPrintable(SimulatedMeter::programPath()));
+}
+
+bool TestModbusAdapter::connectOvri(SimulatedMeter &sim, Meter &meter, ModbusAdapter &adapter, int timeoutMs)
+{
+    if (!sim.start())
+        return false;
+    const bool ok = adapter.connectMeter(&meter, tcpSetting(2, sim.tcpPort(), timeoutMs)) == 0;
+    sim.clearRequests();
+    return ok;
+}
+
+void TestModbusAdapter::connectionParameters()
+{
+    QCOMPARE(ModbusAdapter::comPortName(9), QStringLiteral("Com9"));
+    QCOMPARE(ModbusAdapter::comPortName(10), QStringLiteral("\\\\.\\Com10"));
+    const QVector<QPair<int, QPair<char, int>>> parity = {
+        {0, {'N', 1}}, {1, {'N', 2}}, {2, {'O', 1}}, {3, {'E', 1}}, {7, {'E', 1}}, {-1, {'E', 1}}};
+    for (const auto &p : parity) {
+        QCOMPARE(ModbusAdapter::parityCharacter(p.first), p.second.first);
+        QCOMPARE(ModbusAdapter::stopBits(p.first), p.second.second);
+    }
+    // The timeout the user enters is the whole response time-out.
+    const QVector<QVector<int>> timeouts = {{5000, 5, 0}, {1000, 1, 0}, {1500, 1, 500000}, {250, 0, 250000},
+                                            {0, 0, 1000}, {-5, 0, 1000}};
+    for (const auto &t : timeouts) {
+        uint32_t s = 99, us = 99;
+        ModbusAdapter::responseTimeout(t[0], s, us);
+        QCOMPARE(int(s), t[1]);
+        QCOMPARE(int(us), t[2]);
+    }
+}
+
+void TestModbusAdapter::identifyTcp_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("VantrelX") << 0 << "6.13";
+    QTest::newRow("VantrelM") << 1 << "6.15";
+    QTest::newRow("OvriDC EV") << 2 << "1.05";
+}
+
+void TestModbusAdapter::identifyTcp()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    SimulatedMeter sim(simOptions(family, QString(), firmware));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    const IniSetting setting = tcpSetting(family, sim.tcpPort());
+    QCOMPARE(adapter.connectMeter(&meter, setting), 0);
+
+    QCOMPARE(sim.requests(), identityRequests(family));
+    QCOMPARE(adapter.runState(), 0);
+    QCOMPARE(meter.model(), family);
+    QCOMPARE(meter.firmwareVersion(), firmware);
+    QCOMPARE(meter.serialNumber(), family == 2 ? QStringLiteral("E015-00042") : QStringLiteral("SN-0042"));
+    QVERIFY(meter.connection().connected);
+    QVERIFY(meter.connection().context != nullptr);
+    QCOMPARE(meter.connection().ipAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(meter.connection().comNumber, 0);
+    IniSetting stored = setting;
+    stored.modbusRTUSetting = ModbusRTUSetting();
+    QCOMPARE(meter.setting(), stored);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, QStringLiteral("Modbus TCP Connection Success!"));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::identifyFailures_data()
+{
+    QTest::addColumn<int>("settingModel");
+    QTest::addColumn<int>("simFamily");
+    QTest::addColumn<QString>("simModel");
+    QTest::addColumn<QString>("simFirmware");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+
+    QTest::newRow("unknown model") << 0 << 0 << "ZZZZ" << "" << "Meter Model Not Matched!" << 1;
+    QTest::newRow("model of another family") << 0 << 1 << "" << "" << "Meter Model Not Matched!" << 1;
+    QTest::newRow("VantrelX firmware below minimum") << 0 << 0 << "" << "6.05"
+                                                     << "Meter Firmware Version Not Supported!" << 2;
+    QTest::newRow("VantrelM firmware below minimum") << 1 << 1 << "" << "6.12"
+                                                     << "Meter Firmware Version Not Supported!" << 2;
+    QTest::newRow("OvriDC EV firmware below minimum") << 2 << 2 << "" << "1.00"
+                                                      << "Meter Firmware Version Not Supported!" << 2;
+}
+
+void TestModbusAdapter::identifyFailures()
+{
+    QFETCH(int, settingModel);
+    QFETCH(int, simFamily);
+    QFETCH(QString, simModel);
+    QFETCH(QString, simFirmware);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+    SimulatedMeter sim(simOptions(simFamily, simModel, simFirmware));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(settingModel, sim.tcpPort())), 1);
+    QCOMPARE(spy.count(), 1);
+    const ReturnMsg msg = spy.at(0).at(1).value<ReturnMsg>();
+    QCOMPARE(msg.code, 1);
+    QCOMPARE(msg.message, message);
+    QVERIFY(spy.at(0).at(3).toString().isEmpty());
+    QCOMPARE(sim.requests().size(), requests);
+    QCOMPARE(adapter.runState(), 1);
+    QVERIFY(!meter.connection().connected);
+    QVERIFY(meter.connection().context == nullptr);
+    QVERIFY(meter.serialNumber().isEmpty());
+    QCOMPARE(meter.setting(), IniSetting());
+}
+
+void TestModbusAdapter::automaticModel()
+{
+    SimulatedMeter sim(simOptions(1));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(3, sim.tcpPort())), 0);
+    QVERIFY(timer.elapsed() >= 500);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, QStringLiteral("Meter Model Not Matched!"));
+    QCOMPARE(meter.model(), 1);
+    QCOMPARE(meter.setting().commonSetting.meterModel, 1);
+    Requests expected{req(3, 0xF000, 2)};
+    expected << identityRequests(1);
+    QCOMPARE(sim.requests(), expected);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::automaticModelNoMeter()
+{
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    QElapsedTimer timer;
+    timer.start();
+    // Nothing listens on port 1 of the loopback address.
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(3, 1)), 1);
+    QVERIFY(timer.elapsed() >= 1000);
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(spy.at(0).at(1).value<ReturnMsg>().message.startsWith(QStringLiteral("Modbus Connection Failed: ")));
+    QCOMPARE(meter.model(), 1);
+    QCOMPARE(adapter.runState(), 1);
+}
+
+void TestModbusAdapter::identifyRtu_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("settingSlave");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("VantrelX none 1 stop") << 0 << 0 << 7 << "Modbus RTU Connection Success!";
+    QTest::newRow("VantrelM odd") << 1 << 2 << 7 << "Modbus RTU Connection Success!";
+    QTest::newRow("OvriDC EV even") << 2 << 3 << 7 << "Modbus RTU Connection Success!";
+    QTest::newRow("OvriDC EV none 2 stop") << 2 << 1 << 7 << "Modbus RTU Connection Success!";
+    QTest::newRow("other slave address") << 2 << 0 << 8
+                                         << "Modbus Read Model Failed: Connection timed out";
+}
+
+void TestModbusAdapter::identifyRtu()
+{
+    QFETCH(int, family);
+    QFETCH(int, parity);
+    QFETCH(int, settingSlave);
+    QFETCH(QString, message);
+    static int comNumber = 20;
+    const int com = ++comNumber;
+    PtyPair pty(folder->portsFolder(), com);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options o = simOptions(family);
+    o.rtuDevice = pty.meterDevice();
+    o.slave = 7;
+    o.baudRate = 19200;
+    o.parity = QString(QChar::fromLatin1(ModbusAdapter::parityCharacter(parity)));
+    o.stopBits = ModbusAdapter::stopBits(parity);
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusRtuConnectResult);
+    const IniSetting setting = rtuSetting(family, com, settingSlave, parity);
+    const int result = adapter.connectMeter(&meter, setting);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Com%1").arg(com));
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, message);
+    if (settingSlave != 7) {
+        QCOMPARE(result, 1);
+        QVERIFY(!meter.connection().connected);
+        return;
+    }
+    QCOMPARE(result, 0);
+    QCOMPARE(sim.requests(), identityRequests(family));
+    QCOMPARE(meter.connection().comNumber, com);
+    QVERIFY(meter.connection().ipAddress.isEmpty());
+    IniSetting stored = setting;
+    stored.modbusTCPSetting = ModbusTCPSetting();
+    QCOMPARE(meter.setting(), stored);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::secondKeyOnOpenPort()
+{
+    PtyPair pty(folder->portsFolder(), 13);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options o = simOptions(2);
+    o.rtuDevice = pty.meterDevice();
+    o.baudRate = 19200;
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+
+    Meter first, second, third;
+    ModbusAdapter a1, a2, a3;
+    QCOMPARE(a1.connectMeter(&first, rtuSetting(2, 13, 1)), 0);
+    QSignalSpy spy(&a2, &ModbusAdapter::modbusRtuConnectResult);
+    QCOMPARE(a2.connectMeter(&second, rtuSetting(2, 13, 2)), 1);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message,
+             QStringLiteral("Modbus Connection Failed: ") + QString::fromLocal8Bit(modbus_strerror(EBUSY)));
+    QVERIFY(first.connection().connected);
+    // Once the first meter's connection is ended, the port is free again.
+    ModbusAdapter::closeMeterConnection(&first);
+    QCOMPARE(a3.connectMeter(&third, rtuSetting(2, 13, 1)), 0);
+    ModbusAdapter::closeMeterConnection(&third);
+}
+
+void TestModbusAdapter::responseTimeoutIsTheSetting()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter, 300));
+    // A reply 600 ms late is past a 300 ms time-out (never "1 s plus 300 µs").
+    QVERIFY(sim.delayOn(600, 3));
+    const PageReadInfo block{0x1000, 4, 3};
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.readPage(&meter, {block}, {ovriId("PASSWORD")}), 1);
+    QVERIFY2(timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(sim.clearFaults());
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::readPageBlocks()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    QVERIFY(sim.setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102}));
+
+    const int password = ovriId("PASSWORD"), parity = ovriId("RTU_PARITY"), netIp = ovriId("NET_IP");
+    const int dhcp = ovriId("DHCP_FLAG");
+    // Block 1 ends inside NET_IP (0x1004, two registers): NET_IP is decoded from block 2 only.
+    const QVector<PageReadInfo> blocks{{0x1000, 5, 3}, {0x1004, 2, 3}, {0x1000, 4, 1}};
+    QCOMPARE(adapter.readPage(&meter, blocks, {password, parity, netIp, dhcp}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(3, 0x1000, 5), req(3, 0x1004, 2), req(1, 0x1000, 4)}));
+    const QMap<int, QVariant> values = meter.values();
+    QCOMPARE(values.value(password), QVariant(1234));
+    QCOMPARE(values.value(parity), QVariant(1));
+    QCOMPARE(values.value(dhcp), QVariant(0));
+    QCOMPARE(values.value(netIp), QVariant(QStringLiteral("192.168.001.002")));
+
+    // An empty block list sends nothing; an empty id list reads and stores nothing.
+    sim.clearRequests();
+    QCOMPARE(adapter.readPage(&meter, {}, {password}), 0);
+    QVERIFY(sim.requests().isEmpty());
+    QVERIFY(sim.setRegisters(0x1000, {0x0001}));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 1, 3}}, {}), 0);
+    QCOMPARE(sim.requests().size(), 1);
+    QCOMPARE(meter.values().value(password), QVariant(1234));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::readPageFailures()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QVERIFY(adapter.readPage(&meter, {{0x1000, 6, 3}}, {password, netIp}) == 0);
+    const QVariant before = meter.values().value(password);
+    QVERIFY(sim.setRegisters(0x1000, {0x0007, 0, 0, 0, 0x0A00, 0x0001}));
+
+    // First block refused by the meter, second read: one failure, one debug line.
+    QVERIFY(sim.exceptionOn(3, 0x1000));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Start Address : 4096 Read Failed : .+!$"));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password, netIp}), 1);
+    QCOMPARE(meter.values().value(password), before);
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+
+    // Both blocks fail: 2, and the cache is unchanged.
+    QVERIFY(sim.exceptionOn(3, 0x1004));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password, netIp}), 2);
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    QVERIFY(sim.clearFaults());
+
+    // A dropped connection fails the read and the next one at once; nothing hangs.
+    QVERIFY(sim.dropOn(3));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password}), 2);
+    QVERIFY(timer.elapsed() < 3000);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::readBits()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    modbus_t *ctx = meter.connection().context;
+    QVERIFY(sim.setCoils(10, {false, true}));
+    QVERIFY(sim.setInputs(20, {true}));
+    QVariant value = 42;
+    QCOMPARE(adapter.readRegister(ctx, RegisterDefinition{11, 1, 1, 5, 1}, value), 0);
+    QCOMPARE(value, QVariant(1));
+    QCOMPARE(adapter.readRegister(ctx, RegisterDefinition{20, 1, 2, 0, 1}, value), 0);
+    QCOMPARE(value, QVariant(1));
+    QCOMPARE(adapter.writeRegister(ctx, RegisterDefinition{10, 1, 1, 5, 1}, QVariant(1)), 0);
+    QCOMPARE(adapter.readRegister(ctx, RegisterDefinition{10, 1, 1, 5, 1}, value), 0);
+    QCOMPARE(value, QVariant(1));
+    QCOMPARE(sim.requests(), (Requests{req(1, 11, 1), req(2, 20, 1), req(5, 10, 1), req(1, 10, 1)}));
+    // An unknown read code gives 1 and leaves the value.
+    value = 42;
+    QCOMPARE(adapter.readRegister(ctx, RegisterDefinition{10, 1, 4, 0, 1}, value), 1);
+    QCOMPARE(value, QVariant(42));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::updateWithReadBack()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int baud = ovriId("RTU_BAUD"), writeTime = ovriId("METER_WRITE_TIME");
+    const int function = ovriId("FUNCTION_TYPE"), volts = ovriId("U_200MS");
+
+    // Lower-case hexadecimal text matches its upper-case read-back.
+    QCOMPARE(adapter.updatePage(&meter, {{baud, 3}, {writeTime, QStringLiteral("000200070012000900220038000a")}}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(16, 0x1001, 1), req(3, 0x1001, 1), req(16, 0x103F, 7), req(3, 0x103F, 7)}));
+    QCOMPARE(sim.requests().at(0).data, QStringLiteral("0003"));
+    QCOMPARE(meter.values().value(baud), QVariant(3));
+    QCOMPARE(meter.values().value(writeTime), QVariant(QStringLiteral("000200070012000900220038000a")));
+
+    // A read-only register: no write, 1 for the write, still read back and compared (mismatch).
+    sim.clearRequests();
+    QCOMPARE(adapter.updatePage(&meter, {{function, 99}}), 2);
+    QCOMPARE(sim.requests(), (Requests{req(3, 0xF052, 1)}));
+    QVERIFY(meter.values().value(function) != QVariant(99));
+
+    // A data type without an encoding sends nothing (never zeros); the read-back differs.
+    sim.clearRequests();
+    QCOMPARE(adapter.updatePage(&meter, {{volts, 230.5}}), 2);
+    QCOMPARE(sim.requests(), (Requests{req(3, 0x3000, 2)}));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::writeList()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int a = ovriId("DEMAND_CLEAR"), b = ovriId("MAXMIN_CLEAR"), c = ovriId("ENERGY_CLEAR");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.writeValues(&meter, {{a, 1}, {b, 1}, {c, 1}}), 0);
+    QVERIFY(timer.elapsed() >= 300);
+    const Requests requests = sim.requests();
+    QCOMPARE(requests.size(), 3);
+    for (const SimRequest &r : requests)
+        QCOMPARE(r.functionCode, 16);
+    QVERIFY(!meter.values().value(a).isValid()); // nothing read back, nothing stored
+    // A failed write is counted and the next write is made all the same.
+    sim.clearRequests();
+    QVERIFY(sim.exceptionOn(16, requests.at(0).address));
+    QCOMPARE(adapter.writeValues(&meter, {{a, 1}, {b, 1}}), 1);
+    QCOMPARE(sim.requests().size(), 2);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::nullContextSendsNothing()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    ModbusAdapter::closeMeterConnection(&meter);
+    ModbusAdapter::closeMeterConnection(&meter); // a second close does nothing
+    const int password = ovriId("PASSWORD");
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password}), 2);
+    QCOMPARE(adapter.updatePage(&meter, {{password, 5}}), 3);
+    QCOMPARE(adapter.writeValues(&meter, {{password, 5}}), 1);
+    QCOMPARE(adapter.readDataLog(&meter, {{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}},
+                                 {}, 0, 1), 2);
+    QVariant v;
+    QCOMPARE(adapter.readRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, v), 1);
+    QCOMPARE(adapter.writeRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, 1), 1);
+    QVERIFY(sim.requests().isEmpty());
+}
+
+void TestModbusAdapter::passwordHiddenInDebugOutput()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    QVERIFY(sim.setRegisters(0x1000, {0x1234, 0x0002}));
+    QTest::ignoreMessage(QtDebugMsg, "PASSWORD is ****");
+    QTest::ignoreMessage(QtDebugMsg, "RTU_BAUD is 2");
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {ovriId("PASSWORD"), ovriId("RTU_BAUD")}), 0);
+    QCOMPARE(meter.values().value(ovriId("PASSWORD")), QVariant(0x1234));
+    QTest::ignoreMessage(QtDebugMsg, "readValue is ****");
+    QTest::ignoreMessage(QtDebugMsg, "writeValue is ****");
+    QCOMPARE(adapter.updatePage(&meter, {{ovriId("PASSWORD"), 4321}}), 0);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::dataLogRecord()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int pointer = ovriId("LOG123_READ_ALL"), window = ovriId("LOG123_READ_WINDOW");
+    const int interval = ovriId("LOG1_INTERVAL"), set1 = ovriId("LOG1_SET_1");
+    QCOMPARE(adapter.readDataLog(&meter, {{pointer, "0001000100000000"}, {window, ""}}, {interval, set1}, 26, 1), 0);
+    const Requests requests = sim.requests();
+    QCOMPARE(requests, (Requests{req(16, 0x6000, 4), req(3, 0x6004, 123)}));
+    QCOMPARE(requests.at(0).data, QStringLiteral("000100010000001A"));
+    const QVector<LogRecord> records = meter.dataLogRecordsFrom(0);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].recordNumber, 26);
+    QCOMPARE(records[0].fieldValues.size(), 3);
+    QCOMPARE(records[0].fieldValues[0].first, ovriId("LOG1_FIRST_TIME"));
+    QCOMPARE(records[0].fieldValues[0].second, QVariant(QStringLiteral("2023-07-18 00:26:00")));
+    QCOMPARE(records[0].fieldValues[1], ModbusValuePair(interval, 26));
+    QCOMPARE(records[0].fieldValues[2], ModbusValuePair(set1, 26));
+
+    // No records asked: the buffer is emptied and nothing is sent.
+    sim.clearRequests();
+    QCOMPARE(adapter.readDataLog(&meter, {{pointer, "00010001"}, {window, ""}}, {interval}, 0, 0), 0);
+    QVERIFY(sim.requests().isEmpty());
+    QVERIFY(meter.dataLogRecordsFrom(0).isEmpty());
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::dataLogStopAndFailures()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int pointer = ovriId("LOG123_READ_ALL"), window = ovriId("LOG123_READ_WINDOW");
+    const int interval = ovriId("LOG1_INTERVAL");
+
+    // A stop request ends the read after the record in hand, never before the first.
+    adapter.setRunState(3);
+    QCOMPARE(adapter.readDataLog(&meter, {{pointer, "00010001"}, {window, ""}}, {interval}, 0, 5), 0);
+    QCOMPARE(meter.dataLogRecordsFrom(0).size(), 1);
+    adapter.setRunState(2);
+
+    // A failed window read counts and the record is still appended, from zero words.
+    sim.clearRequests();
+    QVERIFY(sim.exceptionOn(3, 0x6004));
+    QCOMPARE(adapter.readDataLog(&meter, {{pointer, "00010001"}, {window, ""}}, {interval}, 3, 2), 2);
+    const QVector<LogRecord> records = meter.dataLogRecordsFrom(0);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].recordNumber, 4);
+    QCOMPARE(records[1].fieldValues[1], ModbusValuePair(interval, 0));
+    QCOMPARE(sim.requests().size(), 4);
+
+    // A field reaching past the window gets no value, never words from outside it.
+    QVERIFY(sim.clearFaults());
+    QVector<int> tooMany(130, interval);
+    QCOMPARE(adapter.readDataLog(&meter, {{pointer, "00010001"}, {window, ""}}, tooMany, 1, 1), 0);
+    const LogRecord last = meter.dataLogRecordsFrom(0).value(0);
+    QCOMPARE(last.fieldValues.size(), 131);
+    QCOMPARE(last.fieldValues.at(118).second, QVariant(1));
+    QVERIFY(!last.fieldValues.at(119).second.isValid());
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::eventLogBatches()
+{
+    SimulatedMeter sim(simOptions(0));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(0, sim.tcpPort())), 0);
+    const int pointer = RegisterKeys::id(0, "EVENT_READ_ALL"), window = RegisterKeys::id(0, "EVENT_READ_WINDOW");
+    if (meter.registerDefinition(pointer).count == 0 || meter.registerDefinition(window).count == 0)
+        QSKIP("the VantrelX map does not hold the event-log registers yet");
+    QVector<int> fields;
+    for (int record = 1; record <= 10; ++record) {
+        for (const char *field : {"TIME", "REASON", "RATED", "THRESHOLD", "HCYCLE"})
+            fields << RegisterKeys::id(0, QStringLiteral("EVENT_%1_%2").arg(record).arg(field));
+    }
+    sim.clearRequests();
+    adapter.setRunState(3); // ignored by the event-log read
+    QCOMPARE(adapter.readEventLog(&meter, {{pointer, ""}, {window, ""}}, fields, 1, 23), 0);
+    const Requests requests = sim.requests();
+    QCOMPARE(requests.size(), 6);
+    QCOMPARE(requests.at(0).data, QStringLiteral("0001000A"));
+    QCOMPARE(requests.at(2).data, QStringLiteral("000B000A"));
+    QCOMPARE(requests.at(4).data, QStringLiteral("00150003"));
+    const QVector<LogRecord> records = meter.eventRecordsFrom(0);
+    QCOMPARE(records.size(), 23);
+    for (int i = 0; i < 23; ++i) {
+        QCOMPARE(records[i].recordNumber, i + 1);
+        QCOMPARE(records[i].fieldValues.size(), 5);
+        QCOMPARE(records[i].fieldValues[0].first, fields[5 * (i % 10)]);
+        QCOMPARE(records[i].fieldValues[2].second.toInt(), i + 1); // the RATED field, type 1
+    }
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::dualLogBatches()
+{
+    SimulatedMeter sim(simOptions(0));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(0, sim.tcpPort())), 0);
+    const int pointer = RegisterKeys::id(0, "DUAL_READ_NUMBER"), window = RegisterKeys::id(0, "DUAL_READ_ALL");
+    if (meter.registerDefinition(pointer).count == 0 || meter.registerDefinition(window).count == 0)
+        QSKIP("the VantrelX map does not hold the dual-source log registers yet");
+    QVector<int> fields;
+    for (int record = 1; record <= 5; ++record) {
+        for (const char *field : {"TIME", "MODE", "DIRECTION", "GRID_1", "GEN_1", "GRID_2", "GEN_2", "GRID_3", "GEN_3"})
+            fields << RegisterKeys::id(0, QStringLiteral("DUAL_%1_%2").arg(record).arg(field));
+    }
+    sim.clearRequests();
+    QCOMPARE(adapter.readDualLog(&meter, {{pointer, ""}, {window, ""}}, fields, 12), 0);
+    const Requests requests = sim.requests();
+    QCOMPARE(requests.size(), 6);
+    // The pointer is a number register: the record number itself, 11 is 0x000B.
+    QCOMPARE(requests.at(0).data, QStringLiteral("0001"));
+    QCOMPARE(requests.at(2).data, QStringLiteral("0006"));
+    QCOMPARE(requests.at(4).data, QStringLiteral("000B"));
+    const QVector<LogRecord> records = meter.dualRecordsFrom(0);
+    QCOMPARE(records.size(), 12);
+    QCOMPARE(records[10].recordNumber, 11);
+    QCOMPARE(records[10].fieldValues.size(), 9);
+
+    // A stop request ends the read after the batch in hand.
+    adapter.setRunState(3);
+    QCOMPARE(adapter.readDualLog(&meter, {{pointer, ""}, {window, ""}}, fields, 12), 0);
+    QCOMPARE(meter.dualRecordsFrom(0).size(), 5);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+QTEST_GUILESS_MAIN(TestModbusAdapter)
+#include "tst_modbusadapter.moc"
