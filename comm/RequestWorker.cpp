@@ -222,7 +222,9 @@ void RequestWorker::onOperationFinished()
         return;
     const SortString key = watcher->property("sortString").value<SortString>();
     const auto it = meterTasks.find(key);
-    if (it == meterTasks.end())
+    // Only a request's task is reported: the watcher was wired after the connect task,
+    // whose own finished signal may still be under way.
+    if (it == meterTasks.end() || !it->taskPending)
         return;
     qCDebug(lcComm).noquote().nospace() << "It takes : " << operationTimer.elapsed() << " ms!";
     if (it->adapter->runState() != ModbusAdapter::RunNotConnected)

@@ -1,0 +1,299 @@
+#include "comm/ModbusAdapter.h"
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
+
+IniSetting tcpSetting(quint16 port, int timeoutMs = 1000, int model = 2)
+{
+    IniSetting s;
+    s.commonSetting.meterModel = model;
+    s.commonSetting.connectWay = 1;
+    s.modbusCommonSetting.timeout = timeoutMs;
+    s.modbusCommonSetting.scanRate = 1000;
+    s.modbusTCPSetting.ipAddress = QStringLiteral("127.0.0.1");
+    s.modbusTCPSetting.unitId = 1;
+    s.modbusTCPSetting.portNum = port;
+    return s;
+}
+
+const SortString key = SortString("127.0.0.1");
+
+} // namespace
+
+// The request worker with a simulated meter: connect results, the report of every
+// request, the busy wait that keeps one task per meter, stop requests and faults.
+class TestRequestWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectAndRead();
+    void connectFromLastSetting();
+    void failedConnect();
+    void duplicateKeysFirstWins();
+    void busyMeterWaitsAndNeverOverlaps();
+    void stopRequestEndsLogRead();
+    void staleStopRequest();
+    void exportWaitsForRunningRead();
+    void faultsAreFailedCounts_data();
+    void faultsAreFailedCounts();
+    void unknownKeyStartsNothing();
+
+private:
+    bool connectWorker(int timeoutMs = 1000);
+    // Waits for count reports of viewOperationFinished.
+    bool waitReports(QSignalSpy &spy, int count, int timeoutMs = 15000);
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<SimulatedMeter> sim;
+    std::unique_ptr<RequestWorker> worker;
+};
+
+void TestRequestWorker::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+}
+
+void TestRequestWorker::init()
+{
+    SimulatedMeter::Options o;
+    o.family = 2;
+    o.serial = QStringLiteral("E015-77");
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    worker.reset(new RequestWorker);
+}
+
+void TestRequestWorker::cleanup()
+{
+    worker.reset();
+    sim.reset();
+}
+
+bool TestRequestWorker::connectWorker(int timeoutMs)
+{
+    worker->connectMultipleMeterStart({{QStringLiteral("meter"), tcpSetting(sim->tcpPort(), timeoutMs)}});
+    QElapsedTimer timer;
+    timer.start();
+    while (worker->isTaskRunning(key) && timer.elapsed() < 10000)
+        QTest::qWait(20);
+    const ConnectResult result = worker->connectResult(key);
+    sim->clearRequests();
+    return result.result == 0;
+}
+
+bool TestRequestWorker::waitReports(QSignalSpy &spy, int count, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (spy.count() < count && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return spy.count() == count;
+}
+
+void TestRequestWorker::connectAndRead()
+{
+    worker->connectMultipleMeterStart({{QStringLiteral("meter"), tcpSetting(sim->tcpPort())}});
+    QCOMPARE(worker->meterKeys(), QVector<SortString>{key});
+    QVERIFY(worker->isAnyTaskBusy()); // the connect task runs, run state 1
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+    QCOMPARE(result.serialNumber, QStringLiteral("E015-77"));
+    QCOMPARE(result.modelDisplayName, QStringLiteral("OvriDC-EV"));
+    QCOMPARE(result.firmwareVersion, QStringLiteral("1.05"));
+    QCOMPARE(result.setting, tcpSetting(sim->tcpPort()));
+    Meter *meter = MeterRegistry::instance()->meter(key);
+    QVERIFY(meter && meter->connection().connected);
+    QVERIFY(!worker->isAnyTaskBusy());
+
+    QVERIFY(sim->setRegisters(0x1000, {0x0010, 0x0002}));
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}}, {ovriId("PASSWORD"), ovriId("RTU_BAUD")});
+    QVERIFY(worker->isAnyTaskBusy());
+    QVERIFY(waitReports(spy, 1));
+    QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewRead);
+    QCOMPARE(spy.at(0).at(1).value<SortString>(), key);
+    QCOMPARE(spy.at(0).at(2).toInt(), 0);
+    QCOMPARE(meter->values().value(ovriId("RTU_BAUD")), QVariant(2));
+    QVERIFY(!worker->isAnyTaskBusy());
+
+    // Each starter reports its own operation.
+    worker->modbusPageUpdateStart(key, {{ovriId("RTU_BAUD"), 3}});
+    worker->modbusPageClearStart(key, {{ovriId("DEMAND_CLEAR"), 1}});
+    worker->modbusPageSetTimeStart(key, {{ovriId("METER_WRITE_TIME"), "00020007001700090022003800aa"}});
+    worker->modbusPageDataLogReadStart(key, {{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}},
+                                       {ovriId("LOG1_INTERVAL")}, 0, 2);
+    QVERIFY(waitReports(spy, 5));
+    const QVector<ViewOperation> expected{ViewRead, ViewUpdate, ViewClear, ViewSetTime, ViewReadDataLog};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(spy.at(i).at(0).value<ViewOperation>(), expected[i]);
+        QCOMPARE(spy.at(i).at(2).toInt(), 0);
+    }
+    QCOMPARE(meter->dataLogRecordsFrom(0).size(), 2);
+}
+
+void TestRequestWorker::connectFromLastSetting()
+{
+    AppSetting::instance()->setCustomizeSetting(CustomizeSetting());
+    AppSetting::instance()->setLastSetting(tcpSetting(sim->tcpPort()));
+    worker->connectMeterStart();
+    QCOMPARE(worker->meterKeys(), QVector<SortString>{key});
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
+    QCOMPARE(worker->connectResult(key).result, 0);
+    // A new connect request replaces the meters.
+    worker->connectMultipleMeterStart({});
+    QVERIFY(worker->meterKeys().isEmpty());
+    QVERIFY(MeterRegistry::instance()->keys().isEmpty());
+}
+
+void TestRequestWorker::failedConnect()
+{
+    worker->connectMultipleMeterStart({{QStringLiteral("meter"), tcpSetting(1)}});
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 1);
+    QCOMPARE(result.setting, IniSetting());
+    QVERIFY(result.serialNumber.isEmpty());
+    QVERIFY(!worker->isAnyTaskBusy());
+}
+
+void TestRequestWorker::duplicateKeysFirstWins()
+{
+    IniSetting second = tcpSetting(1); // same IP address: same key, another port
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipped: key 127.0.0.1 is already in use"));
+    worker->connectMultipleMeterStart({{QStringLiteral("first"), tcpSetting(sim->tcpPort())},
+                                       {QStringLiteral("second"), second}});
+    QCOMPARE(worker->meterKeys().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
+    QCOMPARE(worker->connectResult(key).result, 0);
+}
+
+void TestRequestWorker::busyMeterWaitsAndNeverOverlaps()
+{
+    QVERIFY(connectWorker());
+    QVERIFY(sim->delayOn(250, 3));
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    const int baud = ovriId("RTU_BAUD");
+
+    // A request that arrives while the second one waits runs inside that wait and first.
+    QTimer::singleShot(100, worker.get(), [&] { worker->modbusPageUpdateStart(key, {{baud, 1}}); });
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {baud});
+    QElapsedTimer timer;
+    timer.start();
+    worker->modbusPageReadStart(key, {{0x1010, 1, 3}}, {baud});
+    QVERIFY(timer.elapsed() >= 200);
+    QVERIFY(waitReports(spy, 3));
+    QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewRead);
+    QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewUpdate);
+    QCOMPARE(spy.at(2).at(0).value<ViewOperation>(), ViewRead);
+
+    // The wire shows each task's requests together, one task after the other.
+    QVector<SimRequest> expected{{3, 0x1000, 2, {}}, {3, 0x1004, 2, {}}, {16, 0x1001, 1, {}}, {3, 0x1001, 1, {}},
+                                 {3, 0x1010, 1, {}}};
+    QCOMPARE(sim->requests(), expected);
+}
+
+void TestRequestWorker::stopRequestEndsLogRead()
+{
+    QVERIFY(connectWorker());
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    const QVector<ModbusValuePair> control{{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}};
+    worker->modbusPageDataLogReadStart(key, control, {ovriId("LOG1_INTERVAL")}, 0, 40);
+    QTest::qWait(300);
+    worker->modbusThreadPause(key);
+    // The next request waits while the stopped read ends, then runs on its own.
+    worker->modbusPageReadStart(key, {{0x1000, 1, 3}}, {ovriId("PASSWORD")});
+    QVERIFY(waitReports(spy, 2));
+    QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewReadDataLog);
+    QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewRead);
+    const int records = MeterRegistry::instance()->meter(key)->dataLogRecordsFrom(0).size();
+    QVERIFY2(records >= 1 && records < 40, qPrintable(QString::number(records)));
+    const QVector<SimRequest> requests = sim->requests();
+    QCOMPARE(requests.size(), 2 * records + 1);
+    QCOMPARE(requests.last(), (SimRequest{3, 0x1000, 1, {}}));
+    QCOMPARE(worker->isAnyTaskBusy(), false);
+}
+
+void TestRequestWorker::staleStopRequest()
+{
+    QVERIFY(connectWorker());
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    worker->modbusThreadPause(key); // nothing runs: the stop is left over
+    QElapsedTimer timer;
+    timer.start();
+    worker->modbusPageReadStart(key, {{0x1000, 1, 3}}, {ovriId("PASSWORD")});
+    QVERIFY(timer.elapsed() < 200);
+    QVERIFY(waitReports(spy, 1));
+    QCOMPARE(spy.at(0).at(2).toInt(), 0);
+    QVERIFY(!worker->isAnyTaskBusy());
+}
+
+void TestRequestWorker::exportWaitsForRunningRead()
+{
+    QVERIFY(connectWorker());
+    QVERIFY(sim->delayOn(300, 3));
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    worker->modbusPageReadStart(key, {{0x1000, 1, 3}}, {ovriId("PASSWORD")});
+    worker->generateTableFile(key, folder->filePath(QStringLiteral("Export/table.csv")), {"A", "B"}, {{"1", "2"}});
+    QVERIFY(waitReports(spy, 2));
+    QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewRead);
+    QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewSaveExportFile);
+}
+
+void TestRequestWorker::faultsAreFailedCounts_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("exception reply") << "exception 3 4096 2" << 1;
+    QTest::newRow("late reply") << "delay 1500 3 4096" << 2; // the second block times out behind it
+    QTest::newRow("dropped connection") << "drop 3 4096" << 2;
+}
+
+void TestRequestWorker::faultsAreFailedCounts()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, expected);
+    QVERIFY(connectWorker(400));
+    QVERIFY(sim->command(fault));
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1010, 2, 3}}, {ovriId("PASSWORD")});
+    QVERIFY(waitReports(spy, 1));
+    QCOMPARE(spy.at(0).at(2).toInt(), expected);
+    // The meter is free again: a second request is reported too (failed or not), never hangs.
+    worker->modbusPageReadStart(key, {{0x1010, 2, 3}}, {});
+    QVERIFY(waitReports(spy, 2));
+    QVERIFY(!worker->isAnyTaskBusy());
+}
+
+void TestRequestWorker::unknownKeyStartsNothing()
+{
+    QVERIFY(connectWorker());
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    worker->modbusPageReadStart(SortString("Com99"), {{0x1000, 1, 3}}, {});
+    QTest::qWait(300);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(sim->requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRequestWorker)
+#include "tst_requestworker.moc"
