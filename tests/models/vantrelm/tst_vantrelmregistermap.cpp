@@ -66,6 +66,8 @@ private slots:
     void typeCounts();
     void registerCounts_data();
     void registerCounts();
+    void areaCounts_data();
+    void areaCounts();
     void everyDefinitionIsInRange();
     void definitions_data();
     void definitions();
@@ -264,6 +266,48 @@ void TestVantrelMRegisterMap::registerCounts()
     QFETCH(int, regs);
     QFETCH(int, entries);
     QCOMPARE(count(vantrelMV4RegisterMap, [&](const RegisterDefinition &d) { return d.count == regs; }), entries);
+}
+
+// Counts by data type that the area tables state.
+void TestVantrelMRegisterMap::areaCounts_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("entries");
+    struct Row { const char *name; int from, to, type, entries; };
+    const Row rows[] = {
+        {"settings type 1", 115, 424, 1, 133},   {"settings type 11", 115, 424, 11, 32},
+        {"settings type 14", 115, 424, 14, 1},   {"settings type 22", 115, 424, 22, 5},
+        {"settings type 0", 115, 424, 0, 6},     {"settings type 34", 115, 424, 34, 116},
+        {"settings type 35", 115, 424, 35, 14},  {"settings type 36", 115, 424, 36, 3},
+        {"logs type 1", 425, 938, 1, 469},       {"logs type 32", 425, 938, 32, 16},
+        {"logs type 36", 425, 938, 36, 29},      {"metering type 3", 1551, 1932, 3, 70},
+        {"metering type 7", 1551, 1932, 7, 63},  {"metering type 8", 1551, 1932, 8, 4},
+        {"metering type 9", 1551, 1932, 9, 7},   {"metering type 0", 1551, 1932, 0, 7},
+        {"metering type 12", 1551, 1932, 12, 20}, {"metering type 13", 1551, 1932, 13, 2},
+        {"metering type 14", 1551, 1932, 14, 84}, {"metering type 18", 1551, 1932, 18, 125},
+        {"identity and basic settings", 0, 114, -1, 115}, {"settings", 115, 424, -1, 310},
+        {"custom read and logs", 425, 938, -1, 514},      {"DST and TOU", 939, 1539, -1, 601},
+        {"clock and status", 1540, 1550, -1, 11},         {"metering", 1551, 1932, -1, 382},
+        {"TOU readings", 1933, 2112, -1, 180},            {"THD and ratios", 2113, 2579, -1, 467},
+        {"amplitudes and angles", 2580, 3447, -1, 868},   {"dual, sequence, I/O", 3448, 3613, -1, 166},
+        {"max/min", 3614, 3873, -1, 106},                 {"SOE, alarm, event", 3874, 4033, -1, 160},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << r.from << r.to << r.type << r.entries;
+}
+
+void TestVantrelMRegisterMap::areaCounts()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, type);
+    QFETCH(int, entries);
+    int n = 0;
+    for (auto it = vantrelMV4RegisterMap.lowerBound(from); it != vantrelMV4RegisterMap.constEnd() && it.key() <= to; ++it)
+        n += (type < 0 || it.value().dataType == type) ? 1 : 0;
+    QCOMPARE(n, entries);
 }
 
 void TestVantrelMRegisterMap::everyDefinitionIsInRange()

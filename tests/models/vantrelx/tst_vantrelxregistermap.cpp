@@ -59,6 +59,8 @@ class TestVantrelXRegisterMap : public QObject
 private slots:
     void enumerationHasEveryKeyInOrder();
     void keyNamesAndIdsConvert();
+    void keyNameFeatures_data();
+    void keyNameFeatures();
     void baseMapLacksExactlyThePatchIds();
     void patchListsAreDisjointAndComplete();
     void patchListOrder();
@@ -108,6 +110,64 @@ void TestVantrelXRegisterMap::keyNamesAndIdsConvert()
     QCOMPARE(idOf("DST_1_END_TIME"), -1);
     QCOMPARE(idOf("PA_IIC_MAX_VALUE"), 3720);
     QCOMPARE(idOf("NO_SUCH_KEY"), -1);
+}
+
+// Name features and where their keys lie, counted over the full map.
+void TestVantrelXRegisterMap::keyNameFeatures_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("firstId");
+    QTest::addColumn<int>("lastId");
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<QString>("blocks"); // block:count, ...
+    QTest::newRow("VESKOR_") << "^VESKOR_" << 0 << 7 << 8 << "";
+    QTest::newRow("_100MS") << "_100MS$" << 1551 << 1619 << 69 << "0x3000:69";
+    QTest::newRow("_1S") << "_1S$" << 1620 << 2112 << 493 << "0x2000:225,0x4000:88,0x7000:180";
+    QTest::newRow("_3S") << "_3S$" << 2113 << 2579 << 467 << "0x4000:401,0x5000:66";
+    QTest::newRow("_200MS") << "_200MS$" << 2580 << 3447 << 868 << "0x5000:124,0x6000:512,0x7000:232";
+    QTest::newRow("_IIC_") << "_IIC_" << 1698 << 3873 << 443 << "0x2000:99,0x5000:344";
+    QTest::newRow("_MV4_") << "_MV4_" << 1656 << 1897 << 126 << "0x2000:126";
+}
+
+void TestVantrelXRegisterMap::keyNameFeatures()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, firstId);
+    QFETCH(int, lastId);
+    QFETCH(int, keys);
+    QFETCH(QString, blocks);
+    const QRegularExpression re(pattern);
+    const RegisterMap full = effectiveMap("6.15");
+    QMap<QString, int> perBlock;
+    int n = 0, first = -1, last = -1;
+    for (int id = 0; id < 4034; ++id) {
+        if (!re.match(RegisterKeys::name(vantrelX, id)).hasMatch())
+            continue;
+        ++n;
+        if (first < 0)
+            first = id;
+        last = id;
+        ++perBlock[blockOf(full.value(id))];
+    }
+    QCOMPARE(n, keys);
+    QCOMPARE(first, firstId);
+    QCOMPARE(last, lastId);
+    if (!blocks.isEmpty()) {
+        QMap<QString, int> expected;
+        for (const QString &b : blocks.split(','))
+            expected.insert(b.section(':', 0, 0), b.section(':', 1).toInt());
+        QCOMPARE(perBlock, expected);
+    }
+    if (pattern == "_IIC_") {
+        // 289 come with 6.13 and 154 with 6.15.
+        int from613 = 0, from615 = 0;
+        for (const RegisterPatch &p : vantrelXV3RegisterPatches.value("6.13"))
+            from613 += re.match(RegisterKeys::name(vantrelX, p.registerId)).hasMatch();
+        for (const RegisterPatch &p : vantrelXV3RegisterPatches.value("6.15"))
+            from615 += re.match(RegisterKeys::name(vantrelX, p.registerId)).hasMatch();
+        QCOMPARE(from613, 289);
+        QCOMPARE(from615, 154);
+    }
 }
 
 void TestVantrelXRegisterMap::baseMapLacksExactlyThePatchIds()
