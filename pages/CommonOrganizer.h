@@ -61,6 +61,14 @@ protected:
     // the built-in model, then merge the page patches of every registered
     // version that the firmware version reaches (compared as text), in
     // ascending version order. Always returns 0.
+    //
+    // A family organizer calls it from its organize operation, for example
+    //   return organizeWith<OvriDCEVPatcher>(MeterFamily::OvriDCEV, firmwareVersion,
+    //       [this](const ItemPropertyMap &p) { buildPages(p); });
+    // The Patcher is a CommonOrganizer subclass with a (QObject *parent)
+    // constructor, int registerPatches(), getPatchMap() returning
+    // QMap<QString version, PagePatchFunctionOf<Patcher>>, and clearAll(),
+    // which runs clearPatchContainers().
     template <class Patcher, class Builder>
     int organizeWith(int model, const QString &firmwareVersion, Builder &&buildPages);
 

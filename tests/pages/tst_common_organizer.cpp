@@ -1,6 +1,8 @@
 #include "pages/CommonOrganizer.h"
 
 #include <QJsonObject>
+
+#include <functional>
 #include <QMetaType>
 #include <QtTest>
 
@@ -122,6 +124,126 @@ public:
     }
 };
 
+// A patcher with one patch ("1.0") for the page "P", whose records a test sets.
+class ConfigurablePatcher : public CommonOrganizer
+{
+    Q_OBJECT
+public:
+    using PagePatchFunction = PagePatchFunctionOf<ConfigurablePatcher>;
+    using CommonOrganizer::barChartMap;
+    using CommonOrganizer::dataLogReadMap;
+    using CommonOrganizer::dataLogSelectMap;
+    using CommonOrganizer::dualReadMap;
+    using CommonOrganizer::eventReadMap;
+    using CommonOrganizer::pageInfoMap;
+    using CommonOrganizer::paraSelectMap;
+    using CommonOrganizer::polarChartMap;
+    using CommonOrganizer::polarItemMap;
+    using CommonOrganizer::polarLabelMap;
+    using CommonOrganizer::readingGroupLayoutMap;
+    using CommonOrganizer::readingItemMap;
+    using CommonOrganizer::readingMarginsMap;
+    using CommonOrganizer::readingTableMap;
+    using CommonOrganizer::settingGroupLayoutMap;
+    using CommonOrganizer::settingItemMap;
+    using CommonOrganizer::settingMarginsMap;
+    using CommonOrganizer::settingTableMap;
+    using CommonOrganizer::settingTableSpanMap;
+
+    static std::function<void(ConfigurablePatcher &)> fill;
+
+    explicit ConfigurablePatcher(QObject *parent = nullptr)
+        : CommonOrganizer(parent)
+    {
+    }
+    int registerPatches()
+    {
+        patchMap = {{"1.0", &ConfigurablePatcher::patch}};
+        clearAll();
+        return 0;
+    }
+    QMap<QString, PagePatchFunction> getPatchMap() const { return patchMap; }
+    void clearAll() { clearPatchContainers(); }
+
+private:
+    QVector<QString> patch(const ItemPropertyMap &)
+    {
+        clearAll();
+        fill(*this);
+        return {"P"};
+    }
+    QMap<QString, PagePatchFunction> patchMap;
+};
+
+std::function<void(ConfigurablePatcher &)> ConfigurablePatcher::fill;
+
+// An organizer with a record for "P" in every container.
+class FullOrganizer : public CommonOrganizer
+{
+public:
+    int organize(const QString &firmwareVersion)
+    {
+        return organizeWith<ConfigurablePatcher>(3, firmwareVersion,
+                                                 [this](const ItemPropertyMap &) { buildPages(); });
+    }
+    void buildPages()
+    {
+        const QString p = "P";
+        pageInfoMap.insert(p, {0, {{0x10, 1, 3}}});
+        settingGroupLayoutMap.insert(p, {{"Main", {{"A;1*1"}}}});
+        settingMarginsMap.insert(p, {1, 1, 1, 1, 1, 1});
+        settingItemMap.insert(p, {{"Main", {{"A", {item(1)}}}}});
+        settingTableSpanMap.insert(p, {{0, 0, 1, 2}});
+        settingTableMap.insert(p, {{"h"}, {{"r", {item(2)}}}});
+        paraSelectMap.insert(p, {4, {{"c", {{3, 0x20, 1, {}}}}}, {{"g", {item(3)}}}});
+        dataLogSelectMap.insert(p, {4, {{"c", {{4, 0x30, 2, {}}}}}, {{"g", {item(4)}}}});
+        dataLogReadMap.insert(p, {{"s", {item(5)}}});
+        eventReadMap.insert(p, {{"h"}, {{"e", {item(6)}}}});
+        dualReadMap.insert(p, {{"h"}, {{"d", {item(7)}}}});
+        readingGroupLayoutMap.insert(p, {{"Main", {{"B;1*1"}}}});
+        readingMarginsMap.insert(p, {2, 2, 2, 2, 2, 2});
+        readingItemMap.insert(p, {{"Main", {{"B", {item(8)}}}}});
+        readingTableMap.insert(p, {{"t", {"h"}, {{"r", {item(9)}}}}});
+        barChartMap.insert(p, {{"c", {"a"}, {item(10)}}});
+        polarChartMap.insert(p, {PhaseAngles, {{"tab", {{"V", Qt::red, 2, true}}}}});
+        polarItemMap.insert(p, {1, {item(11)}});
+        polarLabelMap.insert(p, {0, {{"Unbalance V (%):", 12}}});
+    }
+};
+
+// The lookups of page "P" in which two organizers differ.
+QStringList differences(const CommonOrganizer &a, const CommonOrganizer &b)
+{
+    const QString p = "P";
+    QStringList names;
+    const auto check = [&names](bool same, const char *name) {
+        if (!same)
+            names << name;
+    };
+    check(a.getPageInfo(p) == b.getPageInfo(p), "PageInfo");
+    check(a.getSettingGroupLayout(p) == b.getSettingGroupLayout(p), "SettingGroupLayout");
+    check(a.getSettingMargins(p) == b.getSettingMargins(p), "SettingMargins");
+    check(a.getSettingItems(p) == b.getSettingItems(p), "SettingItems");
+    check(a.getSettingTableSpans(p) == b.getSettingTableSpans(p), "SettingTableSpans");
+    check(a.getSettingTable(p) == b.getSettingTable(p), "SettingTable");
+    check(a.getParaSelect(p) == b.getParaSelect(p), "ParaSelect");
+    check(a.getDataLogSelect(p) == b.getDataLogSelect(p), "DataLogSelect");
+    check(a.getDataLogRead(p) == b.getDataLogRead(p), "DataLogRead");
+    check(a.getEventRead(p) == b.getEventRead(p), "EventRead");
+    check(a.getDualRead(p) == b.getDualRead(p), "DualRead");
+    check(a.getReadingGroupLayout(p) == b.getReadingGroupLayout(p), "ReadingGroupLayout");
+    check(a.getReadingMargins(p) == b.getReadingMargins(p), "ReadingMargins");
+    check(a.getReadingItems(p) == b.getReadingItems(p), "ReadingItems");
+    check(a.getReadingTable(p) == b.getReadingTable(p), "ReadingTable");
+    check(a.getBarCharts(p) == b.getBarCharts(p), "BarCharts");
+    check(a.getPolarChart(p) == b.getPolarChart(p), "PolarChart");
+    check(a.getPolarItems(p) == b.getPolarItems(p), "PolarItems");
+    check(a.getPolarLabels(p) == b.getPolarLabels(p), "PolarLabels");
+    check(a.getMenuListUnfiltered() == b.getMenuListUnfiltered(), "Menu");
+    check(a.getInitialPageListUnfiltered() == b.getInitialPageListUnfiltered(), "InitialPages");
+    return names;
+}
+
 ModelInfo modelInfo(int family, int edition, int variant)
 {
     ModelInfo info;
@@ -146,6 +268,7 @@ private slots:
     void organizeMergesPatches_data();
     void organizeMergesPatches();
     void mergeRules();
+    void mergeTestsEachContainer();
     void layoutStringsParse_data();
     void layoutStringsParse();
     void metaTypesAreRegisteredByName();
@@ -351,6 +474,72 @@ void TestCommonOrganizer::mergeRules()
     QCOMPARE(unpatched.getPageInfo("Meter"), built.getPageInfo("Meter"));
     QCOMPARE(unpatched.getReadingItems("Meter"), built.getReadingItems("Meter"));
     QCOMPARE(unpatched.getInitialPageListUnfiltered(), built.getInitialPageListUnfiltered());
+}
+
+void TestCommonOrganizer::mergeTestsEachContainer()
+{
+    using Fill = std::function<void(ConfigurablePatcher &)>;
+    struct Case
+    {
+        const char *name;
+        Fill fill;
+        QStringList changed;
+    };
+    const QString p = "P";
+    const QVector<Case> cases = {
+        {"page info with blocks", [p](ConfigurablePatcher &c) { c.pageInfoMap.insert(p, {4, {{1, 1, 3}}}); }, {"PageInfo"}},
+        {"page info without blocks", [p](ConfigurablePatcher &c) { c.pageInfoMap.insert(p, {4, {}}); }, {}},
+        {"setting layout", [p](ConfigurablePatcher &c) { c.settingGroupLayoutMap.insert(p, {{"Main", {{"X;1*1"}}}}); }, {"SettingGroupLayout"}},
+        {"empty setting layout", [p](ConfigurablePatcher &c) { c.settingGroupLayoutMap.insert(p, {}); }, {}},
+        {"setting margins", [p](ConfigurablePatcher &c) { c.settingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0}); }, {"SettingMargins"}},
+        {"setting margins without page margin", [p](ConfigurablePatcher &c) { c.settingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7}); }, {}},
+        {"setting items", [p](ConfigurablePatcher &c) { c.settingItemMap.insert(p, {{"Main", {}}}); }, {"SettingItems"}},
+        {"empty setting items", [p](ConfigurablePatcher &c) { c.settingItemMap.insert(p, {}); }, {}},
+        {"spans", [p](ConfigurablePatcher &c) { c.settingTableSpanMap.insert(p, {{1, 1, 1, 1}}); }, {"SettingTableSpans"}},
+        {"empty spans", [p](ConfigurablePatcher &c) { c.settingTableSpanMap.insert(p, {}); }, {}},
+        {"settings table never", [p](ConfigurablePatcher &c) { c.settingTableMap.insert(p, {{"x"}, {{"y", {item(99)}}}}); }, {}},
+        {"para select", [p](ConfigurablePatcher &c) { c.paraSelectMap.insert(p, {0, {{"x", {}}}, {}}); }, {"ParaSelect"}},
+        {"para select without catalogue", [p](ConfigurablePatcher &c) { c.paraSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}}); }, {}},
+        {"data log select", [p](ConfigurablePatcher &c) { c.dataLogSelectMap.insert(p, {0, {{"x", {}}}, {}}); }, {"DataLogSelect"}},
+        {"data log select without catalogue", [p](ConfigurablePatcher &c) { c.dataLogSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}}); }, {}},
+        {"data log read", [p](ConfigurablePatcher &c) { c.dataLogReadMap.insert(p, {{"x", {}}}); }, {"DataLogRead"}},
+        {"empty data log read", [p](ConfigurablePatcher &c) { c.dataLogReadMap.insert(p, {}); }, {}},
+        {"event read", [p](ConfigurablePatcher &c) { c.eventReadMap.insert(p, {{}, {{"x", {}}}}); }, {"EventRead"}},
+        {"event read without rows", [p](ConfigurablePatcher &c) { c.eventReadMap.insert(p, {{"x"}, {}}); }, {}},
+        {"dual read", [p](ConfigurablePatcher &c) { c.dualReadMap.insert(p, {{}, {{"x", {}}}}); }, {"DualRead"}},
+        {"dual read without rows", [p](ConfigurablePatcher &c) { c.dualReadMap.insert(p, {{"x"}, {}}); }, {}},
+        {"reading layout", [p](ConfigurablePatcher &c) { c.readingGroupLayoutMap.insert(p, {{"Main", {}}}); }, {"ReadingGroupLayout"}},
+        {"empty reading layout", [p](ConfigurablePatcher &c) { c.readingGroupLayoutMap.insert(p, {}); }, {}},
+        {"reading margins", [p](ConfigurablePatcher &c) { c.readingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0}); }, {"ReadingMargins"}},
+        {"reading margins without page margin", [p](ConfigurablePatcher &c) { c.readingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7}); }, {}},
+        {"reading items", [p](ConfigurablePatcher &c) { c.readingItemMap.insert(p, {{"Main", {}}}); }, {"ReadingItems"}},
+        {"empty reading items", [p](ConfigurablePatcher &c) { c.readingItemMap.insert(p, {}); }, {}},
+        {"reading table", [p](ConfigurablePatcher &c) { c.readingTableMap.insert(p, {{"x", {}, {}}}); }, {"ReadingTable"}},
+        {"empty reading table", [p](ConfigurablePatcher &c) { c.readingTableMap.insert(p, {}); }, {}},
+        {"bar charts", [p](ConfigurablePatcher &c) { c.barChartMap.insert(p, {{"x", {}, {}}}); }, {"BarCharts"}},
+        {"empty bar charts", [p](ConfigurablePatcher &c) { c.barChartMap.insert(p, {}); }, {}},
+        {"polar chart", [p](ConfigurablePatcher &c) { c.polarChartMap.insert(p, {SequenceComponents, {{"x", {}}}}); }, {"PolarChart"}},
+        {"polar chart without tabs", [p](ConfigurablePatcher &c) { c.polarChartMap.insert(p, {SequenceComponents, {}}); }, {}},
+        {"polar items", [p](ConfigurablePatcher &c) { c.polarItemMap.insert(p, {0, {item(99)}}); }, {"PolarItems"}},
+        {"polar items without items", [p](ConfigurablePatcher &c) { c.polarItemMap.insert(p, {9, {}}); }, {}},
+        {"polar labels never", [p](ConfigurablePatcher &c) { c.polarLabelMap.insert(p, {1, {{"x", 99}}}); }, {}},
+    };
+
+    FullOrganizer built;
+    built.buildPages();
+    for (const Case &c : cases) {
+        ConfigurablePatcher::fill = c.fill;
+        FullOrganizer organizer;
+        organizer.organize("1.0");
+        QVERIFY2(differences(organizer, built) == c.changed,
+                 qPrintable(QString("%1: changed %2").arg(c.name, differences(organizer, built).join(", "))));
+    }
+    // Below the patch's version nothing is merged.
+    ConfigurablePatcher::fill = cases.first().fill;
+    FullOrganizer old;
+    old.organize("0.9");
+    QVERIFY(differences(old, built).isEmpty());
+    ConfigurablePatcher::fill = nullptr;
 }
 
 void TestCommonOrganizer::layoutStringsParse_data()
