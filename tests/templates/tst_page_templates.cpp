@@ -102,6 +102,7 @@ private slots:
     void settingTitlesWhenEveryRowHoldsOneGroup();
     void settingEdgeCases();
     void settingItemsWithoutBuilder();
+    void debugLinePerPlacedItem();
     void readingNumberPlacement();
     void readingNumberClockAndButtons();
     void settingTable();
@@ -262,6 +263,16 @@ void TestPageTemplates::settingItemsWithoutBuilder()
         QVERIFY(container->objectName().isEmpty());
         QVERIFY(container->children().isEmpty());
     }
+}
+
+void TestPageTemplates::debugLinePerPlacedItem()
+{
+    QWidget area;
+    SettingTemplate page;
+    QTest::ignoreMessage(QtDebugMsg, "\"5\"   \"Baud\"  Generate! Size is  QSize(62, 25)");
+    QTest::ignoreMessage(QtDebugMsg, "\"6\"   \"\"  Generate! Size is  QSize(0, 0)");
+    page.buildPage(&area, {section("Main", {group("G", {item(5, 4, caption("Baud")), item(6, 13)})})},
+                   {layout("Main", {{"G;1*2"}})}, LayoutMargins());
 }
 
 void TestPageTemplates::readingNumberPlacement()
