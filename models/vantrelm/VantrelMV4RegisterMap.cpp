@@ -2,8 +2,10 @@
 
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 
+#include <cstddef>
+
 // One register a line: key, then {address, count, read code, write code, data type}.
-// The rows follow the register tables of the meter documentation, block by block.
+// The rows follow the meter's register tables, block by block and row by row.
 
 namespace {
 

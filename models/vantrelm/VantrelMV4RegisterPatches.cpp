@@ -2,6 +2,8 @@
 
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 
+#include <cstddef>
+
 // One change a line: operation, key, then {address, count, read code, write code, data type}.
 // Each version's list is applied in stored order to meters whose firmware text is not
 // below the version text.
