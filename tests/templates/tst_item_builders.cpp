@@ -484,6 +484,12 @@ void TestItemBuilders::wheelIgnoredUntilFocused()
     QCOMPARE(combo->currentIndex(), 0);
     QCOMPARE(spin->value(), 50);
     QCOMPARE(date->dateTime(), start);
+    // Consumed by the filter, so the event reaches neither the editor nor the page.
+    QWheelEvent probe(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QVERIFY(m_template.eventFilter(combo, &probe));
+    QVERIFY(m_template.eventFilter(spin, &probe));
+    QVERIFY(m_template.eventFilter(date, &probe));
 
     // Wheel events on other widgets pass untouched.
     QWheelEvent other(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
