@@ -1,0 +1,317 @@
+#include "firmware/MeterUpdateWindow.h"
+
+#include "ui_MeterUpdateWindow.h"
+
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "widgets/SelectCheckBox.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTableWidgetItem>
+
+namespace {
+
+enum Column {
+    SelectColumn = 0,
+    PortColumn = 1,
+    SerialColumn = 2,
+    ModelColumn = 3,
+    HardwareColumn = 4,
+    SoftwareColumn = 5,
+    StatusColumn = 6,
+    ColumnCount = 7,
+};
+
+const QColor forestGreen(34, 139, 34, 255);
+const QColor crimson(220, 20, 60, 255);
+
+QString portText(int comNum)
+{
+    return QStringLiteral("Com ") + QString::number(comNum);
+}
+
+QString redText(const QString& text)
+{
+    return QStringLiteral("<font color=\"#DC143C\">") + text + QStringLiteral("</color>");
+}
+
+} // namespace
+
+MeterUpdateWindow::MeterUpdateWindow(QWidget* parent)
+    : QWidget(parent)
+    , ui(new Ui::MeterUpdateWindow)
+{
+    ui->setupUi(this);
+    setupWidgets();
+}
+
+MeterUpdateWindow::~MeterUpdateWindow() = default;
+
+void MeterUpdateWindow::setupWidgets()
+{
+    QTableWidget* table = ui->com_table;
+    table->setColumnCount(ColumnCount);
+    table->setHorizontalHeaderLabels({ QStringLiteral("Select"), QStringLiteral("Com Port"),
+                                       QStringLiteral("Serial Number"), QStringLiteral("Model"),
+                                       QStringLiteral("Hardware\nVersion"), QStringLiteral("Software\nVersion"),
+                                       QStringLiteral("Status") });
+    table->setColumnWidth(SelectColumn, 50);
+    table->setColumnWidth(PortColumn, 90);
+    table->setColumnWidth(ModelColumn, 90);
+    table->setColumnWidth(StatusColumn, 120);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ui->proceed_button->setEnabled(false);
+
+    connect(ui->select_button, &QPushButton::clicked, this, &MeterUpdateWindow::selectFile);
+    connect(ui->select_all_button, &QPushButton::clicked, this, &MeterUpdateWindow::selectAll);
+    connect(ui->scan_button, &QPushButton::clicked, this, &MeterUpdateWindow::onScanClicked);
+    connect(ui->connect_button, &QPushButton::clicked, this, &MeterUpdateWindow::onConnectClicked);
+    connect(ui->proceed_button, &QPushButton::clicked, this, &MeterUpdateWindow::onProceedClicked);
+}
+
+QString MeterUpdateWindow::formatVersion(const QString& version)
+{
+    if (version.isEmpty())
+        return QString();
+    const QString tail = version.size() >= 3 ? version.right(2) : version;
+    return version.left(1) + QLatin1Char('.') + tail;
+}
+
+QString MeterUpdateWindow::softwareVersionOfFile(const QString& name)
+{
+    const QStringList fields = name.split(QLatin1Char('_'));
+    if (fields.size() < 3 || fields.at(2).isEmpty())
+        return QString();
+    QString version = fields.at(2);
+    return version.insert(1, QLatin1Char('.'));
+}
+
+QList<int> MeterUpdateWindow::rowsOf(int comNum) const
+{
+    QList<int> rows;
+    const QString text = portText(comNum);
+    for (int row = 0; row < ui->com_table->rowCount(); ++row) {
+        const QTableWidgetItem* item = ui->com_table->item(row, PortColumn);
+        if (item && item->text() == text)
+            rows.append(row);
+    }
+    return rows;
+}
+
+void MeterUpdateWindow::setCell(int row, int column, const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    ui->com_table->setItem(row, column, item);
+}
+
+void MeterUpdateWindow::setStatusCell(int row, const QString& text, const QColor& colour)
+{
+    setCell(row, StatusColumn, text);
+    ui->com_table->item(row, StatusColumn)->setForeground(colour);
+}
+
+void MeterUpdateWindow::showPhase(const QString& text)
+{
+    ui->status_label->setText(text + QString::number(resultCounter) + QStringLiteral(" / ")
+                              + QString::number(toDoVec.size()));
+}
+
+void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec)
+{
+    reset();
+    if (comVec.isEmpty() && keyVec.isEmpty()) {
+        ui->status_label->setText(QStringLiteral("No Available Ports!"));
+        return;
+    }
+    QTableWidget* table = ui->com_table;
+    table->setRowCount(comVec.size());
+    for (int i = 0; i < comVec.size(); ++i) {
+        const int comNum = comVec.at(i);
+        // Only a single-meter serial key ("Com" and the number) names a port.
+        const Meter* meter = nullptr;
+        for (const SortString& key : keyVec) {
+            QString digits = key;
+            digits.remove(QStringLiteral("Com"));
+            bool ok = false;
+            if (digits.toInt(&ok) == comNum && ok) {
+                meter = MeterRegistry::instance()->meter(key);
+                break;
+            }
+        }
+
+        auto* box = new SelectCheckBox(table);
+        box->setTag(QVariant(comNum));
+        auto* cell = new QWidget(table);
+        auto* layout = new QHBoxLayout(cell);
+        layout->addWidget(box, 0);
+        layout->setAlignment(Qt::AlignCenter);
+        layout->setContentsMargins(0, 0, 0, 0);
+        connect(box, &SelectCheckBox::addTag, this, &MeterUpdateWindow::onTagAdded);
+        connect(box, &SelectCheckBox::removeTag, this, &MeterUpdateWindow::onTagRemoved);
+        table->setCellWidget(i, SelectColumn, cell);
+
+        setCell(i, PortColumn, portText(comNum));
+        setCell(i, SerialColumn, meter ? meter->serialNumber() : QString());
+        QString family;
+        if (meter && meter->model() == 0)
+            family = QStringLiteral("VantrelX-V3");
+        else if (meter && meter->model() == 1)
+            family = QStringLiteral("VantrelM-V4");
+        setCell(i, ModelColumn, family);
+        setCell(i, HardwareColumn, QString());
+        setCell(i, SoftwareColumn, QString());
+        setCell(i, StatusColumn, QString());
+    }
+}
+
+void MeterUpdateWindow::reset()
+{
+    filePath.clear();
+    fileName.clear();
+    selectAllState = false;
+    toDoVec.clear();
+    resultCounter = 0;
+    ui->com_table->clearContents();
+}
+
+void MeterUpdateWindow::selectFile()
+{
+    filePath = QFileDialog::getOpenFileName(this, QStringLiteral("Open Configuration File"),
+                                            AppSetting::instance()->folderPath(BaseFolder),
+                                            QStringLiteral("Firmware (*.mfw)"));
+    if (filePath.isEmpty()) {
+        ui->file_label->setText(QStringLiteral("Please Select Firmware File!"));
+        return;
+    }
+    const int slash = filePath.lastIndexOf(QLatin1Char('/'));
+    fileName = slash < 0 ? filePath : filePath.mid(slash + 1);
+    ui->file_label->setText(QStringLiteral("<font color=\"#8B4513\">") + fileName.toHtmlEscaped()
+                            + QStringLiteral("</color>"));
+}
+
+void MeterUpdateWindow::onTagAdded(QVariant tag)
+{
+    toDoVec.append(tag.toInt());
+}
+
+void MeterUpdateWindow::onTagRemoved(QVariant tag)
+{
+    toDoVec.removeAll(tag.toInt());
+}
+
+void MeterUpdateWindow::selectAll()
+{
+    QTableWidget* table = ui->com_table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QWidget* cell = table->cellWidget(row, SelectColumn);
+        if (!cell || !cell->layout() || !cell->layout()->itemAt(0))
+            continue;
+        auto* box = qobject_cast<SelectCheckBox*>(cell->layout()->itemAt(0)->widget());
+        if (box)
+            box->setChecked(!selectAllState);
+    }
+    selectAllState = !selectAllState;
+    ui->select_all_button->setText(selectAllState ? QStringLiteral("Unselect All") : QStringLiteral("Select All"));
+    qDebug() << toDoVec;
+}
+
+void MeterUpdateWindow::onScanClicked()
+{
+    ui->status_label->setText(QStringLiteral("Scanning..."));
+    emit scanComPort();
+}
+
+void MeterUpdateWindow::onConnectClicked()
+{
+    if (fileName.isEmpty() || filePath.isEmpty()) {
+        ui->status_label->setText(redText(QStringLiteral("Please Select Firmware Update File!")));
+        return;
+    }
+    if (toDoVec.isEmpty()) {
+        ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
+        return;
+    }
+    emit meterUpdateConnectStart(toDoVec, filePath);
+    resultCounter = 0;
+    showPhase(QStringLiteral("Connecting...   "));
+}
+
+void MeterUpdateWindow::onProceedClicked()
+{
+    resultCounter = 0;
+    showPhase(QStringLiteral("Writing Firmware...   "));
+    emit meterUpdateWriteStart(toDoVec);
+}
+
+void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
+{
+    fileModel = model;
+    const QString red = QStringLiteral("<font color=\"#DC143C\">");
+    ui->info_label->setText(QStringLiteral("Model is : ") + red + model.toHtmlEscaped()
+                            + QStringLiteral("</font>, Hardware Version is : ") + red
+                            + formatVersion(hardVer).toHtmlEscaped()
+                            + QStringLiteral("</font>, Software Version is : ") + red
+                            + softwareVersionOfFile(fileName).toHtmlEscaped() + QStringLiteral("<font>"));
+}
+
+void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer)
+{
+    // The boot loader's model matches when the file's model holds its first two
+    // characters; a boot loader that reports "FP" accepts any file.
+    const QString prefix = model.left(2);
+    const bool matched = prefix.size() == 2
+        && (prefix == QLatin1String("FP") || fileModel.contains(prefix, Qt::CaseSensitive));
+    for (int row : rowsOf(comNum)) {
+        setCell(row, ModelColumn, model);
+        setCell(row, HardwareColumn, formatVersion(hardVer));
+        setCell(row, SoftwareColumn, formatVersion(softVer));
+        if (matched)
+            setStatusCell(row, QStringLiteral("Matched!"), forestGreen);
+        else
+            setStatusCell(row, QStringLiteral("Not Matched!"), crimson);
+    }
+}
+
+void MeterUpdateWindow::showConnectResult(int comNum, int ret)
+{
+    if (ret != 0) {
+        for (int row : rowsOf(comNum))
+            setStatusCell(row, QStringLiteral("Connect Failed!"), crimson);
+    }
+    ++resultCounter;
+    if (resultCounter == toDoVec.size()) {
+        ui->status_label->setText(QStringLiteral("Connect Finished!"));
+        ui->proceed_button->setEnabled(true);
+    } else {
+        showPhase(QStringLiteral("Connecting...   "));
+    }
+}
+
+void MeterUpdateWindow::showWriteResult(int comNum, int ret)
+{
+    for (int row : rowsOf(comNum)) {
+        if (ret != 0)
+            setStatusCell(row, QStringLiteral("Write Failed!"), crimson);
+        else
+            setStatusCell(row, QStringLiteral("Write Success!"), forestGreen);
+    }
+    ++resultCounter;
+    if (resultCounter == toDoVec.size())
+        ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
+    else
+        showPhase(QStringLiteral("Writing Firmware...   "));
+}
+
+void MeterUpdateWindow::showUpdateStatus(int comNum, float status)
+{
+    const QString text = status == 0.0f
+        ? QStringLiteral("Clearing...")
+        : QString::number(double(status), 'g', 6) + QStringLiteral("%");
+    for (int row : rowsOf(comNum))
+        setCell(row, StatusColumn, text);
+}

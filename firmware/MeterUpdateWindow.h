@@ -1,0 +1,79 @@
+#pragma once
+
+#include "meter/SortString.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class MeterUpdateWindow;
+}
+class QTableWidgetItem;
+
+// The window in which the user updates meter firmware over COM ports: it lists
+// the machine's ports with the serial meter connected on each, takes the
+// firmware file and the ticked ports, and shows each port's identification,
+// progress and result as the request worker reports them. It does no serial or
+// file work itself. A top-level window, created once and kept for the
+// application's life.
+class MeterUpdateWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MeterUpdateWindow(QWidget* parent = nullptr);
+    ~MeterUpdateWindow() override;
+
+    // The COM numbers of the ticked rows, in the order they were ticked.
+    QVector<int> toDoList() const { return toDoVec; }
+    QString firmwarePath() const { return filePath; }
+
+    // "315" gives "3.15"; a text of one or two characters gives its first
+    // character, "." and the whole text; an empty text stays empty.
+    static QString formatVersion(const QString& version);
+    // The software version in a firmware file name: its third "_" field with a
+    // "." after the first character; empty when the name has no such field.
+    static QString softwareVersionOfFile(const QString& fileName);
+
+signals:
+    void scanComPort();
+    void meterUpdateConnectStart(QVector<int> toDoVec, QString filePath);
+    void meterUpdateWriteStart(QVector<int> toDoVec);
+
+public slots:
+    void setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec);
+    void setBinInfo(QString model, QString hardVer);
+    void setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
+    void showConnectResult(int comNum, int ret);
+    void showWriteResult(int comNum, int ret);
+    void showUpdateStatus(int comNum, float status);
+    void selectFile();
+    void selectAll();
+    void reset();
+
+private slots:
+    void onTagAdded(QVariant tag);
+    void onTagRemoved(QVariant tag);
+    void onScanClicked();
+    void onConnectClicked();
+    void onProceedClicked();
+
+private:
+    void setupWidgets();
+    QList<int> rowsOf(int comNum) const;
+    void setCell(int row, int column, const QString& text);
+    void setStatusCell(int row, const QString& text, const QColor& colour);
+    void showPhase(const QString& text);
+
+    std::unique_ptr<Ui::MeterUpdateWindow> ui;
+    QString filePath;
+    QString fileName;
+    bool selectAllState = false;
+    QVector<int> toDoVec;
+    int resultCounter = 0;
+    QString fileModel; // the firmware file's model, as reported with its identification
+};
