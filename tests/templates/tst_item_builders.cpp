@@ -64,6 +64,8 @@ private slots:
     void comboDisabledForDigitalInputs();
     void lineEditRanges_data();
     void lineEditRanges();
+    void floatRangeDecimals_data();
+    void floatRangeDecimals();
     void lineEditRangeTablePlaceholderAndUnit();
     void passwordIsNotShownInClear();
     void ipEdit();
@@ -316,6 +318,30 @@ void TestItemBuilders::lineEditRanges()
         int pos = 0;
         QVERIFY2(edit->validator()->validate(text, pos) != QValidator::Acceptable, qPrintable(text));
     }
+}
+
+void TestItemBuilders::floatRangeDecimals_data()
+{
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("0.001") << "0.001" << 3;
+    QTest::newRow("0") << "0" << 1;
+    QTest::newRow("100") << "100" << 3;
+    QTest::newRow("-1.5") << "-1.5" << 1;
+}
+
+void TestItemBuilders::floatRangeDecimals()
+{
+    QFETCH(QString, min);
+    QFETCH(int, decimals);
+    const QJsonObject properties{{"floatRange", QJsonObject{{"min", min}, {"max", "1000.0"}}}};
+    QWidget container;
+    m_template.createLineEditItem(&container, properties, pageItem(21, 10, properties));
+    auto* validator = qobject_cast<const QDoubleValidator*>(container.findChild<QLineEdit*>("value")->validator());
+    QVERIFY(validator);
+    QCOMPARE(validator->decimals(), decimals);
+    QCOMPARE(validator->bottom(), min.toDouble());
+    QCOMPARE(validator->top(), 1000.0);
 }
 
 void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()
