@@ -1,51 +1,223 @@
 // The worker's firmware-update, COM-port and LAN-scan tasks.
 #include "comm/RequestWorker.h"
 
-void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath)
+#include "comm/ModbusAdapter.h"
+#include "discovery/MdnsAdapter.h"
+#include "firmware/BootTiming.h"
+#include "firmware/ComAdapter.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+// Dynamic properties that keep the firmware bookkeeping on objects the worker
+// already has. Both are read and written only under the worker's boot-task mutex.
+const char writingProperty[] = "bootWriting";       // on a port's watcher: its write was started
+const char progressActiveProperty[] = "bootActive"; // on the progress watcher: a progress task reports
+
+void sleepMs(int ms)
 {
-    Q_UNUSED(toDoVec)
-    Q_UNUSED(filePath)
+    if (ms > 0)
+        QThread::msleep(unsigned(ms));
 }
 
-void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec) { Q_UNUSED(toDoVec) }
+} // namespace
 
-QVector<int> RequestWorker::scanComPorts() { return QVector<int>(); }
+void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath)
+{
+    // Every serial meter gives up its port for the boot loader, whatever port
+    // it is on; TCP meters stay connected. A request still running on a
+    // meter's context finishes first: closing the context under it would pull
+    // the connection from a running task.
+    for (const SortString &key : meterKeys()) {
+        Meter *meter = MeterRegistry::instance()->meter(key);
+        if (!meter || meter->connection().comNumber == 0)
+            continue;
+        while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
+            waitMs(busyWaitStepMs);
+        meter->closeConnection();
+    }
+
+    const int staggerMs = bootTiming().connectStaggerMs;
+    for (int i = 0; i < toDoVec.size(); ++i) {
+        const int comNum = toDoVec.at(i);
+        QMutexLocker lock(&bootTasksMutex);
+        const auto previous = bootTasks.constFind(comNum);
+        if (previous != bootTasks.constEnd()) {
+            // A port whose connect or write still runs keeps its adapter: it
+            // cannot be taken from under its task. Nor can a written port
+            // before its result has been handled, which frees the adapter.
+            if (previous->watcher->isRunning() || previous->watcher->property(writingProperty).toBool()) {
+                lock.unlock();
+                qDebug().noquote() << "Com " + QString::number(comNum) + " is still busy!";
+                emit meterUpdateConnectFinished(comNum, 1);
+                continue;
+            }
+            // An earlier connect that was never written: its adapter may still
+            // hold the port open, so it goes before the new one opens it.
+            delete previous->comAdapter;
+            delete previous->watcher;
+            bootTasks.remove(comNum);
+        }
+        BootTask task;
+        task.comAdapter = new ComAdapter;
+        task.watcher = new QFutureWatcher<int>;
+        bootTasks.insert(comNum, task);
+        task.watcher->setFuture(QtConcurrent::run(this, &RequestWorker::bootConnectTask, task.comAdapter, comNum,
+                                                  filePath, i * staggerMs));
+    }
+}
 
 int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath,
                                    const int &delayMs)
 {
-    Q_UNUSED(adapter)
-    Q_UNUSED(comNum)
-    Q_UNUSED(filePath)
-    Q_UNUSED(delayMs)
-    return 1;
+    sleepMs(delayMs);
+    int result = 1;
+    for (int attempt = 0; attempt < 3 && result != 0; ++attempt) {
+        // First as a meter already in its boot loader, then by asking it in.
+        result = adapter->bootConnect(comNum, filePath);
+        if (result != 0) {
+            result = adapter->enterBootMode(comNum, filePath);
+            if (result == 0)
+                result = adapter->bootHandshake(comNum);
+        }
+        if (result == 0) {
+            const BinInfo file = adapter->binInfo();
+            const BootDeviceInfo device = adapter->deviceInfo();
+            emit sendBinInfo(file.model, file.hardVer);
+            emit sendDeviceInfo(device.comNum, device.model, device.hardVer, device.softVer);
+        } else {
+            adapter->closePort(comNum);
+        }
+    }
+    emit meterUpdateConnectFinished(comNum, result);
+    return result;
+}
+
+void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec)
+{
+    QMutexLocker lock(&bootTasksMutex);
+    bool started = false;
+    for (const int comNum : toDoVec) {
+        const auto it = bootTasks.constFind(comNum);
+        if (it == bootTasks.constEnd())
+            continue;
+        // One write per port at a time: a second Proceed while it runs starts nothing.
+        if (it->watcher->isRunning())
+            continue;
+        it->watcher->setProperty(writingProperty, true);
+        it->watcher->setFuture(QtConcurrent::run(this, &RequestWorker::bootWriteTask, it->comAdapter, comNum, 0));
+        started = true;
+    }
+    // One progress task reports every port being written; a running one picks
+    // up the new ports on its next pass.
+    if (started && !progressWatcher->property(progressActiveProperty).toBool()) {
+        progressWatcher->setProperty(progressActiveProperty, true);
+        progressFuture = QtConcurrent::run(this, &RequestWorker::bootProgressTask);
+        progressWatcher->setFuture(progressFuture);
+    }
 }
 
 int RequestWorker::bootWriteTask(ComAdapter *adapter, const int &comNum, const int &delayMs)
 {
-    Q_UNUSED(adapter)
-    Q_UNUSED(comNum)
-    Q_UNUSED(delayMs)
-    return 1;
+    sleepMs(delayMs);
+    const int result = adapter->writeFirmware(comNum);
+    if (result != 0)
+        adapter->closePort(comNum);
+    // The result is handled in the GUI thread after a fixed delay. The timer is
+    // armed there: a pool thread runs no event loop to time it.
+    const int delay = bootTiming().writeResultDelayMs;
+    // (A written port's entry stays until then: no connect replaces it.)
+    QMetaObject::invokeMethod(
+        this,
+        [this, comNum, result, delay] {
+            QTimer::singleShot(delay, this, [this, comNum, result] { onBootWriteDone(comNum, result); });
+        },
+        Qt::QueuedConnection);
+    return result;
 }
 
-void RequestWorker::bootProgressTask() {}
+void RequestWorker::bootProgressTask()
+{
+    QSet<int> reportedRunning;
+    for (;;) {
+        {
+            QMutexLocker lock(&bootTasksMutex);
+            QSet<int> running;
+            for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
+                if (!it->watcher->property(writingProperty).toBool())
+                    continue;
+                const bool writing = it->watcher->isRunning();
+                // A write that ended since the last pass is reported once more,
+                // so its row shows where it stopped.
+                if (writing || reportedRunning.contains(it.key()))
+                    emit sendUpdateStatus(it.key(), it->comAdapter->progress());
+                if (writing)
+                    running.insert(it.key());
+            }
+            reportedRunning = running;
+            if (running.isEmpty()) {
+                progressWatcher->setProperty(progressActiveProperty, false);
+                return;
+            }
+        }
+        sleepMs(bootTiming().progressPollMs);
+    }
+}
 
 void RequestWorker::onBootWriteDone(int comNum, int result)
 {
-    Q_UNUSED(comNum)
-    Q_UNUSED(result)
+    qDebug().noquote() << "Current comNum is : " + QString::number(comNum);
+    {
+        QMutexLocker lock(&bootTasksMutex);
+        const auto it = bootTasks.find(comNum);
+        if (it != bootTasks.end()) {
+            delete it->comAdapter;
+            delete it->watcher;
+            bootTasks.erase(it);
+        }
+    }
+    QThread::msleep(unsigned(bootTiming().writeResultSleepMs));
+    emit meterWriteFinished(comNum, result);
 }
 
-void RequestWorker::mdnsScanStart() {}
+QVector<int> RequestWorker::scanComPorts()
+{
+    const QVector<int> ports = comAdapter->availablePorts();
+    emit comScanFinished(ports);
+    return ports;
+}
 
-void RequestWorker::onMdnsScanDone() {}
+void RequestWorker::mdnsScanStart()
+{
+    // One scan at a time: the adapter's lists belong to the scan under way.
+    if (mdnsWatcher->isRunning())
+        return;
+    mdnsFuture = QtConcurrent::run(mdnsAdapter, &MdnsAdapter::scan);
+    mdnsWatcher->setFuture(mdnsFuture);
+}
+
+void RequestWorker::onMdnsScanDone()
+{
+    emit mdnsScanFinished(mdnsAdapter->ipList(), mdnsAdapter->nameList());
+}
 
 QVector<SortString> RequestWorker::filterKeysByPrefix(const int &selector, QVector<SortString> keys,
                                                       QVector<SortString> tags)
 {
-    Q_UNUSED(selector)
-    Q_UNUSED(keys)
-    Q_UNUSED(tags)
-    return QVector<SortString>();
+    QVector<SortString> filtered;
+    if (selector < 0 || selector > 3)
+        return filtered;
+    for (int i = 0; i < keys.size() && i < tags.size(); ++i) {
+        if (tags.at(i).startsWith(QLatin1String("AN")))
+            filtered.append(keys.at(i));
+    }
+    return filtered;
 }

@@ -1,0 +1,199 @@
+#include "FakeBootLoader.h"
+#include "FirmwareTestKit.h"
+#include "comm/RequestWorker.h"
+#include "firmware/BootTiming.h"
+#include "support/PtyPair.h"
+#include "support/TestWorkFolder.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+BootTiming shortTiming()
+{
+    BootTiming t;
+    t.eraseWaitMs = 400;
+    t.connectStaggerMs = 300;
+    t.progressPollMs = 100;
+    t.writeResultDelayMs = 300;
+    t.writeResultSleepMs = 50;
+    return t;
+}
+
+} // namespace
+
+class TestBootWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void updateOfTwoPorts();
+    void failingPortAndUnknownWrite();
+    void filterKeysByPrefix();
+
+private:
+    FakeBootLoader* addPort(int comNum, const FakeBootLoader::Behaviour& behaviour);
+
+    std::unique_ptr<TestWorkFolder> work;
+    std::vector<std::unique_ptr<PtyPair>> pairs;
+    std::vector<std::unique_ptr<FakeBootLoader>> fakes;
+    FirmwareSecrets secrets;
+    QString firmwarePath;
+};
+
+void TestBootWorker::init()
+{
+    setBootTiming(shortTiming());
+    secrets = FirmwareSecrets::random();
+    work = std::make_unique<TestWorkFolder>();
+    QVERIFY(work->activate());
+    QVERIFY(secrets.writeIni(work->filePath("User/firmware.ini")));
+    const QString name = "VX01_Main_315_R1.mfw";
+    firmwarePath = work->filePath(name);
+    QVERIFY(writeBytes(firmwarePath, makeFirmwareFile(makeImage(240 * 12, "VX01", "315"), name, secrets.masterKey)));
+}
+
+void TestBootWorker::cleanup()
+{
+    fakes.clear();
+    pairs.clear();
+    work.reset();
+}
+
+FakeBootLoader* TestBootWorker::addPort(int comNum, const FakeBootLoader::Behaviour& behaviour)
+{
+    pairs.push_back(std::make_unique<PtyPair>(work->portsFolder(), comNum));
+    if (!pairs.back()->start())
+        return nullptr;
+    fakes.push_back(std::make_unique<FakeBootLoader>(pairs.back()->meterDevice(), behaviour));
+    return fakes.back()->start() ? fakes.back().get() : nullptr;
+}
+
+void TestBootWorker::updateOfTwoPorts()
+{
+    FakeBootLoader::Behaviour inBoot;
+    inBoot.model = "VX02";
+    FakeBootLoader::Behaviour asked = inBoot;
+    asked.inBootLoader = false;
+    asked.echoEnterBootAt = 0;
+    FakeBootLoader* seven = addPort(7, inBoot);
+    FakeBootLoader* eight = addPort(8, asked);
+    QVERIFY(seven && eight);
+
+    RequestWorker worker;
+    const QVector<int> ports = worker.scanComPorts();
+    QVERIFY(ports.contains(7) && ports.contains(8));
+    QVERIFY(std::is_sorted(ports.begin(), ports.end()));
+
+    QSignalSpy binInfo(&worker, &RequestWorker::sendBinInfo);
+    QSignalSpy deviceInfo(&worker, &RequestWorker::sendDeviceInfo);
+    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
+    QSignalSpy progress(&worker, &RequestWorker::sendUpdateStatus);
+    QSignalSpy written(&worker, &RequestWorker::meterWriteFinished);
+
+    QElapsedTimer clock;
+    clock.start();
+    worker.bootFirmwareConnectStart({ 8, 7 }, firmwarePath);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 20000);
+    // Port 8 went first; port 7 started one stagger later, so its boot
+    // loader saw its first frame no sooner.
+    QCOMPARE(connected.at(0).at(1).toInt(), 0);
+    QCOMPARE(connected.at(1).at(1).toInt(), 0);
+    QVERIFY(clock.elapsed() >= shortTiming().connectStaggerMs);
+    QCOMPARE(binInfo.count(), 2);
+    QCOMPARE(binInfo.at(0).at(0).toString(), QString("VX01"));
+    QCOMPARE(binInfo.at(0).at(1).toString(), QString("315"));
+    QCOMPARE(deviceInfo.count(), 2);
+    QSet<int> reported;
+    for (const QList<QVariant>& args : deviceInfo) {
+        reported.insert(args.at(0).toInt());
+        QCOMPARE(args.at(1).toString(), QString("VX02"));
+    }
+    QCOMPARE(reported, QSet<int>({ 7, 8 }));
+    QCOMPARE(eight->enterBootRequests(), 1);
+    QCOMPARE(seven->enterBootRequests(), 0);
+
+    worker.bootFirmwareWriteStart({ 8, 7 });
+    // A second Proceed while the writes run starts nothing more.
+    worker.bootFirmwareWriteStart({ 8, 7 });
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 30000);
+    for (const QList<QVariant>& args : written)
+        QCOMPARE(args.at(1).toInt(), 0);
+    QCOMPARE(seven->pages().size(), 12);
+    QCOMPARE(eight->pages().size(), 12);
+    QCOMPARE(seven->count(0x02), 1);
+
+    // Every port's progress rises to 100, reported by one progress task: no
+    // value repeats out of order.
+    QMap<int, float> last;
+    for (const QList<QVariant>& args : progress) {
+        const int com = args.at(0).toInt();
+        const float value = args.at(1).toFloat();
+        QVERIFY2(value >= last.value(com, 0.0f), "progress went back");
+        last[com] = value;
+    }
+    QCOMPARE(last.value(7), 100.0f);
+    QCOMPARE(last.value(8), 100.0f);
+
+    // The progress task has ended: nothing more is reported.
+    const int reports = progress.count();
+    QTest::qWait(3 * shortTiming().progressPollMs);
+    QCOMPARE(progress.count(), reports);
+
+    // The ports are free again for a new connect.
+    connected.clear();
+    worker.bootFirmwareConnectStart({ 7 }, firmwarePath);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 20000);
+    QCOMPARE(connected.at(0).at(1).toInt(), 0);
+}
+
+void TestBootWorker::failingPortAndUnknownWrite()
+{
+    FakeBootLoader::Behaviour silent;
+    silent.inBootLoader = false;
+    FakeBootLoader* nine = addPort(9, silent);
+    QVERIFY(nine);
+
+    RequestWorker worker;
+    QSignalSpy binInfo(&worker, &RequestWorker::sendBinInfo);
+    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
+    QSignalSpy written(&worker, &RequestWorker::meterWriteFinished);
+    worker.bootFirmwareConnectStart({ 9 }, firmwarePath);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QCOMPARE(connected.at(0).at(0).toInt(), 9);
+    QCOMPARE(connected.at(0).at(1).toInt(), 1);
+    QCOMPARE(binInfo.count(), 0);
+    // Three attempts, each with six enter-boot requests.
+    QCOMPARE(nine->enterBootRequests(), 18);
+
+    // A port without a connect starts no write; a port whose connect failed
+    // reports its write as failed.
+    worker.bootFirmwareWriteStart({ 4 });
+    worker.bootFirmwareWriteStart({ 9 });
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
+    QCOMPARE(written.at(0).at(0).toInt(), 9);
+    QCOMPARE(written.at(0).at(1).toInt(), 1);
+    QTest::qWait(500);
+    QCOMPARE(written.count(), 1);
+}
+
+void TestBootWorker::filterKeysByPrefix()
+{
+    RequestWorker worker;
+    const QVector<SortString> keys { "Com1", "Com2", "10.0.0.3" };
+    const QVector<SortString> tags { "AN-1", "XX", "ANother" };
+    QCOMPARE(worker.filterKeysByPrefix(0, keys, tags), QVector<SortString>({ "Com1", "10.0.0.3" }));
+    QCOMPARE(worker.filterKeysByPrefix(3, keys, tags), QVector<SortString>({ "Com1", "10.0.0.3" }));
+    QCOMPARE(worker.filterKeysByPrefix(4, keys, tags), QVector<SortString>());
+    QCOMPARE(worker.filterKeysByPrefix(0, keys, { "AN" }), QVector<SortString>({ "Com1" }));
+}
+
+QTEST_GUILESS_MAIN(TestBootWorker)
+#include "tst_bootworker.moc"
