@@ -67,8 +67,12 @@ void ViewUpdater::updateDataLogPage(const QVector<ModbusValuePair> &values, QWid
         for (const auto &parameter : lists.value(log - 1))
             headers.append(parameter.second);
     }
-    if (auto *model = page->findChild<QStandardItemModel *>(QStringLiteral("mainModel")))
+    if (auto *model = page->findChild<QStandardItemModel *>(QStringLiteral("mainModel"))) {
+        // Captions of a longer earlier list must not stay behind.
+        if (model->columnCount() > headers.size())
+            model->setColumnCount(headers.size());
         model->setHorizontalHeaderLabels(headers);
+    }
     if (auto *table = page->findChild<QTableView *>(QStringLiteral("mainTable")))
         table->viewport()->update();
 }
