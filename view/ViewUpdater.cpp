@@ -1,6 +1,7 @@
 #include "view/ViewUpdater.h"
 
 #include "config/AppSetting.h"
+#include "templates/ItemKind.h"
 #include "templates/PageKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
@@ -93,6 +94,30 @@ void ViewUpdater::setRegisterMap(const RegisterMap &map)
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         ids.insert(it.key());
     restrictor->setKnownRegisters(ids);
+}
+
+QVector<ModbusValuePair> ViewUpdater::editedWrites(QWidget *page) const
+{
+    QVector<ModbusValuePair> writes;
+    QMap<QString, ModbusValuePair> bitGroups;
+    for (auto it = infoMap.cbegin(); it != infoMap.cend(); ++it) {
+        if (it->editedValue == it->readValue)
+            continue;
+        const int kind = it->kind;
+        QString group;
+        if (kind == ItemKind::BitCheckBox || kind == ItemKind::BitRadio || kind == ItemKind::BitComboBox) {
+            QWidget *container = itemContainer(page, it.key());
+            QObject *editor = container ? container->findChild<QObject *>(QStringLiteral("value")) : nullptr;
+            group = ItemProperties::text(editor, "bitmapName");
+        }
+        if (group.isEmpty())
+            writes.append({it.key(), it->editedValue});
+        else
+            bitGroups.insert(group, {it.key(), it->editedValue});
+    }
+    for (const ModbusValuePair &pair : bitGroups)
+        writes.append(pair);
+    return writes;
 }
 
 void ViewUpdater::updatePage(const QString &name, const QVector<ModbusValuePair> &values, const int &kind,

@@ -48,6 +48,11 @@ public:
     // The connected meter's register map (after its firmware patches): implied
     // writes are limited to the registers it holds.
     void setRegisterMap(const RegisterMap &map);
+    // The writes of a plain setting page's edited items, in ascending register
+    // id; the items of one named bit register (their "bitmapName") are written
+    // once, with the last edited item's bit string, after the other items, in
+    // ascending name order. A bit item without a name writes its own register.
+    QVector<ModbusValuePair> editedWrites(QWidget *page) const;
     // The family restrictor (owned; never null).
     const CommonRestrictor *restrictorObject() const { return restrictor; }
 

@@ -99,6 +99,31 @@ private slots:
         QCOMPARE(page.edited(4), QVariant("0000000000000001"));
     }
 
+    void editedWrites()
+    {
+        ViewTestPage page;
+        const QString zeros = "0000000000000000";
+        page.add(ItemKind::BitCheckBox, 1, R"({"bitmapName": "FLAGS", "bitPosition": 0})");
+        page.add(ItemKind::BitCheckBox, 2, R"({"bitmapName": "FLAGS", "bitPosition": 1})");
+        page.add(ItemKind::BitCheckBox, 3, R"({"bitPosition": 2})");
+        page.add(ItemKind::BitCheckBox, 4, R"({"bitPosition": 3})");
+        page.add(ItemKind::SpinBox, 5, R"({"range": {"min": "0", "max": "99"}})");
+        page.add(ItemKind::SpinBox, 6, R"({"range": {"min": "0", "max": "99"}})");
+        const QVector<ModbusValuePair> values = {{1, zeros}, {2, zeros}, {3, zeros}, {4, zeros}, {5, 1}, {6, 1}};
+        page.fill(values);
+        page.updater->trackPage(values, 0, page.area);
+        QVERIFY(page.updater->editedWrites(page.area).isEmpty());
+        page.value<QCheckBox>(1)->setChecked(true);
+        page.value<QCheckBox>(2)->setChecked(true);
+        page.value<QCheckBox>(3)->setChecked(true);
+        page.value<QCheckBox>(4)->setChecked(true);
+        page.value<QSpinBox>(6)->setValue(9);
+        // Both unnamed bit items keep their own write; the named register is written once.
+        const QVector<ModbusValuePair> expected = {{3, "0000000000000100"}, {4, "0000000000001000"}, {6, 9},
+                                                   {2, "0000000000000011"}};
+        QCOMPARE(page.updater->editedWrites(page.area), expected);
+    }
+
     void bitRadio()
     {
         ViewTestPage page;

@@ -231,6 +231,42 @@ private slots:
         QCOMPARE(page.info(102).readValue, QVariant()); // the phasor filler keeps the item map
     }
 
+    void phaseDifference_data()
+    {
+        QTest::addColumn<float>("voltageAngle");
+        QTest::addColumn<float>("currentAngle");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("current behind") << 30.0f << 330.0f << "300";
+        QTest::newRow("current ahead") << 330.0f << 30.0f << "60";
+    }
+
+    void phaseDifference()
+    {
+        QFETCH(float, voltageAngle);
+        QFETCH(float, currentAngle);
+        QFETCH(QString, shown);
+        ViewTestPage page;
+        ReadingPolarChartTemplate tmpl;
+        PolarChartDefinition definition{SequenceComponents, {{"Positive", {{"V", Qt::red}, {"I", Qt::blue}}}}};
+        QVector<int> ids;
+        for (int i = 100; i < 114; ++i) {
+            ids.append(i);
+            page.map.insert(i, ItemInfo{ItemKind::PhasorPart, {}, {}});
+        }
+        tmpl.buildPage(page.area, definition, PolarLabelSet{}, SequenceComponents, ids);
+        page.updater->setItemInfoMap(page.map);
+        const double v = voltageAngle * 3.141592 / 180.0, c = currentAngle * 3.141592 / 180.0;
+        page.fill({{102, float(100 * std::cos(v))}, {103, float(100 * std::sin(v))},
+                   {108, float(std::cos(c))}, {109, float(std::sin(c))}}, "Sequence", 9);
+        const QString text = page.area->findChild<PolarChartFrame *>()->sideLabel()->text();
+        const QString marker = QString("\u03A6 uaia = <font color=\"#0000FF\">");
+        const int at = text.indexOf(marker);
+        QVERIFY2(at >= 0, qPrintable(text));
+        const QString number = text.mid(at + marker.length()).section(' ', 0, 0);
+        QVERIFY2(qAbs(number.toDouble() - shown.toDouble()) < 0.01, qPrintable(number));
+        QVERIFY(text.contains(number + " " + QChar(0x00B0) + "</font><br/>"));
+    }
+
     void phaseAnglePage()
     {
         ViewTestPage page;
