@@ -1,0 +1,428 @@
+#include "app/InitialWindow.h"
+
+#include "app/AppResources.h"
+#include "app/InvalidDeviceWarningWindow.h"
+#include "app/NewMeter.h"
+#include "app/UpdateMeter.h"
+#include "app/WARNING.h"
+#include "config/AppSetting.h"
+#include "config/MeterListFile.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui_InitialWindow.h"
+
+namespace {
+const char *const tickIcon = ":/Tick";
+const char *const chosenWayStyle = "QRadioButton{font-family:Segoe UI;font-size:14px;color:red}";
+const char *const otherWayStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
+
+QTableWidgetItem *tickItem()
+{
+    auto *item = new QTableWidgetItem(QIcon(QString::fromLatin1(tickIcon)), QString());
+    return item;
+}
+} // namespace
+
+InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult)
+    : QWidget(parent), ui(new Ui::InitialWindow)
+{
+    // The window neither shows nor uses the result of the settings load: a missing
+    // folder or "setting.ini" does not stop the start.
+    Q_UNUSED(loadResult);
+    initializeAppResources();
+    // Refused device names are shown to the user in a window of their own.
+    MeterListFile::setRefusalHandler(&InvalidDeviceWarningWindow::showRefusal);
+    ui->setupUi(this);
+    setupForm();
+    refreshMeterTable();
+}
+
+InitialWindow::~InitialWindow()
+{
+    delete warningWindow;
+    delete ui;
+}
+
+void InitialWindow::setupForm()
+{
+    connectionReady = false;
+    connectWayGroup = new QButtonGroup(this);
+
+    const QMap<int, ModelEntry> models = AppSetting::instance()->modelTable();
+    QTableWidget *table = ui->model_table;
+    table->setColumnCount(3);
+    table->setRowCount(models.size());
+    table->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Model"), QStringLiteral("Image")});
+    table->setColumnWidth(0, 60);
+    table->setColumnWidth(1, 160);
+    table->setColumnWidth(2, 120);
+    table->setIconSize(QSize(60, 60));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    int row = 0;
+    for (const ModelEntry &entry : models) {
+        table->setRowHeight(row, 60);
+        table->setItem(row, 0, new QTableWidgetItem);
+        table->setItem(row, 1, new QTableWidgetItem(entry.modelName));
+        table->setItem(row, 2, new QTableWidgetItem(entry.icon(), QString()));
+        ++row;
+    }
+
+    connectWayGroup->addButton(ui->rtu_rbutton, 0);
+    connectWayGroup->addButton(ui->tcp_rbutton, 1);
+
+    ui->timeout_edit->setValidator(new QIntValidator(1000, 30000, this));
+    ui->timeout_edit->setToolTip(QStringLiteral("Range: 1000 ~ 30000"));
+    ui->scanrate_edit->setValidator(new QIntValidator(2000, 30000, this));
+    ui->scanrate_edit->setToolTip(QStringLiteral("Range: 2000 ~ 30000"));
+    ui->baud_combo->addItems({QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                              QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
+                              QStringLiteral("76800"), QStringLiteral("115200")});
+    ui->parity_combo->addItems(
+        {QStringLiteral("None 1"), QStringLiteral("None 2"), QStringLiteral("Odd"), QStringLiteral("Even")});
+
+    connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
+    connectControls();
+}
+
+void InitialWindow::connectControls()
+{
+    warningWindow = new WARNING;
+    connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+
+    // The device scan is not offered.
+    ui->scan_button->setEnabled(false);
+    ui->scan_button->hide();
+    ui->scan_table->hide();
+    ui->customize_button->hide();
+
+    iniSetting = AppSetting::instance()->lastSetting();
+    iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(iniSetting.modbusTCPSetting.ipAddress);
+
+    // Model.
+    const int model = iniSetting.commonSetting.meterModel;
+    if (model >= 0 && model < ui->model_table->rowCount()) {
+        ui->model_table->setItem(model, 0, tickItem());
+        ui->model_label->setText(ui->model_table->item(model, 1)->text());
+    }
+
+    // Connection way.
+    if (QAbstractButton *button = connectWayGroup->button(iniSetting.commonSetting.connectWay)) {
+        button->setStyleSheet(QString::fromLatin1(chosenWayStyle));
+        button->adjustSize();
+        button->setChecked(true);
+        ui->connection_label->setText(button->text());
+    }
+
+    // Controls, filled before any of their signals is connected.
+    ui->timeout_edit->setText(QString::number(iniSetting.modbusCommonSetting.timeout));
+    ui->scanrate_edit->setText(QString::number(iniSetting.modbusCommonSetting.scanRate));
+    ui->com_spin->setValue(iniSetting.modbusRTUSetting.comNum);
+    ui->slave_spin->setValue(iniSetting.modbusRTUSetting.slaveAddress);
+    ui->unit_spin->setValue(iniSetting.modbusTCPSetting.unitId);
+    ui->port_spin->setValue(iniSetting.modbusTCPSetting.portNum);
+    const int baudIndex =
+        ui->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate), Qt::MatchExactly);
+    if (baudIndex >= 0)
+        ui->baud_combo->setCurrentIndex(baudIndex);
+    ui->parity_combo->setCurrentIndex(iniSetting.modbusRTUSetting.parity);
+    ui->ip_edit->setText(iniSetting.modbusTCPSetting.ipAddress);
+
+    showConnectWay(iniSetting.commonSetting.connectWay);
+
+    // Model table.
+    connect(ui->model_table, &QTableWidget::itemClicked, this,
+            [this](QTableWidgetItem *item) { selectModelRow(item->row()); });
+    connect(ui->model_table, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
+        selectModelRow(item->row());
+        ui->detail_tabview->setCurrentIndex(1);
+    });
+    connect(connectWayGroup, &QButtonGroup::idClicked, this, &InitialWindow::selectConnectWay);
+    connect(ui->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
+    connect(ui->manual_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });
+
+    // Parameters.
+    connect(ui->timeout_edit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { iniSetting.modbusCommonSetting.timeout = text.toInt(); });
+    connect(ui->scanrate_edit, &QLineEdit::textEdited, this,
+            [this](const QString &text) { iniSetting.modbusCommonSetting.scanRate = text.toInt(); });
+    connect(ui->com_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        iniSetting.modbusRTUSetting.comNum = value;
+        if (iniSetting.commonSetting.connectWay == 0)
+            ui->setting_label_1->setText(QStringLiteral("Com:") + ui->com_spin->text());
+    });
+    connect(ui->slave_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        iniSetting.modbusRTUSetting.slaveAddress = value;
+        if (iniSetting.commonSetting.connectWay == 0)
+            ui->setting_label_2->setText(QStringLiteral("Slave:") + ui->slave_spin->text());
+    });
+    connect(ui->baud_combo, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        iniSetting.modbusRTUSetting.baudRate = text.toInt();
+        if (iniSetting.commonSetting.connectWay == 0)
+            ui->setting_label_3->setText(QStringLiteral("BaudRate:") + text);
+    });
+    connect(ui->parity_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+        iniSetting.modbusRTUSetting.parity = index;
+        if (iniSetting.commonSetting.connectWay == 0)
+            ui->setting_label_4->setText(QStringLiteral("Parity:") + ui->parity_combo->currentText());
+    });
+    connect(ui->ip_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+        iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(text);
+        if (iniSetting.commonSetting.connectWay == 1)
+            ui->setting_label_1->setText(QStringLiteral("IP:") + iniSetting.modbusTCPSetting.ipAddress);
+    });
+    connect(ui->unit_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        iniSetting.modbusTCPSetting.unitId = value;
+        if (iniSetting.commonSetting.connectWay == 1)
+            ui->setting_label_2->setText(QStringLiteral("Unit:") + ui->unit_spin->text());
+    });
+    connect(ui->port_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+        iniSetting.modbusTCPSetting.portNum = value;
+        if (iniSetting.commonSetting.connectWay == 1)
+            ui->setting_label_3->setText(QStringLiteral("Port:") + ui->port_spin->text());
+    });
+
+    // Steps.
+    connect(ui->model_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(0); });
+    connect(ui->connection_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(1); });
+    connect(ui->setting_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });
+    connect(ui->customize_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(3); });
+
+    connect(ui->proceed_button, &QPushButton::clicked, this, &InitialWindow::proceedSingleMeter);
+    connect(ui->multi_connection, &QPushButton::clicked, this, &InitialWindow::connectSelectedMeters);
+}
+
+void InitialWindow::selectModelRow(int row)
+{
+    const int previous = iniSetting.commonSetting.meterModel;
+    if (previous >= 0 && previous < ui->model_table->rowCount())
+        ui->model_table->setItem(previous, 0, new QTableWidgetItem);
+    iniSetting.commonSetting.meterModel = row;
+    ui->model_table->setItem(row, 0, tickItem());
+    ui->model_label->setText(ui->model_table->item(row, 1)->text());
+}
+
+void InitialWindow::selectConnectWay(int way)
+{
+    iniSetting.commonSetting.connectWay = way;
+    QAbstractButton *chosen = connectWayGroup->button(way);
+    QAbstractButton *other = connectWayGroup->button(1 - way);
+    if (chosen) {
+        chosen->setStyleSheet(QString::fromLatin1(chosenWayStyle));
+        chosen->adjustSize();
+        ui->connection_label->setText(chosen->text());
+    }
+    if (other) {
+        other->setStyleSheet(QString::fromLatin1(otherWayStyle));
+        other->adjustSize();
+    }
+    showConnectWay(way);
+}
+
+void InitialWindow::showConnectWay(int way)
+{
+    if (way == 1) {
+        ui->setting_label_1->setText(QStringLiteral("IP:") + codec.normalizeIpAddress(ui->ip_edit->text()));
+        ui->setting_label_2->setText(QStringLiteral("Unit:") + ui->unit_spin->text());
+        ui->setting_label_3->setText(QStringLiteral("Port:") + ui->port_spin->text());
+        ui->setting_label_4->clear();
+        ui->rtu_frame->hide();
+        ui->tcp_frame->show();
+        ui->tcp_frame->setGeometry(0, 80, 390, 120);
+    } else {
+        ui->setting_label_1->setText(QStringLiteral("Com:") + ui->com_spin->text());
+        ui->setting_label_2->setText(QStringLiteral("Slave:") + ui->slave_spin->text());
+        ui->setting_label_3->setText(QStringLiteral("BaudRate:") + ui->baud_combo->currentText());
+        ui->setting_label_4->setText(QStringLiteral("Parity:") + ui->parity_combo->currentText());
+        ui->rtu_frame->show();
+        ui->rtu_frame->setGeometry(0, 80, 390, 160);
+        ui->tcp_frame->hide();
+    }
+}
+
+void InitialWindow::proceedSingleMeter()
+{
+    AppSetting *app = AppSetting::instance();
+    app->setLastSetting(iniSetting);
+    app->saveSetting();
+    emit singleMeterConnectionReady();
+    connectionReady = true;
+    close();
+}
+
+void InitialWindow::connectSelectedMeters()
+{
+    const DeviceList selected = getSelectedMeter();
+    emit multipleMeterConnectionReady(selected);
+    connectionReady = true;
+    close();
+}
+
+bool InitialWindow::exec()
+{
+    show();
+    eventLoop = new QEventLoop(this);
+    eventLoop->exec(QEventLoop::AllEvents);
+    delete eventLoop;
+    eventLoop = nullptr;
+    return connectionReady;
+}
+
+void InitialWindow::closeEvent(QCloseEvent *event)
+{
+    if (eventLoop)
+        eventLoop->exit(0);
+    event->accept();
+}
+
+// ---- saved-device table ----
+
+void InitialWindow::refreshMeterTable()
+{
+    MeterListFile list;
+    meterVec = list.meterList();
+
+    QTableWidget *table = ui->meter_table;
+    table->setRowCount(meterVec.size());
+    table->setColumnCount(4);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Selected"), QStringLiteral("Meter"), QStringLiteral("Operation"), QStringLiteral("Configure")});
+    table->setColumnWidth(0, 60);
+    table->setColumnWidth(1, 137);
+    table->setColumnWidth(2, 67);
+    table->setColumnWidth(3, 67);
+    for (int i = 0; i < meterVec.size(); ++i) {
+        table->setCellWidget(i, 0, new QCheckBox);
+        table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
+        auto *remove = new QPushButton(QStringLiteral("Remove"));
+        connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
+        table->setCellWidget(i, 2, remove);
+        auto *update = new QPushButton(QStringLiteral("Update"));
+        connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
+        table->setCellWidget(i, 3, update);
+    }
+}
+
+QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter()
+{
+    DeviceList selected;
+    for (int i = 0; i < meterVec.size() && i < ui->meter_table->rowCount(); ++i) {
+        auto *box = qobject_cast<QCheckBox *>(ui->meter_table->cellWidget(i, 0));
+        if (box && box->isChecked())
+            selected.append(meterVec.at(i));
+    }
+    return selected;
+}
+
+void InitialWindow::buttonAddMeterClickEvent()
+{
+    auto *dialog = new NewMeter;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &NewMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+    dialog->show();
+    dialog->setupForm();
+}
+
+void InitialWindow::buttonUpdateMeterClickEvent(int idx)
+{
+    auto *dialog = new UpdateMeter;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRow(idx);
+    connect(dialog, &UpdateMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+    dialog->show();
+    dialog->loadDevice();
+}
+
+void InitialWindow::removeMeterAtIdx(int idx)
+{
+    if (idx < 0 || idx >= meterVec.size())
+        return;
+    warningWindow->hide();
+    warningWindow->setRow(idx);
+    warningWindow->setDeviceName(meterVec.at(idx).first);
+    warningWindow->showQuestion();
+    waitMs(150);
+    warningWindow->show();
+}
+
+void InitialWindow::waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// ---- device scan (not offered) ----
+
+int InitialWindow::validateIp(QString ip)
+{
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return 1;
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok || value >= 256)
+            return 1;
+    }
+    return 0;
+}
+
+void InitialWindow::startScan()
+{
+    ui->scan_table->clear();
+    ui->scan_table->setRowCount(0);
+    ScanSetting setting;
+    setting.model = iniSetting.commonSetting.meterModel;
+    setting.connectWay = iniSetting.commonSetting.connectWay;
+    emit startScanSig(setting);
+}
+
+void InitialWindow::showScanFirstStageResult(QVector<SortString> ipComVec)
+{
+    QTableWidget *table = ui->scan_table;
+    table->setColumnCount(4);
+    table->setRowCount(ipComVec.size());
+    if (iniSetting.commonSetting.connectWay == 1)
+        table->setHorizontalHeaderLabels({QStringLiteral("IP Address"), QStringLiteral("Serial Number"),
+                                          QStringLiteral("Model"), QStringLiteral("Status")});
+    else
+        table->setHorizontalHeaderLabels({QStringLiteral("Com Number"), QStringLiteral("Serial Number"),
+                                          QStringLiteral("Model"), QStringLiteral("Status")});
+    for (int i = 0; i < ipComVec.size(); ++i) {
+        if (ipComVec.at(i) == QLatin1String("Empty"))
+            break;
+        table->setItem(i, 0, new QTableWidgetItem(ipComVec.at(i)));
+        table->setItem(i, 1, new QTableWidgetItem(QString()));
+        table->setItem(i, 2, new QTableWidgetItem(QString()));
+        table->setItem(i, 3, new QTableWidgetItem(QStringLiteral("Connecting...")));
+    }
+}
+
+void InitialWindow::showScanSecondStageResult(ScanPair scanPair)
+{
+    QTableWidget *table = ui->scan_table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QTableWidgetItem *first = table->item(row, 0);
+        if (!first || first->text() != scanPair.key)
+            continue;
+        if (scanPair.result == 1) {
+            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("N/A")));
+            table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("N/A")));
+            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Connection Failed")));
+        } else {
+            table->setItem(row, 1, new QTableWidgetItem(scanPair.serialNumber));
+            table->setItem(row, 2,
+                           new QTableWidgetItem(AppSetting::instance()->describeSetting(scanPair.setting).modelText));
+            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Ready")));
+        }
+    }
+}

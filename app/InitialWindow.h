@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/ScanPair.h"
+#include "app/ScanSetting.h"
+#include "config/IniSetting.h"
+#include "config/SettingCodec.h"
+#include "meter/ReturnMsg.h"
+#include "meter/SortString.h"
+
+#include <QPair>
+#include <QString>
+#include <QVector>
+#include <QWidget>
+
+class QButtonGroup;
+class QCloseEvent;
+class QEventLoop;
+class QTableWidgetItem;
+class WARNING;
+
+namespace Ui {
+class InitialWindow;
+}
+
+// The start window: the user picks a model, Modbus RTU or Modbus TCP and the connection
+// parameters and proceeds with one meter, or ticks saved devices and connects them. It
+// runs in a local event loop of its own (exec) and hands the request over by signal.
+class InitialWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using DeviceList = QVector<QPair<QString, IniSetting>>;
+
+    InitialWindow(QWidget *parent, const ReturnMsg &loadResult);
+    ~InitialWindow() override;
+
+    // Shows the window and runs its event loop until it closes; true when a connection
+    // was handed over.
+    bool exec();
+    bool result() const { return connectionReady; }
+
+    // The connection settings as the window holds them now.
+    IniSetting currentSetting() const { return iniSetting; }
+
+    // Reloads the saved devices from "settings.json" and rebuilds the device table.
+    void refreshMeterTable();
+
+signals:
+    void singleMeterConnectionReady();
+    void multipleMeterConnectionReady(QVector<QPair<QString, IniSetting>> meterList);
+    void startScanSig(ScanSetting scanSetting);
+
+public slots:
+    QVector<QPair<QString, IniSetting>> getSelectedMeter();
+    void buttonAddMeterClickEvent();
+    void removeMeterAtIdx(int idx);
+    void buttonUpdateMeterClickEvent(int idx);
+    int validateIp(QString ip);
+    void startScan();
+    void showScanFirstStageResult(QVector<SortString> ipComVec);
+    void showScanSecondStageResult(ScanPair scanPair);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupForm();
+    void connectControls();
+    void proceedSingleMeter();
+    void connectSelectedMeters();
+
+    void selectModelRow(int row);
+    void selectConnectWay(int way);
+    void showConnectWay(int way);
+    void waitMs(int ms);
+
+    Ui::InitialWindow *ui;
+    QEventLoop *eventLoop = nullptr;
+    bool connectionReady = false;
+    QButtonGroup *connectWayGroup = nullptr;
+    IniSetting iniSetting;
+    DeviceList meterVec;
+    WARNING *warningWindow = nullptr;
+    SettingCodec codec;
+};

@@ -1,0 +1,27 @@
+#include "app/InvalidDeviceWarningWindow.h"
+
+#include "ui_InvalidDeviceWarningWindow.h"
+
+InvalidDeviceWarningWindow::InvalidDeviceWarningWindow(QWidget *parent)
+    : QWidget(parent), ui(new Ui::InvalidDeviceWarningWindow)
+{
+    ui->setupUi(this);
+}
+
+InvalidDeviceWarningWindow::~InvalidDeviceWarningWindow() { delete ui; }
+
+void InvalidDeviceWarningWindow::setWarningText(const QString &text)
+{
+    ui->label->setText(text);
+    ui->label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+QString InvalidDeviceWarningWindow::warningText() const { return ui->label->text(); }
+
+void InvalidDeviceWarningWindow::showRefusal(const QString &text)
+{
+    auto *window = new InvalidDeviceWarningWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWarningText(text);
+    window->show();
+}

@@ -1,0 +1,310 @@
+#include "app/MainWindow.h"
+
+#include "app/AppResources.h"
+#include "app/InitialWindow.h"
+#include "comm/ConnectResult.h"
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "config/IniSetting.h"
+#include "meter/MeterModel.h"
+#include "meter/MeterRegistry.h"
+#include "meter/ReturnMsg.h"
+#include "platform/ProcessExit.h"
+#include "window/ViewWindow.h"
+
+#ifdef QV_HAVE_UPDATE_WINDOW
+#include "firmware/MeterUpdateWindow.h"
+#endif
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include "ui_MainWindow.h"
+
+namespace {
+const char *const successStyle = "QStatusBar{color:rgb(60,179,113)}";
+const char *const failureStyle = "QStatusBar{color:rgb(220,20,60)}";
+const char *const windowSuffix = "_window";
+const char *const vantrelXIcon = "://Resource/Icons/60/VantrelX_60x60-72.png";
+const char *const vantrelMIcon = "://Resource/Icons/60/VantrelM_60x60-72.png";
+
+QString operationText(ViewOperation operation)
+{
+    switch (operation) {
+    case ViewRead: return QStringLiteral(" Read ");
+    case ViewReadDataLog: return QStringLiteral(" Read Data Log ");
+    case ViewReadEventLog: return QStringLiteral(" Read Event Log ");
+    case ViewReadDualSourceLog: return QStringLiteral(" Read Dual Source Log ");
+    case ViewUpdate: return QStringLiteral(" Update ");
+    case ViewClear: return QStringLiteral(" Clear ");
+    case ViewSetTime: return QStringLiteral(" Set Time ");
+    case ViewSaveExportFile: return QStringLiteral(" Save Export File ");
+    }
+    return QString();
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+{
+    initializeAppResources();
+    ui->setupUi(this);
+}
+
+MainWindow::~MainWindow()
+{
+    delete ui;
+    delete worker;
+    // These live as long as the program; a program that ends through main releases them.
+    delete initialWindow;
+#ifdef QV_HAVE_UPDATE_WINDOW
+    delete updateWindow;
+#endif
+}
+
+int MainWindow::startUp()
+{
+    qRegisterMetaType<MeterModel>("MeterModel");
+    qRegisterMetaType<MeterModel>("MeterModel&");
+    qRegisterMetaType<ReturnMsg>("ReturnMsg");
+    qRegisterMetaType<ReturnMsg>("ReturnMsg&");
+    qRegisterMetaType<ModbusRTUSetting>("ModbusRTUSetting");
+    qRegisterMetaType<ModbusRTUSetting>("ModbusRTUSetting&");
+    qRegisterMetaType<ModbusTCPSetting>("ModbusTCPSetting");
+    qRegisterMetaType<ModbusTCPSetting>("ModbusTCPSetting&");
+
+    worker = new RequestWorker;
+    viewWindows.clear();
+    const ReturnMsg loadResult = AppSetting::instance()->initialize();
+    MeterRegistry::instance()->initialize();
+
+    initialWindow = new InitialWindow(nullptr, loadResult);
+    connect(initialWindow, &InitialWindow::singleMeterConnectionReady, worker, &RequestWorker::connectMeterStart);
+    connect(initialWindow, &InitialWindow::multipleMeterConnectionReady, worker,
+            &RequestWorker::connectMultipleMeterStart);
+    return initialWindow->exec() ? 0 : 1;
+}
+
+int MainWindow::finishStartUp()
+{
+    if (!initialWindow || !initialWindow->result())
+        return 1;
+    show();
+    disableUnusedActions();
+    setupFirmwareUpdate();
+    createMeterTabs();
+    return 0;
+}
+
+void MainWindow::disableUnusedActions()
+{
+    const QList<QAction *> unused = {ui->connect_action, ui->disconnect_action, ui->add_connect_action,
+                                     ui->remove_connect_action, ui->apply_action, ui->download_action,
+                                     ui->cascade_action, ui->horizontal_action, ui->tabview_action,
+                                     ui->vertical_action, ui->manual_action, ui->about_action};
+    for (QAction *action : unused)
+        action->setEnabled(false);
+}
+
+void MainWindow::setupFirmwareUpdate()
+{
+#ifdef QV_HAVE_UPDATE_WINDOW
+    updateWindow = new MeterUpdateWindow(nullptr);
+    connect(ui->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
+    connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
+    connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
+            Qt::QueuedConnection);
+    connect(updateWindow, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
+    connect(worker, &RequestWorker::meterWriteFinished, updateWindow, &MeterUpdateWindow::showWriteResult);
+    connect(worker, &RequestWorker::sendBinInfo, updateWindow, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
+    connect(worker, &RequestWorker::sendDeviceInfo, updateWindow, &MeterUpdateWindow::setDeviceInfo,
+            Qt::QueuedConnection);
+    connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
+            Qt::QueuedConnection);
+#endif
+    // Without the update window the action stays in place and does nothing.
+}
+
+void MainWindow::showUpdateWindow()
+{
+#ifdef QV_HAVE_UPDATE_WINDOW
+    const QVector<SortString> keys = worker->meterKeys();
+    const QVector<int> ports = worker->scanComPorts();
+    updateWindow->setUpdateTable(ports, keys);
+    updateWindow->show();
+#endif
+}
+
+void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath)
+{
+    for (ViewWindow *window : qAsConst(viewWindows))
+        window->stopPeriodicRead();
+    worker->bootFirmwareConnectStart(toDoVec, filePath);
+}
+
+void MainWindow::createMeterTabs()
+{
+    const QVector<SortString> keys = worker->meterKeys();
+    for (const SortString &key : keys) {
+        auto *window = new ViewWindow(nullptr);
+        window->prepare();
+        window->setObjectName(key + QLatin1String(windowSuffix));
+        connect(window, &ViewWindow::meterModeSig, this, &MainWindow::meterModeDisplay);
+        connect(window, &ViewWindow::statusMsgSig, this, &MainWindow::showStatusWarning);
+        connect(window, &ViewWindow::pageReadSig, worker, &RequestWorker::modbusPageReadStart);
+        connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
+        connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);
+        connect(window, &ViewWindow::pageSetTimeSig, worker, &RequestWorker::modbusPageSetTimeStart);
+        connect(window, &ViewWindow::pageDataLogReadSig, worker, &RequestWorker::modbusPageDataLogReadStart);
+        connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
+        connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
+        connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
+        connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
+        ui->view_tab->addTab(window, key);
+        viewWindows.insert(key, window);
+    }
+    connect(worker, &RequestWorker::viewOperationFinished, this, &MainWindow::viewWorkerOperation);
+
+    // Each pass initialises every window whose connect task has ended, so a meter that
+    // answers quickly gets its pages while a slower one is still connecting.
+    bool done = false;
+    while (!done) {
+        done = true;
+        int tabIndex = 0;
+        for (const SortString &key : keys) {
+            if (worker->isTaskRunning(key)) {
+                done = false;
+            } else {
+                auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix));
+                if (window && !window->isInitialized()) {
+                    const ConnectResult result = worker->connectResult(key);
+                    ui->view_tab->setTabText(tabIndex, key + QStringLiteral(":") + result.serialNumber
+                                                           + QStringLiteral("(") + result.modelDisplayName
+                                                           + QStringLiteral(")"));
+                    const int model = result.setting.commonSetting.meterModel;
+                    if (model == 0)
+                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelXIcon)));
+                    else if (model == 1)
+                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelMIcon)));
+                    window->initialize(result);
+                }
+            }
+            ++tabIndex;
+        }
+        waitMs(startUpPollMs);
+    }
+}
+
+void MainWindow::waitMs(const int &ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void MainWindow::showStatusText(const QString &text, bool success)
+{
+    ui->statusbar->setStyleSheet(QString::fromLatin1(success ? successStyle : failureStyle));
+    ui->statusbar->showMessage(text, statusMessageMs);
+}
+
+void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
+{
+    showStatusText(QStringLiteral("Current Page") + operationText(operation)
+                       + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
+                   ret == 0);
+
+    auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix));
+    if (!window)
+        return;
+    switch (operation) {
+    case ViewRead:
+    case ViewSetTime:
+        window->showReadResult(ret);
+        break;
+    case ViewReadDataLog:
+        window->setDataLogReadDone(ret);
+        break;
+    case ViewReadEventLog:
+        window->setEventReadDone(ret);
+        break;
+    case ViewReadDualSourceLog:
+        window->setDualReadDone(ret);
+        break;
+    case ViewUpdate:
+        window->showUpdateResult(ret);
+        break;
+    case ViewClear:
+        window->showReadResult(ret);
+        window->startPeriodicRead();
+        break;
+    case ViewSaveExportFile:
+        break;
+    }
+}
+
+void MainWindow::meterModeDisplay(SortString key, MeterMode meterMode)
+{
+    Q_UNUSED(key); // the label shows the mode a meter window reported last
+    auto *label = ui->statusbar->findChild<QLabel *>(QStringLiteral("independentLabel"));
+    if (!label) {
+        label = new QLabel(ui->statusbar);
+        label->setObjectName(QStringLiteral("independentLabel"));
+        ui->statusbar->addPermanentWidget(label, 0);
+    }
+    QString text = QStringLiteral("Independent Wiring : ");
+    if (meterMode.independentOff == 0)
+        text += QStringLiteral("<font color=\"#3CB371\">ON</font>");
+    else if (meterMode.independentOff == 1)
+        text += QStringLiteral("<font color=\"#DC143C\">OFF</font>");
+    label->setTextFormat(Qt::RichText);
+    label->setText(text);
+}
+
+void MainWindow::showStatusWarning(SortString key, QString msg)
+{
+    Q_UNUSED(key);
+    showStatusText(msg, false);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const QMessageBox::StandardButton answer =
+        QMessageBox::warning(this, QStringLiteral("Warning"), QStringLiteral("Do you want to exit?"),
+                             QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    for (ViewWindow *window : qAsConst(viewWindows))
+        window->stopPeriodicRead();
+
+    // The wait sleeps the GUI thread, so no task end is reported meanwhile: a request
+    // still running keeps its meter busy and the wait runs to its bound.
+    for (int i = 0; i < shutdownPolls;) {
+        bool busy = false;
+        for (ViewWindow *window : qAsConst(viewWindows)) {
+            if (window->isBusy() != 0)
+                busy = true;
+        }
+        if (worker && worker->isAnyTaskBusy())
+            busy = true;
+        if (busy) {
+            ++i;
+            QThread::msleep(shutdownPollMs);
+            continue;
+        }
+        QCoreApplication::exit(0);
+        qDebug().noquote() << "Task Running, wait: " << i * shutdownPollMs << "ms";
+        break;
+    }
+    qDebug().noquote() << "Force Kill Unfinished Tasks";
+    ProcessExit::endOwnProcess();
+    event->accept();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "comm/ViewOperation.h"
+#include "meter/SortString.h"
+#include "view/MeterMode.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+class InitialWindow;
+class MeterUpdateWindow;
+class QCloseEvent;
+class RequestWorker;
+class ViewWindow;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The main window: one tab per connected meter, the operation results in the status
+// bar, the firmware-update window and the shutdown. Start-up runs in two steps: startUp
+// runs the start window, finishStartUp shows this window and opens the meters' tabs.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // 0 when the start window handed over a connection, 1 when it closed without one.
+    int startUp();
+    // 0 once the window is set up; 1 when the start window handed over nothing.
+    int finishStartUp();
+
+    RequestWorker *requestWorker() const { return worker; }
+    InitialWindow *startWindow() const { return initialWindow; }
+
+    // The longest the shutdown waits for running work, in polls of shutdownPollMs.
+    static constexpr int shutdownPolls = 21;
+    static constexpr int shutdownPollMs = 200;
+    static constexpr int statusMessageMs = 2000;
+    static constexpr int startUpPollMs = 1000;
+
+public slots:
+    void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
+    void meterModeDisplay(SortString key, MeterMode meterMode);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void disableUnusedActions();
+    void setupFirmwareUpdate();
+    void createMeterTabs();
+    void showUpdateWindow();
+    void startFirmwareConnect(QVector<int> toDoVec, QString filePath);
+    void showStatusWarning(SortString key, QString msg);
+    void showStatusText(const QString &text, bool success);
+    void waitMs(const int &ms);
+
+    Ui::MainWindow *ui;
+    RequestWorker *worker = nullptr;
+    InitialWindow *initialWindow = nullptr;
+    MeterUpdateWindow *updateWindow = nullptr;
+    QMap<SortString, ViewWindow *> viewWindows;
+};

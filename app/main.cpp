@@ -1,0 +1,18 @@
+#include "app/AppResources.h"
+#include "app/AppStyle.h"
+#include "app/MainWindow.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    applyApplicationStyle();
+    initializeAppResources();
+
+    MainWindow window;
+    if (window.startUp() != 0)
+        return 0;
+    window.finishStartUp();
+    return app.exec();
+}

@@ -1,0 +1,686 @@
+#include "app/AppStyle.h"
+#include "app/InitialWindow.h"
+#include "app/InvalidDeviceWarningWindow.h"
+#include "app/NewMeter.h"
+#include "app/UpdateMeter.h"
+#include "app/WARNING.h"
+#include "config/AppSetting.h"
+#include "config/MeterListFile.h"
+#include "support/TestWorkFolder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+using DeviceList = QVector<QPair<QString, IniSetting>>;
+Q_DECLARE_METATYPE(DeviceList)
+
+namespace {
+
+template <class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("missing child %s", name);
+    return w;
+}
+
+template <class T>
+QList<T *> visibleTopLevels()
+{
+    QList<T *> found;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible())
+            found.append(t);
+    }
+    return found;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A saved device list with three network devices.
+const char *const threeDevices = R"([
+    {"connectWay": "MODBUS_TCP", "model": "VANTRELXV3", "name": "Feeder A",
+     "modbusCommonSetting": {"scanRate": 3000, "timeout": 1500},
+     "modbusRTUSetting": {"baudRate": 38400, "comNum": 7, "parity": "EVEN", "slaveAddress": 12},
+     "modbusTCPSetting": {"ipAddress": "10.0.0.21", "portNum": 1502, "unitId": 3}},
+    {"connectWay": "MODBUS_RTU", "model": "VANTRELMV4", "name": "Feeder B",
+     "modbusCommonSetting": {"scanRate": 2000, "timeout": 1000},
+     "modbusRTUSetting": {"baudRate": 9600, "comNum": 2, "parity": "NONE1", "slaveAddress": 5},
+     "modbusTCPSetting": {"ipAddress": "10.0.0.22", "portNum": 502, "unitId": 1}},
+    {"connectWay": "MODBUS_TCP", "model": "OVRIDCEV", "name": "Charger",
+     "modbusCommonSetting": {"scanRate": 2000, "timeout": 1000},
+     "modbusRTUSetting": {"baudRate": 9600, "comNum": 1, "parity": "NONE1", "slaveAddress": 1},
+     "modbusTCPSetting": {"ipAddress": "10.0.0.23", "portNum": 502, "unitId": 1}}
+])";
+
+} // namespace
+
+class TestInitialWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formAsDesigned();
+    void opensWithStoredSetting();
+    void stepNavigation();
+    void editsFlowIntoSetting_data();
+    void editsFlowIntoSetting();
+    void connectWaySwitchRewritesSummary();
+    void proceedWritesSettingFile();
+    void closingHandsOverNothing();
+    void connectHandsOverTickedDevices();
+    void addDialogDefaultsAndStore();
+    void addDialogRefusals();
+    void editDialogShowsAndStoresDevice();
+    void editDialogRefusesTakenName();
+    void removalQuestion();
+    void removalQuestionFollowsLastRow();
+    void screenshot();
+
+private:
+    InitialWindow *makeWindow();
+    QTableWidget *meterTable() { return child<QTableWidget>(window.get(), "meter_table"); }
+    void clickRowButton(int row, int column);
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<InitialWindow> window;
+};
+
+void TestInitialWindow::initTestCase()
+{
+    qRegisterMetaType<DeviceList>("QVector<QPair<QString,IniSetting> >");
+    applyApplicationStyle();
+}
+
+void TestInitialWindow::init()
+{
+    folder = std::make_unique<TestWorkFolder>();
+    QVERIFY(folder->activate());
+}
+
+void TestInitialWindow::cleanup()
+{
+    window.reset();
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<NewMeter *>(w) || qobject_cast<UpdateMeter *>(w)
+            || qobject_cast<InvalidDeviceWarningWindow *>(w))
+            w->deleteLater();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    folder.reset();
+}
+
+InitialWindow *TestInitialWindow::makeWindow()
+{
+    window = std::make_unique<InitialWindow>(nullptr, AppSetting::instance()->initialize());
+    window->show();
+    return window.get();
+}
+
+void TestInitialWindow::clickRowButton(int row, int column)
+{
+    auto *button = qobject_cast<QPushButton *>(meterTable()->cellWidget(row, column));
+    QVERIFY(button);
+    button->click();
+}
+
+void TestInitialWindow::formAsDesigned()
+{
+    InitialWindow *w = makeWindow();
+    QCOMPARE(w->objectName(), QStringLiteral("InitialWindow"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Quorvane 2"));
+    QCOMPARE(w->size(), QSize(592, 500));
+    QVERIFY(!w->windowIcon().isNull());
+
+    auto *tabs = child<QTabWidget>(w, "detail_tabview");
+    QCOMPARE(tabs->count(), 4);
+    QCOMPARE(tabs->currentIndex(), 3);
+    QCOMPARE(tabs->geometry(), QRect(150, 0, 441, 500));
+    QStringList titles;
+    for (int i = 0; i < 4; ++i)
+        titles << tabs->tabText(i);
+    QCOMPARE(titles, (QStringList{"Model", "Connection", "Setting", "Customize"}));
+
+    const struct { const char *name; QRect geometry; const char *text; } buttons[] = {
+        {"model_button", {0, 0, 150, 40}, "Model"},
+        {"connection_button", {0, 80, 150, 40}, "Connection"},
+        {"setting_button", {0, 160, 150, 40}, "Setting"},
+        {"proceed_button", {0, 460, 150, 40}, "Proceed"},
+        {"add_meter", {310, 340, 111, 41}, "Add Meter"},
+        {"multi_connection", {310, 400, 111, 41}, "Connect"},
+        {"manual_button", {130, 60, 100, 30}, "To Setting"},
+    };
+    for (const auto &b : buttons) {
+        auto *button = child<QPushButton>(w, b.name);
+        QVERIFY2(button, b.name);
+        QCOMPARE(button->geometry(), b.geometry);
+        QCOMPARE(button->text(), QString::fromLatin1(b.text));
+    }
+    QCOMPARE(child<QPushButton>(w, "proceed_button")->font().pointSize(), 11);
+    QCOMPARE(child<QPushButton>(w, "proceed_button")->cursor().shape(), Qt::PointingHandCursor);
+
+    // The scan and the customize step button are not offered.
+    QVERIFY(!child<QPushButton>(w, "scan_button")->isVisible());
+    QVERIFY(!child<QPushButton>(w, "scan_button")->isEnabled());
+    QVERIFY(child<QTableWidget>(w, "scan_table")->isHidden());
+    QVERIFY(child<QPushButton>(w, "customize_button")->isHidden());
+
+    auto *models = child<QTableWidget>(w, "model_table");
+    QCOMPARE(models->rowCount(), 2);
+    QCOMPARE(models->columnCount(), 3);
+    QCOMPARE(models->horizontalHeaderItem(0)->text(), QStringLiteral("Selected"));
+    QCOMPARE(models->horizontalHeaderItem(2)->text(), QStringLiteral("Image"));
+    QCOMPARE(models->columnWidth(1), 160);
+    QCOMPARE(models->rowHeight(1), 60);
+    QCOMPARE(models->item(0, 1)->text(), QStringLiteral("VantrelX-V3"));
+    QCOMPARE(models->item(1, 1)->text(), QStringLiteral("VantrelM-V4"));
+    QVERIFY(!models->item(1, 2)->icon().isNull());
+    QCOMPARE(models->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    auto *baud = child<QComboBox>(w, "baud_combo");
+    QCOMPARE(baud->count(), 8);
+    QCOMPARE(baud->itemText(7), QStringLiteral("115200"));
+    auto *parity = child<QComboBox>(w, "parity_combo");
+    QCOMPARE(parity->itemText(0), QStringLiteral("None 1"));
+    QCOMPARE(parity->itemText(3), QStringLiteral("Even"));
+    QCOMPARE(child<QSpinBox>(w, "port_spin")->maximum(), 65535);
+    QCOMPARE(child<QSpinBox>(w, "com_spin")->maximum(), 999);
+    QCOMPARE(child<QLineEdit>(w, "ip_edit")->inputMask(), QStringLiteral("999.999.999.999;_"));
+    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->toolTip(), QStringLiteral("Range: 1000 ~ 30000"));
+    QCOMPARE(child<QLineEdit>(w, "scanrate_edit")->toolTip(), QStringLiteral("Range: 2000 ~ 30000"));
+}
+
+void TestInitialWindow::opensWithStoredSetting()
+{
+    // The sample "setting.ini": VantrelX over Modbus TCP to 192.168.1.254, unit 1, port 502.
+    InitialWindow *w = makeWindow();
+    auto *models = child<QTableWidget>(w, "model_table");
+    QVERIFY(!models->item(0, 0)->icon().isNull());
+    QVERIFY(models->item(1, 0)->icon().isNull());
+    QCOMPARE(child<QLabel>(w, "model_label")->text(), QStringLiteral("VantrelX-V3"));
+    auto *tcp = child<QRadioButton>(w, "tcp_rbutton");
+    QVERIFY(tcp->isChecked());
+    QCOMPARE(tcp->styleSheet(), QStringLiteral("QRadioButton{font-family:Segoe UI;font-size:14px;color:red}"));
+    QCOMPARE(child<QRadioButton>(w, "rtu_rbutton")->styleSheet(),
+             QStringLiteral("QRadioButton{font-family:Segoe UI;font-size:12px;color:black}"));
+    QCOMPARE(child<QLabel>(w, "connection_label")->text(), QStringLiteral("Modbus TCP"));
+    QCOMPARE(child<QLabel>(w, "setting_label_1")->text(), QStringLiteral("IP:192.168.1.254"));
+    QCOMPARE(child<QLabel>(w, "setting_label_2")->text(), QStringLiteral("Unit:1"));
+    QCOMPARE(child<QLabel>(w, "setting_label_3")->text(), QStringLiteral("Port:502"));
+    QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "ip_edit")->text(), QStringLiteral("192.168.1.254"));
+    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->text(), QStringLiteral("500"));
+    QCOMPARE(child<QComboBox>(w, "baud_combo")->currentText(), QStringLiteral("9600"));
+    auto *tcpFrame = child<QWidget>(w, "tcp_frame");
+    QVERIFY(!tcpFrame->isHidden());
+    QCOMPARE(tcpFrame->geometry(), QRect(0, 80, 390, 120));
+    QVERIFY(child<QWidget>(w, "rtu_frame")->isHidden());
+    // Filling the controls changed nothing.
+    QCOMPARE(w->currentSetting(), AppSetting::instance()->lastSetting());
+}
+
+void TestInitialWindow::stepNavigation()
+{
+    InitialWindow *w = makeWindow();
+    auto *tabs = child<QTabWidget>(w, "detail_tabview");
+    child<QPushButton>(w, "model_button")->click();
+    QCOMPARE(tabs->currentIndex(), 0);
+    child<QPushButton>(w, "setting_button")->click();
+    QCOMPARE(tabs->currentIndex(), 2);
+    child<QPushButton>(w, "connection_button")->click();
+    QCOMPARE(tabs->currentIndex(), 1);
+    child<QPushButton>(w, "manual_button")->click();
+    QCOMPARE(tabs->currentIndex(), 2);
+
+    // A double click on a model row chooses it and goes on to the connection step.
+    child<QPushButton>(w, "model_button")->click();
+    auto *models = child<QTableWidget>(w, "model_table");
+    const QRect cell = models->visualItemRect(models->item(1, 1));
+    QTest::mouseClick(models->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(models->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(w->currentSetting().commonSetting.meterModel, 1);
+    QVERIFY(models->item(0, 0)->icon().isNull());
+    QVERIFY(!models->item(1, 0)->icon().isNull());
+    QCOMPARE(child<QLabel>(w, "model_label")->text(), QStringLiteral("VantrelM-V4"));
+}
+
+void TestInitialWindow::editsFlowIntoSetting_data()
+{
+    QTest::addColumn<QString>("edit");     // object name of the line edit typed into
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("timeout");
+    QTest::addColumn<int>("scanRate");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("label1");
+
+    QTest::newRow("timeout") << "timeout_edit" << "2500" << 2500 << 1000 << "192.168.1.254" << "IP:192.168.1.254";
+    QTest::newRow("timeout below range is kept") << "timeout_edit" << "5" << 5 << 1000 << "192.168.1.254"
+                                                 << "IP:192.168.1.254";
+    QTest::newRow("cleared timeout is 0") << "timeout_edit" << "" << 0 << 1000 << "192.168.1.254"
+                                          << "IP:192.168.1.254";
+    QTest::newRow("scan rate") << "scanrate_edit" << "4000" << 500 << 4000 << "192.168.1.254" << "IP:192.168.1.254";
+    QTest::newRow("ip with leading zeros") << "ip_edit" << "192000002010" << 500 << 1000 << "192.0.2.10"
+                                           << "IP:192.0.2.10";
+}
+
+void TestInitialWindow::editsFlowIntoSetting()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    InitialWindow *w = makeWindow();
+    auto *line = w->findChild<QLineEdit *>(edit);
+    QVERIFY(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Delete);
+    if (edit == QLatin1String("ip_edit"))
+        line->home(false);
+    QTest::keyClicks(line, typed);
+
+    const IniSetting s = w->currentSetting();
+    QTEST(int(s.modbusCommonSetting.timeout), "timeout");
+    QTEST(int(s.modbusCommonSetting.scanRate), "scanRate");
+    QTEST(s.modbusTCPSetting.ipAddress, "ip");
+    QTEST(child<QLabel>(w, "setting_label_1")->text(), "label1");
+}
+
+void TestInitialWindow::connectWaySwitchRewritesSummary()
+{
+    InitialWindow *w = makeWindow();
+    child<QSpinBox>(w, "unit_spin")->setValue(9);
+    QCOMPARE(w->currentSetting().modbusTCPSetting.unitId, 9);
+    QCOMPARE(child<QLabel>(w, "setting_label_2")->text(), QStringLiteral("Unit:9"));
+    // An RTU value changed while TCP is chosen is stored but not summarised.
+    child<QSpinBox>(w, "com_spin")->setValue(4);
+    QCOMPARE(w->currentSetting().modbusRTUSetting.comNum, 4);
+    QCOMPARE(child<QLabel>(w, "setting_label_1")->text(), QStringLiteral("IP:192.168.1.254"));
+
+    child<QRadioButton>(w, "rtu_rbutton")->click();
+    QCOMPARE(w->currentSetting().commonSetting.connectWay, 0);
+    QCOMPARE(child<QLabel>(w, "connection_label")->text(), QStringLiteral("Modbus RTU"));
+    QCOMPARE(child<QRadioButton>(w, "rtu_rbutton")->styleSheet(),
+             QStringLiteral("QRadioButton{font-family:Segoe UI;font-size:14px;color:red}"));
+    QCOMPARE(child<QRadioButton>(w, "tcp_rbutton")->styleSheet(),
+             QStringLiteral("QRadioButton{font-family:Segoe UI;font-size:12px;color:black}"));
+    QCOMPARE(child<QLabel>(w, "setting_label_1")->text(), QStringLiteral("Com:4"));
+    QCOMPARE(child<QLabel>(w, "setting_label_2")->text(), QStringLiteral("Slave:1"));
+    QCOMPARE(child<QLabel>(w, "setting_label_3")->text(), QStringLiteral("BaudRate:9600"));
+    QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QStringLiteral("Parity:None 1"));
+    QCOMPARE(child<QWidget>(w, "rtu_frame")->geometry(), QRect(0, 80, 390, 160));
+    QVERIFY(child<QWidget>(w, "tcp_frame")->isHidden());
+
+    child<QComboBox>(w, "baud_combo")->setCurrentIndex(7);
+    child<QComboBox>(w, "parity_combo")->setCurrentIndex(3);
+    QCOMPARE(w->currentSetting().modbusRTUSetting.baudRate, 115200);
+    QCOMPARE(w->currentSetting().modbusRTUSetting.parity, 3);
+    QCOMPARE(child<QLabel>(w, "setting_label_3")->text(), QStringLiteral("BaudRate:115200"));
+    QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QStringLiteral("Parity:Even"));
+
+    child<QRadioButton>(w, "tcp_rbutton")->click();
+    QCOMPARE(child<QLabel>(w, "setting_label_2")->text(), QStringLiteral("Unit:9"));
+    QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
+    QCOMPARE(w->currentSetting().modbusTCPSetting.unitId, 9);
+    QCOMPARE(w->currentSetting().modbusRTUSetting.baudRate, 115200);
+}
+
+void TestInitialWindow::proceedWritesSettingFile()
+{
+    InitialWindow *w = makeWindow();
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    child<QRadioButton>(w, "rtu_rbutton")->click();
+    child<QSpinBox>(w, "com_spin")->setValue(6);
+    child<QSpinBox>(w, "slave_spin")->setValue(17);
+    child<QComboBox>(w, "parity_combo")->setCurrentIndex(2);
+    const IniSetting expected = w->currentSetting();
+
+    QTimer::singleShot(0, w, [w] { child<QPushButton>(w, "proceed_button")->click(); });
+    QVERIFY(w->exec());
+    QVERIFY(w->result());
+    QVERIFY(!w->isVisible());
+    QCOMPARE(single.count(), 1);
+    QCOMPARE(multiple.count(), 0);
+    QCOMPARE(AppSetting::instance()->lastSetting(), expected);
+
+    QSettings ini(folder->filePath(QStringLiteral("User/setting.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("CommonSetting/ConnectWay")).toInt(), 0);
+    QCOMPARE(ini.value(QStringLiteral("ModbusRTUSetting/ComNum")).toInt(), 6);
+    QCOMPARE(ini.value(QStringLiteral("ModbusRTUSetting/SlaveAddress")).toInt(), 17);
+    QCOMPARE(ini.value(QStringLiteral("ModbusRTUSetting/Parity")).toInt(), 2);
+    QCOMPARE(ini.value(QStringLiteral("ModbusTCPSetting/IpAddress")).toString(), QStringLiteral("192.168.1.254"));
+    QCOMPARE(ini.value(QStringLiteral("CustomizeSetting/SettingFile")).toString(), QStringLiteral("Customize.json"));
+}
+
+void TestInitialWindow::closingHandsOverNothing()
+{
+    const QByteArray before = readAll(folder->filePath(QStringLiteral("User/setting.ini")));
+    const IniSetting stored = AppSetting::instance()->lastSetting();
+    InitialWindow *w = makeWindow();
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    child<QSpinBox>(w, "port_spin")->setValue(1502);
+    QTimer::singleShot(0, w, [w] { w->close(); });
+    QVERIFY(!w->exec());
+    QVERIFY(!w->result());
+    QCOMPARE(single.count(), 0);
+    QCOMPARE(readAll(folder->filePath(QStringLiteral("User/setting.ini"))), before);
+    QCOMPARE(AppSetting::instance()->lastSetting(), stored);
+}
+
+void TestInitialWindow::connectHandsOverTickedDevices()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    const QByteArray iniBefore = readAll(folder->filePath(QStringLiteral("User/setting.ini")));
+    {
+        InitialWindow *w = makeWindow();
+        QCOMPARE(meterTable()->rowCount(), 3);
+        QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+        QTimer::singleShot(0, w, [w] { child<QPushButton>(w, "multi_connection")->click(); });
+        QVERIFY(w->exec());
+        QCOMPARE(multiple.count(), 1);
+        QVERIFY(multiple.at(0).at(0).value<DeviceList>().isEmpty());
+    }
+    InitialWindow *w = makeWindow();
+    QTableWidget *table = meterTable();
+    QCOMPARE(table->horizontalHeaderItem(1)->text(), QStringLiteral("Meter"));
+    QCOMPARE(table->columnWidth(1), 137);
+    QCOMPARE(qobject_cast<QLabel *>(table->cellWidget(2, 1))->text(), QStringLiteral("Charger"));
+    QCOMPARE(qobject_cast<QPushButton *>(table->cellWidget(0, 2))->text(), QStringLiteral("Remove"));
+    QCOMPARE(qobject_cast<QPushButton *>(table->cellWidget(0, 3))->text(), QStringLiteral("Update"));
+    qobject_cast<QCheckBox *>(table->cellWidget(2, 0))->setChecked(true);
+    qobject_cast<QCheckBox *>(table->cellWidget(0, 0))->setChecked(true);
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    child<QPushButton>(w, "multi_connection")->click();
+    QCOMPARE(multiple.count(), 1);
+    const DeviceList handed = multiple.at(0).at(0).value<DeviceList>();
+    QCOMPARE(handed.size(), 2);
+    QCOMPARE(handed.at(0).first, QStringLiteral("Feeder A"));
+    QCOMPARE(handed.at(0).second.modbusTCPSetting.portNum, 1502);
+    QCOMPARE(handed.at(0).second.modbusRTUSetting.parity, 3);
+    QCOMPARE(handed.at(1).first, QStringLiteral("Charger"));
+    QCOMPARE(handed.at(1).second.commonSetting.meterModel, 2);
+    QVERIFY(w->result());
+    QCOMPARE(readAll(folder->filePath(QStringLiteral("User/setting.ini"))), iniBefore);
+}
+
+void TestInitialWindow::addDialogDefaultsAndStore()
+{
+    InitialWindow *w = makeWindow();
+    QCOMPARE(meterTable()->rowCount(), 0);
+    child<QPushButton>(w, "add_meter")->click();
+    const auto dialogs = visibleTopLevels<NewMeter>();
+    QCOMPARE(dialogs.size(), 1);
+    NewMeter *d = dialogs.first();
+    QCOMPARE(d->windowTitle(), QStringLiteral("Quorvane 2"));
+    QCOMPARE(d->size(), QSize(600, 500));
+    QCOMPARE(child<QComboBox>(d, "model_combo")->count(), 2);
+    QCOMPARE(child<QComboBox>(d, "model_combo")->currentText(), QStringLiteral("VANTRELXV3"));
+    QCOMPARE(child<QComboBox>(d, "connectway_combo")->currentText(), QStringLiteral("MODBUS_RTU"));
+    QCOMPARE(child<QLineEdit>(d, "timeout_edit")->text(), QStringLiteral("1000"));
+    QCOMPARE(child<QLineEdit>(d, "scanrate_edit")->text(), QStringLiteral("2000"));
+    QCOMPARE(child<QComboBox>(d, "baud_combo")->currentText(), QStringLiteral("19200"));
+    QCOMPARE(child<QComboBox>(d, "parity_combo")->currentText(), QStringLiteral("NONE1"));
+    QCOMPARE(child<QSpinBox>(d, "port_spin")->value(), 0);
+    QCOMPARE(child<QPushButton>(d, "add_button")->geometry(), QRect(300, 430, 91, 31));
+
+    // Some rows ticked before: the refresh clears them.
+    child<QLineEdit>(d, "name_edit")->setText(QStringLiteral("Panel 1"));
+    auto *ip = child<QLineEdit>(d, "ip_edit");
+    ip->setFocus();
+    ip->home(false);
+    QTest::keyClicks(ip, QStringLiteral("192000002007"));
+    child<QLineEdit>(d, "timeout_edit")->setText(QStringLiteral("abc"));
+    child<QLineEdit>(d, "scanrate_edit")->setText(QStringLiteral("500"));
+    child<QComboBox>(d, "connectway_combo")->setCurrentIndex(1);
+    child<QPushButton>(d, "add_button")->click();
+    QVERIFY(!d->isVisible());
+
+    QCOMPARE(meterTable()->rowCount(), 1);
+    QCOMPARE(qobject_cast<QLabel *>(meterTable()->cellWidget(0, 1))->text(), QStringLiteral("Panel 1"));
+    const auto devices = MeterListFile().meterList();
+    QCOMPARE(devices.size(), 1);
+    const IniSetting &s = devices.at(0).second;
+    QCOMPARE(s.commonSetting.meterModel, 0);
+    QCOMPARE(s.commonSetting.connectWay, 1);
+    QCOMPARE(s.modbusCommonSetting.timeout, 0);
+    QCOMPARE(s.modbusCommonSetting.scanRate, 500);
+    QCOMPARE(s.modbusRTUSetting.comNum, 1);
+    QCOMPARE(s.modbusRTUSetting.baudRate, 19200);
+    QCOMPARE(s.modbusRTUSetting.parity, 0);
+    QCOMPARE(s.modbusTCPSetting.ipAddress, QStringLiteral("192.0.2.7"));
+    QCOMPARE(s.modbusTCPSetting.unitId, 1);
+
+    // A second device with the untouched IP field stores "...".
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *second = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(second, "name_edit")->setText(QStringLiteral("Panel 2"));
+    child<QPushButton>(second, "add_button")->click();
+    QCOMPARE(MeterListFile().meterList().at(1).second.modbusTCPSetting.ipAddress, QStringLiteral("..."));
+    QCOMPARE(meterTable()->rowCount(), 2);
+}
+
+void TestInitialWindow::addDialogRefusals()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    const QByteArray before = readAll(MeterListFile::filePath());
+    InitialWindow *w = makeWindow();
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(true);
+
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *empty = visibleTopLevels<NewMeter>().first();
+    child<QPushButton>(empty, "add_button")->click();
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *taken = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(taken, "name_edit")->setText(QStringLiteral("Feeder B"));
+    child<QPushButton>(taken, "add_button")->click();
+
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
+    QVERIFY(visibleTopLevels<NewMeter>().isEmpty());
+    // Each refusal has its own window, the dialogs closed all the same, the table was reloaded.
+    QStringList texts;
+    for (InvalidDeviceWarningWindow *warning : visibleTopLevels<InvalidDeviceWarningWindow>()) {
+        texts << warning->warningText();
+        QCOMPARE(warning->windowTitle(), QStringLiteral("Warning"));
+        QCOMPARE(warning->size(), QSize(400, 162));
+        QCOMPARE(child<QLabel>(warning, "label")->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"Empty Device Name Detected, Add Failed!", "Identical Device Name Detected, Add Failed!"}));
+    QVERIFY(!qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
+
+    // Closing a dialog by its window button stores nothing and reloads nothing.
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(true);
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *closed = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(closed, "name_edit")->setText(QStringLiteral("Never stored"));
+    closed->close();
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
+    QVERIFY(qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
+}
+
+void TestInitialWindow::editDialogShowsAndStoresDevice()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    makeWindow();
+    clickRowButton(0, 3);
+    QCOMPARE(visibleTopLevels<UpdateMeter>().size(), 1);
+    UpdateMeter *d = visibleTopLevels<UpdateMeter>().first();
+    QCOMPARE(d->objectName(), QStringLiteral("UpdateMeter"));
+    QCOMPARE(child<QLineEdit>(d, "name_edit")->text(), QStringLiteral("Feeder A"));
+    QCOMPARE(child<QComboBox>(d, "connectway_combo")->currentText(), QStringLiteral("MODBUS_TCP"));
+    QCOMPARE(child<QLineEdit>(d, "timeout_edit")->text(), QStringLiteral("1500"));
+    QCOMPARE(child<QLineEdit>(d, "scanrate_edit")->text(), QStringLiteral("3000"));
+    QCOMPARE(child<QSpinBox>(d, "com_spin")->value(), 7);
+    QCOMPARE(child<QComboBox>(d, "baud_combo")->currentText(), QStringLiteral("38400"));
+    QCOMPARE(child<QComboBox>(d, "parity_combo")->currentText(), QStringLiteral("EVEN"));
+    QCOMPARE(child<QLineEdit>(d, "ip_edit")->text(), QStringLiteral("10.0.0.21"));
+    QCOMPARE(child<QSpinBox>(d, "port_spin")->value(), 1502);
+
+    // Keeping its own name is no conflict; the serial and network values survive the edit.
+    child<QComboBox>(d, "model_combo")->setCurrentIndex(1);
+    child<QPushButton>(d, "add_button")->click();
+    auto devices = MeterListFile().meterList();
+    QCOMPARE(devices.size(), 3);
+    QCOMPARE(devices.at(0).first, QStringLiteral("Feeder A"));
+    QCOMPARE(devices.at(0).second.commonSetting.meterModel, 1);
+    QCOMPARE(devices.at(0).second.modbusRTUSetting.slaveAddress, 12);
+    QCOMPARE(devices.at(0).second.modbusTCPSetting.unitId, 3);
+    QCOMPARE(devices.at(0).second.modbusTCPSetting.ipAddress, QStringLiteral("10.0.0.21"));
+
+    // A model the dialog does not offer shows the first one.
+    clickRowButton(2, 3);
+    UpdateMeter *charger = visibleTopLevels<UpdateMeter>().first();
+    QCOMPARE(child<QComboBox>(charger, "model_combo")->currentText(), QStringLiteral("VANTRELXV3"));
+    child<QLineEdit>(charger, "name_edit")->setText(QStringLiteral("Charger 2"));
+    child<QPushButton>(charger, "add_button")->click();
+    devices = MeterListFile().meterList();
+    QCOMPARE(devices.at(2).first, QStringLiteral("Charger 2"));
+    QCOMPARE(devices.at(2).second.commonSetting.meterModel, 0);
+    QCOMPARE(qobject_cast<QLabel *>(meterTable()->cellWidget(2, 1))->text(), QStringLiteral("Charger 2"));
+
+    // Two clicks on one row open two independent dialogs.
+    clickRowButton(1, 3);
+    clickRowButton(1, 3);
+    QCOMPARE(visibleTopLevels<UpdateMeter>().size(), 2);
+}
+
+void TestInitialWindow::editDialogRefusesTakenName()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    InitialWindow *w = makeWindow();
+    Q_UNUSED(w);
+    const QByteArray before = readAll(MeterListFile::filePath());
+    clickRowButton(1, 3);
+    UpdateMeter *d = visibleTopLevels<UpdateMeter>().first();
+    child<QLineEdit>(d, "name_edit")->setText(QStringLiteral("Feeder A"));
+    child<QPushButton>(d, "add_button")->click();
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
+    const auto warnings = visibleTopLevels<InvalidDeviceWarningWindow>();
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first()->warningText(), QStringLiteral("Identical Device Name Detected, Update Failed!"));
+
+    // The list changed under an open dialog: the device of its row is another one now,
+    // so the edit stores nothing.
+    clickRowButton(2, 3);
+    UpdateMeter *stale = visibleTopLevels<UpdateMeter>().first();
+    MeterListFile().removeMeter(0, QStringLiteral("Feeder A"));
+    const QByteArray afterRemoval = readAll(MeterListFile::filePath());
+    child<QLineEdit>(stale, "name_edit")->setText(QStringLiteral("Renamed"));
+    child<QPushButton>(stale, "add_button")->click();
+    QCOMPARE(readAll(MeterListFile::filePath()), afterRemoval);
+    QCOMPARE(meterTable()->rowCount(), 2);
+}
+
+void TestInitialWindow::removalQuestion()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    InitialWindow *w = makeWindow();
+    Q_UNUSED(w);
+    const QByteArray before = readAll(MeterListFile::filePath());
+    clickRowButton(1, 2);
+    const auto questions = visibleTopLevels<WARNING>();
+    QCOMPARE(questions.size(), 1);
+    WARNING *q = questions.first();
+    QCOMPARE(q->windowTitle(), QStringLiteral("Warning"));
+    QCOMPARE(q->size(), QSize(400, 300));
+    QCOMPARE(child<QPushButton>(q, "Remove")->text(), QStringLiteral("Yes"));
+    QCOMPARE(child<QPushButton>(q, "Cancel")->text(), QStringLiteral("No"));
+    QVERIFY(child<QTextEdit>(q, "textEdit")->isReadOnly());
+    QCOMPARE(child<QTextEdit>(q, "textEdit")->toPlainText(),
+             QStringLiteral("Are you sure you want to remove the device \"Feeder B\"?"));
+
+    QSignalSpy updates(q, &WARNING::initialWindowUpdateSignal);
+    child<QPushButton>(q, "Cancel")->click();
+    QVERIFY(!q->isVisible());
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
+
+    clickRowButton(1, 2);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(true);
+    child<QPushButton>(q, "Remove")->click();
+    QCOMPARE(updates.count(), 1);
+    QVERIFY(!q->isVisible());
+    const auto devices = MeterListFile().meterList();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(1).first, QStringLiteral("Charger"));
+    QCOMPARE(meterTable()->rowCount(), 2);
+    QVERIFY(!qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->isChecked());
+
+    // Yes reports also when nothing was removed (the device went meanwhile).
+    clickRowButton(1, 2);
+    MeterListFile().removeMeter(1, QStringLiteral("Charger"));
+    child<QPushButton>(q, "Remove")->click();
+    QCOMPARE(updates.count(), 2);
+    QCOMPARE(MeterListFile().meterList().size(), 1);
+}
+
+void TestInitialWindow::removalQuestionFollowsLastRow()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    makeWindow();
+    auto *removeRow2 = qobject_cast<QPushButton *>(meterTable()->cellWidget(2, 2));
+    auto *removeRow0 = qobject_cast<QPushButton *>(meterTable()->cellWidget(0, 2));
+    // The second question arrives while the first one still waits to be shown.
+    QTimer::singleShot(50, removeRow0, [removeRow0] { removeRow0->click(); });
+    removeRow2->click();
+    WARNING *q = visibleTopLevels<WARNING>().first();
+    QCOMPARE(q->row(), 0);
+    QCOMPARE(child<QTextEdit>(q, "textEdit")->toPlainText(),
+             QStringLiteral("Are you sure you want to remove the device \"Feeder A\"?"));
+    child<QPushButton>(q, "Remove")->click();
+    const auto devices = MeterListFile().meterList();
+    QCOMPARE(devices.size(), 2);
+    QCOMPARE(devices.at(0).first, QStringLiteral("Feeder B"));
+    QCOMPARE(devices.at(1).first, QStringLiteral("Charger"));
+
+    // A name with quotes stands inside the question's own quotes.
+    WARNING question;
+    question.setDeviceName(QStringLiteral("Bay \"7\""));
+    question.showQuestion();
+    QCOMPARE(child<QTextEdit>(&question, "textEdit")->toPlainText(),
+             QStringLiteral("Are you sure you want to remove the device \"Bay \"7\"\"?"));
+}
+
+void TestInitialWindow::screenshot()
+{
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    InitialWindow *w = makeWindow();
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(true);
+    QTest::qWait(50);
+    const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(w->grab().save(dir + QStringLiteral("/start-window.png")));
+    child<QPushButton>(w, "model_button")->click();
+    QVERIFY(w->grab().save(dir + QStringLiteral("/start-window-model.png")));
+    child<QPushButton>(w, "setting_button")->click();
+    QVERIFY(w->grab().save(dir + QStringLiteral("/start-window-setting.png")));
+}
+
+QTEST_MAIN(TestInitialWindow)
+#include "tst_initialwindow.moc"

@@ -1,0 +1,422 @@
+#include "app/AppStyle.h"
+#include "app/InitialWindow.h"
+#include "app/MainWindow.h"
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "platform/ProcessExit.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "window/ViewWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+const char *const green = "QStatusBar{color:rgb(60,179,113)}";
+const char *const red = "QStatusBar{color:rgb(220,20,60)}";
+
+struct SimSpec
+{
+    int family;
+    const char *host;
+    const char *serial;
+    const char *modelText; // as "settings.json" names the model
+};
+
+// Listed out of key order on purpose: the tabs must follow the device keys.
+const SimSpec sims[] = {
+    {2, "127.0.0.3", "EV00000042", "OVRIDCEV"}, // shows its serial as model code and number
+    {0, "127.0.0.1", "VX00000007", "VANTRELXV3"},
+    {1, "127.0.0.2", "VM00000019", "VANTRELMV4"},
+};
+
+QByteArray deviceJson(const QString &name, const char *model, const QString &ip, int port)
+{
+    return QStringLiteral(R"({"connectWay": "MODBUS_TCP", "model": "%1", "name": "%2",
+      "modbusCommonSetting": {"scanRate": 2000, "timeout": 1000},
+      "modbusRTUSetting": {"baudRate": 9600, "comNum": 1, "parity": "NONE1", "slaveAddress": 1},
+      "modbusTCPSetting": {"ipAddress": "%3", "portNum": %4, "unitId": 1}})")
+        .arg(QString::fromLatin1(model), name, ip)
+        .arg(port)
+        .toUtf8();
+}
+
+// Answers the next modal message box with the given button, once it is open.
+void answerMessageBox(QMessageBox::StandardButton button, QString *seenText = nullptr, QString *seenTitle = nullptr)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        if (seenText)
+            *seenText = box->text();
+        if (seenTitle)
+            *seenTitle = box->windowTitle();
+        box->button(button)->click();
+    };
+    QTimer::singleShot(20, *attempt);
+}
+
+InitialWindow *findStartWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *start = qobject_cast<InitialWindow *>(w); start && start->isVisible())
+            return start;
+    }
+    return nullptr;
+}
+
+// Ticks the given rows of the start window's device table and presses Connect.
+void connectRowsWhenShown(QVector<int> rows)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [=] {
+        InitialWindow *start = findStartWindow();
+        if (!start) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        auto *table = start->findChild<QTableWidget *>(QStringLiteral("meter_table"));
+        for (int row : rows)
+            qobject_cast<QCheckBox *>(table->cellWidget(row, 0))->setChecked(true);
+        start->findChild<QPushButton *>(QStringLiteral("multi_connection"))->click();
+    };
+    QTimer::singleShot(20, *attempt);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void formAsDesigned();
+    void connectWithoutDevicesOpensNoTab();
+    void connectsMetersInKeyOrder();
+    void readResultInStatusBar();
+    void resultTexts_data();
+    void resultTexts();
+    void independentWiringLabel_data();
+    void independentWiringLabel();
+    void meterWindowWarning();
+    void screenshot();
+    void exitQuestionNo();
+    void exitWithRequestRunningWaitsItsBound();
+    void exitWhenIdleEndsAtOnce();
+
+private:
+    QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
+    QStatusBar *status() { return window->statusBar(); }
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::vector<std::unique_ptr<SimulatedMeter>> meters;
+    std::unique_ptr<MainWindow> window;
+    int processEnds = 0;
+};
+
+void TestMainWindow::initTestCase()
+{
+    applyApplicationStyle();
+    ProcessExit::setHandler([this] { ++processEnds; });
+    folder = std::make_unique<TestWorkFolder>();
+    QVERIFY(folder->activate());
+
+    QByteArray list = "[\n";
+    int index = 0;
+    for (const SimSpec &spec : sims) {
+        SimulatedMeter::Options options;
+        options.family = spec.family;
+        options.serial = QString::fromLatin1(spec.serial);
+        options.extraArguments = QStringList{QStringLiteral("--host"), QString::fromLatin1(spec.host)};
+        auto meter = std::make_unique<SimulatedMeter>(options);
+        QVERIFY2(meter->start(), qPrintable(meter->errorText()));
+        list += deviceJson(QStringLiteral("Meter %1").arg(index++), spec.modelText, QString::fromLatin1(spec.host),
+                           meter->tcpPort());
+        list += ",\n";
+        meters.push_back(std::move(meter));
+    }
+    // A device nobody answers for: its tab shows the failed connect.
+    list += deviceJson(QStringLiteral("Nobody"), "VANTRELMV4", QStringLiteral("127.0.0.4"), 9) + "\n]\n";
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), list));
+}
+
+void TestMainWindow::cleanupTestCase()
+{
+    window.reset();
+    for (auto &meter : meters)
+        meter->stop();
+    ProcessExit::resetHandler();
+}
+
+void TestMainWindow::formAsDesigned()
+{
+    MainWindow w;
+    QCOMPARE(w.objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Quorvane 2"));
+    QCOMPARE(w.size(), QSize(1600, 900));
+    QVERIFY(!w.windowIcon().isNull());
+    const QList<QAction *> actions = w.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    int named = 0;
+    for (QAction *a : actions) {
+        if (a->objectName().endsWith(QLatin1String("_action"))) {
+            ++named;
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        }
+    }
+    QCOMPARE(named, 16);
+    QCOMPARE(w.findChild<QAction *>(QStringLiteral("update_action"))->text(), QStringLiteral("Firmware Update..."));
+    QVERIFY(!w.findChild<QAction *>(QStringLiteral("update_action"))->icon().isNull());
+    QVERIFY(w.findChild<QAction *>(QStringLiteral("start_log_action"))->icon().isNull());
+
+    QStringList menus;
+    for (QAction *a : w.menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{"Connection", "Setting", "Operation", "Window", "Help"}));
+    QStringList connection;
+    for (QAction *a : w.findChild<QMenu *>(QStringLiteral("connect_menu"))->actions())
+        connection << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    QCOMPARE(connection, (QStringList{"connect_action", "disconnect_action", "-", "add_connect_action",
+                                      "remove_connect_action"}));
+    QVERIFY(w.findChild<QMenu *>(QStringLiteral("setting_menu"))->actions().isEmpty());
+    QCOMPARE(w.findChild<QMenu *>(QStringLiteral("operation_menu"))->actions().size(), 5);
+    QCOMPARE(w.findChild<QMenuBar *>(QStringLiteral("menu_bar"))->geometry().height(), 22);
+    auto *bar = w.findChild<QToolBar *>(QStringLiteral("toolBar"));
+    QVERIFY(bar->actions().isEmpty());
+    QCOMPARE(w.toolBarArea(bar), Qt::TopToolBarArea);
+    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("view_tab"))->count(), 0);
+}
+
+void TestMainWindow::connectWithoutDevicesOpensNoTab()
+{
+    MainWindow w;
+    connectRowsWhenShown({});
+    QCOMPARE(w.startUp(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(w.finishStartUp(), 0);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("view_tab"))->count(), 0);
+    // One pass of the start-up poll, ended by its wait.
+    QVERIFY2(elapsed >= 1000 && elapsed < 1900, qPrintable(QString::number(elapsed)));
+    QVERIFY(!w.findChild<QAction *>(QStringLiteral("connect_action"))->isEnabled());
+    QVERIFY(!w.findChild<QAction *>(QStringLiteral("about_action"))->isEnabled());
+    QVERIFY(w.findChild<QAction *>(QStringLiteral("update_action"))->isEnabled());
+    QVERIFY(w.findChild<QAction *>(QStringLiteral("export_log_action"))->isEnabled());
+    int enabled = 0;
+    for (QAction *a : w.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+        enabled += a->objectName().endsWith(QLatin1String("_action")) && a->isEnabled();
+    QCOMPARE(enabled, 4);
+}
+
+void TestMainWindow::connectsMetersInKeyOrder()
+{
+    window = std::make_unique<MainWindow>();
+    connectRowsWhenShown({0, 1, 2, 3});
+    QCOMPARE(window->startUp(), 0);
+    QCOMPARE(window->finishStartUp(), 0);
+
+    QTabWidget *view = tabs();
+    QCOMPARE(view->count(), 4);
+    const QStringList expected{"127.0.0.1:VX00000007(VantrelX-A011)", "127.0.0.2:VM00000019(VantrelM-M811)",
+                                  "127.0.0.3:E015000042(OvriDC-EV)", "127.0.0.4:()"};
+    const QStringList keys{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    for (int i = 0; i < view->count(); ++i) {
+        QCOMPARE(view->tabText(i), expected.at(i));
+        auto *page = qobject_cast<ViewWindow *>(view->widget(i));
+        QVERIFY(page);
+        QCOMPARE(page->objectName(), keys.at(i) + QStringLiteral("_window"));
+        QVERIFY(page->isInitialized());
+    }
+    const QImage vantrelX = QIcon(QStringLiteral(":/Resource/Icons/60/VantrelX_60x60-72.png")).pixmap(16).toImage();
+    const QImage vantrelM = QIcon(QStringLiteral(":/Resource/Icons/60/VantrelM_60x60-72.png")).pixmap(16).toImage();
+    QVERIFY(!vantrelX.isNull());
+    QCOMPARE(view->tabIcon(0).pixmap(16).toImage(), vantrelX);
+    QCOMPARE(view->tabIcon(1).pixmap(16).toImage(), vantrelM);
+    QVERIFY(view->tabIcon(2).isNull());
+    // A failed connect carries an all-zero setting and so the VantrelX icon.
+    QCOMPARE(view->tabIcon(3).pixmap(16).toImage(), vantrelX);
+}
+
+void TestMainWindow::readResultInStatusBar()
+{
+    QVERIFY(window);
+    RequestWorker *worker = window->requestWorker();
+    const SortString key(QStringLiteral("127.0.0.1"));
+    // Let any read the meter window started itself end first.
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    QTest::qWait(2100);
+    QVERIFY(status()->currentMessage().isEmpty());
+
+    worker->modbusPageReadStart(key, {PageReadInfo{0xF000, 2, 3}}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 5000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
+    QElapsedTimer shown;
+    shown.start();
+    QTRY_VERIFY_WITH_TIMEOUT(status()->currentMessage().isEmpty(), 4000);
+    QVERIFY2(shown.elapsed() > 1500, qPrintable(QString::number(shown.elapsed())));
+
+    // The meter answers this block with an exception.
+    QVERIFY(meters.at(1)->exceptionOn(3, 0x0100));
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    worker->modbusPageReadStart(key, {PageReadInfo{0x0100, 2, 3}}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"), 5000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+    QVERIFY(meters.at(1)->clearFaults());
+}
+
+void TestMainWindow::resultTexts_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("ret");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("read") << 0 << 0 << "Current Page Read Success!" << true;
+    QTest::newRow("data log") << 1 << 1 << "Current Page Read Data Log Failed!" << false;
+    QTest::newRow("event log") << 2 << 0 << "Current Page Read Event Log Success!" << true;
+    QTest::newRow("dual") << 3 << 0 << "Current Page Read Dual Source Log Success!" << true;
+    QTest::newRow("update") << 4 << 0 << "Current Page Update Success!" << true;
+    QTest::newRow("clear ret 2") << 5 << 2 << "Current Page Clear Failed!" << false;
+    QTest::newRow("set time") << 6 << 0 << "Current Page Set Time Success!" << true;
+    QTest::newRow("export failed") << 7 << 1 << "Current Page Save Export File Failed!" << false;
+    QTest::newRow("unknown operation") << 9 << 0 << "Current PageSuccess!" << true;
+}
+
+void TestMainWindow::resultTexts()
+{
+    QFETCH(int, operation);
+    QFETCH(int, ret);
+    QFETCH(bool, success);
+    // A key without a meter window: only the status text.
+    window->viewWorkerOperation(ViewOperation(operation), SortString(QStringLiteral("Com99")), ret);
+    QTEST(status()->currentMessage(), "text");
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(success ? green : red));
+}
+
+void TestMainWindow::independentWiringLabel_data()
+{
+    QTest::addColumn<int>("independentOff");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("on") << 0 << "Independent Wiring : <font color=\"#3CB371\">ON</font>";
+    QTest::newRow("off") << 1 << "Independent Wiring : <font color=\"#DC143C\">OFF</font>";
+    QTest::newRow("other") << 2 << "Independent Wiring : ";
+}
+
+void TestMainWindow::independentWiringLabel()
+{
+    QFETCH(int, independentOff);
+    MeterMode mode;
+    mode.independentOff = independentOff;
+    auto *meterWindow = tabs()->widget(0);
+    QVERIFY(QMetaObject::invokeMethod(meterWindow, "meterModeSig", Q_ARG(SortString, SortString("127.0.0.1")),
+                                      Q_ARG(MeterMode, mode)));
+    const auto labels = status()->findChildren<QLabel *>(QStringLiteral("independentLabel"));
+    QCOMPARE(labels.size(), 1);
+    QTEST(labels.first()->text(), "text");
+    QCOMPARE(labels.first()->textFormat(), Qt::RichText);
+}
+
+void TestMainWindow::meterWindowWarning()
+{
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(1));
+    emit meterWindow->statusMsgSig(SortString(QStringLiteral("127.0.0.2")), QStringLiteral("Page Is Busy!"));
+    QCOMPARE(status()->currentMessage(), QStringLiteral("Page Is Busy!"));
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+}
+
+void TestMainWindow::screenshot()
+{
+    window->viewWorkerOperation(ViewRead, SortString(QStringLiteral("127.0.0.1")), 0);
+    tabs()->setCurrentIndex(0);
+    QTest::qWait(100);
+    const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(window->grab().save(dir + QStringLiteral("/main-window.png")));
+    tabs()->setCurrentIndex(2);
+    QTest::qWait(100);
+    QVERIFY(window->grab().save(dir + QStringLiteral("/main-window-ovridcev.png")));
+    tabs()->setCurrentIndex(3);
+    QTest::qWait(100);
+    QVERIFY(window->grab().save(dir + QStringLiteral("/main-window-failed.png")));
+    tabs()->setCurrentIndex(0);
+}
+
+void TestMainWindow::exitQuestionNo()
+{
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(3));
+    meterWindow->startPeriodicRead();
+    const bool periodic = meterWindow->isPeriodicReadRunning();
+    QString text, title;
+    answerMessageBox(QMessageBox::No, &text, &title);
+    QVERIFY(!window->close());
+    QCOMPARE(text, QStringLiteral("Do you want to exit?"));
+    QCOMPARE(title, QStringLiteral("Warning"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(processEnds, 0);
+    QCOMPARE(meterWindow->isPeriodicReadRunning(), periodic);
+}
+
+void TestMainWindow::exitWithRequestRunningWaitsItsBound()
+{
+    RequestWorker *worker = window->requestWorker();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    QVERIFY(meters.at(2)->delayOn(2500));
+    worker->modbusPageReadStart(SortString(QStringLiteral("127.0.0.2")), {PageReadInfo{0xF000, 2, 3}}, {});
+    QVERIFY(worker->isAnyTaskBusy());
+
+    answerMessageBox(QMessageBox::Yes);
+    QElapsedTimer timer;
+    timer.start();
+    window->close();
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(processEnds, 1);
+    for (int i = 0; i < tabs()->count(); ++i)
+        QVERIFY(!qobject_cast<ViewWindow *>(tabs()->widget(i))->isPeriodicReadRunning());
+    // The task ended during the sleeps, but its end could not be reported: 21 polls.
+    QVERIFY2(elapsed >= 4200 && elapsed < 6000, qPrintable(QString::number(elapsed)));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    QVERIFY(meters.at(2)->clearFaults());
+}
+
+void TestMainWindow::exitWhenIdleEndsAtOnce()
+{
+    // Last: the idle shutdown asks the event loops to quit, as the program's end does.
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    const int before = processEnds;
+    answerMessageBox(QMessageBox::Yes);
+    QElapsedTimer timer;
+    timer.start();
+    window->close();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(processEnds, before + 1);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
