@@ -42,7 +42,9 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
             continue;
         while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
             waitMs(busyWaitStepMs);
-        meter->closeConnection();
+        // Also gives up the process's claim on the port, so that the boot
+        // loader may open the very port the meter was read on.
+        ModbusAdapter::closeMeterConnection(meter);
     }
 
     const int staggerMs = bootTiming().connectStaggerMs;

@@ -2,7 +2,12 @@
 #include "FirmwareTestKit.h"
 #include "comm/RequestWorker.h"
 #include "firmware/BootTiming.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "platform/ComPortClaims.h"
+#include "platform/ComPortMap.h"
 #include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
 #include <QElapsedTimer>
@@ -37,6 +42,7 @@ private slots:
     void updateOfTwoPorts();
     void failingPortAndUnknownWrite();
     void filterKeysByPrefix();
+    void serialMetersGiveUpTheirPort();
 
 private:
     FakeBootLoader* addPort(int comNum, const FakeBootLoader::Behaviour& behaviour);
@@ -193,6 +199,67 @@ void TestBootWorker::filterKeysByPrefix()
     QCOMPARE(worker.filterKeysByPrefix(3, keys, tags), QVector<SortString>({ "Com1", "10.0.0.3" }));
     QCOMPARE(worker.filterKeysByPrefix(4, keys, tags), QVector<SortString>());
     QCOMPARE(worker.filterKeysByPrefix(0, keys, { "AN" }), QVector<SortString>({ "Com1" }));
+}
+
+void TestBootWorker::serialMetersGiveUpTheirPort()
+{
+    if (SimulatedMeter::programPath().isEmpty())
+        QSKIP("the simulated meter is not built");
+    PtyPair pty(work->portsFolder(), 5);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options rtuOptions;
+    rtuOptions.rtuDevice = pty.meterDevice();
+    rtuOptions.baudRate = 19200;
+    SimulatedMeter rtuSim(rtuOptions);
+    QVERIFY2(rtuSim.start(), qPrintable(rtuSim.errorText()));
+    SimulatedMeter tcpSim;
+    QVERIFY2(tcpSim.start(), qPrintable(tcpSim.errorText()));
+
+    IniSetting rtu;
+    rtu.commonSetting.meterModel = 2;
+    rtu.commonSetting.connectWay = 0;
+    rtu.modbusCommonSetting.timeout = 500;
+    rtu.modbusCommonSetting.scanRate = 1000;
+    rtu.modbusRTUSetting.comNum = 5;
+    rtu.modbusRTUSetting.slaveAddress = 1;
+    rtu.modbusRTUSetting.baudRate = 19200;
+    IniSetting tcp;
+    tcp.commonSetting.meterModel = 2;
+    tcp.commonSetting.connectWay = 1;
+    tcp.modbusCommonSetting.timeout = 1000;
+    tcp.modbusCommonSetting.scanRate = 1000;
+    tcp.modbusTCPSetting.ipAddress = "127.0.0.1";
+    tcp.modbusTCPSetting.unitId = 1;
+    tcp.modbusTCPSetting.portNum = tcpSim.tcpPort();
+
+    RequestWorker worker;
+    worker.connectMultipleMeterStart({ { "serial", rtu }, { "lan", tcp } });
+    const QVector<SortString> keys = worker.meterKeys();
+    QCOMPARE(keys.size(), 2);
+    for (const SortString& key : keys)
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.isTaskRunning(key), 15000);
+    Meter* serial = nullptr;
+    Meter* lan = nullptr;
+    for (const SortString& key : keys) {
+        QCOMPARE(worker.connectResult(key).result, 0);
+        Meter* meter = MeterRegistry::instance()->meter(key);
+        (meter->connection().comNumber == 5 ? serial : lan) = meter;
+    }
+    QVERIFY(serial && lan);
+    const QString device = ComPortMap::devicePath(5);
+    QVERIFY(ComPortClaims::isClaimed(device));
+
+    // The update of the very port the meter is read on: the meter lets go of
+    // it, the TCP meter stays connected.
+    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
+    worker.bootFirmwareConnectStart({ 5 }, firmwarePath);
+    QVERIFY(!serial->connection().context);
+    QVERIFY(lan->connection().context);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    // The simulated meter speaks no boot-loader protocol; what counts is that
+    // the port was opened and closed again, leaving it free.
+    QCOMPARE(connected.at(0).at(1).toInt(), 1);
+    QVERIFY(!ComPortClaims::isClaimed(device));
 }
 
 QTEST_GUILESS_MAIN(TestBootWorker)
