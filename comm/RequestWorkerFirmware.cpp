@@ -17,10 +17,38 @@
 
 namespace {
 
-// Dynamic properties that keep the firmware bookkeeping on objects the worker
-// already has. Both are read and written only under the worker's boot-task mutex.
-const char writingProperty[] = "bootWriting";       // on a port's watcher: its write was started
-const char progressActiveProperty[] = "bootActive"; // on the progress watcher: a progress task reports
+// On a port's watcher: its write was started. Set in the GUI thread and read
+// by the progress task, both under the worker's boot-task mutex.
+const char writingProperty[] = "bootWriting";
+
+// The workers whose progress task reports (one task per worker). A task takes
+// itself out under its worker's boot-task mutex when no port is being written,
+// so a write started after that decision starts a new task.
+struct ActiveProgress
+{
+    QMutex mutex;
+    QSet<const void *> workers;
+
+    bool contains(const void *worker)
+    {
+        QMutexLocker lock(&mutex);
+        return workers.contains(worker);
+    }
+    void set(const void *worker, bool active)
+    {
+        QMutexLocker lock(&mutex);
+        if (active)
+            workers.insert(worker);
+        else
+            workers.remove(worker);
+    }
+};
+
+ActiveProgress &activeProgress()
+{
+    static ActiveProgress active;
+    return active;
+}
 
 void sleepMs(int ms)
 {
@@ -120,8 +148,8 @@ void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec)
     }
     // One progress task reports every port being written; a running one picks
     // up the new ports on its next pass.
-    if (started && !progressWatcher->property(progressActiveProperty).toBool()) {
-        progressWatcher->setProperty(progressActiveProperty, true);
+    if (started && !activeProgress().contains(this)) {
+        activeProgress().set(this, true);
         progressFuture = QtConcurrent::run(this, &RequestWorker::bootProgressTask);
         progressWatcher->setFuture(progressFuture);
     }
@@ -166,7 +194,7 @@ void RequestWorker::bootProgressTask()
             }
             reportedRunning = running;
             if (running.isEmpty()) {
-                progressWatcher->setProperty(progressActiveProperty, false);
+                activeProgress().set(this, false);
                 return;
             }
         }
