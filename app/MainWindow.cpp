@@ -59,6 +59,12 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWi
 
 MainWindow::~MainWindow()
 {
+    // The meter windows go before the worker, whose reset deletes the meters they show.
+    for (ViewWindow *window : qAsConst(viewWindows)) {
+        window->stopPeriodicRead();
+        delete window;
+    }
+    viewWindows.clear();
     delete ui;
     delete worker;
     // These live as long as the program; a program that ends through main releases them.

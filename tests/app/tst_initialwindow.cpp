@@ -288,6 +288,7 @@ void TestInitialWindow::editsFlowIntoSetting_data()
     QTest::newRow("scan rate") << "scanrate_edit" << "4000" << 500 << 4000 << "192.168.1.254" << "IP:192.168.1.254";
     QTest::newRow("ip with leading zeros") << "ip_edit" << "192000002010" << 500 << 1000 << "192.0.2.10"
                                            << "IP:192.0.2.10";
+    QTest::newRow("ip typed with dots") << "ip_edit" << "127.0.0.1" << 500 << 1000 << "127.0.0.1" << "IP:127.0.0.1";
 }
 
 void TestInitialWindow::editsFlowIntoSetting()

@@ -267,6 +267,9 @@ void TestMainWindow::readResultInStatusBar()
     QVERIFY(window);
     RequestWorker *worker = window->requestWorker();
     const SortString key(QStringLiteral("127.0.0.1"));
+    // No periodic read may write into the status bar meanwhile.
+    for (int i = 0; i < tabs()->count(); ++i)
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
     // Let any read the meter window started itself end first.
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
     QTest::qWait(2100);
