@@ -1,0 +1,54 @@
+#include "window/FileGenerator.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+
+FileGenerator::FileGenerator(QObject *parent) : QObject(parent) {}
+
+FileGenerator::~FileGenerator() = default;
+
+QString FileGenerator::csvLine(const QStringList &cells)
+{
+    QString line;
+    for (const QString &cell : cells) {
+        line += cell;
+        line += QLatin1Char(',');
+    }
+    line += QLatin1Char('\n');
+    return line;
+}
+
+bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList,
+                               const QVector<QStringList> &dataVec, bool emptyLineAfter)
+{
+    QTextStream stream(device);
+    stream << csvLine(headerList);
+    for (const QStringList &row : dataVec)
+        stream << csvLine(row);
+    if (emptyLineAfter)
+        stream << QLatin1Char('\n');
+    stream.flush();
+    return stream.status() == QTextStream::Ok;
+}
+
+int FileGenerator::generate(const QString &fileName, const QStringList &headerList,
+                            const QVector<QStringList> &dataVec)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qDebug() << "Export file did not open:" << fileName;
+        return 1;
+    }
+    bool written = writeTable(&file, headerList, dataVec, false);
+    written = file.flush() && written;
+    written = written && file.error() == QFileDevice::NoError;
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        written = false;
+    if (!written) {
+        qDebug() << "Export file could not be written:" << fileName;
+        return 1;
+    }
+    return 0;
+}

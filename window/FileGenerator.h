@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QIODevice;
+
+// Writes one table of a page as CSV: a header line, then one line per row; every cell
+// is followed by "," and every line ends with a single line feed. Cells are written as
+// they are (no quoting), through a text stream in the locale's 8-bit encoding. The
+// file is opened in append mode, so saving again extends it.
+class FileGenerator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileGenerator(QObject *parent = nullptr);
+    ~FileGenerator() override;
+
+    // Runs as a pool task. 0 when the table was written and flushed; 1 when the file
+    // did not open or a write or the flush failed (a full disk never counts as saved).
+    int generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec);
+
+    // The CSV line of one list of cells: "a,b,\n".
+    static QString csvLine(const QStringList &cells);
+    // Writes the lines to an open device; false when a write fails.
+    static bool writeTable(QIODevice *device, const QStringList &headerList,
+                           const QVector<QStringList> &dataVec, bool emptyLineAfter);
+};

@@ -1,0 +1,215 @@
+#pragma once
+
+#include "comm/ConnectResult.h"
+#include "meter/LogRecord.h"
+#include "meter/ModbusValuePair.h"
+#include "meter/ReturnMsg.h"
+#include "meter/SortString.h"
+#include "pages/PageReadInfo.h"
+#include "view/MeterMode.h"
+#include "view/RestrictionValues.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
+#include <QModelIndex>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class CommonOrganizer;
+class CommonTemplate;
+class QStandardItemModel;
+class QTimerEvent;
+class ViewMsgBox;
+class ViewUpdater;
+
+namespace Ui {
+class ViewWindow;
+}
+
+// The warnings shown when the user leaves a log page whose read still runs, by page kind.
+extern const QMap<int, ReturnMsg> readGuardMessages;
+
+// The tab of one connected meter. The main window creates one per device key, names it
+// "<key>_window", wires its request signals to the request worker and initialises it with
+// the key's connect result. The window lists the meter's pages in a "Reading" and a
+// "Setting" tree, builds the page chosen through the template of its kind, has the view
+// updater fill it with what the meter answered, re-reads reading pages at the meter's
+// scan rate, and turns the page buttons into update, clear, set-time, log-read and CSV
+// requests.
+//
+// Everything runs in the GUI thread. Waits run local event loops, so results, timer
+// events and tree clicks can arrive inside another operation of the same window; the
+// flags readDone, pageBuilt, preloadDone and viewState keep the page cycle in order.
+class ViewWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ViewWindow(QWidget *parent = nullptr);
+    ~ViewWindow() override;
+
+    // Right after construction: takes over the page area and shows "Connecting...".
+    void prepare();
+    // Once, after the key's connect task ended. Builds the trees, reads the initial pages
+    // and opens "Real-Time Metering" before it returns. Always 0.
+    int initialize(const ConnectResult &result);
+    bool isInitialized() const { return initialized; }
+    bool isConnected() const { return connected; }
+    // 0 idle, 1 busy (a page build or a log display), 2 stop requested.
+    int isBusy() const { return viewState; }
+
+    // The device key: the object name up to its first "_".
+    SortString key() const { return deviceKey; }
+    QString currentPageName() const { return currentPage; }
+    int currentPageKind() const { return currentKind; }
+    bool isPeriodicReadRunning() const { return timerRunning; }
+    QWidget *pageWidget() const { return pageArea; }
+    ViewMsgBox *messageBox() const { return msgBox; }
+    ViewUpdater *viewUpdater() const { return updater; }
+    CommonOrganizer *pageOrganizer() const { return organizer; }
+
+    // Result handlers of the worker's operations (the main window's dispatch).
+    void showReadResult(const int &ret);
+    void showUpdateResult(const int &ret);
+    void setDataLogReadDone(const int &ret);
+    void setEventReadDone(const int &ret);
+    void setDualReadDone(const int &ret);
+
+    void startPeriodicRead();
+    void stopPeriodicRead();
+
+    void waitMs(const int &ms);
+    void applyMeterMode(const int &independentUnsupported, const int &independentOff);
+
+    // The pure rules of the window's actions.
+    // The meter clock text: weekday (0 Sunday) then year, month, day, hour, minute,
+    // second, four lower-case hex digits each.
+    static QString clockText(const QDateTime &dateTime);
+    // (startNum, readNum) of a data-log read: item of "readCombo", records in use, spin value.
+    static QPair<int, int> dataLogRange(int item, int usedRecords, int spinValue);
+    // (startNum, readNum) of an event-log read: item, latest record number, spin value.
+    static QPair<int, int> eventLogRange(int item, int latestRecord, int spinValue);
+    // A text made safe as part of a file name: "/", "\", NUL and control characters
+    // become "_".
+    static QString fileNamePart(const QString &text);
+    // "<exportFolder><serial>_<page>_<seconds>" with page "/" and serial made safe.
+    static QString defaultExportName(const QString &exportFolder, const QString &serialNumber,
+                                     const QString &pageName, qint64 secondsSinceEpoch);
+    // The column captions of a data log from the chosen parameters of its setting page.
+    static LogParameterList logCaptions(const QVector<QPair<int, QString>> &chosen,
+                                        const QMap<QString, QString> &units, bool threePasses);
+    // True when text holds exactly four hexadecimal digits per register.
+    static bool isWriteAllText(const QVariant &value, int registers);
+    // True when every field of a log record holds what a window of zeros decodes to:
+    // the record the meter failed to deliver (no real record has the zero time stamp).
+    static bool isUndeliveredRecord(const LogRecord &record);
+
+    // The texts the window shows.
+    static const char *const connectingText;
+    static const char *const connectFailedText;
+    static const char *const readingSettingsText;
+    static const char *const independentWarningText;
+    static const char *const notReadText;
+    static const char *const invalidWriteAllText;
+
+signals:
+    void meterModeSig(SortString key, MeterMode meterMode);
+    void statusMsgSig(SortString key, QString msg);
+    void pageReadSig(SortString key, QVector<PageReadInfo> pageReadVec, QVector<int> enumVec);
+    void pageUpdateSig(SortString key, QVector<ModbusValuePair> updateVec);
+    void pageClearSig(SortString key, QVector<ModbusValuePair> updateVec);
+    void pageSetTimeSig(SortString key, QVector<ModbusValuePair> updateVec);
+    void pageDataLogReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                            int startNum = 0, int readNum = 0);
+    void pageEventReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                          int startNum = 0, int readNum = 0);
+    void pageDualReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                         int readNum = 0);
+    void pageReadStopSig(SortString key);
+    void tableFileSaveSig(SortString key, QString fileName, QStringList headerList, QVector<QStringList> dataVec);
+
+public slots:
+    void showMsg(QString msg);
+    void itemSelected(QModelIndex index);
+    void generatePage(QString pageName, bool isRefresh = false);
+    void updatePageNormal();
+    void updatePageTogether();
+    void updatePageReadDataLog();
+    void updatePageReadEvent();
+    void updatePageReadDual();
+    void clearButtonAction();
+    void setTimeButtonAction();
+    void readDataLogResult(int realReadNum);
+    void readEventResult(int realReadNum);
+    void readDualResult(int realReadNum);
+    void restorePage();
+    void saveTableFile();
+    bool showViewStatusWarn();
+    void requestReadStop();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    // The page model of the family, built for the firmware version (owned by the window).
+    virtual CommonOrganizer *createOrganizer(int family, const QString &firmwareVersion);
+    // The file the CSV export writes to; by default the save dialog's answer.
+    virtual QString askExportFileName(const QString &defaultName);
+
+private:
+    enum class LogKind { DataLog, Event, Dual };
+
+    void createTemplates();
+    void preloadPages();
+    void applyTemplate(const int &action);
+    void connectPageButtons();
+    void refreshRestrictionValues(const QVector<ModbusValuePair> &values);
+    void fillFromCache(QVector<ModbusValuePair> &values);
+    void showLogRecords(LogKind kind, int requested);
+    QStringList logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
+                         const QJsonObject &second) const;
+    void writeMonthTouFile(const QString &fileName, const QString &pageName);
+    void appendMenuEntry(QStandardItemModel *model, int row, const QString &title, const QVector<QString> &pages);
+    template <class T> T *pageChild(const char *name) const;
+
+    Ui::ViewWindow *ui;
+    bool initialized = false;
+    bool connected = false;
+    bool preloadDone = false;
+    bool firstReadPending = false;
+    bool pageBuilt = false;
+    bool readDone = false;
+    bool dataLogReadDone = false;
+    bool eventReadDone = false;
+    bool dualReadDone = false;
+    bool timerRunning = false;
+    SortString deviceKey;
+    int model = 2;
+    QString serialNumber;
+    int scanRate = 1000;
+    int timerId = 0;
+    CommonOrganizer *organizer = nullptr;
+    QMap<int, CommonTemplate *> templates;
+    ViewUpdater *updater = nullptr;
+    QString currentPage;
+    int currentKind = 0;
+    QStandardItemModel *readingModel = nullptr;
+    QStandardItemModel *settingModel = nullptr;
+    int tick = 0;
+    int viewState = 0;
+    QWidget *pageArea = nullptr;
+    ViewMsgBox *msgBox = nullptr;
+
+    // A page build is running and has emitted its read request (the request may wait
+    // in the worker while an earlier request of this meter still runs).
+    bool requestInFlight = false;
+    // A page build is running and its request has returned; a result arriving now is
+    // the page's own and is handled once the build has ended.
+    bool awaitingBuild = false;
+    QVector<int> deferredResults;
+    // The page shown was read successfully since it was built: only then may its
+    // composed write-all texts be sent.
+    bool pageReadOk = false;
+};

@@ -1,0 +1,560 @@
+// The write, log-read and export actions of the meter window.
+#include "window/ViewWindow.h"
+
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "pages/CommonOrganizer.h"
+#include "templates/ItemKind.h"
+#include "templates/PageKind.h"
+#include "view/ViewUpdater.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/FileGenerator.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace {
+
+int idOfName(const QObject *object)
+{
+    if (!object)
+        return -1;
+    bool ok = false;
+    const int id = object->objectName().toInt(&ok);
+    return ok ? id : -1;
+}
+
+void setEnabledIf(QPushButton *button, bool enabled)
+{
+    if (button)
+        button->setEnabled(enabled);
+}
+
+void readTableView(const QTableView *table, QStringList &header, QVector<QStringList> &rows)
+{
+    const QAbstractItemModel *m = table->model();
+    if (!m)
+        return;
+    for (int c = 0; c < m->columnCount(); ++c)
+        header << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < m->columnCount(); ++c)
+            row << m->data(m->index(r, c), Qt::DisplayRole).toString();
+        rows << row;
+    }
+}
+
+} // namespace
+
+// ---- update, clear, set time ----
+
+void ViewWindow::updatePageNormal()
+{
+    auto *button = qobject_cast<QPushButton *>(sender());
+    setEnabledIf(button, false);
+    const ItemInfoMap map = updater->itemInfoMap();
+    QVector<ModbusValuePair> updateVec;
+    QMap<QString, ModbusValuePair> bitGroups;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const ItemInfo &item = it.value();
+        if (item.editedValue == item.readValue)
+            continue;
+        if (item.kind == ItemKind::BitCheckBox || item.kind == ItemKind::BitRadio || item.kind == ItemKind::BitComboBox) {
+            QWidget *container = pageArea->findChild<QWidget *>(QString::number(it.key()));
+            QObject *value = container ? container->findChild<QObject *>(QStringLiteral("value")) : nullptr;
+            if (value)
+                bitGroups.insert(value->property("bitmapName").toString(), ModbusValuePair(it.key(), item.editedValue));
+            continue;
+        }
+        updateVec.append(ModbusValuePair(it.key(), item.editedValue));
+    }
+    for (auto it = bitGroups.cbegin(); it != bitGroups.cend(); ++it)
+        updateVec.append(it.value());
+
+    if (updateVec.isEmpty()) {
+        msgBox->setText(QStringLiteral("Nothing need to be updated!"));
+        msgBox->show();
+        emit statusMsgSig(deviceKey, QStringLiteral("Nothing Need to Be Updated!"));
+        setEnabledIf(button, true);
+        return;
+    }
+    updater->appendDependentWrites(updateVec);
+    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
+    if (msgBox->exec() == 1) {
+        emit pageUpdateSig(deviceKey, updateVec);
+    } else if (button) {
+        setEnabledIf(button, true);
+    }
+}
+
+bool ViewWindow::isWriteAllText(const QVariant &value, int registers)
+{
+    if (registers <= 0 || !value.isValid())
+        return false;
+    const QString text = value.toString();
+    if (text.size() != 4 * registers)
+        return false;
+    for (const QChar c : text) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+              || (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    }
+    return true;
+}
+
+void ViewWindow::updatePageTogether()
+{
+    const ItemInfoMap map = updater->itemInfoMap();
+    const QList<int> ids = map.keys();
+    QVector<ModbusValuePair> updateVec;
+    if (currentKind == PageKind::SettingPara && !ids.isEmpty()) {
+        updateVec.append(ModbusValuePair(ids.last(), map.value(ids.last()).editedValue));
+    } else if (currentKind == PageKind::SettingDataLog && ids.size() >= 2) {
+        const int second = ids.at(ids.size() - 2), last = ids.last();
+        updateVec.append(ModbusValuePair(second, map.value(second).editedValue));
+        updateVec.append(ModbusValuePair(last, map.value(last).editedValue));
+    }
+    // The composed texts overwrite the meter's whole parameter list: they go out only
+    // when they came from a good read and hold one four-digit word per register.
+    if (!pageReadOk || updateVec.isEmpty()) {
+        msgBox->setText(QString::fromLatin1(notReadText));
+        msgBox->show();
+        emit statusMsgSig(deviceKey, QString::fromLatin1(notReadText));
+        return;
+    }
+    Meter *meter = MeterRegistry::instance()->meter(deviceKey);
+    for (const ModbusValuePair &pair : qAsConst(updateVec)) {
+        const int registers = meter ? meter->registerDefinition(pair.first).count : 0;
+        if (!isWriteAllText(pair.second, registers)) {
+            msgBox->setText(QString::fromLatin1(invalidWriteAllText));
+            msgBox->show();
+            emit statusMsgSig(deviceKey, QString::fromLatin1(invalidWriteAllText));
+            return;
+        }
+    }
+    if (currentKind == PageKind::SettingDataLog) {
+        msgBox->setText(QStringLiteral("Clearing..."));
+        msgBox->show();
+        waitMs(2000);
+    }
+    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
+    if (msgBox->exec() == 1)
+        emit pageUpdateSig(deviceKey, updateVec);
+}
+
+void ViewWindow::clearButtonAction()
+{
+    stopPeriodicRead();
+    QObject *button = sender();
+    const int id = idOfName(button ? button->parent() : nullptr);
+    QVector<ModbusValuePair> updateVec;
+    if (button && button->property("command").isValid()) {
+        updateVec.append(ModbusValuePair(id, button->property("command").toString()));
+    } else if (button && button->property("intToStringTable").isValid()) {
+        const QVariant edited = updater->itemInfoMap().value(id).editedValue;
+        bool ok = false;
+        const int current = edited.toInt(&ok);
+        updateVec.append(ModbusValuePair(id, (ok && current == 0) ? 1 : 0));
+    }
+    while (!readDone)
+        waitMs(200);
+    msgBox->setText(QStringLiteral("Are you sure you want to clear?"));
+    if (msgBox->exec() == 1)
+        emit pageClearSig(deviceKey, updateVec);
+}
+
+QString ViewWindow::clockText(const QDateTime &dateTime)
+{
+    int weekday = dateTime.date().dayOfWeek();
+    if (weekday == 7)
+        weekday = 0;
+    QString text = QStringLiteral("000") + QString::number(weekday);
+    const QStringList fields = dateTime.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")).split(QLatin1Char('-'));
+    for (const QString &field : fields)
+        text += QStringLiteral("%1").arg(field.toUInt(), 4, 16, QLatin1Char('0'));
+    return text;
+}
+
+void ViewWindow::setTimeButtonAction()
+{
+    QObject *button = sender();
+    QWidget *container = button ? qobject_cast<QWidget *>(button->parent()) : nullptr;
+    const int id = idOfName(container);
+    QDateTime when = QDateTime::currentDateTime();
+    if (container) {
+        auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"));
+        auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("customTimeEdit"));
+        if (group && group->checkedId() == 1 && edit)
+            when = edit->dateTime();
+    }
+    const QVector<ModbusValuePair> updateVec{ModbusValuePair(id, clockText(when))};
+    while (!readDone)
+        waitMs(200);
+    msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
+    if (msgBox->exec() == 1)
+        emit pageSetTimeSig(deviceKey, updateVec);
+}
+
+void ViewWindow::showUpdateResult(const int &ret)
+{
+    if (ret == 0)
+        generatePage(currentPage, true);
+    if (QPushButton *b = pageChild<QPushButton>("updateButton"))
+        b->setEnabled(true);
+}
+
+// ---- log reads ----
+
+QPair<int, int> ViewWindow::dataLogRange(int item, int used, int spinValue)
+{
+    used = qMax(used, 0);
+    if (item == 0) // the latest records; the (disabled) spin box takes no part
+        return {qMax(used - 50, 0), qMin(50, used)};
+    const int first = qMax(spinValue - 1, 0);
+    const int limit = item == 1 ? 1000 : 64000;
+    return {first, qMax(qMin(limit, used - first), 0)};
+}
+
+QPair<int, int> ViewWindow::eventLogRange(int item, int latest, int spinValue)
+{
+    latest = qMax(latest, 0);
+    if (item == 0 || item == 1) { // the latest records; the spin box takes no part
+        const int count = item == 0 ? 10 : 50;
+        return {qMax(latest - count + 1, 1), qMin(count, latest)};
+    }
+    const int start = qMax(spinValue, 1);
+    return {start, qMax(qMin(1000, latest - start + 1), 0)};
+}
+
+void ViewWindow::updatePageReadDataLog()
+{
+    auto *status = pageChild<QLabel>("statusLabel");
+    const QString statusText = status ? status->text() : QString();
+    bool ok = false;
+    const int n = statusText.mid(9, 1).toInt(&ok);
+    const ItemInfoMap map = updater->itemInfoMap();
+    const QList<int> ids = map.keys();
+    if (!ok || n < 1 || n > 4 || ids.size() < 2)
+        return;
+    stopPeriodicRead();
+    setEnabledIf(pageChild<QPushButton>("saveButton"), false);
+    setEnabledIf(pageChild<QPushButton>("readButton"), false);
+
+    auto *combo = pageChild<QComboBox>("readCombo");
+    auto *spin = pageChild<QSpinBox>("startNumSpin");
+    const QPair<int, int> range = dataLogRange(combo ? combo->currentIndex() : 0,
+                                               combo ? combo->property("usedRecord").toInt() : 0,
+                                               spin ? spin->value() : 1);
+    const QString pointerText = QStringLiteral("0") + QString::number(n - 1) + QStringLiteral("00")
+                                + QStringLiteral("01000000");
+    const QVector<ModbusValuePair> updateVec{ModbusValuePair(ids.at(ids.size() - 2), pointerText),
+                                             ModbusValuePair(ids.last(), QString())};
+    QVector<int> enumVec;
+    const RestrictionValues rv = updater->restrictionValues();
+    if (rv.logParameters.size() > n - 1) {
+        for (const auto &p : rv.logParameters.at(n - 1))
+            enumVec.append(p.first);
+    }
+    qDebug() << "Data log read" << n << pointerText << range.first << range.second;
+    emit pageDataLogReadSig(deviceKey, updateVec, enumVec, range.first, range.second);
+    readDataLogResult(range.second);
+}
+
+void ViewWindow::updatePageReadEvent()
+{
+    const ItemInfoMap map = updater->itemInfoMap();
+    const QList<int> ids = map.keys();
+    auto *table = pageChild<QTableView>("mainTable");
+    if (ids.size() < 2 || !table)
+        return;
+    stopPeriodicRead();
+    setEnabledIf(pageChild<QPushButton>("saveButton"), false);
+    setEnabledIf(pageChild<QPushButton>("readButton"), false);
+    setEnabledIf(pageChild<QPushButton>("stopButton"), true);
+
+    auto *combo = pageChild<QComboBox>("readCombo");
+    auto *spin = pageChild<QSpinBox>("startNumSpin");
+    const QPair<int, int> range = eventLogRange(combo ? combo->currentIndex() : 0,
+                                                combo ? combo->property("latestRecord").toInt() : 0,
+                                                spin ? spin->value() : 1);
+    const QString pointerText =
+        QStringLiteral("%1").arg(uint(range.first), 4, 16, QLatin1Char('0')) + QStringLiteral("0001");
+    const QVector<ModbusValuePair> updateVec{ModbusValuePair(ids.at(ids.size() - 2), pointerText),
+                                             ModbusValuePair(ids.last(), QString())};
+    const QVector<int> enumVec = table->property("readSequence").value<QVector<int>>();
+    emit pageEventReadSig(deviceKey, updateVec, enumVec, range.first, range.second);
+    readEventResult(range.second);
+}
+
+void ViewWindow::updatePageReadDual()
+{
+    auto *table = pageChild<QTableView>("mainTable");
+    if (!table)
+        return;
+    stopPeriodicRead();
+    setEnabledIf(pageChild<QPushButton>("saveButton"), false);
+    setEnabledIf(pageChild<QPushButton>("readButton"), false);
+    setEnabledIf(pageChild<QPushButton>("stopButton"), true);
+
+    int readNum = 0;
+    if (auto *frame = pageChild<QFrame>("statusFrame")) {
+        if (auto *label = frame->findChild<QLabel *>(QStringLiteral("value"))) {
+            bool ok = false;
+            readNum = label->text().trimmed().toInt(&ok);
+            if (!ok || readNum < 0)
+                readNum = 0;
+        }
+    }
+    QVector<ModbusValuePair> updateVec;
+    for (int id : table->property("readOperation").value<QVector<int>>())
+        updateVec.append(ModbusValuePair(id, QStringLiteral("0001")));
+    for (int id : table->property("readArea").value<QVector<int>>())
+        updateVec.append(ModbusValuePair(id, QVariant()));
+    const QVector<int> enumVec = table->property("readSequence").value<QVector<int>>();
+    emit pageDualReadSig(deviceKey, updateVec, enumVec, readNum);
+    readDualResult(readNum);
+}
+
+void ViewWindow::requestReadStop()
+{
+    viewState = 2;
+    emit pageReadStopSig(deviceKey);
+}
+
+void ViewWindow::readDataLogResult(int realReadNum) { readDone = true; showLogRecords(LogKind::DataLog, realReadNum); }
+
+void ViewWindow::readEventResult(int realReadNum) { showLogRecords(LogKind::Event, realReadNum); }
+
+void ViewWindow::readDualResult(int realReadNum) { showLogRecords(LogKind::Dual, realReadNum); }
+
+bool ViewWindow::isUndeliveredRecord(const LogRecord &record)
+{
+    if (record.fieldValues.isEmpty())
+        return false;
+    for (const ModbusValuePair &pair : record.fieldValues) {
+        const QVariant &v = pair.second;
+        if (!v.isValid() || v.isNull())
+            continue;
+        switch (int(v.type())) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Bool:
+            if (v.toDouble() != 0.0)
+                return false;
+            continue;
+        default:
+            break;
+        }
+        QString text = v.toString();
+        text.replace(QStringLiteral("2000-00-00"), QString());
+        for (const QChar c : text) {
+            if (c != QLatin1Char('0') && c != QLatin1Char(':') && c != QLatin1Char(' ') && c != QLatin1Char('.')
+                && c != QLatin1Char('*') && c != QLatin1Char('-'))
+                return false;
+        }
+    }
+    return true;
+}
+
+QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
+                                 const QJsonObject &second) const
+{
+    QStringList cells;
+    cells << QString::number(kind == LogKind::DataLog ? record.recordNumber + 1 : record.recordNumber);
+    // A record the meter failed to deliver keeps its row, with empty cells.
+    const bool undelivered = isUndeliveredRecord(record);
+    for (int i = 0; i < record.fieldValues.size(); ++i) {
+        const QVariant &v = record.fieldValues.at(i).second;
+        if (undelivered || !v.isValid()) {
+            cells << QString();
+            continue;
+        }
+        switch (kind) {
+        case LogKind::DataLog:
+            if (int(v.type()) == QMetaType::Float || int(v.type()) == QMetaType::Double)
+                cells << QString::number(v.toFloat(), 'f', 3);
+            else
+                cells << v.toString();
+            break;
+        case LogKind::Event:
+            cells << (i == 1 ? first.value(v.toString()).toString() : v.toString());
+            break;
+        case LogKind::Dual:
+            if (i == 1)
+                cells << first.value(v.toString()).toString();
+            else if (i == 2)
+                cells << second.value(v.toString()).toString();
+            else
+                cells << v.toString();
+            break;
+        }
+    }
+    return cells;
+}
+
+void ViewWindow::showLogRecords(LogKind kind, int requested)
+{
+    viewState = 1;
+    QPointer<QStandardItemModel> mainModel = pageChild<QStandardItemModel>("mainModel");
+    QPointer<QTableView> table = pageChild<QTableView>("mainTable");
+    QJsonObject firstTable, secondTable;
+    if (table) {
+        if (kind == LogKind::Event) {
+            firstTable = table->property("bitToStringTable").toJsonObject();
+        } else if (kind == LogKind::Dual) {
+            firstTable = table->property("controlIntToStringTable").toJsonObject();
+            secondTable = table->property("directionIntToStringTable").toJsonObject();
+        }
+    }
+    if (mainModel) {
+        QStringList header;
+        for (int c = 0; c < mainModel->columnCount(); ++c)
+            header << mainModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        mainModel->clear();
+        mainModel->setHorizontalHeaderLabels(header);
+    }
+    waitMs(kind == LogKind::Dual ? 1500 : 1000);
+    if (kind == LogKind::DataLog)
+        setEnabledIf(pageChild<QPushButton>("stopButton"), true);
+
+    int shown = 0;
+    bool resized = false;
+    for (;;) {
+        bool end = viewState != 1;
+        if (kind == LogKind::DataLog)
+            end = end || shown >= requested;
+        else if (kind == LogKind::Event)
+            end = end || (eventReadDone && shown == requested);
+        else
+            end = end || (dualReadDone && shown == requested);
+        if (end)
+            break;
+        Meter *meter = MeterRegistry::instance()->meter(deviceKey);
+        QVector<LogRecord> records;
+        if (meter) {
+            records = kind == LogKind::DataLog ? meter->dataLogRecordsFrom(shown)
+                    : kind == LogKind::Event ? meter->eventRecordsFrom(shown)
+                                             : meter->dualRecordsFrom(shown);
+        }
+        for (const LogRecord &record : qAsConst(records)) {
+            if (kind == LogKind::Dual && !resized && table) {
+                table->resizeColumnsToContents();
+                resized = true;
+            }
+            if (!mainModel)
+                continue;
+            QList<QStandardItem *> row;
+            for (const QString &cell : logCells(kind, record, firstTable, secondTable))
+                row << new QStandardItem(cell);
+            mainModel->appendRow(row);
+        }
+        if (kind != LogKind::Dual && !resized && table) {
+            table->resizeColumnsToContents();
+            resized = true;
+        }
+        shown += records.size();
+        waitMs(200);
+    }
+    setEnabledIf(pageChild<QPushButton>("saveButton"), true);
+    setEnabledIf(pageChild<QPushButton>("stopButton"), false);
+    setEnabledIf(pageChild<QPushButton>("readButton"), true);
+    if (kind == LogKind::DataLog) {
+        dataLogReadDone = false;
+        qDebug() << "Finished!1";
+    } else if (kind == LogKind::Event) {
+        eventReadDone = false;
+        qDebug() << "Finished!2";
+    } else {
+        dualReadDone = false;
+        qDebug() << "Finished!";
+    }
+    viewState = 0;
+}
+
+// ---- CSV export ----
+
+QString ViewWindow::fileNamePart(const QString &text)
+{
+    QString safe = text;
+    for (QChar &c : safe) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    }
+    return safe;
+}
+
+QString ViewWindow::defaultExportName(const QString &exportFolder, const QString &serial, const QString &pageName,
+                                      qint64 seconds)
+{
+    QString page = pageName;
+    page.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return exportFolder + fileNamePart(serial) + QLatin1Char('_') + page + QLatin1Char('_') + QString::number(seconds);
+}
+
+QString ViewWindow::askExportFileName(const QString &defaultName)
+{
+    return QFileDialog::getSaveFileName(this, QStringLiteral("CSV File"), defaultName, QStringLiteral("Files (*.csv)"));
+}
+
+void ViewWindow::saveTableFile()
+{
+    QString pageName = currentPage;
+    pageName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString defaultName = defaultExportName(AppSetting::instance()->folderPath(ExportFolder), serialNumber,
+                                                  currentPage, QDateTime::currentSecsSinceEpoch());
+    const QString fileName = askExportFileName(defaultName);
+    if (fileName.isEmpty())
+        return;
+    if (pageName.contains(QLatin1String("Month TOU"))) {
+        writeMonthTouFile(fileName, pageName);
+        return;
+    }
+    const QList<QTableView *> tables = pageArea->findChildren<QTableView *>(QStringLiteral("mainTable"));
+    for (QTableView *table : tables) {
+        QStringList header;
+        QVector<QStringList> rows;
+        readTableView(table, header, rows);
+        emit tableFileSaveSig(deviceKey, fileName, header, rows);
+    }
+}
+
+void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageName)
+{
+    const QList<QTableView *> tables = pageArea->findChildren<QTableView *>(QStringLiteral("mainTable"));
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    for (int i = 0; i < tables.size(); ++i) {
+        QStringList header;
+        QVector<QStringList> rows;
+        readTableView(tables.at(i), header, rows);
+        const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
+                            : i == 1 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
+                                     : QStringLiteral("(Maximum Demand)");
+        header.prepend(title);
+        if (!FileGenerator::writeTable(&file, header, rows, true)) {
+            qDebug() << "Export file could not be written:" << fileName;
+            break;
+        }
+    }
+    file.close();
+}
