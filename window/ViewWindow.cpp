@@ -301,11 +301,6 @@ void ViewWindow::waitMs(const int &ms)
 
 void ViewWindow::restorePage() {}
 
-template <class T> T *ViewWindow::pageChild(const char *name) const
-{
-    return pageArea ? pageArea->findChild<T *>(QString::fromLatin1(name)) : nullptr;
-}
-
 // ---- page generation, read results, periodic read ----
 
 void ViewWindow::generatePage(QString pageName, bool isRefresh)

@@ -172,7 +172,11 @@ private:
                          const QJsonObject &second) const;
     void writeMonthTouFile(const QString &fileName, const QString &pageName);
     void appendMenuEntry(QStandardItemModel *model, int row, const QString &title, const QVector<QString> &pages);
-    template <class T> T *pageChild(const char *name) const;
+    // The first descendant of the page area of that class and object name.
+    template <class T> T *pageChild(const char *name) const
+    {
+        return pageArea ? pageArea->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+    }
 
     Ui::ViewWindow *ui;
     bool initialized = false;

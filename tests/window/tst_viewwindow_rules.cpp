@@ -1,0 +1,199 @@
+#include "meter/LogRecord.h"
+#include "window/FileGenerator.h"
+#include "window/ViewWindow.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The meter window's rules that need no meter: clock texts, log record ranges, export
+// file names, log captions, write-all texts, undelivered records, and the CSV writer.
+class TestViewWindowRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clockText_data();
+    void clockText();
+    void dataLogRange_data();
+    void dataLogRange();
+    void eventLogRange_data();
+    void eventLogRange();
+    void exportNameKeepsPeerDataInFolder_data();
+    void exportNameKeepsPeerDataInFolder();
+    void logCaptions();
+    void writeAllText_data();
+    void writeAllText();
+    void undeliveredRecords();
+    void csvBytesAndAppend();
+    void csvFailures();
+    void readGuards();
+};
+
+void TestViewWindowRules::clockText_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("tuesday") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)) << "000207e800030005000e00070009";
+    QTest::newRow("custom default, a saturday") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))
+                                                << "000607d000010001000000000000";
+    QTest::newRow("sunday") << QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)) << "000007e80003000a0017003b003b";
+}
+
+void TestViewWindowRules::clockText()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(QString, text);
+    QCOMPARE(ViewWindow::clockText(when), text);
+}
+
+void TestViewWindowRules::dataLogRange_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<int>("spin");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::newRow("latest 50 of 30") << 0 << 30 << 1 << 0 << 30;
+    QTest::newRow("latest 50 of 120, stale spin") << 0 << 120 << 100 << 70 << 50;
+    QTest::newRow("latest 50 of 120, spin 1") << 0 << 120 << 1 << 70 << 50;
+    QTest::newRow("1000 from 800 of 1500") << 1 << 1500 << 800 << 799 << 701;
+    QTest::newRow("1000 from 1 of 5000") << 1 << 5000 << 1 << 0 << 1000;
+    QTest::newRow("64000 from 1 of 100") << 2 << 100 << 1 << 0 << 100;
+    QTest::newRow("none in use") << 0 << 0 << 1 << 0 << 0;
+    QTest::newRow("spin past used") << 1 << 10 << 50 << 49 << 0;
+}
+
+void TestViewWindowRules::dataLogRange()
+{
+    QFETCH(int, item);
+    QFETCH(int, used);
+    QFETCH(int, spin);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QCOMPARE(ViewWindow::dataLogRange(item, used, spin), qMakePair(start, count));
+}
+
+void TestViewWindowRules::eventLogRange_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("latest");
+    QTest::addColumn<int>("spin");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("count");
+    QTest::newRow("latest 10 of 7") << 0 << 7 << 1 << 1 << 7;
+    QTest::newRow("latest 10 of 500") << 0 << 500 << 1 << 491 << 10;
+    QTest::newRow("latest 10 of 500, stale spin") << 0 << 500 << 495 << 491 << 10;
+    QTest::newRow("latest 50 of 500") << 1 << 500 << 1 << 451 << 50;
+    QTest::newRow("1000 from 500 of 800 ends at the latest") << 2 << 800 << 500 << 500 << 301;
+    QTest::newRow("1000 from 1 of 5000") << 2 << 5000 << 1 << 1 << 1000;
+    QTest::newRow("no events") << 0 << 0 << 1 << 1 << 0;
+}
+
+void TestViewWindowRules::eventLogRange()
+{
+    QFETCH(int, item);
+    QFETCH(int, latest);
+    QFETCH(int, spin);
+    QFETCH(int, start);
+    QFETCH(int, count);
+    QCOMPARE(ViewWindow::eventLogRange(item, latest, spin), qMakePair(start, count));
+}
+
+void TestViewWindowRules::exportNameKeepsPeerDataInFolder_data()
+{
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "E015-77" << "Max/Min" << "/x/Export/E015-77_Max_Min_1700000000";
+    QTest::newRow("slashes") << "../../etc/x" << "Data Log 1 Reading" << "/x/Export/.._.._etc_x_Data Log 1 Reading_1700000000";
+    QTest::newRow("backslash and controls") << QString::fromUtf8("a\\b\nc\td") + QChar(0) << "P"
+                                            << "/x/Export/a_b_c_d__P_1700000000";
+}
+
+void TestViewWindowRules::exportNameKeepsPeerDataInFolder()
+{
+    QFETCH(QString, serial);
+    QFETCH(QString, page);
+    QFETCH(QString, name);
+    const QString made = ViewWindow::defaultExportName(QStringLiteral("/x/Export/"), serial, page, 1700000000);
+    QCOMPARE(made, name);
+    QCOMPARE(QFileInfo(made).absolutePath(), QStringLiteral("/x/Export"));
+}
+
+void TestViewWindowRules::logCaptions()
+{
+    const QVector<QPair<int, QString>> chosen{{10, "U"}, {11, "Count"}};
+    const QMap<QString, QString> units{{"U", "V"}, {"Count", ""}};
+    const LogParameterList one = ViewWindow::logCaptions(chosen, units, false);
+    QCOMPARE(one, (LogParameterList{{10, "U [V]"}, {11, "Count"}}));
+    const LogParameterList four = ViewWindow::logCaptions(chosen, units, true);
+    QCOMPARE(four, (LogParameterList{{10, "U (Avg) [V]"}, {11, "Count (Avg) "}, {10, "U (Max) [V]"},
+                                     {11, "Count (Max) "}, {10, "U (Min) [V]"}, {11, "Count (Min) "}}));
+}
+
+void TestViewWindowRules::writeAllText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("registers");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("two words") << QVariant("000aFFFF") << 2 << true;
+    QTest::newRow("short") << QVariant("000a") << 2 << false;
+    QTest::newRow("not hex") << QVariant("000g0000") << 2 << false;
+    QTest::newRow("never read") << QVariant() << 2 << false;
+    QTest::newRow("empty text") << QVariant("") << 1 << false;
+    QTest::newRow("unknown register") << QVariant("0000") << 0 << false;
+}
+
+void TestViewWindowRules::writeAllText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(int, registers);
+    QFETCH(bool, ok);
+    QCOMPARE(ViewWindow::isWriteAllText(value, registers), ok);
+}
+
+void TestViewWindowRules::undeliveredRecords()
+{
+    LogRecord zeros{3, {{1, "2000-00-00 00:00:00"}, {2, 0.0f}, {3, 0}, {4, "0000"}}};
+    QVERIFY(ViewWindow::isUndeliveredRecord(zeros));
+    LogRecord real{3, {{1, "2023-07-18 00:03:00"}, {2, 0.0f}, {3, 0}}};
+    QVERIFY(!ViewWindow::isUndeliveredRecord(real));
+    LogRecord value{3, {{1, "2000-00-00 00:00:00"}, {2, 1.5f}}};
+    QVERIFY(!ViewWindow::isUndeliveredRecord(value));
+    LogRecord stamped{1, {{1, "0.000 * 2000-00-00 00:00:00"}, {2, QVariant()}}};
+    QVERIFY(ViewWindow::isUndeliveredRecord(stamped));
+}
+
+void TestViewWindowRules::csvBytesAndAppend()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.csv");
+    FileGenerator generator;
+    QCOMPARE(generator.generate(path, {"A", "B"}, {{"1", "2"}}), 0);
+    QCOMPARE(generator.generate(path, {"C"}, {{"x,y"}, {""}}), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("A,B,\n1,2,\nC,\nx,y,\n,\n"));
+}
+
+void TestViewWindowRules::csvFailures()
+{
+    FileGenerator generator;
+    QTemporaryDir dir;
+    QCOMPARE(generator.generate(dir.filePath("missing/t.csv"), {"A"}, {}), 1);
+    QCOMPARE(generator.generate(dir.path(), {"A"}, {}), 1); // a folder
+    if (QFile::exists(QStringLiteral("/dev/full"))) // a full disk is never a saved file
+        QCOMPARE(generator.generate(QStringLiteral("/dev/full"), {"A", "B"}, {{"1", "2"}}), 1);
+}
+
+void TestViewWindowRules::readGuards()
+{
+    QCOMPARE(readGuardMessages.size(), 2);
+    QCOMPARE(readGuardMessages.value(4).message, QStringLiteral("Please Stop Datalog Reading First!"));
+    QCOMPARE(readGuardMessages.value(6).message, QStringLiteral("Please Stop Dual Source Reading First!"));
+    QVERIFY(!readGuardMessages.contains(5));
+}
+
+QTEST_MAIN(TestViewWindowRules)
+#include "tst_viewwindow_rules.moc"
