@@ -36,7 +36,7 @@ public:
         QByteArray model = "VX01";
         QByteArray hardVer = "100";
         QByteArray softVer = "315";
-        int eraseMs = 150;         // from the erase acknowledgement to its completion
+        int eraseMs = 400;         // from the erase acknowledgement to its completion
         int secondStatusMs = 280;  // from the first status reply to the second
     };
 

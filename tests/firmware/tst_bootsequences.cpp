@@ -20,11 +20,15 @@ QByteArray hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-// The real pauses, except the waits that only stretch a run.
+// The real protocol, with the waits that only stretch a run cut short and the
+// reply windows widened, so that a loaded machine (tests run in parallel under
+// the sanitizers) cannot make a reply miss its window.
 BootTiming testTiming()
 {
     BootTiming t;
-    t.eraseWaitMs = 400;
+    t.commandPauseMs = 80;
+    t.settlePollMs = 25;
+    t.eraseWaitMs = 800;
     return t;
 }
 
@@ -323,12 +327,17 @@ void TestBootSequences::statusReplyPath()
 {
     // The second status reply is caught by a wider settle window, as timing on
     // a loaded machine would otherwise decide the test.
+    // The first receive ends about 30 + 2 * 200 ms after the identify frame;
+    // the second looks first 200 ms later: the second status reply comes
+    // between the two.
     BootTiming t = testTiming();
-    t.settlePollMs = 100;
+    t.commandPauseMs = 30;
+    t.settlePollMs = 200;
     setBootTiming(t);
 
     FakeBootLoader::Behaviour behaviour;
     behaviour.statusFirst = true;
+    behaviour.secondStatusMs = 530;
     behaviour.hardVer = "101";
     behaviour.softVer = "200";
     QVERIFY(startFake(behaviour));

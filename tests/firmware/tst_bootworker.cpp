@@ -21,7 +21,9 @@ namespace {
 BootTiming shortTiming()
 {
     BootTiming t;
-    t.eraseWaitMs = 400;
+    t.commandPauseMs = 80;
+    t.settlePollMs = 25;
+    t.eraseWaitMs = 800;
     t.connectStaggerMs = 300;
     t.progressPollMs = 100;
     t.writeResultDelayMs = 300;
