@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 
-class FileGenerator;
+class QObject;
 class Meter;
 class ModbusAdapter;
 
@@ -13,7 +13,7 @@ struct MeterTask
 {
     Meter *meter = nullptr;
     ModbusAdapter *adapter = nullptr;         // carries the run state
-    FileGenerator *fileGenerator = nullptr;   // the key's CSV writer
+    QObject *fileGenerator = nullptr;         // the key's CSV writer (a FileGenerator)
     QFuture<int> future;                      // empty: each task's future goes to the watcher
     QFutureWatcher<int> *watcher = nullptr;   // follows the key's latest task
     int lastOperation = 0;                    // ViewOperation of the request last started

@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 
 namespace {
@@ -209,6 +211,7 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     meter->setSerialNumber(serialNumber);
     meter->setSetting(stored);
     meter->loadRegisterMap();
+    m_plan = PagePlan(); // the register map was just rebuilt
     setRunState(RunIdle);
     emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")},
                                 meter->model(), serialNumber, rtu);
@@ -255,6 +258,7 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     meter->setSerialNumber(serialNumber);
     meter->setSetting(stored);
     meter->loadRegisterMap();
+    m_plan = PagePlan(); // the register map was just rebuilt
     setRunState(RunIdle);
     emit modbusTcpConnectResult(tcp.ipAddress, ReturnMsg{0, QStringLiteral("Modbus TCP Connection Success!")},
                                 meter->model(), serialNumber, tcp);
@@ -282,24 +286,52 @@ int ModbusAdapter::connectTryAllSerialSettings(Meter *meter, IniSetting &setting
 
 // ---- page reads and writes ----
 
+const ModbusAdapter::PagePlan &ModbusAdapter::pagePlan(Meter *meter, const QVector<PageReadInfo> &blocks,
+                                                      const QVector<int> &registerIds)
+{
+    if (m_plan.meter == meter && m_plan.blocks == blocks && m_plan.registerIds == registerIds)
+        return m_plan;
+    m_plan = PagePlan();
+    m_plan.meter = meter;
+    m_plan.blocks = blocks;
+    m_plan.registerIds = registerIds;
+    m_plan.definitions.reserve(registerIds.size());
+    for (int id : registerIds)
+        m_plan.definitions << meter->registerDefinition(id);
+    for (const PageReadInfo &block : blocks) {
+        QVector<int> members;
+        for (int i = 0; i < m_plan.definitions.size(); ++i) {
+            const RegisterDefinition &d = m_plan.definitions[i];
+            // Wholly inside the block, and read with the block's function code.
+            if (d.readFunctionCode == block.functionCode && d.count >= 0 && d.address >= block.startAddress
+                && d.address + d.count <= block.startAddress + block.count)
+                members << i;
+        }
+        // Stored in ascending id order (a stable sort keeps a repeated id's later value last):
+        // the value cache is a map by id, and neighbouring inserts share their path there.
+        std::stable_sort(members.begin(), members.end(),
+                         [&](int a, int b) { return registerIds[a] < registerIds[b]; });
+        m_plan.members << members;
+    }
+    return m_plan;
+}
+
 int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
 {
     modbus_t *context = meter->connection().context;
     const MeterModel model = meter->model();
-    QVector<RegisterDefinition> definitions;
-    definitions.reserve(registerIds.size());
-    for (int id : registerIds)
-        definitions << meter->registerDefinition(id);
+    const PagePlan &plan = pagePlan(meter, blocks, registerIds);
 
     int failures = 0;
-    for (const PageReadInfo &block : blocks) {
-        const int count = qMax(block.count, 0);
-        QVector<quint16> words;
-        QVector<quint8> bits;
+    QVector<quint16> words;
+    QVector<quint8> bits;
+    for (int b = 0; b < blocks.size(); ++b) {
+        const PageReadInfo &block = blocks[b];
+        const int size = qMax(block.count, 1);
         if (block.functionCode == 3)
-            words.fill(0, qMax(count, 1));
+            words.fill(0, size);
         else
-            bits.fill(0, qMax(count, 1));
+            bits.fill(0, size);
         int rc = -1;
         int error = ENOTCONN;
         if (context) {
@@ -312,12 +344,11 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
                                                 << " Read Failed : " << errorText(error) << "!";
             continue;
         }
+        const QVector<int> &members = plan.members[b];
         QVector<ModbusValuePair> decoded;
-        for (int i = 0; i < definitions.size(); ++i) {
-            const RegisterDefinition &d = definitions[i];
-            if (d.readFunctionCode != block.functionCode || d.address < block.startAddress
-                || d.address + d.count > block.startAddress + block.count || d.count < 0)
-                continue;
+        decoded.reserve(members.size());
+        for (int i : members) {
+            const RegisterDefinition &d = plan.definitions[i];
             const int position = d.address - block.startAddress;
             const QVariant value = block.functionCode == 3
                 ? m_translator->decodeRegisters(words.constData(), d.count, d.dataType, position)

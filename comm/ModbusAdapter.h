@@ -87,6 +87,19 @@ private:
                                            int firstWord, int &failures);
     void debugValue(MeterModel model, int registerId, const QVariant &value) const;
 
+    // What a page read needs of its register ids, kept for the next read of the same
+    // page: the periodic read asks for the same blocks and ids again and again.
+    struct PagePlan
+    {
+        const Meter *meter = nullptr;
+        QVector<PageReadInfo> blocks;
+        QVector<int> registerIds;
+        QVector<RegisterDefinition> definitions;
+        QVector<QVector<int>> members; // per block, indexes of the ids that lie in it
+    };
+    const PagePlan &pagePlan(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
+
     Translator *m_translator;
+    PagePlan m_plan; // used only by the adapter's running task
     std::atomic<int> m_runState{RunNotConnected};
 };

@@ -8,15 +8,24 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 
-#ifdef QV_HAVE_FILE_GENERATOR
-#include "window/FileGenerator.h"
-#endif
 
 #include <QEventLoop>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent>
+
+namespace {
+
+TableFileWriter &tableFileWriter()
+{
+    static TableFileWriter writer;
+    return writer;
+}
+
+} // namespace
+
+void RequestWorker::setTableFileWriter(const TableFileWriter &writer) { tableFileWriter() = writer; }
 
 RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
 {
@@ -47,9 +56,8 @@ void RequestWorker::createMeterTask(const SortString &key, const IniSetting &set
     MeterTask task;
     task.meter = new Meter;
     task.adapter = new ModbusAdapter;
-#ifdef QV_HAVE_FILE_GENERATOR
-    task.fileGenerator = new FileGenerator;
-#endif
+    if (tableFileWriter().create)
+        task.fileGenerator = tableFileWriter().create();
     task.watcher = new QFutureWatcher<int>;
     task.watcher->setProperty("sortString", QVariant::fromValue(key));
     meterTasks.insert(key, task);
@@ -110,9 +118,7 @@ void RequestWorker::reset()
         delete task.adapter;
         delete task.watcher;
         delete task.meter;
-#ifdef QV_HAVE_FILE_GENERATOR
         delete task.fileGenerator;
-#endif
     }
     meterTasks.clear();
     if (MeterRegistry *registry = MeterRegistry::instance())
@@ -325,13 +331,13 @@ void RequestWorker::generateTableFile(const SortString &key, QString fileName, Q
     MeterTask t;
     if (!claimMeter(key, ViewSaveExportFile, t))
         return;
-#ifdef QV_HAVE_FILE_GENERATOR
-    startTask(key, t, QtConcurrent::run(t.fileGenerator, &FileGenerator::generate, fileName, headerList, dataVec));
-#else
-    Q_UNUSED(fileName)
-    Q_UNUSED(headerList)
-    Q_UNUSED(dataVec)
-    // No CSV writer in this build: the file is not written.
-    startTask(key, t, QtConcurrent::run([] { return 1; }));
-#endif
+    const TableFileWriter writer = tableFileWriter();
+    if (!t.fileGenerator || !writer.generate) {
+        qCDebug(lcComm).noquote() << "No CSV writer installed:" << fileName << "is not written";
+        startTask(key, t, QtConcurrent::run([] { return 1; }));
+        return;
+    }
+    startTask(key, t, QtConcurrent::run([writer, generator = t.fileGenerator, fileName, headerList, dataVec] {
+        return writer.generate(generator, fileName, headerList, dataVec);
+    }));
 }

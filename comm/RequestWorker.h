@@ -3,6 +3,7 @@
 #include "comm/BootTask.h"
 #include "comm/ConnectResult.h"
 #include "comm/MeterTask.h"
+#include "comm/TableFileWriter.h"
 #include "comm/ViewOperation.h"
 #include "config/IniSetting.h"
 #include "meter/ModbusValuePair.h"
@@ -56,6 +57,9 @@ public:
     void onMdnsScanDone();
     QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys,
                                            QVector<SortString> tags);
+
+    // The CSV writer each meter task gets (see TableFileWriter); install before connecting.
+    static void setTableFileWriter(const TableFileWriter &writer);
 
     // The busy wait's step, in ms.
     static constexpr int busyWaitStepMs = 200;

@@ -8,6 +8,18 @@
 
 namespace {
 
+int hexDigit(QChar ch)
+{
+    const ushort c = ch.unicode();
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 // The whole register text as one hexadecimal number. Returns false when the text
 // is not hexadecimal or its value does not fit 64 bits (leading zeros are free).
 bool readHex(const QString &text, quint64 &value)
@@ -15,7 +27,7 @@ bool readHex(const QString &text, quint64 &value)
     value = 0;
     int significant = 0;
     for (const QChar ch : text) {
-        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(ch.toUpper());
+        const int digit = hexDigit(ch);
         if (digit < 0)
             return false;
         if (significant == 0 && digit == 0)
@@ -37,17 +49,20 @@ quint64 readLimited(const QString &text, quint64 maximum)
 }
 
 qint32 readS32(const QString &text) { return qint32(readLimited(text, 0x7FFFFFFFull)); }
-quint32 readU32(const QString &text) { return quint32(readLimited(text, 0xFFFFFFFFull)); }
-quint16 readU16(const QString &text) { return quint16(readLimited(text, 0xFFFFull)); }
 
 // Digits 4k .. 4k+3 (word k) or 2k, 2k+1 (byte k); beyond the text they read 0.
 uint readDigits(const QString &text, int first, int width)
 {
     if (first < 0 || first + width > text.size())
         return 0;
-    bool ok = false;
-    const uint v = text.mid(first, width).toUInt(&ok, 16);
-    return ok ? v : 0;
+    uint v = 0;
+    for (int i = first; i < first + width; ++i) {
+        const int digit = hexDigit(text.at(i));
+        if (digit < 0)
+            return 0;
+        v = (v << 4) | uint(digit);
+    }
+    return v;
 }
 
 uint word(const QString &text, int k) { return readDigits(text, 4 * k, 4); }
@@ -148,16 +163,83 @@ QString withoutChars(QString text, const char *chars)
     return text;
 }
 
+// A reading of N that does not fit 64 bits (or is no hexadecimal) is passed as this
+// value, which exceeds every width and so reads as 0.
+const quint64 notFitting = ~quint64(0);
+
+bool isNumericType(int dataType)
+{
+    return (dataType >= 1 && dataType <= 9) || (dataType >= 11 && dataType <= 18);
+}
+
+// The codes that read only N, from N itself: shared by the text path and the direct
+// path from words, which skips building the register text.
+QVariant numericValue(int dataType, quint64 n)
+{
+    const qint32 s32 = n <= 0x7FFFFFFFull ? qint32(n) : 0;
+    const quint32 u32 = n <= 0xFFFFFFFFull ? quint32(n) : 0;
+    const quint16 u16 = n <= 0xFFFFull ? quint16(n) : 0;
+    switch (dataType) {
+    case 1:
+        return QVariant(int(s32));
+    case 2:
+        return QVariant(float(s32) / 10.0f);
+    case 3:
+    case 4:
+    case 5:
+        return smallAsZero(bitsToFloat(u32));
+    case 6:
+        return smallAsZero(float(double(bitsToFloat(u32)) / 100.0));
+    case 7:
+        return smallAsZero(float(double(bitsToFloat(u32)) / 1000.0));
+    case 8:
+        return smallAsZero(bitsToFloat(u32) * 100.0f);
+    case 9: {
+        if (u32 == 0)
+            return QVariant(QStringLiteral("N/A"));
+        const double d = double(bitsToFloat(u32));
+        int code = 0;
+        if (!std::isnan(d) && d >= -2147483648.0 && d < 2147483648.0)
+            code = int(std::trunc(d));
+        return QVariant::fromValue(char(code & 0xFF));
+    }
+    case 11:
+        return QVariant(float(qint16(u16)));
+    case 12:
+        return QVariant(float(qint16(u16)) / 10.0f);
+    case 13:
+        return QVariant(float(qint16(u16)) / 100.0f);
+    case 14:
+        return QVariant(float(qint16(u16)) / 1000.0f);
+    case 15:
+        return QVariant(float(qint32(u32)));
+    case 16:
+        return QVariant(float(qint32(u32)) / 10.0f);
+    case 17:
+        return QVariant(float(qint32(u32)) / 100.0f);
+    case 18:
+        return QVariant(float(qint32(u32)) / 1000.0f);
+    default:
+        return QVariant();
+    }
+}
+
 } // namespace
 
 Translator::Translator(QObject *parent) : QObject(parent) {}
 
 QString Translator::registerText(const quint16 *words, int count)
 {
-    QString text;
-    text.reserve(4 * qMax(count, 0));
-    for (int i = 0; i < count; ++i)
-        text += QStringLiteral("%1").arg(uint(words[i]), 4, 16, QLatin1Char('0')).toUpper();
+    static const char digits[] = "0123456789ABCDEF";
+    QString text(4 * qMax(count, 0), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < count; ++i) {
+        const uint w = words[i];
+        *out++ = QLatin1Char(digits[(w >> 12) & 0xF]);
+        *out++ = QLatin1Char(digits[(w >> 8) & 0xF]);
+        *out++ = QLatin1Char(digits[(w >> 4) & 0xF]);
+        *out++ = QLatin1Char(digits[w & 0xF]);
+    }
     return text;
 }
 
@@ -166,6 +248,41 @@ QVariant Translator::decodeRegisters(const quint16 *words, const int &count, con
 {
     if (offset == 999)
         offset = 0;
+    if (isNumericType(dataType)) {
+        // N straight from the words, as the register text would read it.
+        quint64 n = 0;
+        int significant = 0;
+        for (int i = 0; i < count; ++i) {
+            const quint16 w = words[offset + i];
+            if (significant == 0 && w == 0)
+                continue;
+            if (++significant > 4) {
+                n = notFitting;
+                break;
+            }
+            n = (n << 16) | w;
+        }
+        return numericValue(dataType, n);
+    }
+    if (dataType == 34 || dataType == 35) {
+        // S32 in base 2, padded to 16 digits a word, straight from the words.
+        quint64 n = 0;
+        int significant = 0;
+        for (int i = 0; i < count && n <= 0x7FFFFFFFull; ++i) {
+            const quint16 w = words[offset + i];
+            if (significant == 0 && w == 0)
+                continue;
+            ++significant;
+            n = (n << 16) | w;
+        }
+        if (n > 0x7FFFFFFFull)
+            n = 0;
+        QString bitsText(16 * qMax(count, 0), QLatin1Char('0'));
+        QChar *out = bitsText.data() + bitsText.size();
+        for (int i = 0; i < 31 && out != bitsText.data(); ++i, n >>= 1)
+            *--out = (n & 1) ? QLatin1Char('1') : QLatin1Char('0');
+        return QVariant(bitsText);
+    }
     return decodeValue(registerText(words + offset, count), count, dataType);
 }
 
@@ -181,48 +298,11 @@ QVariant Translator::decodeBits(const quint8 *bits, const int &count, const int 
 QVariant Translator::decodeValue(const QString &text, const int &count, const int &dataType) const
 {
     const int lastWord = qMax(count, 1) - 1;
-    switch (dataType) {
-    case 1:
-        return QVariant(int(readS32(text)));
-    case 2:
-        return QVariant(float(readS32(text)) / 10.0f);
-    case 3:
-    case 4:
-    case 5:
-        return smallAsZero(bitsToFloat(readU32(text)));
-    case 6:
-        return smallAsZero(float(double(bitsToFloat(readU32(text))) / 100.0));
-    case 7:
-        return smallAsZero(float(double(bitsToFloat(readU32(text))) / 1000.0));
-    case 8:
-        return smallAsZero(bitsToFloat(readU32(text)) * 100.0f);
-    case 9: {
-        const quint32 u = readU32(text);
-        if (u == 0)
-            return QVariant(QStringLiteral("N/A"));
-        const float f = bitsToFloat(u);
-        int code = 0;
-        const double d = double(f);
-        if (!std::isnan(d) && d >= -2147483648.0 && d < 2147483648.0)
-            code = int(std::trunc(d));
-        return QVariant::fromValue(char(code & 0xFF));
+    if (isNumericType(dataType)) {
+        quint64 n = 0;
+        return numericValue(dataType, readHex(text, n) ? n : notFitting);
     }
-    case 11:
-        return QVariant(float(qint16(readU16(text))));
-    case 12:
-        return QVariant(float(qint16(readU16(text))) / 10.0f);
-    case 13:
-        return QVariant(float(qint16(readU16(text))) / 100.0f);
-    case 14:
-        return QVariant(float(qint16(readU16(text))) / 1000.0f);
-    case 15:
-        return QVariant(float(qint32(readU32(text))));
-    case 16:
-        return QVariant(float(qint32(readU32(text))) / 10.0f);
-    case 17:
-        return QVariant(float(qint32(readU32(text))) / 100.0f);
-    case 18:
-        return QVariant(float(qint32(readU32(text))) / 1000.0f);
+    switch (dataType) {
     case 19: {
         const QString s = registerString(text, count);
         return QVariant(s.isEmpty() ? QStringLiteral("N/A") : withPointAfterFirst(s.left(3)));

@@ -130,6 +130,9 @@ void TestTranslator::decodeRegisters()
     QFETCH(int, dataType);
     QFETCH(QVariant, expected);
     compareVariant(translator.decodeRegisters(words.constData(), words.size(), dataType, 999), expected);
+    // The direct path from words and the register-text path agree.
+    compareVariant(translator.decodeValue(Translator::registerText(words.constData(), words.size()),
+                                          words.size(), dataType), expected);
 }
 
 void TestTranslator::decodeRegistersAtOffset()
