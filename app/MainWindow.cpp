@@ -15,6 +15,10 @@
 #ifdef QV_HAVE_UPDATE_WINDOW
 #include "firmware/MeterUpdateWindow.h"
 #endif
+#ifdef QV_HAVE_TABLE_FILE_WRITER
+#include "comm/TableFileWriter.h"
+#include "window/FileGenerator.h"
+#endif
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -86,6 +90,10 @@ int MainWindow::startUp()
     qRegisterMetaType<ModbusTCPSetting>("ModbusTCPSetting&");
 
     worker = new RequestWorker;
+#ifdef QV_HAVE_TABLE_FILE_WRITER
+    // Every meter the worker connects gets the meter window's CSV writer.
+    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
+#endif
     viewWindows.clear();
     const ReturnMsg loadResult = AppSetting::instance()->initialize();
     MeterRegistry::instance()->initialize();

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "comm/RequestWorker.h"
 #include "config/AppSetting.h"
+#include "firmware/MeterUpdateWindow.h"
 #include "platform/ProcessExit.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -117,6 +118,7 @@ private slots:
     void formAsDesigned();
     void connectWithoutDevicesOpensNoTab();
     void connectsMetersInKeyOrder();
+    void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
     void resultTexts_data();
     void resultTexts();
@@ -144,6 +146,7 @@ void TestMainWindow::initTestCase()
     ProcessExit::setHandler([this] { ++processEnds; });
     folder = std::make_unique<TestWorkFolder>();
     QVERIFY(folder->activate());
+    QVERIFY(folder->writeFile(QStringLiteral("User/Ports/COM5"), QByteArray()));
 
     QByteArray list = "[\n";
     int index = 0;
@@ -260,6 +263,22 @@ void TestMainWindow::connectsMetersInKeyOrder()
     QVERIFY(view->tabIcon(2).isNull());
     // A failed connect carries an all-zero setting and so the VantrelX icon.
     QCOMPARE(view->tabIcon(3).pixmap(16).toImage(), vantrelX);
+}
+
+void TestMainWindow::updateActionOpensFirmwareWindow()
+{
+    window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
+    MeterUpdateWindow *update = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
+            update = u;
+    }
+    QVERIFY(update);
+    // The port list holds the working folder's COM link.
+    auto *ports = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
+    QVERIFY(ports);
+    QVERIFY(ports->rowCount() >= 1);
+    update->close();
 }
 
 void TestMainWindow::readResultInStatusBar()
