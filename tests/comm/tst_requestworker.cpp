@@ -32,6 +32,22 @@ IniSetting tcpSetting(quint16 port, int timeoutMs = 1000, int model = 2)
 
 const SortString key = SortString("127.0.0.1");
 
+// A CSV writer of the shape the program installs: one line per row.
+class LineWriter : public QObject
+{
+public:
+    int generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec)
+    {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+            return 1;
+        file.write((headerList.join(',') + '\n').toUtf8());
+        for (const QStringList &row : dataVec)
+            file.write((row.join(',') + '\n').toUtf8());
+        return 0;
+    }
+};
+
 } // namespace
 
 // The request worker with a simulated meter: connect results, the report of every
@@ -250,6 +266,8 @@ void TestRequestWorker::staleStopRequest()
 
 void TestRequestWorker::exportWaitsForRunningRead()
 {
+    RequestWorker::setTableFileWriter(tableFileWriterFor<LineWriter>());
+    worker.reset(new RequestWorker); // meter tasks made from now on get the writer
     QVERIFY(connectWorker());
     QVERIFY(sim->delayOn(300, 3));
     QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
@@ -258,6 +276,15 @@ void TestRequestWorker::exportWaitsForRunningRead()
     QVERIFY(waitReports(spy, 2));
     QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewRead);
     QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewSaveExportFile);
+    QCOMPARE(spy.at(1).at(2).toInt(), 0);
+    QFile file(folder->filePath(QStringLiteral("Export/table.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("A,B\n1,2\n"));
+    // A file that cannot be opened is reported as not written.
+    worker->generateTableFile(key, folder->filePath(QStringLiteral("no such folder/t.csv")), {"A"}, {});
+    QVERIFY(waitReports(spy, 3));
+    QCOMPARE(spy.at(2).at(2).toInt(), 1);
+    RequestWorker::setTableFileWriter(TableFileWriter());
 }
 
 void TestRequestWorker::faultsAreFailedCounts_data()

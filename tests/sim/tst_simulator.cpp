@@ -1,0 +1,120 @@
+#include "support/SimulatedMeter.h"
+
+#include <QtTest>
+
+#include <modbus.h>
+
+// The simulated meter seen from a plain libmodbus client: the register image of each
+// family, log windows filled on pointer writes, faults and its command channel.
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void servesEachFamily_data();
+    void servesEachFamily();
+    void dataLogWindowFollowsPointer();
+    void faultsAndCommands();
+
+private:
+    modbus_t *open(const SimulatedMeter &sim)
+    {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+        if (ctx && modbus_connect(ctx) != 0) {
+            modbus_free(ctx);
+            return nullptr;
+        }
+        modbus_set_response_timeout(ctx, 0, 500000);
+        return ctx;
+    }
+    void close(modbus_t *ctx)
+    {
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+};
+
+void TestSimulator::servesEachFamily_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("modelAddress");
+    QTest::addColumn<QVector<quint16>>("model");
+    QTest::addColumn<int>("firmwareAddress");
+    QTest::addColumn<QVector<quint16>>("firmware");
+    QTest::newRow("VantrelX") << 0 << 0xF000 << QVector<quint16>{0x4130, 0x3131} << 0xF004
+                              << QVector<quint16>{0x362E, 0x3135};
+    QTest::newRow("VantrelM") << 1 << 0xF000 << QVector<quint16>{0x4D38, 0x3131} << 0xF004
+                              << QVector<quint16>{0x362E, 0x3135};
+    // OvriDC EV: the model code leads the serial number; the version is two numbers.
+    QTest::newRow("OvriDC EV") << 2 << 0xF040 << QVector<quint16>{0x4530, 0x3135} << 0xF000
+                               << QVector<quint16>{1, 5};
+}
+
+void TestSimulator::servesEachFamily()
+{
+    QFETCH(int, family);
+    QFETCH(int, modelAddress);
+    QFETCH(QVector<quint16>, model);
+    QFETCH(int, firmwareAddress);
+    QFETCH(QVector<quint16>, firmware);
+    SimulatedMeter::Options o;
+    o.family = family;
+    o.serial = family == 2 ? QStringLiteral("E015-1") : QStringLiteral("X-1");
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    modbus_t *ctx = open(sim);
+    QVERIFY(ctx);
+    QVector<quint16> words(2);
+    QCOMPARE(modbus_read_registers(ctx, modelAddress, 2, words.data()), 2);
+    QCOMPARE(words, model);
+    QCOMPARE(modbus_read_registers(ctx, firmwareAddress, 2, words.data()), 2);
+    QCOMPARE(words, firmware);
+    close(ctx);
+    QCOMPARE(sim.requests().size(), 2);
+    QCOMPARE(sim.requests().at(0), (SimRequest{3, modelAddress, 2, {}}));
+}
+
+void TestSimulator::dataLogWindowFollowsPointer()
+{
+    SimulatedMeter sim; // OvriDC EV
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    modbus_t *ctx = open(sim);
+    QVERIFY(ctx);
+    const quint16 pointer[4] = {0x0001, 0x0001, 0x0000, 0x001A}; // record offset 26
+    QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, pointer), 4);
+    QVector<quint16> window(123);
+    QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
+    QCOMPARE(window.mid(0, 6), (QVector<quint16>{0, 26, 0x1707, 0x1200, 0x1A00, 26}));
+    QCOMPARE(sim.requests().at(0).data, QStringLiteral("000100010000001A"));
+    // A record past the end of the log reads as zeros.
+    const quint16 far[4] = {0x0001, 0x0001, 0x0000, 0x0FFF};
+    QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, far), 4);
+    QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
+    QCOMPARE(window, QVector<quint16>(123, 0));
+    close(ctx);
+}
+
+void TestSimulator::faultsAndCommands()
+{
+    SimulatedMeter sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    QVERIFY(!sim.command(QStringLiteral("frobnicate")));
+    QVERIFY(sim.setRegisters(0x1000, {0xBEEF}));
+    QVERIFY(sim.exceptionOn(3, 0x1001));
+    modbus_t *ctx = open(sim);
+    QVERIFY(ctx);
+    quint16 w[2] = {0, 0};
+    QCOMPARE(modbus_read_registers(ctx, 0x1000, 1, w), 1);
+    QCOMPARE(w[0], quint16(0xBEEF));
+    QCOMPARE(modbus_read_registers(ctx, 0x1000, 2, w), -1); // covers the refused address
+    QCOMPARE(errno, int(EMBXILADD));
+    QVERIFY(sim.clearFaults());
+    QVERIFY(sim.dropOn(3));
+    QCOMPARE(modbus_read_registers(ctx, 0x1000, 1, w), -1);
+    close(ctx);
+    QVERIFY(sim.clearRequests());
+    QVERIFY(sim.requests().isEmpty());
+}
+
+QTEST_APPLESS_MAIN(TestSimulator)
+#include "tst_simulator.moc"
