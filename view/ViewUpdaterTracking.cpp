@@ -219,7 +219,9 @@ void ViewUpdater::editValueChanged(QString text)
         if (s.hasValueTable && s.divides)
             v = v * static_cast<float>(s.divisor);
         float raw;
-        if (s.fixedRange && s.hasRange) {
+        if (s.fixedRange && !s.hasRange) {
+            raw = NAN; // a 4096-step item without its range maximum has no raw value
+        } else if (s.fixedRange) {
             const float max = s.rangeMax.toFloat();
             raw = std::floor(v / max * 4096.0f);
             if (!std::isfinite(max) || max == 0.0f)

@@ -155,6 +155,8 @@ private slots:
         QTest::newRow("divisor 0") << R"({"valueTable": {"1": "/0"}})" << "General" << 5 << "10" << QVariant(7);
         QTest::newRow("range maximum 0") << R"({"rangeTable": {"1": "0~0"}, "fixedRangeTable": {"1": ""}})"
                                          << "General" << 5 << "10" << QVariant(7);
+        QTest::newRow("4096 steps without range") << R"({"rangeTable": {"1": "20"}, "fixedRangeTable": {"1": ""}})"
+                                                  << "General" << 5 << "10" << QVariant(7);
         QTest::newRow("infinite ratio") << R"({"primaryTable": {"1": "voltPrimary"}})" << "General" << 7777 << "10" << QVariant(7);
     }
 
