@@ -91,6 +91,7 @@ private slots:
     void readPageBlocks();
     void readPageFailures();
     void readBits();
+    void readPageBitBlocks();
     void updateWithReadBack();
     void writeList();
     void nullContextSendsNothing();
@@ -454,6 +455,31 @@ void TestModbusAdapter::readBits()
     value = 42;
     QCOMPARE(adapter.readRegister(ctx, RegisterDefinition{10, 1, 4, 0, 1}, value), 1);
     QCOMPARE(value, QVariant(42));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::readPageBitBlocks()
+{
+    SimulatedMeter sim(simOptions(0));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(0, sim.tcpPort())), 0);
+    const int di1 = RegisterKeys::id(0, "IO11_DI1_STATE"), di3 = RegisterKeys::id(0, "IO11_DI3_STATE");
+    const int ro1 = RegisterKeys::id(0, "IO11_RO1"), ro2 = RegisterKeys::id(0, "IO11_RO2");
+    if (meter.registerDefinition(di1).readFunctionCode != 2 || meter.registerDefinition(ro2).readFunctionCode != 1)
+        QSKIP("the VantrelX map does not hold the digital inputs and relays");
+    QVERIFY(sim.setInputs(0, {true, false, true}));
+    QVERIFY(sim.setCoils(0, {false, true}));
+    sim.clearRequests();
+    // Each bit decodes only from the block of its own function code.
+    QCOMPARE(adapter.readPage(&meter, {{0x0000, 3, 2}, {0x0000, 2, 1}}, {di1, di3, ro1, ro2}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(2, 0, 3), req(1, 0, 2)}));
+    const QMap<int, QVariant> values = meter.values();
+    QCOMPARE(values.value(di1), QVariant(1));
+    QCOMPARE(values.value(di3), QVariant(1));
+    QCOMPARE(values.value(ro1), QVariant(0));
+    QCOMPARE(values.value(ro2), QVariant(1));
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
