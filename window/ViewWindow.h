@@ -161,6 +161,8 @@ protected:
 private:
     enum class LogKind { DataLog, Event, Dual };
 
+    // Runs the message box as a modal question: 1 OK, 0 Cancel.
+    int askQuestion();
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);

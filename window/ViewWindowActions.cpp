@@ -63,6 +63,14 @@ void readTableView(const QTableView *table, QStringList &header, QVector<QString
 
 // ---- update, clear, set time ----
 
+int ViewWindow::askQuestion()
+{
+    // A box still shown as a notice would run without modality: show it anew as a question.
+    if (msgBox->isVisible())
+        msgBox->hide();
+    return msgBox->exec();
+}
+
 void ViewWindow::updatePageNormal()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
@@ -95,7 +103,7 @@ void ViewWindow::updatePageNormal()
     }
     updater->appendDependentWrites(updateVec);
     msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (msgBox->exec() == 1) {
+    if (askQuestion() == 1) {
         emit pageUpdateSig(deviceKey, updateVec);
     } else if (button) {
         setEnabledIf(button, true);
@@ -153,7 +161,7 @@ void ViewWindow::updatePageTogether()
         waitMs(2000);
     }
     msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (msgBox->exec() == 1)
+    if (askQuestion() == 1)
         emit pageUpdateSig(deviceKey, updateVec);
 }
 
@@ -174,7 +182,7 @@ void ViewWindow::clearButtonAction()
     while (!readDone)
         waitMs(200);
     msgBox->setText(QStringLiteral("Are you sure you want to clear?"));
-    if (msgBox->exec() == 1)
+    if (askQuestion() == 1)
         emit pageClearSig(deviceKey, updateVec);
 }
 
@@ -206,7 +214,7 @@ void ViewWindow::setTimeButtonAction()
     while (!readDone)
         waitMs(200);
     msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
-    if (msgBox->exec() == 1)
+    if (askQuestion() == 1)
         emit pageSetTimeSig(deviceKey, updateVec);
 }
 

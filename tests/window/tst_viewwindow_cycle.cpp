@@ -1,0 +1,407 @@
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/FileGenerator.h"
+#if __has_include("comm/TableFileWriter.h")
+#include "comm/TableFileWriter.h"
+#define QV_WORKER_TAKES_WRITER 1
+#endif
+#include "view/ViewUpdater.h"
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
+
+// The meter window with the save dialog answered by the test.
+class TestedViewWindow : public ViewWindow
+{
+public:
+    QString exportAnswer;
+
+protected:
+    QString askExportFileName(const QString &defaultName) override
+    {
+        proposed = defaultName;
+        return exportAnswer;
+    }
+
+public:
+    QString proposed;
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+} // namespace
+
+// The whole work cycle of one OvriDC EV meter window against the simulated meter, over
+// Modbus TCP and over Modbus RTU through a pty pair: the initial pages read in order,
+// the periodic read, an update with read-back, a clear, the clock, a data-log read with
+// Stop and the CSV export, each checked in the meter's request log.
+class TestViewWindowCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void workCycle_data();
+    void workCycle();
+
+private:
+    bool openPage(const char *tree, const QString &text);
+    QVector<SimRequest> requestsSince(int from) const;
+    void screenshot(const QString &name);
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<SimulatedMeter> sim;
+    std::unique_ptr<RequestWorker> worker;
+    TestedViewWindow *window = nullptr;
+    QTimer answerTimer;
+    bool acceptQuestions = true;
+    QVector<int> reports; // operation * 100 + result, as reported
+};
+
+void TestViewWindowCycle::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+#ifdef QV_WORKER_TAKES_WRITER
+    // As the program does at start-up: the worker runs the window's CSV writer.
+    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
+#endif
+    // Every question the window asks is answered as the test says.
+    connect(&answerTimer, &QTimer::timeout, this, [this]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            acceptQuestions ? box->accept() : box->reject();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+    answerTimer.start(50);
+}
+
+void TestViewWindowCycle::cleanup()
+{
+    if (window) {
+        window->stopPeriodicRead();
+        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
+        delete window;
+        window = nullptr;
+    }
+    worker.reset();
+    sim.reset();
+    pty.reset();
+}
+
+void TestViewWindowCycle::screenshot(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/meterwindow-") + name + QStringLiteral(".png"));
+}
+
+bool TestViewWindowCycle::openPage(const char *tree, const QString &text)
+{
+    auto *view = window->findChild<QTreeView *>(QString::fromLatin1(tree));
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    emit view->clicked(hits.first());
+    return window->currentPageName() == text;
+}
+
+QVector<SimRequest> TestViewWindowCycle::requestsSince(int from) const
+{
+    return sim->requests().mid(from);
+}
+
+void TestViewWindowCycle::workCycle_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("rtu") << true;
+}
+
+void TestViewWindowCycle::workCycle()
+{
+    QFETCH(bool, rtu);
+    SimulatedMeter::Options o;
+    o.family = 2;
+    o.serial = QStringLiteral("E015/77");
+    IniSetting setting;
+    setting.commonSetting.meterModel = 2;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    if (rtu) {
+        pty.reset(new PtyPair(folder->portsFolder(), 7));
+        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
+        o.rtuDevice = pty->meterDevice();
+        o.baudRate = 115200;
+        setting.commonSetting.connectWay = 0;
+        setting.modbusRTUSetting = {7, 1, 115200, 0};
+    } else {
+        setting.commonSetting.connectWay = 1;
+    }
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    if (!rtu)
+        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+    QVERIFY(sim->setRegisters(0x6102, {0, 8})); // data log 1 holds 8 records
+
+    // Connect as the start window hands over one meter.
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    QCOMPARE(worker->meterKeys().size(), 1);
+    const SortString key = worker->meterKeys().first();
+    QCOMPARE(key, SortString(rtu ? "Com7" : "127.0.0.1"));
+    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    // Wired as the main window wires a meter tab.
+    window = new TestedViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
+    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
+    connect(window, &ViewWindow::pageSetTimeSig, worker.get(), &RequestWorker::modbusPageSetTimeStart);
+    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
+    connect(window, &ViewWindow::pageEventReadSig, worker.get(), &RequestWorker::modbusPageEventReadStart);
+    connect(window, &ViewWindow::pageDualReadSig, worker.get(), &RequestWorker::modbusPageDualReadStart);
+    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
+    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
+    reports.clear();
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
+            [this](ViewOperation op, SortString, int ret) {
+                reports << int(op) * 100 + ret;
+                switch (op) {
+                case ViewRead:
+                case ViewSetTime: window->showReadResult(ret); break;
+                case ViewClear: window->showReadResult(ret); window->startPeriodicRead(); break;
+                case ViewReadDataLog: window->setDataLogReadDone(ret); break;
+                case ViewReadEventLog: window->setEventReadDone(ret); break;
+                case ViewReadDualSourceLog: window->setDualReadDone(ret); break;
+                case ViewUpdate: window->showUpdateResult(ret); break;
+                default: break;
+                }
+            });
+    window->resize(1280, 720);
+    window->show();
+    QSignalSpy modes(window, &ViewWindow::meterModeSig);
+    sim->clearRequests();
+
+    // Initialisation: the initial pages are read in their order, then "Real-Time Metering".
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(window->isInitialized() && window->isConnected());
+    QCOMPARE(window->currentPageName(), QStringLiteral("Real-Time Metering"));
+    QVERIFY(!modes.isEmpty());
+    CommonOrganizer *organizer = window->pageOrganizer();
+    QVector<SimRequest> expected;
+    for (const char *page : {"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3",
+                                "Data Log 4", "Real-Time Metering"}) {
+        for (const PageReadInfo &b : organizer->getPageInfo(QString::fromLatin1(page)).readBlocks)
+            expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+    }
+    QVERIFY(waitFor([&]() { return sim->requests().size() >= expected.size(); }, 10000));
+    QCOMPARE(sim->requests().mid(0, expected.size()), expected);
+    auto *readingTree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
+    QVERIFY(readingTree && readingTree->model()->rowCount() == 4);
+    screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("real-time-metering"));
+
+    // The reading page is read again at the scan rate.
+    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    const int before = sim->requests().size();
+    QTest::qWait(2600);
+    int rereads = 0;
+    for (const SimRequest &r : requestsSince(before))
+        rereads += (r.functionCode == 3 && r.address == 0x3000 && r.count == 32) ? 1 : 0;
+    QVERIFY2(rereads >= 2, qPrintable(QString::number(rereads)));
+
+    // A click on the page shown changes nothing.
+    QVERIFY(openPage("reading_tree", QStringLiteral("Real-Time Metering")));
+    QCOMPARE(window->isBusy(), 0);
+
+    // A setting edited, updated and read back.
+    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(!window->isPeriodicReadRunning());
+    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QTest::qWait(300);
+    const int backlight = ovriId("BACKLIGHT_TIME");
+    auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
+    QVERIFY(container);
+    auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"));
+    QVERIFY(spin);
+    const int newValue = spin->value() == 7 ? 8 : 7;
+    spin->setValue(newValue);
+    QCOMPARE(window->viewUpdater()->itemInfoMap().value(backlight).editedValue.toInt(), newValue);
+    int mark = sim->requests().size();
+    reports.clear();
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    QVERIFY(waitFor([&]() { return reports.contains(400); }, 10000));
+    const SimRequest write{16, 0x1022, 1, QString()};
+    QVERIFY(requestsSince(mark).contains(write));
+    for (const SimRequest &r : requestsSince(mark)) {
+        if (r == write)
+            QCOMPARE(r.data, QStringLiteral("%1").arg(newValue, 4, 16, QLatin1Char('0')).toUpper());
+    }
+    QVERIFY(waitFor([&]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
+    QVERIFY(container);
+    QVERIFY(waitFor([&]() { return container->findChild<QSpinBox *>("value")->value() == newValue; }, 5000));
+    QVERIFY(window->pageWidget()->findChild<QPushButton *>("updateButton")->isEnabled());
+    screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("general-after-update"));
+
+    // Nothing edited: nothing is sent.
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toString(), QStringLiteral("Nothing Need to Be Updated!"));
+
+    // Counters cleared on the reading page; the periodic read starts again.
+    QVERIFY(openPage("reading_tree", QStringLiteral("Real-Time Metering")));
+    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    mark = sim->requests().size();
+    reports.clear();
+    auto *demandClear = window->pageWidget()->findChild<QWidget *>(QString::number(ovriId("DEMAND_CLEAR")));
+    QVERIFY(demandClear);
+    demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
+    QVERIFY(waitFor([&]() { return reports.contains(500); }, 10000));
+    QVERIFY(requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
+    QVERIFY(window->isPeriodicReadRunning());
+
+    // A cancelled clear writes nothing.
+    acceptQuestions = false;
+    mark = sim->requests().size();
+    demandClear = window->pageWidget()->findChild<QWidget *>(QString::number(ovriId("DEMAND_CLEAR")));
+    demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
+    acceptQuestions = true;
+    QTest::qWait(300);
+    QVERIFY(!requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
+
+    // The meter clock set from a custom time.
+    QVERIFY(openPage("reading_tree", QStringLiteral("System Status")));
+    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("setTimeButton"); }, 5000));
+    auto *timeButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("setTimeButton"));
+    auto *custom = timeButton->parentWidget()->findChild<QAbstractButton *>();
+    Q_UNUSED(custom);
+    mark = sim->requests().size();
+    reports.clear();
+    timeButton->click();
+    QVERIFY(waitFor([&]() { return reports.contains(600); }, 10000));
+    bool clockWritten = false;
+    for (const SimRequest &r : requestsSince(mark))
+        clockWritten = clockWritten || (r.functionCode == 16 && r.address == 0x103F && r.count == 7);
+    QVERIFY(clockWritten);
+    screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("system-status"));
+
+    // Data log 1 read record by record.
+    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
+    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
+    auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    QVERIFY(readButton && combo);
+    QCOMPARE(combo->property("usedRecord").toInt(), 8);
+    combo->setCurrentIndex(0);
+    mark = sim->requests().size();
+    readButton->click(); // the display runs inside the click
+    auto *mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(mainModel);
+    QCOMPARE(mainModel->rowCount(), 8);
+    for (int r = 0; r < 8; ++r)
+        QCOMPARE(mainModel->item(r, 0)->text(), QString::number(r + 1));
+    QCOMPARE(mainModel->item(2, 1)->text(), QStringLiteral("2023-07-18 00:02:00"));
+    int pointerWrites = 0;
+    for (const SimRequest &r : requestsSince(mark))
+        pointerWrites += (r.functionCode == 16 && r.address == 0x6000 && r.count == 4) ? 1 : 0;
+    QCOMPARE(pointerWrites, 8);
+    QVERIFY(readButton->isEnabled());
+    QCOMPARE(window->isBusy(), 0);
+    screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("data-log-1"));
+
+    // The table saved as CSV, byte for byte.
+    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
+    window->exportAnswer = folder->filePath(QStringLiteral("Export/datalog1.csv"));
+    QFile::remove(window->exportAnswer);
+    reports.clear();
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
+    QVERIFY(window->proposed.startsWith(AppSetting::instance()->folderPath(ExportFolder)
+                                        + QStringLiteral("E015_77_Data Log 1 Reading_")));
+    QVERIFY(waitFor([&]() { return reports.contains(700); }, 10000));
+    QByteArray csv;
+    QStringList header;
+    for (int c = 0; c < mainModel->columnCount(); ++c)
+        header << mainModel->headerData(c, Qt::Horizontal).toString() + QLatin1Char(',');
+    csv += header.join(QString()).toLocal8Bit() + '\n';
+    for (int r = 0; r < mainModel->rowCount(); ++r) {
+        for (int c = 0; c < mainModel->columnCount(); ++c)
+            csv += mainModel->item(r, c)->text().toLocal8Bit() + ',';
+        csv += '\n';
+    }
+    QFile file(window->exportAnswer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), csv);
+
+    // A long read stopped: the rows shown stay, the page is usable again.
+    QVERIFY(sim->setRegisters(0x6102, {0, 100}));
+    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 2 Reading")));
+    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
+    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    combo->setCurrentIndex(2);
+    auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QTimer::singleShot(1800, stopButton, [&]() {
+        // A tree click during the read is refused with the read guard.
+        QVERIFY(!openPage("setting_tree", QStringLiteral("General")));
+        stopButton->click();
+    });
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(mainModel->rowCount() > 0);
+    QVERIFY2(mainModel->rowCount() < 100, qPrintable(QString::number(mainModel->rowCount())));
+    QCOMPARE(window->isBusy(), 0);
+    QCOMPARE(window->currentPageName(), QStringLiteral("Data Log 1 Reading"));
+    QVERIFY(waitFor([&]() { return reports.contains(100) || reports.contains(101); }, 20000));
+    // The stop request never carries over: the next page reads normally.
+    reports.clear();
+    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(waitFor([&]() { return reports.contains(0); }, 10000));
+}
+
+QTEST_MAIN(TestViewWindowCycle)
+#include "tst_viewwindow_cycle.moc"
