@@ -1,0 +1,131 @@
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter Qt5::Widgets
+//
+// Page build and fill against plain widgets: opens every OvriDC EV page through its
+// template, fills it from a value cache with the view updater, tears it down, and
+// creates as many plain labels as the page has items, in the same run. The figure is
+// the ratio of the two times per page (target: at most 3).
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "pages/OvriDCEVOrganizer.h"
+#include "templates/CommonTemplate.h"
+#include "templates/PageKind.h"
+#include "templates/ReadingBarChartTemplate.h"
+#include "templates/ReadingDataLogTemplate.h"
+#include "templates/ReadingDualTemplate.h"
+#include "templates/ReadingEventTemplate.h"
+#include "templates/ReadingNumberTemplate.h"
+#include "templates/ReadingPolarChartTemplate.h"
+#include "templates/ReadingTableTemplate.h"
+#include "templates/SettingDataLogTemplate.h"
+#include "templates/SettingParaTemplate.h"
+#include "templates/SettingTableTemplate.h"
+#include "templates/SettingTemplate.h"
+#include "view/ViewUpdater.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QSet>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// A value for every register of the page, as a read leaves it in the cache.
+QVector<ModbusValuePair> cachedValues(const QVector<int> &ids)
+{
+    QVector<ModbusValuePair> values;
+    for (int id : ids)
+        values.append(ModbusValuePair(id, QVariant(id % 7)));
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(argc, argv);
+    // The Parse data of the source tree, when the benchmark runs from the build tree.
+    const QString data = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data");
+    if (QDir(data).exists())
+        AppSetting::instance()->initializeAt(data);
+
+    OvriDCEVOrganizer organizer(nullptr);
+    organizer.organize(QStringLiteral("1.05"));
+    QMap<int, CommonTemplate *> templates{
+        {PageKind::Setting, new SettingTemplate(nullptr)}, {PageKind::SettingTable, new SettingTableTemplate(nullptr)},
+        {PageKind::SettingPara, new SettingParaTemplate(nullptr)}, {PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr)},
+        {PageKind::ReadingDataLog, new ReadingDataLogTemplate(nullptr)}, {PageKind::ReadingEvent, new ReadingEventTemplate(nullptr)},
+        {PageKind::ReadingDual, new ReadingDualTemplate(nullptr)}, {PageKind::ReadingNumber, new ReadingNumberTemplate(nullptr)},
+        {PageKind::ReadingBarChart, new ReadingBarChartTemplate(nullptr)},
+        {PageKind::ReadingPolarChart, new ReadingPolarChartTemplate(nullptr)},
+        {PageKind::ReadingTable, new ReadingTableTemplate(nullptr)}};
+
+    QWidget pageArea;
+    pageArea.resize(938, 716);
+    ViewUpdater updater(nullptr, &pageArea, 2);
+
+    QStringList pages;
+    for (const NavigationEntry &e : organizer.getMenuListUnfiltered()) {
+        if (e.pages.isEmpty())
+            pages << e.title;
+        for (const QString &p : e.pages)
+            pages << p;
+    }
+    const int rounds = 20;
+    std::printf("%-24s %6s %12s %12s %7s\n", "page", "items", "page (us)", "labels (us)", "ratio");
+    double worst = 0, totalPage = 0, totalLabels = 0;
+    for (const QString &page : pages) {
+        const PageInfo info = organizer.getPageInfo(page);
+        CommonTemplate *t = templates.value(info.pageKind, nullptr);
+        if (!t || info.readBlocks.isEmpty())
+            continue;
+        const QVector<int> ids = organizer.getPageEnumVec(page);
+        const QVector<ModbusValuePair> values = cachedValues(ids);
+        int items = 0;
+        QElapsedTimer timer;
+        qint64 pageNs = 0, labelNs = 0;
+        for (int r = 0; r < rounds; ++r) {
+            timer.start();
+            const ItemInfoMap map = t->generatePage(&pageArea, page, &organizer);
+            updater.setItemInfoMap(map);
+            updater.updatePage(page, values, info.pageKind, &pageArea);
+            t->clearPage(&pageArea);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            pageNs += timer.nsecsElapsed();
+            items = qMax(map.size(), 1);
+
+            // The same number of plain captioned values, filled and released.
+            timer.start();
+            auto *plain = new QWidget(&pageArea);
+            auto *layout = new QVBoxLayout(plain);
+            for (int i = 0; i < items; ++i) {
+                auto *caption = new QLabel(QStringLiteral("Caption"), plain);
+                auto *value = new QLabel(plain);
+                value->setText(QString::number(i));
+                layout->addWidget(caption);
+                layout->addWidget(value);
+            }
+            delete plain;
+            labelNs += timer.nsecsElapsed();
+        }
+        const double pageUs = pageNs / 1000.0 / rounds, labelUs = labelNs / 1000.0 / rounds;
+        const double ratio = pageUs / qMax(labelUs, 1.0);
+        worst = qMax(worst, ratio);
+        totalPage += pageUs;
+        totalLabels += labelUs;
+        std::printf("%-24s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
+    }
+    std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f; worst page %.2f (target 3)\n",
+                totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), worst);
+    qDeleteAll(templates);
+    return 0;
+}
