@@ -401,6 +401,22 @@ void TestViewWindowCycle::workCycle()
     reports.clear();
     QVERIFY(openPage("setting_tree", QStringLiteral("General")));
     QVERIFY(waitFor([&]() { return reports.contains(0); }, 10000));
+
+    // A selection page whose read failed never writes its parameter list.
+    QVERIFY(sim->exceptionOn(3, 0x6B00));
+    reports.clear();
+    QVERIFY(openPage("setting_tree", QStringLiteral("Custom Read")));
+    QVERIFY(waitFor([&]() { return !reports.isEmpty(); }, 10000));
+    QVERIFY(reports.first() != 0);
+    mark = sim->requests().size();
+    QSignalSpy refused(window, &ViewWindow::statusMsgSig);
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
+    QCOMPARE(refused.count(), 1);
+    QCOMPARE(refused.first().at(1).toString(), QString::fromLatin1(ViewWindow::notReadText));
+    QTest::qWait(300);
+    for (const SimRequest &r : requestsSince(mark))
+        QVERIFY(r.functionCode != 16);
+    QVERIFY(sim->clearFaults());
 }
 
 QTEST_MAIN(TestViewWindowCycle)
