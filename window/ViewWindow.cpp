@@ -182,7 +182,10 @@ int ViewWindow::initialize(const ConnectResult &result)
     serialNumber = result.serialNumber;
     connected = true;
     timerId = 0;
-    firstReadPending = pageBuilt = readDone = preloadDone = false;
+    firstReadPending = pageBuilt = preloadDone = false;
+    // No read is outstanding yet: a page opened before any preload read (a family whose
+    // page model names no initial page) must not wait for one that was never asked for.
+    readDone = true;
     scanRate = result.setting.modbusCommonSetting.scanRate;
 
     createTemplates();

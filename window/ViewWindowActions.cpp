@@ -75,24 +75,9 @@ void ViewWindow::updatePageNormal()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
     setEnabledIf(button, false);
-    const ItemInfoMap map = updater->itemInfoMap();
-    QVector<ModbusValuePair> updateVec;
-    QMap<QString, ModbusValuePair> bitGroups;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const ItemInfo &item = it.value();
-        if (item.editedValue == item.readValue)
-            continue;
-        if (item.kind == ItemKind::BitCheckBox || item.kind == ItemKind::BitRadio || item.kind == ItemKind::BitComboBox) {
-            QWidget *container = pageArea->findChild<QWidget *>(QString::number(it.key()));
-            QObject *value = container ? container->findChild<QObject *>(QStringLiteral("value")) : nullptr;
-            if (value)
-                bitGroups.insert(value->property("bitmapName").toString(), ModbusValuePair(it.key(), item.editedValue));
-            continue;
-        }
-        updateVec.append(ModbusValuePair(it.key(), item.editedValue));
-    }
-    for (auto it = bitGroups.cbegin(); it != bitGroups.cend(); ++it)
-        updateVec.append(it.value());
+    // Edited items become writes; the bits of one named bit register are written once,
+    // and a bit item without a name writes its own register, so no edit is lost.
+    QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
 
     if (updateVec.isEmpty()) {
         msgBox->setText(QStringLiteral("Nothing need to be updated!"));

@@ -77,6 +77,7 @@ private slots:
     void cleanup();
     void workCycle_data();
     void workCycle();
+    void meterWithoutPageModel();
 
 private:
     bool openPage(const char *tree, const QString &text);
@@ -420,4 +421,39 @@ void TestViewWindowCycle::workCycle()
 }
 
 QTEST_MAIN(TestViewWindowCycle)
+// A VantrelX meter whose family has no page model in this build: the window must
+// come up with empty trees instead of waiting for a read it never requested.
+void TestViewWindowCycle::meterWithoutPageModel()
+{
+    SimulatedMeter::Options o;
+    o.family = 0;
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    IniSetting setting;
+    setting.commonSetting.meterModel = 0;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    const SortString key = worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    window = new TestedViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
+            [this](ViewOperation op, SortString, int ret) {
+                if (op == ViewRead)
+                    window->showReadResult(ret);
+            });
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(window->isInitialized());
+}
+
 #include "tst_viewwindow_cycle.moc"
