@@ -98,6 +98,9 @@ int main(int argc, char **argv)
             const ItemInfoMap map = t->generatePage(&pageArea, page, &organizer);
             updater.setItemInfoMap(map);
             updater.updatePage(page, values, info.pageKind, &pageArea);
+            // Events the build posts (layout, polish, deferred deletes) are handled as the
+            // event loop would, so they neither pile up nor go uncounted.
+            QCoreApplication::sendPostedEvents();
             t->clearPage(&pageArea);
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             pageNs += timer.nsecsElapsed();
@@ -114,6 +117,7 @@ int main(int argc, char **argv)
                 layout->addWidget(caption);
                 layout->addWidget(value);
             }
+            QCoreApplication::sendPostedEvents();
             delete plain;
             labelNs += timer.nsecsElapsed();
         }
