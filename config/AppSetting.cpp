@@ -1,4 +1,5 @@
 #include "config/AppSetting.h"
+#include "config/JsonValues.h"
 
 #include "config/SettingCodec.h"
 #include "meter/RegisterKeys.h"
@@ -61,22 +62,8 @@ QString iniText(const QSettings &ini, const QString &key)
     return ini.value(key).toString();
 }
 
-// A JSON whole number within 32 bits gives its value; every other value gives 0.
-int jsonInt(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int32_t>::min()
-        || d > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int>(d);
-}
-
-QString jsonText(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
+using JsonValues::toInt;
+using JsonValues::toText;
 
 } // namespace
 
@@ -310,17 +297,17 @@ QMap<QString, IniSetting> AppSetting::readCustomizeFile(const QString &fileName)
         const QJsonObject modbusCommon = device.value(QStringLiteral("ModbusCommonSetting")).toObject();
         const QJsonObject rtu = device.value(QStringLiteral("ModbusRTUSetting")).toObject();
         const QJsonObject tcp = device.value(QStringLiteral("ModbusTCPSetting")).toObject();
-        s.commonSetting.meterModel = jsonInt(common.value(QStringLiteral("MeterModel")));
-        s.commonSetting.connectWay = jsonInt(common.value(QStringLiteral("ConnectWay")));
-        s.modbusCommonSetting.timeout = jsonInt(modbusCommon.value(QStringLiteral("Timeout")));
-        s.modbusCommonSetting.scanRate = jsonInt(modbusCommon.value(QStringLiteral("ScanRate")));
-        s.modbusRTUSetting.comNum = jsonInt(rtu.value(QStringLiteral("ComNum")));
-        s.modbusRTUSetting.slaveAddress = jsonInt(rtu.value(QStringLiteral("SlaveAddress")));
-        s.modbusRTUSetting.baudRate = jsonInt(rtu.value(QStringLiteral("BaudRate")));
-        s.modbusRTUSetting.parity = jsonInt(rtu.value(QStringLiteral("Parity")));
-        s.modbusTCPSetting.ipAddress = jsonText(tcp.value(QStringLiteral("IpAddress")));
-        s.modbusTCPSetting.unitId = jsonInt(tcp.value(QStringLiteral("UnitId")));
-        s.modbusTCPSetting.portNum = jsonInt(tcp.value(QStringLiteral("PortNum")));
+        s.commonSetting.meterModel = toInt(common.value(QStringLiteral("MeterModel")));
+        s.commonSetting.connectWay = toInt(common.value(QStringLiteral("ConnectWay")));
+        s.modbusCommonSetting.timeout = toInt(modbusCommon.value(QStringLiteral("Timeout")));
+        s.modbusCommonSetting.scanRate = toInt(modbusCommon.value(QStringLiteral("ScanRate")));
+        s.modbusRTUSetting.comNum = toInt(rtu.value(QStringLiteral("ComNum")));
+        s.modbusRTUSetting.slaveAddress = toInt(rtu.value(QStringLiteral("SlaveAddress")));
+        s.modbusRTUSetting.baudRate = toInt(rtu.value(QStringLiteral("BaudRate")));
+        s.modbusRTUSetting.parity = toInt(rtu.value(QStringLiteral("Parity")));
+        s.modbusTCPSetting.ipAddress = toText(tcp.value(QStringLiteral("IpAddress")));
+        s.modbusTCPSetting.unitId = toInt(tcp.value(QStringLiteral("UnitId")));
+        s.modbusTCPSetting.portNum = toInt(tcp.value(QStringLiteral("PortNum")));
         devices.insert(it.key(), s);
     }
     return devices;

@@ -1,6 +1,7 @@
 #include "config/MeterListFile.h"
 
 #include "config/AppSetting.h"
+#include "config/JsonValues.h"
 
 #include <QDebug>
 #include <QFile>
@@ -46,26 +47,12 @@ void debugText(const char *text)
     qDebug().noquote() << text;
 }
 
-// A whole number within 32 bits, also written as a floating-point number; else 0.
-int jsonInt(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || d < std::numeric_limits<int32_t>::min()
-        || d > std::numeric_limits<int32_t>::max())
-        return 0;
-    return static_cast<int>(d);
-}
-
-QString jsonText(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
+using JsonValues::toInt;
+using JsonValues::toText;
 
 QString nameOf(const QJsonValue &element)
 {
-    return element.isObject() ? jsonText(element.toObject().value(QStringLiteral("name"))) : QString();
+    return element.isObject() ? toText(element.toObject().value(QStringLiteral("name"))) : QString();
 }
 
 bool hasName(const QJsonValue &element, const QString &name)
@@ -190,26 +177,26 @@ QJsonObject MeterListFile::deviceObject(const IniSetting &setting, const QString
 QPair<QString, IniSetting> MeterListFile::deviceFromObject(const QJsonObject &object) const
 {
     IniSetting s;
-    s.commonSetting.meterModel = m_codec.modelFromText(jsonText(object.value(QStringLiteral("model"))));
+    s.commonSetting.meterModel = m_codec.modelFromText(toText(object.value(QStringLiteral("model"))));
     s.commonSetting.connectWay =
-        m_codec.connectWayFromText(jsonText(object.value(QStringLiteral("connectWay"))));
+        m_codec.connectWayFromText(toText(object.value(QStringLiteral("connectWay"))));
 
     const QJsonObject common = object.value(QStringLiteral("modbusCommonSetting")).toObject();
-    s.modbusCommonSetting.scanRate = jsonInt(common.value(QStringLiteral("scanRate")));
-    s.modbusCommonSetting.timeout = jsonInt(common.value(QStringLiteral("timeout")));
+    s.modbusCommonSetting.scanRate = toInt(common.value(QStringLiteral("scanRate")));
+    s.modbusCommonSetting.timeout = toInt(common.value(QStringLiteral("timeout")));
 
     const QJsonObject rtu = object.value(QStringLiteral("modbusRTUSetting")).toObject();
-    s.modbusRTUSetting.comNum = jsonInt(rtu.value(QStringLiteral("comNum")));
-    s.modbusRTUSetting.slaveAddress = jsonInt(rtu.value(QStringLiteral("slaveAddress")));
-    s.modbusRTUSetting.baudRate = jsonInt(rtu.value(QStringLiteral("baudRate")));
-    s.modbusRTUSetting.parity = m_codec.parityFromText(jsonText(rtu.value(QStringLiteral("parity"))));
+    s.modbusRTUSetting.comNum = toInt(rtu.value(QStringLiteral("comNum")));
+    s.modbusRTUSetting.slaveAddress = toInt(rtu.value(QStringLiteral("slaveAddress")));
+    s.modbusRTUSetting.baudRate = toInt(rtu.value(QStringLiteral("baudRate")));
+    s.modbusRTUSetting.parity = m_codec.parityFromText(toText(rtu.value(QStringLiteral("parity"))));
 
     const QJsonObject tcp = object.value(QStringLiteral("modbusTCPSetting")).toObject();
-    s.modbusTCPSetting.ipAddress = jsonText(tcp.value(QStringLiteral("ipAddress")));
-    s.modbusTCPSetting.unitId = jsonInt(tcp.value(QStringLiteral("unitId")));
-    s.modbusTCPSetting.portNum = jsonInt(tcp.value(QStringLiteral("portNum")));
+    s.modbusTCPSetting.ipAddress = toText(tcp.value(QStringLiteral("ipAddress")));
+    s.modbusTCPSetting.unitId = toInt(tcp.value(QStringLiteral("unitId")));
+    s.modbusTCPSetting.portNum = toInt(tcp.value(QStringLiteral("portNum")));
 
-    return qMakePair(jsonText(object.value(QStringLiteral("name"))), s);
+    return qMakePair(toText(object.value(QStringLiteral("name"))), s);
 }
 
 void MeterListFile::addMeter(const IniSetting &setting, const QString &name)
