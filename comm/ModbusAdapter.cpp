@@ -1,6 +1,7 @@
 #include "comm/ModbusAdapter.h"
 
 #include "comm/CommLogging.h"
+#include "comm/SplitRegisterRead.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
@@ -319,24 +320,43 @@ const ModbusAdapter::PagePlan &ModbusAdapter::pagePlan(Meter *meter, const QVect
 int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
 {
     modbus_t *context = meter->connection().context;
-    const MeterModel model = meter->model();
     const PagePlan &plan = pagePlan(meter, blocks, registerIds);
 
+    // Blocks of holding registers go out as a request and a reply apart: while the meter
+    // answers one block, the block before it is decoded and stored, so decoding adds next
+    // to nothing to the time on the wire. Other blocks are read with the plain call.
     int failures = 0;
-    QVector<quint16> words;
-    QVector<quint8> bits;
+    int pending = -1; // the block read last, not yet decoded
     for (int b = 0; b < blocks.size(); ++b) {
         const PageReadInfo &block = blocks[b];
+        BlockBuffer &buffer = m_blockBuffers[b % 2];
         const int size = qMax(block.count, 1);
-        if (block.functionCode == 3)
-            words.fill(0, size);
-        else
-            bits.fill(0, size);
         int rc = -1;
         int error = ENOTCONN;
-        if (context) {
-            rc = readBlock(context, block.functionCode, block.startAddress, block.count, words.data(), bits.data());
+        if (block.functionCode == 3 && SplitRegisterRead::suits(context, block.count)) {
+            buffer.words.fill(0, size);
+            rc = m_splitRead.send(context, block.startAddress, block.count);
             error = errno;
+            if (pending >= 0)
+                storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
+            pending = -1;
+            if (rc != -1) {
+                rc = m_splitRead.receive(context, buffer.words.data());
+                error = errno;
+            }
+        } else {
+            if (pending >= 0)
+                storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
+            pending = -1;
+            if (block.functionCode == 3)
+                buffer.words.fill(0, size);
+            else
+                buffer.bits.fill(0, size);
+            if (context) {
+                rc = readBlock(context, block.functionCode, block.startAddress, block.count, buffer.words.data(),
+                               buffer.bits.data());
+                error = errno;
+            }
         }
         if (rc == -1) {
             ++failures;
@@ -344,21 +364,31 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
                                                 << " Read Failed : " << errorText(error) << "!";
             continue;
         }
-        const QVector<int> &members = plan.members[b];
-        QVector<ModbusValuePair> decoded;
-        decoded.reserve(members.size());
-        for (int i : members) {
-            const RegisterDefinition &d = plan.definitions[i];
-            const int position = d.address - block.startAddress;
-            const QVariant value = block.functionCode == 3
-                ? m_translator->decodeRegisters(words.constData(), d.count, d.dataType, position)
-                : m_translator->decodeBits(bits.constData(), d.count, d.dataType, position);
-            debugValue(model, registerIds[i], value);
-            decoded.append(ModbusValuePair(registerIds[i], value));
-        }
-        meter->updateValues(decoded);
+        pending = b;
     }
+    if (pending >= 0)
+        storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
     return failures;
+}
+
+void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer)
+{
+    const PageReadInfo &block = plan.blocks[blockIndex];
+    const QVector<int> &members = plan.members[blockIndex];
+    if (members.isEmpty())
+        return;
+    const MeterModel model = meter->model();
+    m_decoded.clear(); // keeps its capacity from one block to the next
+    for (int i : members) {
+        const RegisterDefinition &d = plan.definitions[i];
+        const int position = d.address - block.startAddress;
+        const QVariant value = block.functionCode == 3
+            ? m_translator->decodeRegisters(buffer.words.constData(), d.count, d.dataType, position)
+            : m_translator->decodeBits(buffer.bits.constData(), d.count, d.dataType, position);
+        debugValue(model, plan.registerIds[i], value);
+        m_decoded.append(ModbusValuePair(plan.registerIds[i], value));
+    }
+    meter->updateValues(m_decoded);
 }
 
 int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, QVariant &value)

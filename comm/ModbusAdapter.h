@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/SplitRegisterRead.h"
 #include "config/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
@@ -99,7 +100,20 @@ private:
     };
     const PagePlan &pagePlan(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
 
+    // The raw words or bits of one block of a page read.
+    struct BlockBuffer
+    {
+        QVector<quint16> words;
+        QVector<quint8> bits;
+    };
+    // Decodes the plan's registers of one block read into buffer and stores them in the meter.
+    void storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer);
+
     Translator *m_translator;
-    PagePlan m_plan; // used only by the adapter's running task
+    // Used only by the adapter's running task.
+    PagePlan m_plan;
+    SplitRegisterRead m_splitRead;
+    BlockBuffer m_blockBuffers[2]; // the block on the wire and the block before it
+    QVector<ModbusValuePair> m_decoded;
     std::atomic<int> m_runState{RunNotConnected};
 };

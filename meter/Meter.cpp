@@ -63,7 +63,17 @@ void Meter::setSetting(const IniSetting &setting)
 QMap<int, QVariant> Meter::values() const
 {
     QMutexLocker lock(&m_mutex);
-    return m_values;
+    return m_values.toMap();
+}
+
+QVector<ModbusValuePair> Meter::valuesOf(const QVector<int> &registerIds) const
+{
+    QVector<ModbusValuePair> values;
+    values.reserve(registerIds.size());
+    QMutexLocker lock(&m_mutex);
+    for (int id : registerIds)
+        values.append(ModbusValuePair(id, m_values.value(id)));
+    return values;
 }
 
 void Meter::updateValues(const QVector<ModbusValuePair> &values)
@@ -187,7 +197,9 @@ void Meter::loadRegisterMap()
     if (!base || !patches)
         return;
     QMutexLocker lock(&m_mutex);
-    RegisterMapLoader::load(*base, *patches, m_firmwareVersion, m_registerMap, m_values);
+    QMap<int, QVariant> values = m_values.toMap();
+    RegisterMapLoader::load(*base, *patches, m_firmwareVersion, m_registerMap, values);
+    m_values.assign(values);
 }
 
 RegisterMap Meter::registerMap() const

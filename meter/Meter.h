@@ -8,6 +8,7 @@
 #include "meter/ModelInfo.h"
 #include "meter/RegisterDefinition.h"
 #include "meter/ReturnMsg.h"
+#include "meter/ValueCache.h"
 
 #include <QMap>
 #include <QMutex>
@@ -44,6 +45,9 @@ public:
 
     // Value cache (register id to decoded value).
     QMap<int, QVariant> values() const;
+    // The cached value of each id in turn (invalid where nothing is held): what a page shows,
+    // without copying the whole cache.
+    QVector<ModbusValuePair> valuesOf(const QVector<int> &registerIds) const;
     void updateValues(const QVector<ModbusValuePair> &values);
     void setValue(const int &registerId, const QVariant &value);
 
@@ -83,7 +87,7 @@ private:
     ModelInfo m_modelInfo;
     ModbusConnection m_connection;
     IniSetting m_setting;
-    QMap<int, QVariant> m_values;
+    ValueCache m_values;
     RegisterMap m_registerMap;
     QVector<LogRecord> m_dataLogRecords;
     QVector<LogRecord> m_eventRecords;

@@ -449,11 +449,14 @@ void ViewWindow::fillFromCache(QVector<ModbusValuePair> &values)
 {
     const QVector<int> enumVec = organizer->getPageEnumVec(currentPage);
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);
-    const QMap<int, QVariant> cache = meter ? meter->values() : QMap<int, QVariant>();
+    if (meter) {
+        values = meter->valuesOf(enumVec);
+        return;
+    }
     values.clear();
     values.reserve(enumVec.size());
     for (int id : enumVec)
-        values.append(ModbusValuePair(id, cache.value(id)));
+        values.append(ModbusValuePair(id, QVariant()));
 }
 
 void ViewWindow::showReadResult(const int &ret)

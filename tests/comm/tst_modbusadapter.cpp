@@ -90,6 +90,7 @@ private slots:
 
     void readPageBlocks();
     void readPageFailures();
+    void lateReplyIsNotTakenForTheNextBlock();
     void readBits();
     void readPageBitBlocks();
     void updateWithReadBack();
@@ -430,6 +431,30 @@ void TestModbusAdapter::readPageFailures()
     timer.start();
     QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password}), 2);
     QVERIFY(timer.elapsed() < 3000);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::lateReplyIsNotTakenForTheNextBlock()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter, 300));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QVERIFY(sim.setRegisters(0x1000, {0x0007, 0x0000, 0, 0, 0x0A00, 0x0001}));
+    // The first block's reply comes 450 ms late, past its 300 ms time-out, and so while the
+    // second block's reply is awaited. Both blocks have two registers: taking the late
+    // reply for the second block would show the first block's words as NET_IP.
+    QVERIFY(sim.delayOn(450, 3, 0x1000));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password, netIp}), 1);
+    QVERIFY(!meter.values().value(password).isValid());
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    QVERIFY(sim.clearFaults());
+    // The connection goes on in step: the next read gets its own replies.
+    QVERIFY(sim.setRegisters(0x1004, {0x0A00, 0x0002}));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password, netIp}), 0);
+    QCOMPARE(meter.values().value(password), QVariant(7));
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.002")));
     ModbusAdapter::closeMeterConnection(&meter);
 }
 

@@ -13,6 +13,7 @@ class TestMeter : public QObject
 private slots:
     void newMeterIsUnidentified();
     void updateValuesKeepsLaterPair();
+    void valueCacheHoldsAnyId();
     void copyOutFromStart_data();
     void copyOutFromStart();
     void clearEmptiesEachBuffer();
@@ -63,6 +64,36 @@ void TestMeter::updateValuesKeepsLaterPair()
     QCOMPARE(values.size(), 2);
     QCOMPARE(values.value(5).toString(), QStringLiteral("b"));
     QCOMPARE(values.value(7).toInt(), 2);
+}
+
+// Ids far apart, negative and beyond any family's keys are held alike, and come out
+// in id order.
+void TestMeter::valueCacheHoldsAnyId()
+{
+    Meter meter;
+    const QList<int> ids{-5, 0, 3, 4033, 70000, -1};
+    for (int id : ids)
+        meter.setValue(id, id * 2);
+    meter.setValue(3, QStringLiteral("three"));
+    QCOMPARE(meter.values().keys(), (QList<int>{-5, -1, 0, 3, 4033, 70000}));
+    QCOMPARE(meter.values().value(3), QVariant(QStringLiteral("three")));
+    QCOMPARE(meter.values().value(70000), QVariant(140000));
+    const QVector<ModbusValuePair> some = meter.valuesOf({4033, 12, -5});
+    QCOMPARE(some, (QVector<ModbusValuePair>{{4033, 8066}, {12, QVariant()}, {-5, -10}}));
+
+    // A value that is itself empty is still held.
+    ValueCache cache;
+    cache.insert(9, QVariant());
+    cache.insert(-2, 1);
+    QVERIFY(cache.contains(9) && cache.contains(-2) && !cache.contains(8));
+    QCOMPARE(cache.size(), 2);
+    cache.remove(9);
+    cache.remove(9);
+    cache.remove(-2);
+    cache.remove(123456);
+    QVERIFY(cache.isEmpty());
+    cache.assign({{1, 1}, {100000, 2}});
+    QCOMPARE(cache.toMap(), (QMap<int, QVariant>{{1, 1}, {100000, 2}}));
 }
 
 void TestMeter::copyOutFromStart_data()

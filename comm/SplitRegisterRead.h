@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <modbus.h>
+
+// One read of holding registers (function 3) taken apart into sending the request and
+// receiving its reply, so that a page read can decode the block before while the meter
+// prepares this block's reply.
+//
+// The reply is checked as strictly as libmodbus checks its own reads: the function code
+// or an exception, the byte count, the length, the slave address (RTU) and the
+// transaction id (TCP). On TCP, a reply that carries another transaction id answers a
+// request this connection already gave up on (it came after its timeout): it is dropped
+// and the wait goes on for this request's own reply, instead of being taken for it.
+// Failures set errno as libmodbus does, so its error texts describe them.
+class SplitRegisterRead
+{
+public:
+    // Whether the context and count suit a split read (a TCP or RTU context, 1 to 125
+    // registers); otherwise the caller reads with the plain libmodbus call.
+    static bool suits(modbus_t *context, int count);
+
+    // Sends the request. 0, or -1 with errno set.
+    int send(modbus_t *context, int address, int count);
+    // Waits for the reply of the request sent last and lays its registers into words
+    // (count of them). The count, or -1 with errno set.
+    int receive(modbus_t *context, quint16 *words);
+
+private:
+    enum : int { tcpHeaderLength = 7, rtuHeaderLength = 1, rtuChecksumLength = 2 };
+    // Replies of other requests dropped while waiting for one's own, at most.
+    static constexpr int maxDroppedReplies = 8;
+
+    int m_count = 0;
+    int m_slave = 0;
+    quint16 m_transactionId = 0;
+    bool m_sent = false;
+};
