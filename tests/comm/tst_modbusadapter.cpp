@@ -91,6 +91,7 @@ private slots:
     void readPageBlocks();
     void readPageFailures();
     void lateReplyIsNotTakenForTheNextBlock();
+    void readPageRtu();
     void readBits();
     void readPageBitBlocks();
     void updateWithReadBack();
@@ -455,6 +456,39 @@ void TestModbusAdapter::lateReplyIsNotTakenForTheNextBlock()
     QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password, netIp}), 0);
     QCOMPARE(meter.values().value(password), QVariant(7));
     QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.002")));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::readPageRtu()
+{
+    const int com = 40;
+    PtyPair pty(folder->portsFolder(), com);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options o = simOptions(2);
+    o.rtuDevice = pty.meterDevice();
+    o.slave = 7;
+    o.baudRate = 19200;
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, rtuSetting(2, com, 7)), 0);
+    QVERIFY(sim.setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102}));
+    const int password = ovriId("PASSWORD"), parity = ovriId("RTU_PARITY"), netIp = ovriId("NET_IP");
+    sim.clearRequests();
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password, parity, netIp}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(3, 0x1000, 4), req(3, 0x1004, 2)}));
+    QCOMPARE(meter.values().value(password), QVariant(1234));
+    QCOMPARE(meter.values().value(parity), QVariant(1));
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("192.168.001.002")));
+
+    // An exception reply fails its block only; the block after it is still read and stored.
+    QVERIFY(sim.exceptionOn(3, 0x1000));
+    QVERIFY(sim.setRegisters(0x1004, {0x0A00, 0x0001}));
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 4, 3}, {0x1004, 2, 3}}, {password, netIp}), 1);
+    QCOMPARE(meter.values().value(password), QVariant(1234));
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    QVERIFY(sim.clearFaults());
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
