@@ -327,6 +327,11 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
     // to nothing to the time on the wire. Other blocks are read with the plain call.
     int failures = 0;
     int pending = -1; // the block read last, not yet decoded
+    const auto storePending = [&] {
+        if (pending >= 0)
+            storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
+        pending = -1;
+    };
     for (int b = 0; b < blocks.size(); ++b) {
         const PageReadInfo &block = blocks[b];
         BlockBuffer &buffer = m_blockBuffers[b % 2];
@@ -337,17 +342,13 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
             buffer.words.fill(0, size);
             rc = m_splitRead.send(context, block.startAddress, block.count);
             error = errno;
-            if (pending >= 0)
-                storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
-            pending = -1;
+            storePending();
             if (rc != -1) {
                 rc = m_splitRead.receive(context, buffer.words.data());
                 error = errno;
             }
         } else {
-            if (pending >= 0)
-                storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
-            pending = -1;
+            storePending();
             if (block.functionCode == 3)
                 buffer.words.fill(0, size);
             else
@@ -366,8 +367,7 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         }
         pending = b;
     }
-    if (pending >= 0)
-        storeBlock(meter, plan, pending, m_blockBuffers[pending % 2]);
+    storePending();
     return failures;
 }
 
