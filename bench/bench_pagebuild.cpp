@@ -80,13 +80,16 @@ int main(int argc, char **argv)
         for (const QString &p : e.pages)
             pages << p;
     }
-    const int rounds = 20;
+    // Optional arguments, for profiling one page: a page name and a round count.
+    const QStringList args = app.arguments();
+    const QString only = args.size() > 1 ? args.at(1) : QString();
+    const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 20;
     std::printf("%-24s %6s %12s %12s %7s\n", "page", "items", "page (us)", "labels (us)", "ratio");
     double worst = 0, totalPage = 0, totalLabels = 0;
     for (const QString &page : pages) {
         const PageInfo info = organizer.getPageInfo(page);
         CommonTemplate *t = templates.value(info.pageKind, nullptr);
-        if (!t || info.readBlocks.isEmpty())
+        if (!t || info.readBlocks.isEmpty() || (!only.isEmpty() && page != only))
             continue;
         const QVector<int> ids = organizer.getPageEnumVec(page);
         const QVector<ModbusValuePair> values = cachedValues(ids);

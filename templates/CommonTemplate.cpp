@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -15,6 +16,7 @@
 #include <QJsonValue>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -121,8 +123,10 @@ QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adju
     caption->setWordWrap(true);
     caption->setText(jsonText(properties, "translation"));
     caption->setObjectName(QStringLiteral("name"));
-    caption->setStyleSheet(QLatin1String(CommonTemplate::captionStyle));
-    if (adjust)
+    SheetLook::apply(caption, QLatin1String(CommonTemplate::captionStyle));
+    // The fitted size only feeds the item's debug line (the item layout sizes the
+    // caption when the page is shown), and fitting a wrapped text lays it out.
+    if (adjust && QLoggingCategory::defaultCategory()->isDebugEnabled())
         caption->adjustSize();
     return caption;
 }
@@ -136,7 +140,7 @@ QLabel* makeUnitLabel(QWidget* container, const QJsonObject& properties, const c
     label->setText(unit == QLatin1String(angleSymbol) ? QString(QChar(0x00B0)) : unit);
     label->setFixedSize(8 * unit.length(), 25);
     if (style)
-        label->setStyleSheet(QLatin1String(style));
+        SheetLook::apply(label, QLatin1String(style));
     return label;
 }
 
@@ -179,6 +183,13 @@ void CommonTemplate::clearPage(QWidget* /*pageArea*/)
 
 bool CommonTemplate::eventFilter(QObject* watched, QEvent* event)
 {
+    // A combo box takes its look from its container; its popup needs the real
+    // style sheet, installed when the user may be about to open it.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+        if (auto* combo = qobject_cast<QComboBox*>(watched))
+            SheetLook::installRecorded(combo);
+        return false;
+    }
     if (event->type() != QEvent::Wheel)
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(watched))
@@ -223,6 +234,10 @@ void CommonTemplate::removeLayout(QWidget* pageArea)
 
 void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
 {
+    // Formatting the line costs more than building some items; skip it when
+    // nobody would see it.
+    if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
+        return;
     qDebug() << QString::number(item.registerId, 10) << " "
              << item.definition.properties.value(QLatin1String("translation")).toString()
              << " Generate! Size is " << size;
@@ -236,7 +251,7 @@ QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& pro
 
     auto* value = new QLabel(container);
     value->setObjectName(QStringLiteral("value"));
-    value->setStyleSheet(QLatin1String(valueStyle));
+    SheetLook::apply(value, QLatin1String(valueStyle));
     copyObject(value, properties, "intToStringTable");
     copyObject(value, properties, "stringToStringTable");
     copyObject(value, properties, "rawToStringTable");
@@ -265,7 +280,7 @@ QSize CommonTemplate::createCheckBoxItem(QWidget* container, const QJsonObject& 
     const QString text = jsonText(properties, "translation");
     box->setFixedSize(8 * text.length() + 30, 25);
     box->setText(text);
-    box->setStyleSheet(QLatin1String(checkBoxStyle));
+    SheetLook::apply(box, QLatin1String(checkBoxStyle));
     layout->addWidget(box);
     nameContainer(container, item);
     return QSize(box->width(), 25);
@@ -281,7 +296,7 @@ QSize CommonTemplate::createBitCheckBoxItem(QWidget* container, const QJsonObjec
     const QString text = jsonText(properties, "translation");
     box->setFixedSize(8 * text.length() + 30, 25);
     box->setText(text);
-    box->setStyleSheet(QLatin1String(checkBoxStyle));
+    SheetLook::apply(box, QLatin1String(checkBoxStyle));
     copyValue(box, properties, "andDisableRestriction");
     copyValue(box, properties, "andEnableRestriction");
     layout->addWidget(box);
@@ -294,6 +309,8 @@ namespace {
 // Radio groups share everything but the properties copied onto the group.
 QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const PageItem& item, bool bitBound)
 {
+    // The buttons inherit their look from the container; the caption has its own.
+    SheetLook::applyToChildren(container, QLatin1String(radioStyle));
     auto* layout = installItemLayout<QVBoxLayout>(container);
     QLabel* caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
@@ -316,7 +333,7 @@ QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const P
         const QString text = it.value().toString();
         button->setText(text);
         button->setFixedSize(8 * text.length() + 30, 25);
-        button->setStyleSheet(QLatin1String(radioStyle));
+        SheetLook::record(button, QLatin1String(radioStyle));
         bool ok = false;
         const int id = it.key().toInt(&ok, 10);
         group->addButton(button, ok ? id : 0);
@@ -362,6 +379,9 @@ QSize CommonTemplate::createBitRadioItem(QWidget* container, const QJsonObject& 
 
 QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
 {
+    // The combo box inherits its look from the container: a font or palette set
+    // on the combo box itself would build its popup list at once.
+    SheetLook::applyToChildren(container, QLatin1String(comboStyle));
     auto* layout = installItemLayout<QHBoxLayout>(container);
     QLabel* caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
@@ -399,7 +419,7 @@ QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& 
     copyObject(combo, properties, "andDisableRestriction");
     copyObject(combo, properties, "temporaryDisable");
 
-    combo->setStyleSheet(QLatin1String(comboStyle));
+    SheetLook::record(combo, QLatin1String(comboStyle));
     combo->setObjectName(QStringLiteral("value"));
     layout->addWidget(combo);
     nameContainer(container, item);
@@ -441,7 +461,7 @@ QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& 
         edit->setFixedSize(8 * max.length() + 10, 25);
         break;
     }
-    edit->setStyleSheet(QLatin1String(lineEditStyle));
+    SheetLook::apply(edit, QLatin1String(lineEditStyle));
     edit->setObjectName(QStringLiteral("value"));
     layout->addWidget(edit);
     nameContainer(container, item);
@@ -472,7 +492,7 @@ QSize CommonTemplate::createIpEditItem(QWidget* container, const QJsonObject& pr
     layout->addWidget(caption);
 
     auto* edit = new QLineEdit(container);
-    edit->setStyleSheet(QLatin1String(lineEditStyle));
+    SheetLook::apply(edit, QLatin1String(lineEditStyle));
     edit->setInputMask(QLatin1String(ipInputMask));
     edit->setObjectName(QStringLiteral("value"));
     layout->addWidget(edit);
@@ -523,7 +543,7 @@ QSize CommonTemplate::createButtonItem(QWidget* container, const QJsonObject& pr
     copyObject(button, properties, "intToStringTable");
     copyText(button, properties, "ioType");
     button->setFixedSize(8 * text.length() + 20, 25);
-    button->setStyleSheet(QLatin1String(pushButtonStyle));
+    SheetLook::apply(button, QLatin1String(pushButtonStyle));
     layout->addWidget(button);
     nameContainer(container, item);
     return QSize(button->width(), 25);

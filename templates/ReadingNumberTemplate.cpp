@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "widgets/TitleFrame.h"
+#include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -97,18 +98,18 @@ QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObje
     group->setObjectName(QStringLiteral("value"));
 
     auto* currentTime = new QRadioButton(QStringLiteral("Use Current Time"), container);
-    currentTime->setStyleSheet(QLatin1String(controlStyle));
+    SheetLook::apply(currentTime, QLatin1String(controlStyle));
     group->addButton(currentTime, 0);
     currentTime->setChecked(true);
     grid->addWidget(currentTime, 0, 0);
 
     auto* customTime = new QRadioButton(QStringLiteral("Use Custom Time"), container);
-    customTime->setStyleSheet(QLatin1String(controlStyle));
+    SheetLook::apply(customTime, QLatin1String(controlStyle));
     group->addButton(customTime, 1);
     grid->addWidget(customTime, 1, 0);
 
     auto* currentTimeLabel = new QLabel(container);
-    currentTimeLabel->setStyleSheet(QStringLiteral("QLabel{font-family:Segoe UI;font-size:12px;color:black}"));
+    SheetLook::apply(currentTimeLabel, QStringLiteral("QLabel{font-family:Segoe UI;font-size:12px;color:black}"));
     currentTimeLabel->setObjectName(QStringLiteral("currentTimeLabel"));
     grid->addWidget(currentTimeLabel, 0, 1);
 
@@ -119,7 +120,7 @@ QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObje
     grid->addWidget(customTimeEdit, 1, 1);
 
     auto* setTimeButton = new QPushButton(QStringLiteral("Set Device Clock"), container);
-    setTimeButton->setStyleSheet(QStringLiteral("QPushButton{font-family:Segoe UI;font-size:12px;color:black}"));
+    SheetLook::apply(setTimeButton, QStringLiteral("QPushButton{font-family:Segoe UI;font-size:12px;color:black}"));
     setTimeButton->setObjectName(QStringLiteral("setTimeButton"));
     grid->addWidget(setTimeButton, 2, 0);
 

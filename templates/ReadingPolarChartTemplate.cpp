@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "widgets/PolarChartFrame.h"
+#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,10 +80,10 @@ void ReadingPolarChartTemplate::buildPage(QWidget* pageArea, const PolarChartDef
         auto* caption = new QLabel(row.caption, labelFrame);
         caption->setObjectName(QStringLiteral("name") + id);
         caption->setWordWrap(true);
-        caption->setStyleSheet(QLatin1String(captionStyle));
+        SheetLook::apply(caption, QLatin1String(captionStyle));
         auto* value = new QLabel(labelFrame);
         value->setObjectName(QStringLiteral("value") + id);
-        value->setStyleSheet(QLatin1String(valueStyle));
+        SheetLook::apply(value, QLatin1String(valueStyle));
         rowLayout->addWidget(caption);
         rowLayout->addWidget(value);
         labelLayout->addLayout(rowLayout, 0);

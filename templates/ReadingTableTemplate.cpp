@@ -1,6 +1,7 @@
 #include "templates/ReadingTableTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget* pageArea, const QString& pa
     QFrame* statusFrame = makeBoxedFrame(pageArea, "statusFrame", new QVBoxLayout);
     auto* statusLabel = new QLabel(pageArea);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->setStyleSheet(QLatin1String(captionStyle));
+    SheetLook::apply(statusLabel, QLatin1String(captionStyle));
 
     for (const ReadingTableDefinition& definition : tables) {
         auto* tableLayout = new QVBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/ParaSelectionPanel.h"
+#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ ItemInfoMap SettingParaTemplate::buildPage(QWidget* pageArea, const ParaSelectDe
     auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
-    updateButton->setStyleSheet(QLatin1String(actionButtonStyle));
+    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
     mainLayout->addWidget(updateButton);
 
     auto* mainFrame = new QFrame(pageArea);

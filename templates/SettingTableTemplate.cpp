@@ -1,6 +1,7 @@
 #include "templates/SettingTableTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/SheetLook.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -78,7 +79,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
     auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
-    updateButton->setStyleSheet(QLatin1String(actionButtonStyle));
+    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
     mainLayout->addWidget(updateButton);
 
     int tableRows = 0;

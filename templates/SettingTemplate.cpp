@@ -1,6 +1,7 @@
 #include "templates/SettingTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -102,7 +103,7 @@ ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionG
     auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
-    updateButton->setStyleSheet(QLatin1String(actionButtonStyle));
+    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
     mainLayout->addWidget(updateButton);
 
     // Group titles only fit when no row of the page holds two groups side by side.
@@ -139,8 +140,6 @@ ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionG
 
                     auto* groupFrame = new QFrame(sectionFrame);
                     styleFrame(groupFrame);
-                    auto* titleLabel = new QLabel(cell.title, sectionFrame);
-                    titleLabel->setStyleSheet(QLatin1String(captionStyle));
 
                     QVector<PageItem> items;
                     for (const ItemGroup& group : section.groups)
@@ -170,13 +169,12 @@ ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionG
                     const int rowSpan = qMax(1, cell.rows);
                     const int columnSpan = qMax(1, columns);
                     if (titlesShown) {
+                        auto* titleLabel = new QLabel(cell.title, sectionFrame);
+                        SheetLook::apply(titleLabel, QLatin1String(captionStyle));
                         sectionGrid->addWidget(titleLabel, row, col);
                         ++row;
-                        sectionGrid->addWidget(groupFrame, row, col, rowSpan, columnSpan);
-                    } else {
-                        sectionGrid->addWidget(groupFrame, row, col, rowSpan, columnSpan);
-                        delete titleLabel; // never shown, never seen by anyone
                     }
+                    sectionGrid->addWidget(groupFrame, row, col, rowSpan, columnSpan);
                     col += columns;
                     if (last) {
                         col = 0;

@@ -8,6 +8,7 @@
 #include "view/OvriDCEVRestrictor.h"
 #include "view/VantrelMV4Restrictor.h"
 #include "view/VantrelXV3Restrictor.h"
+#include "widgets/SheetLook.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -268,12 +269,12 @@ void ViewUpdater::showEditState(int registerId, QWidget *caption)
     if (!caption)
         return;
     const ItemInfo info = infoMap.value(registerId);
-    QString style = caption->styleSheet();
+    QString style = SheetLook::sheet(caption);
     if (info.editedValue != info.readValue)
         style.replace(QLatin1String("black"), QLatin1String("red"), Qt::CaseSensitive);
     else
         style.replace(QLatin1String("red"), QLatin1String("black"), Qt::CaseSensitive);
-    caption->setStyleSheet(style);
+    SheetLook::apply(caption, style);
 }
 
 int ViewUpdater::writeAllSecondId() const

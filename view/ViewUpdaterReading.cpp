@@ -7,6 +7,7 @@
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "widgets/BarChartFrame.h"
+#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,11 +30,11 @@ const char *const fittedButtonStyle = "QPushButton{font-family:Segoe UI;font:bol
 void makeUnavailable(QLabel *caption, QLabel *value)
 {
     if (caption) {
-        caption->setStyleSheet(QString());
+        SheetLook::apply(caption, QString());
         caption->setEnabled(false);
     }
     if (value) {
-        value->setStyleSheet(QString());
+        SheetLook::apply(value, QString());
         value->setText(QStringLiteral("N / A"));
         value->setEnabled(false);
     }
@@ -43,11 +44,11 @@ void makeAvailable(QLabel *caption, QLabel *value)
 {
     if (caption) {
         caption->setEnabled(true);
-        caption->setStyleSheet(QLatin1String(availableCaptionStyle));
+        SheetLook::apply(caption, QLatin1String(availableCaptionStyle));
     }
     if (value) {
         value->setEnabled(true);
-        value->setStyleSheet(QLatin1String(availableValueStyle));
+        SheetLook::apply(value, QLatin1String(availableValueStyle));
     }
 }
 
@@ -56,7 +57,7 @@ void showState(QLabel *value, bool on)
     if (!value)
         return;
     value->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-    value->setStyleSheet(QLatin1String(on ? stateOnStyle : stateOffStyle));
+    SheetLook::apply(value, QLatin1String(on ? stateOnStyle : stateOffStyle));
 }
 
 QString numberText(const QVariant &value)
@@ -118,7 +119,7 @@ void ViewUpdater::updateNumberPage(const QVector<ModbusValuePair> &values, QWidg
                     if (isModuleFitted(text(value, "ioType"), moduleList)) {
                         if (caption) {
                             caption->setEnabled(true);
-                            caption->setStyleSheet(QLatin1String(availableCaptionStyle));
+                            SheetLook::apply(caption, QLatin1String(availableCaptionStyle));
                         }
                         value->setEnabled(true);
                     } else {
@@ -130,7 +131,7 @@ void ViewUpdater::updateNumberPage(const QVector<ModbusValuePair> &values, QWidg
             auto *button = container->findChild<QPushButton *>(QStringLiteral("clearButton"));
             if (button && has(button, "ioType")) {
                 const bool fitted = isModuleFitted(text(button, "ioType"), moduleList);
-                button->setStyleSheet(fitted ? QLatin1String(fittedButtonStyle) : QString());
+                SheetLook::apply(button, fitted ? QLatin1String(fittedButtonStyle) : QString());
                 button->setEnabled(fitted);
             }
         }

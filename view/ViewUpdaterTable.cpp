@@ -7,6 +7,7 @@
 #include "templates/TableCellInfo.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
+#include "widgets/SheetLook.h"
 
 #include <QBrush>
 #include <QColor>
@@ -108,7 +109,7 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                     else if (pageName == QLatin1String("SOE Log"))
                         on = bitValue(toText(v), 1) != 0;
                     value->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-                    value->setStyleSheet(on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
+                    SheetLook::apply(value, on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
                                             : QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}"));
                 }
                 continue;

@@ -1,8 +1,10 @@
 #include "widgets/TitleFrame.h"
+#include "widgets/SheetLook.h"
 
 #include <QDebug>
 #include <QFrame>
 #include <QLabel>
+#include <QLoggingCategory>
 
 TitleFrame::TitleFrame(QWidget* parent)
     : QWidget(parent)
@@ -32,7 +34,7 @@ void TitleFrame::setTitle(const QString& text)
 
 void TitleFrame::setTitleStyleSheet(const QString& styleSheet)
 {
-    m_title->setStyleSheet(styleSheet);
+    SheetLook::apply(m_title, styleSheet);
     // The title hides the part of the box's top line behind it.
     m_title->setAutoFillBackground(true);
 }
@@ -42,8 +44,10 @@ void TitleFrame::setIndent(int indent)
     const int w = width();
     const int h = height();
     m_box->setGeometry(0, indent, w - indent, h - indent);
-    qDebug() << w;
-    qDebug() << h;
+    if (QLoggingCategory::defaultCategory()->isDebugEnabled()) {
+        qDebug() << w;
+        qDebug() << h;
+    }
     m_title->adjustSize();
     const int tw = m_title->width();
     const int th = m_title->height();

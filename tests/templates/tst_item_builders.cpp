@@ -1,6 +1,7 @@
 // The item-widget builders: names, texts, sizes, validators and the dynamic
 // properties each item kind carries, and the wheel filter.
 #include "templates/CommonTemplate.h"
+#include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -91,8 +92,8 @@ void TestItemBuilders::labelItem()
     QVERIFY(caption && value);
     QCOMPARE(caption->text(), QStringLiteral("Phase Angle"));
     QVERIFY(caption->wordWrap());
-    QCOMPARE(caption->styleSheet(), QString(CommonTemplate::captionStyle));
-    QCOMPARE(value->styleSheet(), QString(CommonTemplate::valueStyle));
+    QCOMPARE(SheetLook::sheet(caption), QString(CommonTemplate::captionStyle));
+    QCOMPARE(SheetLook::sheet(value), QString(CommonTemplate::valueStyle));
     QVERIFY(value->text().isEmpty());
     QHBoxLayout* layout = qobject_cast<QHBoxLayout*>(container.layout());
     QVERIFY(layout);
@@ -131,7 +132,8 @@ void TestItemBuilders::labelPropertiesAndDefaults()
     auto* unit = qobject_cast<QLabel*>(bare.layout()->itemAt(2)->widget());
     QCOMPARE(unit->width(), 0);
     QCOMPARE(bare.findChild<QLabel*>("name")->text(), QString());
-    QVERIFY(bare.findChild<QLabel*>("value")->dynamicPropertyNames().isEmpty());
+    // No JSON key travels on the value; only the record of its look.
+    QCOMPARE(bare.findChild<QLabel*>("value")->dynamicPropertyNames(), QList<QByteArray>{"lookSheet"});
 }
 
 void TestItemBuilders::checkBoxes()
@@ -244,6 +246,17 @@ void TestItemBuilders::comboEntriesAndWidth()
     QVERIFY(!combo->isEditable());
     for (const QString& key : object.keys())
         QCOMPARE(combo->property(key.toLatin1().constData()).value<QJsonObject>(), object.value(key).toObject());
+
+    // The look comes from the container until the user may open the popup,
+    // which draws from the combo box's own style sheet.
+    const QString comboSheet = QStringLiteral("QComboBox{font-family:Segoe UI;font-size:12px;color:black}");
+    QCOMPARE(SheetLook::sheet(combo), comboSheet);
+    QVERIFY(combo->styleSheet().isEmpty());
+    QCOMPARE(combo->font().pixelSize(), 12);
+    QVERIFY(container.findChild<QLabel*>("name")->font().bold());
+    QTest::mousePress(combo, Qt::LeftButton);
+    combo->hidePopup();
+    QCOMPARE(combo->styleSheet(), comboSheet);
 }
 
 void TestItemBuilders::comboDisabledForDigitalInputs_data()
@@ -398,7 +411,7 @@ void TestItemBuilders::ipEdit()
     m_template.createIpEditItem(&container, properties, pageItem(15, 11, properties));
     auto* edit = container.findChild<QLineEdit*>("value");
     QCOMPARE(edit->inputMask(), QStringLiteral("999.999.999.999;_"));
-    QVERIFY(edit->dynamicPropertyNames().isEmpty());
+    QCOMPARE(edit->dynamicPropertyNames(), QList<QByteArray>{"lookSheet"});
     edit->setText("192.168.001.01");
     QVERIFY(!edit->hasAcceptableInput());
     edit->setText("192.168.001.010");

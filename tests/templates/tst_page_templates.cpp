@@ -2,6 +2,7 @@
 // and items, exact sizes, table cells and cell maps, and tearing pages down,
 // also from inside a click of one of the page's own buttons.
 #include "templates/ReadingNumberTemplate.h"
+#include "widgets/SheetLook.h"
 #include "templates/ReadingTableTemplate.h"
 #include "templates/SettingTableTemplate.h"
 #include "templates/SettingTemplate.h"
@@ -143,7 +144,7 @@ void TestPageTemplates::settingPlacementWithoutTitles()
     QCOMPARE(update->objectName(), QStringLiteral("updateButton"));
     QCOMPARE(update->text(), QStringLiteral("Update"));
     QCOMPARE(update->size(), QSize(120, 30));
-    QCOMPARE(update->styleSheet(),
+    QCOMPARE(SheetLook::sheet(update),
              QStringLiteral("QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}"));
     QCOMPARE(mainLayout->itemAt(1)->widget()->objectName(), QStringLiteral("mainLabel"));
     auto* sectionFrame = qobject_cast<QFrame*>(mainLayout->itemAt(2)->widget());
@@ -192,7 +193,7 @@ void TestPageTemplates::settingTitlesWhenEveryRowHoldsOneGroup()
     QList<QLabel*> titles = first->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(titles.size(), 2);
     QCOMPARE(titles.at(0)->text(), QStringLiteral("NULL")); // an ordinary title
-    QCOMPARE(titles.at(0)->styleSheet(), QString(CommonTemplate::captionStyle));
+    QCOMPARE(SheetLook::sheet(titles.at(0)), QString(CommonTemplate::captionStyle));
     QCOMPARE(gridCell(grid, titles.at(0)), QRect(0, 0, 1, 1));
     QCOMPARE(gridCell(grid, area.findChild<QWidget*>("1")->parentWidget()), QRect(0, 1, 2, 2));
     QCOMPARE(gridCell(grid, titles.at(1)), QRect(0, 3, 1, 1));
@@ -306,7 +307,7 @@ void TestPageTemplates::readingNumberPlacement()
     QCOMPARE(boxOf(7)->size(), QSize(1000, 120));
     QCOMPARE(gridCell(grid, boxOf(7)), QRect(0, 11, 4, 2));
     QCOMPARE(boxOf(1)->title()->text(), QStringLiteral("Basic"));
-    QCOMPARE(boxOf(1)->title()->styleSheet(), QString(CommonTemplate::captionStyle));
+    QCOMPARE(SheetLook::sheet(boxOf(1)->title()), QString(CommonTemplate::captionStyle));
     QCOMPARE(boxOf(1)->box()->geometry(), QRect(0, 15, 735, 225));
     QCOMPARE(boxOf(1)->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
 

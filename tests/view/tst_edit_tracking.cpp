@@ -1,4 +1,5 @@
 #include "ViewTestPage.h"
+#include "widgets/SheetLook.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -20,7 +21,7 @@ const char *const red = "red}";
 
 bool captionIsRed(QWidget *caption)
 {
-    return caption->styleSheet().endsWith(QLatin1String(red));
+    return SheetLook::sheet(caption).endsWith(QLatin1String(red));
 }
 } // namespace
 
@@ -43,7 +44,7 @@ private slots:
         box->setCheckState(Qt::PartiallyChecked);
         QCOMPARE(page.edited(1), QVariant(0));
         QVERIFY(!captionIsRed(box));
-        QVERIFY(box->styleSheet().endsWith(QLatin1String("black}")));
+        QVERIFY(SheetLook::sheet(box).endsWith(QLatin1String("black}")));
     }
 
     void comboKeys()

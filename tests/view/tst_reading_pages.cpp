@@ -1,4 +1,5 @@
 #include "ViewTestPage.h"
+#include "widgets/SheetLook.h"
 
 #include "templates/ReadingBarChartTemplate.h"
 #include "templates/ReadingPolarChartTemplate.h"
@@ -70,9 +71,23 @@ private slots:
         auto *label = page.value<QLabel>(1);
         QCOMPARE(label->text(), shown);
         QCOMPARE(label->isEnabled(), enabled);
-        QCOMPARE(label->styleSheet(), enabled ? blueValue : QString());
+        QCOMPARE(SheetLook::sheet(label), enabled ? blueValue : QString());
         QCOMPARE(page.container(1)->findChild<QLabel *>("name")->isEnabled(), enabled);
         QCOMPARE(page.edited(1), value);
+        // What the sheet text says is what shows: blue 12-pixel value and bold
+        // caption, or for an absent channel the page's plain text.
+        auto *caption = page.container(1)->findChild<QLabel *>("name");
+        if (enabled) {
+            QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
+            QCOMPARE(label->font().pixelSize(), 12);
+            QVERIFY(caption->font().bold());
+        } else {
+            for (QLabel *shownLabel : {label, caption}) {
+                QCOMPARE(shownLabel->font(), page.area->font());
+                QCOMPARE(shownLabel->palette().color(QPalette::Disabled, QPalette::WindowText),
+                         page.area->palette().color(QPalette::Disabled, QPalette::WindowText));
+            }
+        }
     }
 
     void numberStates()
@@ -87,9 +102,9 @@ private slots:
         page.add(ItemKind::Button, 6, R"({"translation": "Clear", "ioType": "IO11"})");
         page.fill({{1, "0000000000000100"}, {2, "0000000000000100"}, {3, 0}, {4, 1}, {5, 0}, {6, 0}}, "DI", 7);
         QCOMPARE(page.value<QLabel>(1)->text(), QString("ON"));
-        QCOMPARE(page.value<QLabel>(1)->styleSheet(), greenState);
+        QCOMPARE(SheetLook::sheet(page.value<QLabel>(1)), greenState);
         QCOMPARE(page.value<QLabel>(2)->text(), QString("OFF"));
-        QCOMPARE(page.value<QLabel>(2)->styleSheet(), redState);
+        QCOMPARE(SheetLook::sheet(page.value<QLabel>(2)), redState);
         QCOMPARE(page.value<QLabel>(3)->text(), QString("OFF"));
         QVERIFY(page.container(3)->findChild<QLabel *>("name")->isEnabled());
         QCOMPARE(page.value<QLabel>(4)->text(), QString("N / A"));

@@ -1,0 +1,140 @@
+#include "widgets/SheetLook.h"
+
+#include <QByteArray>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVariant>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+const char* const sheetProperty = "lookSheet";
+
+// What a sheet resolves to: the font attributes it sets (the rest follows the
+// parent) and a palette holding only the roles it sets, in every colour group.
+struct Look
+{
+    QByteArray selector;
+    QFont font;
+    QPalette palette;
+};
+
+QString selectorOf(const QString& sheet)
+{
+    const int brace = sheet.indexOf(QLatin1Char('{'));
+    return (brace < 0 ? QString() : sheet.left(brace)).trimmed();
+}
+
+// A widget of the selector's class, so that the rule matches it as it would
+// match the real widget; any other selector gets a plain widget.
+std::unique_ptr<QWidget> makeProbe(const QString& selector)
+{
+    if (selector == QLatin1String("QLabel"))
+        return std::make_unique<QLabel>();
+    if (selector == QLatin1String("QCheckBox"))
+        return std::make_unique<QCheckBox>();
+    if (selector == QLatin1String("QRadioButton"))
+        return std::make_unique<QRadioButton>();
+    if (selector == QLatin1String("QPushButton"))
+        return std::make_unique<QPushButton>();
+    if (selector == QLatin1String("QComboBox"))
+        return std::make_unique<QComboBox>();
+    if (selector == QLatin1String("QLineEdit"))
+        return std::make_unique<QLineEdit>();
+    return std::make_unique<QWidget>();
+}
+
+Look resolve(const QString& sheet)
+{
+    Look look;
+    const QString selector = selectorOf(sheet);
+    look.selector = selector.toLatin1();
+    if (sheet.trimmed().isEmpty())
+        return look;
+    std::unique_ptr<QWidget> probe = makeProbe(selector);
+    probe->setStyleSheet(sheet);
+    probe->ensurePolished();
+    look.font = probe->font();
+    const QPalette resolved = probe->palette();
+    const uint roles = resolved.resolve();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        if (!(roles & (1u << role)))
+            continue;
+        const auto r = static_cast<QPalette::ColorRole>(role);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            look.palette.setBrush(group, r, resolved.brush(group, r));
+    }
+    return look;
+}
+
+// Sheets are few and fixed; each is resolved once per run.
+const Look& lookOf(const QString& sheet)
+{
+    static QHash<QString, Look> cache;
+    auto it = cache.find(sheet);
+    if (it == cache.end())
+        it = cache.insert(sheet, resolve(sheet));
+    return it.value();
+}
+
+// A font or palette change is an event to the widget and all its children, so
+// a widget that already shows what the look sets, by inheriting it from its
+// container, is left alone. A widget with a font or palette of its own always
+// gets the new one, so that a look can also be dropped.
+void setLook(QWidget* widget, const Look& look)
+{
+    if (widget->testAttribute(Qt::WA_SetFont) || look.font.resolve(widget->font()) != widget->font())
+        widget->setFont(look.font);
+    if (widget->testAttribute(Qt::WA_SetPalette) || look.palette.resolve(widget->palette()) != widget->palette())
+        widget->setPalette(look.palette);
+}
+
+} // namespace
+
+void SheetLook::apply(QWidget* widget, const QString& sheet)
+{
+    if (!widget)
+        return;
+    const QVariant recorded = widget->property(sheetProperty);
+    if (recorded.isValid() ? recorded.toString() == sheet : sheet.isEmpty())
+        return;
+    const Look& look = lookOf(sheet);
+    // A rule for another class leaves the widget as it would be without a sheet.
+    setLook(widget, look.selector.isEmpty() || widget->inherits(look.selector.constData()) ? look : lookOf(QString()));
+    widget->setProperty(sheetProperty, sheet);
+}
+
+void SheetLook::applyToChildren(QWidget* container, const QString& sheet)
+{
+    if (container)
+        setLook(container, lookOf(sheet));
+}
+
+void SheetLook::record(QWidget* widget, const QString& sheet)
+{
+    if (widget)
+        widget->setProperty(sheetProperty, sheet);
+}
+
+void SheetLook::installRecorded(QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QString recorded = sheet(widget);
+    if (!recorded.isEmpty() && widget->styleSheet() != recorded)
+        widget->setStyleSheet(recorded);
+}
+
+QString SheetLook::sheet(const QWidget* widget)
+{
+    return widget ? widget->property(sheetProperty).toString() : QString();
+}
