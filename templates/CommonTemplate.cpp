@@ -245,6 +245,10 @@ void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
 
 QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
 {
+    // The container passes the unit's look on: the unit label inherits all of it,
+    // the caption keeps its colour and the value its font from there, so each
+    // label has one change of look instead of two.
+    SheetLook::applyToChildren(container, QLatin1String(unitStyle));
     auto* layout = installItemLayout<QHBoxLayout>(container);
     QLabel* caption = makeCaption(container, properties, false);
     layout->addWidget(caption);

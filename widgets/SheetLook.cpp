@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVariant>
+#include <QVector>
 #include <QWidget>
 
 #include <memory>
@@ -18,6 +19,7 @@
 namespace {
 
 const char* const sheetProperty = "lookSheet";
+const char* const childrenSheetProperty = "lookSheetForChildren";
 
 // What a sheet resolves to: the font attributes it sets (the rest follows the
 // parent) and a palette holding only the roles it sets, in every colour group.
@@ -26,7 +28,10 @@ struct Look
     QByteArray selector;
     QFont font;
     QPalette palette;
+    QVector<QPalette::ColorRole> roles; // the roles the palette sets
 };
+
+const QPalette::ColorGroup colorGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
 
 QString selectorOf(const QString& sheet)
 {
@@ -70,7 +75,8 @@ Look resolve(const QString& sheet)
         if (!(roles & (1u << role)))
             continue;
         const auto r = static_cast<QPalette::ColorRole>(role);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        look.roles.append(r);
+        for (QPalette::ColorGroup group : colorGroups)
             look.palette.setBrush(group, r, resolved.brush(group, r));
     }
     return look;
@@ -90,12 +96,41 @@ const Look& lookOf(const QString& sheet)
 // a widget that already shows what the look sets, by inheriting it from its
 // container, is left alone. A widget with a font or palette of its own always
 // gets the new one, so that a look can also be dropped.
+bool showsPalette(const QWidget* widget, const Look& look)
+{
+    const QPalette& shown = widget->palette();
+    for (QPalette::ColorRole role : look.roles)
+        for (QPalette::ColorGroup group : colorGroups)
+            if (shown.brush(group, role) != look.palette.brush(group, role))
+                return false;
+    return true;
+}
+
 void setLook(QWidget* widget, const Look& look)
 {
     if (widget->testAttribute(Qt::WA_SetFont) || look.font.resolve(widget->font()) != widget->font())
         widget->setFont(look.font);
-    if (widget->testAttribute(Qt::WA_SetPalette) || look.palette.resolve(widget->palette()) != widget->palette())
+    if (widget->testAttribute(Qt::WA_SetPalette) || !showsPalette(widget, look))
         widget->setPalette(look.palette);
+}
+
+// Without a sheet a widget shows what its parent passes on; under a container
+// that passes on a look, that is what the container itself was given.
+void dropLook(QWidget* widget)
+{
+    const QWidget* parent = widget->parentWidget();
+    if (!parent || !parent->property(childrenSheetProperty).isValid() || !parent->parentWidget()) {
+        widget->setFont(QFont());
+        widget->setPalette(QPalette());
+        return;
+    }
+    const QWidget* above = parent->parentWidget();
+    QFont font = above->font();
+    font.resolve(QFont::AllPropertiesResolved);
+    widget->setFont(font);
+    QPalette palette = above->palette();
+    palette.resolve(~0u);
+    widget->setPalette(palette);
 }
 
 } // namespace
@@ -109,14 +144,21 @@ void SheetLook::apply(QWidget* widget, const QString& sheet)
         return;
     const Look& look = lookOf(sheet);
     // A rule for another class leaves the widget as it would be without a sheet.
-    setLook(widget, look.selector.isEmpty() || widget->inherits(look.selector.constData()) ? look : lookOf(QString()));
+    if (look.roles.isEmpty() && look.font.resolve() == 0)
+        dropLook(widget);
+    else if (look.selector.isEmpty() || widget->inherits(look.selector.constData()))
+        setLook(widget, look);
+    else
+        dropLook(widget);
     widget->setProperty(sheetProperty, sheet);
 }
 
 void SheetLook::applyToChildren(QWidget* container, const QString& sheet)
 {
-    if (container)
-        setLook(container, lookOf(sheet));
+    if (!container)
+        return;
+    setLook(container, lookOf(sheet));
+    container->setProperty(childrenSheetProperty, sheet);
 }
 
 void SheetLook::record(QWidget* widget, const QString& sheet)

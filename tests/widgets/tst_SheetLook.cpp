@@ -139,6 +139,33 @@ private slots:
         QCOMPARE(withLook->font(), pair.lookSide->font());
     }
 
+    // Under a container that passes a look on, a child whose look is dropped shows
+    // what it would show without any sheet, not the container's look.
+    void dropUnderContainer()
+    {
+        const QString unit = QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}");
+        const QString value = QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}");
+        Pair pair;
+        auto* sheetContainer = new QWidget(pair.sheetSide);
+        auto* lookContainer = new QWidget(pair.lookSide);
+        SheetLook::applyToChildren(lookContainer, unit);
+        auto* withSheet = new QLabel(sheetContainer);
+        auto* withLook = new QLabel(lookContainer);
+        for (QWidget* w : {sheetContainer, lookContainer})
+            w->setGeometry(0, 0, 200, 60);
+        for (QLabel* l : {withSheet, withLook})
+            place(l, QStringLiteral("N / A"));
+        pair.show();
+        for (const QString& sheet : {value, QString(), value, QString()}) {
+            withSheet->setStyleSheet(sheet);
+            SheetLook::apply(withLook, sheet);
+            withSheet->setEnabled(!sheet.isEmpty());
+            withLook->setEnabled(!sheet.isEmpty());
+            QApplication::processEvents();
+            compareLooks(withSheet, withLook);
+        }
+    }
+
     // A combo box under a container with the look looks like one with the sheet,
     // and its popup too once the recorded sheet is installed.
     void comboBoxUnderContainer()
