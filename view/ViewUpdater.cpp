@@ -211,11 +211,67 @@ int ViewUpdater::senderRegisterId(const QObject *editor) const
     return ok ? id : -1;
 }
 
-QWidget *ViewUpdater::itemContainer(QWidget *root, int registerId)
+namespace {
+
+// Adds the widgets below parent named by a register id, in the order findChild
+// searches: a parent's own children first, then each child's tree in turn. The
+// first widget of a name stays.
+void addContainers(const QObject *parent, QHash<int, QPointer<QWidget>> &index)
+{
+    const QObjectList &children = parent->children();
+    for (QObject *child : children) {
+        if (!child->isWidgetType())
+            continue;
+        bool ok = false;
+        const int id = child->objectName().toInt(&ok, 10);
+        if (ok && !index.contains(id) && child->objectName() == QString::number(id, 10))
+            index.insert(id, static_cast<QWidget *>(child));
+    }
+    for (QObject *child : children)
+        addContainers(child, index);
+}
+
+bool isBelow(const QWidget *widget, const QWidget *root)
+{
+    for (const QObject *p = widget->parent(); p; p = p->parent())
+        if (p == root)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void ViewUpdater::indexContainers(QWidget *root) const
+{
+    containerIndex.clear();
+    addContainers(root, containerIndex);
+    indexedPage = root;
+    indexedLayout = root->layout();
+}
+
+QWidget *ViewUpdater::itemContainer(QWidget *root, int registerId) const
 {
     if (!root)
         return nullptr;
-    return root->findChild<QWidget *>(QString::number(registerId, 10), Qt::FindChildrenRecursively);
+    const QString name = QString::number(registerId, 10);
+    // A page without a layout of its own is not built by a template: search it.
+    if (!root->layout())
+        return root->findChild<QWidget *>(name, Qt::FindChildrenRecursively);
+    if (indexedPage != root || indexedLayout != root->layout())
+        indexContainers(root);
+    const auto it = containerIndex.constFind(registerId);
+    if (it != containerIndex.cend()) {
+        QWidget *container = it.value();
+        if (container && container->objectName() == name && isBelow(container, root))
+            return container;
+        // Something moved since the index was made: make it again.
+        indexContainers(root);
+        container = containerIndex.value(registerId);
+        if (container && isBelow(container, root))
+            return container;
+    }
+    // Not indexed: an item without widgets, or one added after the index was made.
+    return root->findChild<QWidget *>(name, Qt::FindChildrenRecursively);
 }
 
 int ViewUpdater::registerIdOf(const QString &keyName) const

@@ -8,6 +8,9 @@
 #include "view/RestrictionValues.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QLayout>
+#include <QPointer>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -145,8 +148,11 @@ private:
 
     // The item whose container sent a signal (through its editor or button group).
     int senderRegisterId(const QObject *editor) const;
-    // The widgets of an item below root; nullptr when not there.
-    static QWidget *itemContainer(QWidget *root, int registerId);
+    // The widgets of an item below root; nullptr when not there. The first
+    // container of that name in findChild's order, looked up in an index of the
+    // page that is rebuilt whenever the page is.
+    QWidget *itemContainer(QWidget *root, int registerId) const;
+    void indexContainers(QWidget *root) const;
     QWidget *targetContainer(const QString &keyName) const;
     int registerIdOf(const QString &keyName) const;
     // Where the bit and date-time groups are looked up: the meter window.
@@ -166,4 +172,10 @@ private:
     QWidget *pageArea;
     int model;
     CommonRestrictor *restrictor = nullptr;
+
+    // Item containers of the page last looked up, by register id. The page's
+    // layout is made anew with every build, so it tells a rebuilt page apart.
+    mutable QPointer<QWidget> indexedPage;
+    mutable QPointer<QLayout> indexedLayout;
+    mutable QHash<int, QPointer<QWidget>> containerIndex;
 };

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -132,6 +133,34 @@ private slots:
         QCOMPARE(page->edited(K::RTU_BAUD), QVariant(3));
         page->value<QLineEdit>(K::PT1)->setText("380");
         QCOMPARE(page->edited(K::PT1), QVariant(380));
+    }
+
+    // The same page built again into the same area is filled in its new widgets,
+    // never in the ones of the page before, which wait to be deleted.
+    void rebuiltPageIsFilled()
+    {
+        QWidget window;
+        auto *area = new QWidget(&window);
+        ViewUpdater updater(&window, area, 2);
+        SettingTemplate tmpl;
+        const PageInfo info = organizer->getPageInfo("General");
+        QPointer<QLineEdit> previous;
+        for (int round = 0; round < 3; ++round) {
+            updater.setItemInfoMap(tmpl.generatePage(area, "General", organizer.get()));
+            QVector<ModbusValuePair> values;
+            for (int id : organizer->getPageEnumVec("General"))
+                values.append({id, id == K::PT1 ? QVariant(100 + round) : QVariant()});
+            updater.updatePage("General", values, info.pageKind, area);
+            auto *edit = area->findChild<QWidget *>(QString::number(K::PT1))->findChild<QLineEdit *>("value");
+            QCOMPARE(edit->text(), QString::number(100 + round));
+            if (previous) {
+                QVERIFY(previous && previous != edit);
+                QCOMPARE(previous->text(), QString::number(100 + round - 1));
+            }
+            previous = edit;
+            tmpl.clearPage(area);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void deviceInformation()
