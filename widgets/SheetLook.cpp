@@ -139,7 +139,9 @@ void SheetLook::apply(QWidget* widget, const QString& sheet)
 {
     if (!widget)
         return;
-    const QVariant recorded = widget->property(sheetProperty);
+    // A widget without dynamic properties has no recorded sheet; asking for one
+    // by name would search all its class's properties first.
+    const QVariant recorded = widget->dynamicPropertyNames().isEmpty() ? QVariant() : widget->property(sheetProperty);
     if (recorded.isValid() ? recorded.toString() == sheet : sheet.isEmpty())
         return;
     const Look& look = lookOf(sheet);
