@@ -25,6 +25,7 @@ const char* const childrenSheetProperty = "lookSheetForChildren";
 // parent) and a palette holding only the roles it sets, in every colour group.
 struct Look
 {
+    bool fontAndColourOnly = true;
     QByteArray selector;
     QFont font;
     QPalette palette;
@@ -40,7 +41,7 @@ QString selectorOf(const QString& sheet)
 }
 
 // A widget of the selector's class, so that the rule matches it as it would
-// match the real widget; any other selector gets a plain widget.
+// match the real widget.
 std::unique_ptr<QWidget> makeProbe(const QString& selector)
 {
     if (selector == QLatin1String("QLabel"))
@@ -55,7 +56,32 @@ std::unique_ptr<QWidget> makeProbe(const QString& selector)
         return std::make_unique<QComboBox>();
     if (selector == QLatin1String("QLineEdit"))
         return std::make_unique<QLineEdit>();
-    return std::make_unique<QWidget>();
+    return nullptr;
+}
+
+// One rule for a class the probes know, declaring fonts and the text colour
+// only (and, for labels, the text alignment, which labels ignore). Anything
+// else - borders, backgrounds, pseudo-states, several rules - needs the sheet.
+bool isFontAndColourOnly(const QString& sheet, const QString& selector)
+{
+    const int open = sheet.indexOf(QLatin1Char('{'));
+    const int close = sheet.lastIndexOf(QLatin1Char('}'));
+    if (open < 0 || close < open || !sheet.mid(close + 1).trimmed().isEmpty() || !makeProbe(selector))
+        return false;
+    const QString body = sheet.mid(open + 1, close - open - 1);
+    if (body.contains(QLatin1Char('{')) || body.contains(QLatin1Char('}')))
+        return false;
+    for (const QString& declaration : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = declaration.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name.isEmpty() && declaration.trimmed().isEmpty())
+            continue;
+        const bool allowed = name == QLatin1String("font") || name.startsWith(QLatin1String("font-"))
+            || name == QLatin1String("color")
+            || (name == QLatin1String("text-align") && selector == QLatin1String("QLabel"));
+        if (!allowed)
+            return false;
+    }
+    return true;
 }
 
 Look resolve(const QString& sheet)
@@ -64,6 +90,9 @@ Look resolve(const QString& sheet)
     const QString selector = selectorOf(sheet);
     look.selector = selector.toLatin1();
     if (sheet.trimmed().isEmpty())
+        return look;
+    look.fontAndColourOnly = isFontAndColourOnly(sheet, selector);
+    if (!look.fontAndColourOnly)
         return look;
     std::unique_ptr<QWidget> probe = makeProbe(selector);
     probe->setStyleSheet(sheet);
@@ -92,10 +121,6 @@ const Look& lookOf(const QString& sheet)
     return it.value();
 }
 
-// A font or palette change is an event to the widget and all its children, so
-// a widget that already shows what the look sets, by inheriting it from its
-// container, is left alone. A widget with a font or palette of its own always
-// gets the new one, so that a look can also be dropped.
 bool showsPalette(const QWidget* widget, const Look& look)
 {
     const QPalette& shown = widget->palette();
@@ -106,6 +131,10 @@ bool showsPalette(const QWidget* widget, const Look& look)
     return true;
 }
 
+// A font or palette change is an event to the widget and all its children, so
+// a widget that already shows what the look sets, by inheriting it from its
+// container, is left alone. A widget with a font or palette of its own always
+// gets the new one, so that a look can also be dropped.
 void setLook(QWidget* widget, const Look& look)
 {
     if (widget->testAttribute(Qt::WA_SetFont) || look.font.resolve(widget->font()) != widget->font())
@@ -145,14 +174,23 @@ void SheetLook::apply(QWidget* widget, const QString& sheet)
     if (recorded.isValid() ? recorded.toString() == sheet : sheet.isEmpty())
         return;
     const Look& look = lookOf(sheet);
-    // A rule for another class leaves the widget as it would be without a sheet.
-    if (look.roles.isEmpty() && look.font.resolve() == 0)
-        dropLook(widget);
-    else if (look.selector.isEmpty() || widget->inherits(look.selector.constData()))
-        setLook(widget, look);
-    else
-        dropLook(widget);
     widget->setProperty(sheetProperty, sheet);
+    // A sheet that is more than a font and a colour is installed as it is; so is
+    // any sheet on a widget that already carries a real one (a combo box whose
+    // popup was opened), so that the two never disagree.
+    if (!look.fontAndColourOnly || !widget->styleSheet().isEmpty()) {
+        dropLook(widget);
+        widget->setStyleSheet(sheet);
+        if (look.fontAndColourOnly && widget->inherits(look.selector.constData()))
+            setLook(widget, look);
+        return;
+    }
+    // An empty sheet, or a rule for another class, leaves the widget as it
+    // would be without a sheet.
+    if (look.selector.isEmpty() || !widget->inherits(look.selector.constData()))
+        dropLook(widget);
+    else
+        setLook(widget, look);
 }
 
 void SheetLook::applyToChildren(QWidget* container, const QString& sheet)

@@ -11,8 +11,9 @@ class QWidget;
 // box, builds the popup at once; on a page of fifty items that dominates the build.
 // Qt itself resolves each distinct sheet once, on a hidden probe widget of the
 // sheet's selector class, and the resolved font and palette roles are then set
-// directly. Only sheets made of font and colour declarations look the same this
-// way; box, border and background rules need a real style sheet.
+// directly. Only sheets made of font and colour declarations for the classes
+// the pages style (labels, check boxes, radio and push buttons, combo boxes,
+// line edits) look the same this way; any other sheet is installed as it is.
 //
 // The sheet text stays readable with sheet(), so that a look can be derived from
 // another ("black" turned "red" for an edited caption).

@@ -139,6 +139,41 @@ private slots:
         QCOMPARE(withLook->font(), pair.lookSide->font());
     }
 
+    // Sheets that are more than a font and a colour are installed as they are,
+    // and a widget with a real sheet keeps one that agrees with its look.
+    void otherSheetsInstalled_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::newRow("border") << QStringLiteral("QLabel{border:1px solid red;color:blue}");
+        QTest::newRow("background") << QStringLiteral("QLabel{background-color:yellow}");
+        QTest::newRow("pseudo-state") << QStringLiteral("QLabel:disabled{color:gray}");
+        QTest::newRow("two rules") << QStringLiteral("QLabel{color:blue} QLabel#name{color:red}");
+        QTest::newRow("unknown class") << QStringLiteral("QHeaderView{font-size:12px;color:black}");
+    }
+
+    void otherSheetsInstalled()
+    {
+        QFETCH(QString, sheet);
+        Pair pair;
+        auto* withSheet = new QLabel(pair.sheetSide);
+        auto* withLook = new QLabel(pair.lookSide);
+        for (QLabel* l : {withSheet, withLook})
+            place(l, QStringLiteral("Gateway"));
+        SheetLook::apply(withLook, QStringLiteral("QLabel{font-size:20px;color:green}"));
+        withSheet->setStyleSheet(sheet);
+        SheetLook::apply(withLook, sheet);
+        pair.show();
+        QCOMPARE(withLook->styleSheet(), sheet);
+        QCOMPARE(SheetLook::sheet(withLook), sheet);
+        compareLooks(withSheet, withLook);
+
+        const QString plain = QStringLiteral("QLabel{font-size:12px;color:blue}");
+        withSheet->setStyleSheet(plain);
+        SheetLook::apply(withLook, plain);
+        QCOMPARE(withLook->styleSheet(), plain);
+        compareLooks(withSheet, withLook);
+    }
+
     // Under a container that passes a look on, a child whose look is dropped shows
     // what it would show without any sheet, not the container's look.
     void dropUnderContainer()
