@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -243,6 +244,11 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(sim->requests().mid(0, expected.size()), expected);
     auto *readingTree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
     QVERIFY(readingTree && readingTree->model()->rowCount() == 4);
+    // The page is built and filled once its read's result has come back.
+    QVERIFY(waitFor([&]() {
+        auto *value = window->findChild<QLabel *>(QStringLiteral("value"));
+        return value && !value->text().isEmpty();
+    }, 10000));
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("real-time-metering"));
 
     // The reading page is read again at the scan rate.
