@@ -8,7 +8,7 @@
 #include "meter/Meter.h"
 #include "pages/OvriDCEVOrganizer.h"
 #include "templates/CommonTemplate.h"
-#include "templates/PageKind.h"
+#include "pages/PageKind.h"
 #include "templates/ReadingBarChartTemplate.h"
 #include "templates/ReadingDataLogTemplate.h"
 #include "templates/ReadingDualTemplate.h"

@@ -1,5 +1,6 @@
 #include "pages/CommonOrganizer.h"
 
+#include "pages/PageKind.h"
 #include "pages/ParseJsonLoader.h"
 
 
@@ -352,4 +353,118 @@ void CommonOrganizer::clearPatchContainers()
     barChartMap.clear();
     polarChartMap.clear();
     polarItemMap.clear();
+}
+
+namespace {
+
+bool hasMargins(const LayoutMargins &m)
+{
+    return m != LayoutMargins{};
+}
+
+} // namespace
+
+void CommonOrganizer::add(const PageRecord &page)
+{
+    const QString &name = page.name;
+    pageInfoMap.insert(name, page.info);
+    switch (page.info.pageKind) {
+    case PageKind::Setting:
+        settingGroupLayoutMap.insert(name, page.layout);
+        if (hasMargins(page.margins))
+            settingMarginsMap.insert(name, page.margins);
+        settingItemMap.insert(name, page.sections);
+        break;
+    case PageKind::SettingTable:
+        settingTableSpanMap.insert(name, page.spans);
+        settingTableMap.insert(name, page.table);
+        break;
+    case PageKind::SettingPara:
+        paraSelectMap.insert(name, page.selection);
+        break;
+    case PageKind::SettingDataLog:
+        dataLogSelectMap.insert(name, page.selection);
+        break;
+    case PageKind::ReadingDataLog:
+        dataLogReadMap.insert(name, page.logGroups);
+        break;
+    case PageKind::ReadingEvent:
+        eventReadMap.insert(name, page.table);
+        break;
+    case PageKind::ReadingDual:
+        dualReadMap.insert(name, page.table);
+        break;
+    case PageKind::ReadingNumber:
+        readingGroupLayoutMap.insert(name, page.layout);
+        if (hasMargins(page.margins))
+            readingMarginsMap.insert(name, page.margins);
+        readingItemMap.insert(name, page.sections);
+        break;
+    case PageKind::ReadingBarChart:
+        barChartMap.insert(name, page.barCharts);
+        break;
+    case PageKind::ReadingPolarChart:
+        polarChartMap.insert(name, page.polarChart);
+        polarItemMap.insert(name, page.polarItems);
+        if (!page.polarLabels.rows.isEmpty())
+            polarLabelMap.insert(name, page.polarLabels);
+        break;
+    case PageKind::ReadingTable:
+        readingTableMap.insert(name, page.readingTables);
+        break;
+    default:
+        break;
+    }
+}
+
+PageRecord CommonOrganizer::pageRecord(const QString &page) const
+{
+    PageRecord record;
+    record.name = page;
+    record.info = getPageInfo(page);
+    switch (record.info.pageKind) {
+    case PageKind::Setting:
+        record.layout = getSettingGroupLayout(page);
+        record.margins = getSettingMargins(page);
+        record.sections = getSettingItems(page);
+        break;
+    case PageKind::SettingTable:
+        record.spans = getSettingTableSpans(page);
+        record.table = getSettingTable(page);
+        break;
+    case PageKind::SettingPara:
+        record.selection = getParaSelect(page);
+        break;
+    case PageKind::SettingDataLog:
+        record.selection = getDataLogSelect(page);
+        break;
+    case PageKind::ReadingDataLog:
+        record.logGroups = getDataLogRead(page);
+        break;
+    case PageKind::ReadingEvent:
+        record.table = getEventRead(page);
+        break;
+    case PageKind::ReadingDual:
+        record.table = getDualRead(page);
+        break;
+    case PageKind::ReadingNumber:
+        record.layout = getReadingGroupLayout(page);
+        record.margins = getReadingMargins(page);
+        record.sections = getReadingItems(page);
+        break;
+    case PageKind::ReadingBarChart:
+        record.barCharts = getBarCharts(page);
+        break;
+    case PageKind::ReadingPolarChart:
+        record.polarChart = getPolarChart(page);
+        record.polarItems = getPolarItems(page);
+        record.polarLabels = getPolarLabels(page);
+        break;
+    case PageKind::ReadingTable:
+        record.readingTables = getReadingTable(page);
+        break;
+    default:
+        break;
+    }
+    return record;
 }

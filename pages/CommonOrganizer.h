@@ -2,6 +2,7 @@
 
 #include "meter/ModelInfo.h"
 #include "pages/PageModel.h"
+#include "pages/PageRecord.h"
 
 #include <QObject>
 
@@ -29,6 +30,9 @@ public:
     QVector<QString> getHiddenPageList(const ModelInfo &modelInfo) const;
 
     PageInfo getPageInfo(const QString &page) const;
+    // The page as one record, gathered from the containers of its kind: what
+    // add() spread, so a patch can derive its changed page from it.
+    PageRecord pageRecord(const QString &page) const;
     // Register ids of every item of the page, in model order, from the container
     // of the page's kind; neither sorted nor made unique.
     QVector<int> getPageEnumVec(const QString &page) const;
@@ -57,6 +61,10 @@ public:
     ItemPropertyMap loadParseJson(int model, const QString &firmwareVersion) const;
 
 protected:
+    // Spreads one page over the containers of its kind. Parts that are empty
+    // (margins all zero, polar labels without rows) leave their container alone,
+    // so a page without margins keeps the default of six zeros.
+    void add(const PageRecord &page);
     // The organize step shared by every family: load the item properties, build
     // the built-in model, then merge the page patches of every registered
     // version that the firmware version reaches (compared as text), in

@@ -2,8 +2,8 @@
 
 #include "pages/PageModel.h"
 #include "templates/ItemInfo.h"
-#include "templates/ItemKind.h"
-#include "templates/PageKind.h"
+#include "pages/ItemKind.h"
+#include "pages/PageKind.h"
 
 #include <QObject>
 #include <QSize>

@@ -1,8 +1,8 @@
 #include "view/ViewUpdater.h"
 
 #include "config/AppSetting.h"
-#include "templates/ItemKind.h"
-#include "templates/PageKind.h"
+#include "pages/ItemKind.h"
+#include "pages/PageKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "view/OvriDCEVRestrictor.h"

@@ -2,7 +2,7 @@
 // the log reads start from, and the data-log table's column captions.
 #include "view/ViewUpdater.h"
 
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 

@@ -3,7 +3,7 @@
 #include "view/ViewUpdater.h"
 
 #include "pages/PageModel.h"
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/ItemProperties.h"
 #include "widgets/PolarChartFrame.h"
 

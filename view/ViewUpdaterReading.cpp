@@ -3,7 +3,7 @@
 // the dual-source status and the bar charts.
 #include "view/ViewUpdater.h"
 
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "widgets/BarChartFrame.h"

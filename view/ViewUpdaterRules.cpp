@@ -2,7 +2,7 @@
 // the page, carried as rule properties on the source item's editor.
 #include "view/ViewUpdater.h"
 
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 

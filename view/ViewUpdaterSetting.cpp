@@ -2,7 +2,7 @@
 // dependent scaling, and the limits that follow the meter's wiring and CT type.
 #include "view/ViewUpdater.h"
 
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "widgets/RealDoubleValidator.h"

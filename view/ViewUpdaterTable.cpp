@@ -3,7 +3,7 @@
 #include "view/ViewUpdater.h"
 
 #include "config/AppSetting.h"
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "templates/TableCellInfo.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"

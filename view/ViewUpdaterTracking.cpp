@@ -3,7 +3,7 @@
 // value.
 #include "view/ViewUpdater.h"
 
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/ItemProperties.h"
 
 #include <QButtonGroup>

@@ -2,7 +2,7 @@
 
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "templates/CommonTemplate.h"
-#include "templates/ItemKind.h"
+#include "pages/ItemKind.h"
 #include "view/ViewUpdater.h"
 
 #include <QJsonDocument>

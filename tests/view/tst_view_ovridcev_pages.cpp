@@ -1,7 +1,7 @@
 #include "meter/OvriDCEVModbusDefs.h"
 #include "pages/OvriDCEVOrganizer.h"
 #include "support/TestWorkFolder.h"
-#include "templates/PageKind.h"
+#include "pages/PageKind.h"
 #include "templates/ReadingDataLogTemplate.h"
 #include "templates/ReadingEventTemplate.h"
 #include "templates/ReadingNumberTemplate.h"

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "pages/PageItemFactory.h"
+#include "pages/PageRecord.h"
+
+// The built-in VantrelX pages, each group of pages written in a file of its
+// own. The organizer adds every record these return; the version patches
+// derive their changed pages from the same records.
+QVector<PageRecord> vantrelXSettingPages(const PageItemFactory &f);
+QVector<PageRecord> vantrelXReadingPages(const PageItemFactory &f);
+// The selection pages take their catalogue addresses and widths from the
+// register map in force at the meter's firmware version.
+QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QString &firmwareVersion);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "pages/CommonOrganizer.h"
+
+// The firmware-version page patches of the VantrelX family: each patch leaves
+// the pages it changes in the patcher's containers for the organizer to merge.
+class VantrelXV3Patcher : public CommonOrganizer
+{
+    Q_OBJECT
+public:
+    using PagePatchFunction = PagePatchFunctionOf<VantrelXV3Patcher>;
+
+    explicit VantrelXV3Patcher(QObject *parent = nullptr);
+    ~VantrelXV3Patcher() override;
+
+    // Fills the patch map and empties the containers.
+    int registerPatches();
+    QMap<QString, PagePatchFunction> getPatchMap() const;
+    // Empties every container but the phasor label rows.
+    void clearAll();
+
+private:
+    QMap<QString, PagePatchFunction> patchMap;
+};
