@@ -6,7 +6,7 @@
 // the ratio of the two times per page (target: at most 3).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/PageKind.h"
 #include "templates/ReadingBarChartTemplate.h"

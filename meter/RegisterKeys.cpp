@@ -1,6 +1,6 @@
 #include "meter/RegisterKeys.h"
 
-#include "meter/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 
 #ifdef QV_HAVE_VANTRELX
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"

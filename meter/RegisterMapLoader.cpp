@@ -1,6 +1,6 @@
 #include "meter/RegisterMapLoader.h"
 
-#include "meter/OvriDCEVRegisterMap.h"
+#include "models/ovridcev/OvriDCEVRegisterMap.h"
 
 #ifdef QV_HAVE_VANTRELX
 #include "models/vantrelx/VantrelXV3RegisterMap.h"

@@ -6,7 +6,7 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"

@@ -1,5 +1,5 @@
 #include "meter/Meter.h"
-#include "meter/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 
 #include <QtTest>
 

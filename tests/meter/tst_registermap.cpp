@@ -1,6 +1,6 @@
 #include "meter/Meter.h"
-#include "meter/OvriDCEVModbusDefs.h"
-#include "meter/OvriDCEVRegisterMap.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVRegisterMap.h"
 #include "meter/RegisterMapLoader.h"
 
 #include <QtTest>

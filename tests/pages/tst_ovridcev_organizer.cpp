@@ -1,8 +1,8 @@
 #include "config/AppSetting.h"
-#include "meter/OvriDCEVModbusDefs.h"
-#include "meter/OvriDCEVRegisterMap.h"
-#include "pages/OvriDCEVOrganizer.h"
-#include "pages/OvriDCEVPatcher.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVRegisterMap.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVPatcher.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 #include "config/AppSetting.h"
-#include "meter/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 #include "pages/CommonOrganizer.h"
 
 #include <QDir>

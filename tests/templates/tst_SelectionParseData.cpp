@@ -1,5 +1,5 @@
 #include "config/AppSetting.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/ReadingDataLogTemplate.h"
 #include "templates/SettingDataLogTemplate.h"
 #include "templates/SettingParaTemplate.h"

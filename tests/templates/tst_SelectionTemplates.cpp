@@ -1,5 +1,5 @@
-#include "meter/OvriDCEVModbusDefs.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/SettingDataLogTemplate.h"
 #include "templates/SettingParaTemplate.h"
 #include "templates/TableCellInfo.h"

@@ -2,8 +2,8 @@
 // model and the sample Parse data: names, properties, item maps, a few exact
 // sizes, and a screenshot of each page as a test artefact.
 #include "config/AppSetting.h"
-#include "meter/OvriDCEVModbusDefs.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/ReadingNumberTemplate.h"
 #include "templates/ReadingTableTemplate.h"
 #include "templates/SettingTableTemplate.h"

@@ -1,5 +1,5 @@
-#include "meter/OvriDCEVModbusDefs.h"
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "support/TestWorkFolder.h"
 #include "pages/PageKind.h"
 #include "templates/ReadingDataLogTemplate.h"

@@ -1,6 +1,6 @@
-#include "meter/OvriDCEVRegisterMap.h"
+#include "models/ovridcev/OvriDCEVRegisterMap.h"
 
-#include "meter/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pages/OvriDCEVPatcher.h"
+#include "models/ovridcev/OvriDCEVPatcher.h"
 
 OvriDCEVPatcher::OvriDCEVPatcher(QObject *parent)
     : CommonOrganizer(parent)

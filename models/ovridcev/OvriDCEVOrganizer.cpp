@@ -1,8 +1,8 @@
-#include "pages/OvriDCEVOrganizer.h"
+#include "models/ovridcev/OvriDCEVOrganizer.h"
 
 #include "meter/MeterModel.h"
-#include "meter/OvriDCEVModbusDefs.h"
-#include "pages/OvriDCEVPatcher.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
+#include "models/ovridcev/OvriDCEVPatcher.h"
 #include "pages/PageItemFactory.h"
 
 namespace {
