@@ -2,6 +2,7 @@
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "models/vantrelm/VantrelMV4RegisterMap.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
+#include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3Pages.h"
 #include "models/vantrelx/VantrelXV3ParameterClasses.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
@@ -159,6 +160,8 @@ private slots:
     void keysNameTheSameRegisterInBothFamilies();
     void selectionPages();
     void missingKeyIsLeftOut();
+    void organizerTakes615CataloguesFrom615_data();
+    void organizerTakes615CataloguesFrom615();
 
 private:
     QMap<QString, QVector<WrittenClass>> written; // by data tag
@@ -383,6 +386,32 @@ void TestVantrelXCatalogue::missingKeyIsLeftOut()
     QCOMPARE(classes.size(), 15);
     QCOMPARE(entryCount(classes.mid(0, 11)), 192);
     QCOMPARE(entryCount(classes.mid(11)), 0);
+}
+
+void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<bool>("at615");
+    QTest::newRow("6.13") << QStringLiteral("6.13") << false;
+    QTest::newRow("6.15") << QStringLiteral("6.15") << true;
+    QTest::newRow("6.2") << QStringLiteral("6.2") << true;
+    QTest::newRow("6.100") << QStringLiteral("6.100") << false;
+}
+
+void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615()
+{
+    QFETCH(QString, firmware);
+    QFETCH(bool, at615);
+    VantrelXV3Organizer organizer;
+    QCOMPARE(organizer.organize(firmware), 0);
+    QCOMPARE(organizer.getParaSelect(QStringLiteral("Custom Read")).catalogue.size(), at615 ? 15 : 11);
+    QCOMPARE(organizer.getDataLogSelect(QStringLiteral("Data Log 2")).catalogue.size(), at615 ? 20 : 15);
+    QCOMPARE(organizer.getDataLogSelect(QStringLiteral("Data Log 4")).catalogue.size(), at615 ? 15 : 12);
+    QCOMPARE(organizer.getDataLogSelect(QStringLiteral("Data Log 4")).maxSpace, 38);
+    // The pages keep their kind and read blocks.
+    QCOMPARE(organizer.getPageInfo(QStringLiteral("Custom Read")), (PageInfo{PageKind::SettingPara, {{0x6B00, 33, 3}}}));
+    QCOMPARE(organizer.getPageInfo(QStringLiteral("Data Log 4")),
+             (PageInfo{PageKind::SettingDataLog, {{0x1500, 119, 3}, {0x15B2, 8, 3}}}));
 }
 
 QTEST_GUILESS_MAIN(TestVantrelXCatalogue)
