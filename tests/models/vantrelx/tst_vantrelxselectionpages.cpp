@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -67,6 +68,12 @@ void closeNextMessageBox(QString *seen)
             box->accept();
         }
     });
+}
+
+void screenshot(QWidget *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
 }
 
 QString words(std::initializer_list<int> values, int total)
@@ -277,6 +284,7 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     page = window->pageWidget();
     QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}; }, 5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
+    screenshot(window, QStringLiteral("custom-read"));
 }
 
 void TestVantrelXSelectionPages::dataLogAgainstMeter_data()
@@ -333,6 +341,7 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
     QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    screenshot(window, QStringLiteral("data-log-%1").arg(log));
     const QVector<LogParameterList> lists = window->viewUpdater()->restrictionValues().logParameters;
     QVERIFY(lists.size() >= log);
     LogParameterList captions;
