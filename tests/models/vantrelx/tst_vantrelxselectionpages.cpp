@@ -4,6 +4,7 @@
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
+#include "templates/SettingDataLogTemplate.h"
 #include "templates/SettingParaTemplate.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ParaTreeView.h"
@@ -97,6 +98,8 @@ private slots:
     void initTestCase();
     void cleanup();
     void customReadComposition();
+    void spaceIsNeverExceeded_data();
+    void spaceIsNeverExceeded();
     void customReadAgainstMeter();
     void dataLogAgainstMeter_data();
     void dataLogAgainstMeter();
@@ -193,6 +196,70 @@ void TestVantrelXSelectionPages::customReadComposition()
     QCOMPARE(chosenIds(area).size(), 16);
     QCOMPARE(edited(K::CUSTOM_WRITE_ALL).toString(), full);
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(64));
+}
+
+void TestVantrelXSelectionPages::spaceIsNeverExceeded_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("maxSpace");
+    QTest::addColumn<int>("widthOneClass"); // "THD"
+    QTest::newRow("Custom Read") << QStringLiteral("Custom Read") << 32 << 5;
+    QTest::newRow("Data Log 1") << QStringLiteral("Data Log 1") << 114 << 3;
+    QTest::newRow("Data Log 4") << QStringLiteral("Data Log 4") << 38 << 1;
+}
+
+void TestVantrelXSelectionPages::spaceIsNeverExceeded()
+{
+    QFETCH(QString, page);
+    QFETCH(int, maxSpace);
+    QFETCH(int, widthOneClass);
+    VantrelXV3Organizer organizer;
+    QCOMPARE(organizer.organize(QStringLiteral("6.00")), 0);
+    const int kind = organizer.getPageInfo(page).pageKind;
+    QWidget window;
+    auto *area = new QWidget(&window);
+    auto *updater = new ViewUpdater(&window, area, 0);
+    std::unique_ptr<CommonTemplate> tmpl;
+    if (kind == 2)
+        tmpl.reset(new SettingParaTemplate);
+    else
+        tmpl.reset(new SettingDataLogTemplate);
+    updater->setItemInfoMap(tmpl->generatePage(area, page, &organizer));
+    QVector<ModbusValuePair> values;
+    for (int id : organizer.getPageEnumVec(page))
+        values.append({id, QVariant(0)});
+    updater->updatePage(page, values, kind, area);
+    updater->trackPage(values, kind, area);
+
+    // Two-register values, class by class from the first, until the space is full.
+    const QVector<ParaCatalogueClass> catalogue =
+        kind == 2 ? organizer.getParaSelect(page).catalogue : organizer.getDataLogSelect(page).catalogue;
+    int used = 0;
+    for (int c = 0; c < catalogue.size() && used < maxSpace; ++c) {
+        if (catalogue.at(c).entries.first().width != 2)
+            continue;
+        QVector<int> rows;
+        for (int r = 0; r < catalogue.at(c).entries.size() && used < maxSpace; ++r, used += 2)
+            rows << r;
+        choose(area, c, rows);
+    }
+    QCOMPARE(used, maxSpace);
+    auto *right = area->findChild<ParaTreeView *>(QStringLiteral("rightTree"));
+    QCOMPARE(right->usedSpace(), maxSpace);
+    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("0"));
+    const ItemInfoMap before = updater->itemInfoMap();
+
+    // Not even one more register fits.
+    QString seen;
+    closeNextMessageBox(&seen);
+    choose(area, widthOneClass, {0});
+    QTRY_COMPARE(seen, QStringLiteral("Warning|Space is Not Enough!"));
+    QCOMPARE(right->usedSpace(), maxSpace);
+    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    const ItemInfoMap after = updater->itemInfoMap();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()).editedValue, it.value().editedValue);
 }
 
 void TestVantrelXSelectionPages::connectMeter()
