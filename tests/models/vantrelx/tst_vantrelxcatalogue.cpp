@@ -9,6 +9,7 @@
 #include "models/vantrelx/VantrelXV3SelectionPages.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "support/PageModelCheck.h"
 
 #include <QMetaEnum>
 #include <QtTest>
@@ -146,6 +147,17 @@ QString diff(const QVector<ParaCatalogueClass> &actual, const QVector<ParaCatalo
     return QString();
 }
 
+// The selection pages of an organized model, alone, for the shared page-model check.
+class SelectionPagesOf : public CommonOrganizer
+{
+public:
+    explicit SelectionPagesOf(const CommonOrganizer &model)
+    {
+        for (const char *page : {"Custom Read", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4"})
+            add(model.pageRecord(QString::fromLatin1(page)));
+    }
+};
+
 } // namespace
 
 // The selection catalogues of both families against the written catalogue
@@ -162,6 +174,7 @@ private slots:
     void missingKeyIsLeftOut();
     void organizerTakes615CataloguesFrom615_data();
     void organizerTakes615CataloguesFrom615();
+    void pagesKeepThePageModelRules();
 
 private:
     QMap<QString, QVector<WrittenClass>> written; // by data tag
@@ -412,6 +425,23 @@ void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615()
     QCOMPARE(organizer.getPageInfo(QStringLiteral("Custom Read")), (PageInfo{PageKind::SettingPara, {{0x6B00, 33, 3}}}));
     QCOMPARE(organizer.getPageInfo(QStringLiteral("Data Log 4")),
              (PageInfo{PageKind::SettingDataLog, {{0x1500, 119, 3}, {0x15B2, 8, 3}}}));
+}
+
+void TestVantrelXCatalogue::pagesKeepThePageModelRules()
+{
+    PageModelCheckRules rules;
+    rules.keyName = [](int id) { return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id)); };
+    const QStringList states = firmwareStates(vantrelXV3RegisterPatches, {QStringLiteral("6.15")});
+    QCOMPARE(states, (QStringList{QString(), QStringLiteral("6.08"), QStringLiteral("6.13"), QStringLiteral("6.15")}));
+    for (const QString &firmware : states) {
+        VantrelXV3Organizer organizer;
+        organizer.organize(firmware);
+        const SelectionPagesOf pages(organizer);
+        QCOMPARE(pages.getPageInfo(QStringLiteral("Data Log 4")).pageKind, int(PageKind::SettingDataLog));
+        const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, firmware);
+        const QStringList violations = checkPageModel(pages, map, rules);
+        QVERIFY2(violations.isEmpty(), qPrintable(firmware + QLatin1Char('\n') + violations.join(QLatin1Char('\n'))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestVantrelXCatalogue)
