@@ -66,12 +66,9 @@ PageRecord dataLogPage(const PageItemFactory &f, int log, const QVector<ParaCata
     return page;
 }
 
-} // namespace
-
-QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QString &firmwareVersion)
+// The built-in pages, their catalogues built on the catalogue's register map.
+QVector<PageRecord> builtInPages(const PageItemFactory &f, const ParameterCatalogue &catalogue)
 {
-    const RegisterMap map = effectiveRegisterMap(firmwareVersion);
-    const ParameterCatalogue catalogue(ParameterCatalogue::VantrelX, f.properties(), map);
     return {
         customReadPage(f, catalogue.customRead()),
         dataLogPage(f, 1, catalogue.dataLog()),
@@ -81,12 +78,19 @@ QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QStri
     };
 }
 
+} // namespace
+
+QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QString &firmwareVersion)
+{
+    const RegisterMap map = effectiveRegisterMap(firmwareVersion);
+    return builtInPages(f, ParameterCatalogue(ParameterCatalogue::VantrelX, f.properties(), map));
+}
+
 QVector<PageRecord> vantrelXSelectionPages615(const PageItemFactory &f)
 {
-    const QString version = QStringLiteral("6.15");
-    const RegisterMap map = effectiveRegisterMap(version);
+    const RegisterMap map = effectiveRegisterMap(QStringLiteral("6.15"));
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelX, f.properties(), map);
-    QVector<PageRecord> pages = vantrelXSelectionPages(f, version);
+    QVector<PageRecord> pages = builtInPages(f, catalogue);
     for (PageRecord &page : pages) {
         if (page.name == QLatin1String("Custom Read"))
             page.selection.catalogue = catalogue.customRead615();
