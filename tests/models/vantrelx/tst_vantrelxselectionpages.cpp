@@ -2,6 +2,7 @@
 #include "config/AppSetting.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
+#include "models/vantrelx/VantrelXV3RegisterMap.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "templates/SettingDataLogTemplate.h"
@@ -426,18 +427,33 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     const QString reading = name + QStringLiteral(" Reading");
     if (window->pageOrganizer()->getPageInfo(reading).readBlocks.isEmpty())
         QSKIP("the data-log reading pages are not in this build");
+    const int usedRecords = vantrelXV3RegisterMap.value(log == 4 ? K::LOG4_USED_RECORD : K::LOG1_USED_RECORD).address;
+    QVERIFY(sim->setRegisters(usedRecords, {0, 3}));
     reports.clear();
     window->generatePage(reading);
     QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
-    auto *mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    QVERIFY(mainModel);
-    QStringList headers;
-    for (int c = 0; c < mainModel->columnCount(); ++c)
-        headers << mainModel->headerData(c, Qt::Horizontal).toString();
-    QStringList wanted;
+    QStringList wanted{QStringLiteral("No."), QStringLiteral("TimeStamp")};
     for (const auto &caption : captions)
         wanted << caption.second;
-    QVERIFY2(headers.join(QLatin1Char('|')).endsWith(wanted.join(QLatin1Char('|'))), qPrintable(headers.join(QLatin1Char('|'))));
+    auto headers = [this]() {
+        QStringList texts;
+        if (auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"))) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                texts << model->headerData(c, Qt::Horizontal).toString();
+        }
+        return texts;
+    };
+    QVERIFY2(waitFor([&]() { return headers() == wanted; }, 5000), qPrintable(headers().join(QLatin1Char('|'))));
+
+    // Records read under those captions, one column each.
+    QVERIFY(waitFor([this]() { return window->isPeriodicReadRunning(); }, 10000));
+    window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(waitFor([model]() { return model->rowCount() == 3; }, 10000));
+    QCOMPARE(model->columnCount(), wanted.size());
+    QCOMPARE(headers(), wanted);
+    screenshot(window, QStringLiteral("data-log-%1-reading").arg(log));
 }
 
 QTEST_MAIN(TestVantrelXSelectionPages)
