@@ -130,7 +130,9 @@ const int energy[] = {
     K::EQC_EXP_1S,
 };
 
-// "THD": the register map gives each FACT key the lower address of its pair
+// "THD": each THFF key is offered before its FACT key, although the register
+// map gives FACT the lower address of the pair; a choice writes the map's
+// address, the one the THD reading page reads the key at.
 const int thd[] = {
     K::THD_V1_3S,
     K::THD_V2_3S,
