@@ -10,7 +10,10 @@
 #include "models/vantrelx/VantrelXV3Pages.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "support/TestWorkFolder.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QSet>
 #include <QTemporaryDir>
@@ -19,6 +22,7 @@
 namespace {
 
 using K = VantrelXV3ModbusDefs;
+using namespace ItemKind;
 const MeterModel vantrelX = 0;
 const QString baseFirmware = QStringLiteral("6.06");
 
@@ -96,6 +100,7 @@ private slots:
     void touItemsFollowTheirRules();
     void alarmRowsShareTheirAndBits();
     void itemsTakeTheirOwnProperties();
+    void sampleParseDescribesEveryItem();
 
 private:
     QTemporaryDir m_base;
@@ -476,6 +481,77 @@ void TestVantrelXSettingPages::itemsTakeTheirOwnProperties()
     for (const QString &page : settingPages)
         for (const PageItem &item : pageItems(m_organizer, page))
             QVERIFY(item.definition.properties.isEmpty());
+}
+
+void TestVantrelXSettingPages::sampleParseDescribesEveryItem()
+{
+    QFile file(QStringLiteral(QV_DATA_DIR "/Parse/VantrelXV3/VantrelXV3_Parse.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = file.readAll();
+    const QJsonDocument document = QJsonDocument::fromJson(text);
+    QVERIFY(document.isObject());
+    // One key a line, in the order of the register enumeration.
+    int previous = -1;
+    for (const QByteArray &line : text.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.startsWith('"'))
+            continue;
+        const QByteArray key = trimmed.mid(1, trimmed.indexOf('"', 1) - 1);
+        bool ok = false;
+        const int id = QMetaEnum::fromType<K::VantrelXV3Modbus>().keyToValue(key.constData(), &ok);
+        QVERIFY2(ok, key.constData());
+        QVERIFY2(id > previous, key.constData());
+        previous = id;
+    }
+
+    TestWorkFolder folder;
+    QVERIFY(folder.activate());
+    VantrelXV3Organizer organizer;
+    organizer.organize(baseFirmware);
+    AppSetting::instance()->initializeAt(m_base.path());
+
+    QStringList faults;
+    for (const QString &page : settingPages) {
+        const bool tableRow = organizer.getPageInfo(page).pageKind == PageKind::SettingTable;
+        for (const ItemGroup &group : pageGroups(organizer, page)) {
+            for (const PageItem &item : group.items) {
+                const QJsonObject &p = item.definition.properties;
+                const QString where = page + ": " + keyName(item.registerId);
+                // Table cells stand under their column header and carry no caption.
+                const bool captioned = !(tableRow && group.name.startsWith('#'));
+                if (!p.contains("translation") || (captioned && p.value("translation").toString().isEmpty()))
+                    faults << where + " has no caption";
+                switch (item.definition.itemKind) {
+                case BitCheckBox:
+                case BitRadio:
+                    if (!p.contains("bitmapName") || !p.contains("bitPosition"))
+                        faults << where + " has no bit";
+                    break;
+                case Radio:
+                case ComboBox:
+                    if (!p.contains("intToStringTable") && !p.contains("rawToStringTable"))
+                        faults << where + " has no choices";
+                    break;
+                case LineEdit:
+                    if (!p.contains("range") && !p.contains("floatRange") && !p.contains("passwordRange")
+                        && !p.contains("hexRange") && item.registerId != K::MODULE_DESCRIBE)
+                        faults << where + " has no range";
+                    break;
+                case SpinBox:
+                    if (!p.contains("range"))
+                        faults << where + " has no range";
+                    break;
+                case Button:
+                    if (!p.contains("command"))
+                        faults << where + " has no command";
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
 }
 
 QTEST_GUILESS_MAIN(TestVantrelXSettingPages)
