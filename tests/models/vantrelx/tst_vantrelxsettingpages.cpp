@@ -10,6 +10,8 @@
 #include "models/vantrelx/VantrelXV3Pages.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "models/vantrelx/VantrelXV3RegisterMap.h"
+#include "support/PageModelCheck.h"
 #include "support/TestWorkFolder.h"
 
 #include <QFile>
@@ -94,6 +96,7 @@ private slots:
     void pageCounts_data();
     void pageCounts();
     void layoutTitlesNameTheirGroups();
+    void sharedModelCheck();
     void valueItemsLieInsideTheirBlocks();
     void touAndAlarmFillTheirBlocksWholly();
     void generalPlacesItsGroupsByLayout();
@@ -305,6 +308,22 @@ void TestVantrelXSettingPages::layoutTitlesNameTheirGroups()
             QVERIFY2(titles == groups, qPrintable(page + ": " + sections[s].section));
         }
     }
+}
+
+void TestVantrelXSettingPages::sharedModelCheck()
+{
+    // The base model against the register map a "6.06" meter loads: every id
+    // defined, every value item inside a block of its page; only the command
+    // buttons of the reading pages (and the "Save Button" marker) stay unread.
+    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, baseFirmware);
+    QCOMPARE(map, vantrelXV3RegisterMap);
+    PageModelCheckRules rules;
+    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR, K::TOU_VALLEY_CLEAR,
+                       K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR, K::DUAL_LOG_CLEAR,
+                       K::MAXMIN_CLEAR, K::ALARM_CLEAR, K::EVENT_CLEAR};
+    rules.keyName = keyName;
+    const QStringList violations = checkPageModel(m_organizer, map, rules);
+    QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
 }
 
 void TestVantrelXSettingPages::valueItemsLieInsideTheirBlocks()
