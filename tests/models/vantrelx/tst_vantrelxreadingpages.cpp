@@ -5,6 +5,8 @@
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "models/vantrelx/VantrelXV3Pages.h"
+#include "support/PageModelCheck.h"
 #include "support/TestWorkFolder.h"
 
 #include <QJsonObject>
@@ -82,6 +84,17 @@ const PageShape pageShapes[] = {
     {"Phase Angles", PageKind::ReadingPolarChart, 5},
 };
 
+// A model that holds only the reading pages, so the shared check judges them alone.
+class ReadingPagesOnly : public CommonOrganizer
+{
+public:
+    explicit ReadingPagesOnly(const ItemPropertyMap &properties)
+    {
+        for (const PageRecord &page : vantrelXReadingPages(PageItemFactory(properties)))
+            add(page);
+    }
+};
+
 } // namespace
 
 // The VantrelX reading pages as the organizer builds them for a meter at firmware
@@ -93,6 +106,7 @@ class TestVantrelXReadingPages : public QObject
 
 private slots:
     void initTestCase();
+    void sharedModelCheck();
     void pageShape_data();
     void pageShape();
     void headings_data();
@@ -157,6 +171,24 @@ QVector<PageItem> TestVantrelXReadingPages::pageItems(const QString &page) const
     default: break;
     }
     return items;
+}
+
+void TestVantrelXReadingPages::sharedModelCheck()
+{
+    const ReadingPagesOnly pages(parse);
+    QCOMPARE(pages.pageNames().size(), int(sizeof(pageShapes) / sizeof(pageShapes[0])));
+    PageModelCheckRules rules;
+    // The command buttons write a command and show no read value.
+    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR, K::TOU_VALLEY_CLEAR,
+                       K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR, K::DUAL_LOG_CLEAR,
+                       K::MAXMIN_CLEAR, K::ALARM_CLEAR, K::EVENT_CLEAR};
+    rules.keyName = keyName;
+    const RegisterMap effective = effectiveRegisterMap(*RegisterMapLoader::baseMap(0), *RegisterMapLoader::patchMap(0),
+                                                       QStringLiteral("6.06"));
+    QCOMPARE(checkPageModel(pages, effective, rules), QStringList());
+    // The same pages in the organized model are the ones built here.
+    for (const QString &page : pages.pageNames())
+        QVERIFY2(organizer->pageRecord(page) == pages.pageRecord(page), qPrintable(page));
 }
 
 void TestVantrelXReadingPages::pageShape_data()
