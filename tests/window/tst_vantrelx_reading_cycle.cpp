@@ -451,6 +451,23 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
         for (const SimRequest &r : sim->requests().mid(0, expected.size()))
             QVERIFY2(r.functionCode != 16, name); // opening a page writes nothing
     }
+    // Alarm records with channels of the sample channel table: the channel and value
+    // columns show the channel's name and the value with the channel's unit.
+    const QJsonObject channelValue = parse.value("ALARM_1_VALUE").toObject();
+    const QJsonObject channels = parse.value("ALARM_1_CHANNEL").toObject().value("intToStringTable").toObject();
+    for (int n = 1; n <= 16; ++n)
+        QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1), {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
+    QVERIFY(openPage(QStringLiteral("Alarm Log")));
+    auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(alarms);
+    QVERIFY(waitFor([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
+    for (int r = 0; r < 16; ++r) {
+        const QString channel = QString::number(r);
+        QCOMPARE(alarms->item(r, 2)->text(), channels.value(channel).toString());
+        const QString unit = channelValue.value("unitTable").toObject().value(channel).toString();
+        QVERIFY2(alarms->item(r, 3)->text().endsWith(unit), qPrintable(alarms->item(r, 3)->text()));
+        QVERIFY(!alarms->item(r, 3)->text().isEmpty());
+    }
     for (const char *name : {"Amplitude/Angle", "Max/Min", "Alarm Log", "Current Month TOU", "Real-Time Metering",
                              "I/O Module 1 Reading"}) {
         QVERIFY(openPage(QString::fromLatin1(name)));
