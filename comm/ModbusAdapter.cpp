@@ -6,6 +6,7 @@
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "platform/ComPortClaims.h"
@@ -18,9 +19,6 @@
 #include <cerrno>
 
 namespace {
-
-const QString passwordKey = QStringLiteral("PASSWORD");
-const QString hiddenValue = QStringLiteral("****");
 
 QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(error)); }
 
@@ -93,9 +91,8 @@ void ModbusAdapter::debugValue(MeterModel model, int registerId, const QVariant 
 {
     if (!lcComm().isDebugEnabled())
         return;
-    const QString name = RegisterKeys::name(model, registerId);
-    qCDebug(lcComm).noquote().nospace() << name << " is "
-                                        << (name == passwordKey ? hiddenValue : value.toString());
+    qCDebug(lcComm).noquote().nospace() << RegisterKeys::name(model, registerId) << " is "
+                                        << HiddenRegisters::shown(model, registerId, value).toString();
 }
 
 int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words,
@@ -490,9 +487,9 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         total += readRegister(context, d, readValue);
         const QString readText = readValue.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool hidden = RegisterKeys::name(model, pair.first) == passwordKey;
-        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? hiddenValue : readText);
-        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? hiddenValue : writeText);
+        const bool hidden = HiddenRegisters::isHidden(model, pair.first);
+        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? HiddenRegisters::mask() : readText);
+        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
         if (readText != writeText.toLower())
             ++total;
         else
