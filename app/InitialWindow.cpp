@@ -7,6 +7,7 @@
 #include "app/WARNING.h"
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
+#include "config/SettingRanges.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -109,7 +110,9 @@ void InitialWindow::connectControls()
     ui->scan_table->hide();
     ui->customize_button->hide();
 
-    iniSetting = AppSetting::instance()->lastSetting();
+    // A stored value the window cannot show takes its default here, so that Proceed
+    // connects with and writes back what the window shows.
+    iniSetting = SettingRanges::withAllowedValues(AppSetting::instance()->lastSetting());
     iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(iniSetting.modbusTCPSetting.ipAddress);
 
     // Model.
