@@ -31,6 +31,9 @@ public:
     // of the family's tests reports.
     QVector<ParaCatalogueEntry> catalogue(const RegisterMap &map, const QVector<int> &ids) const;
 
+    // The item properties the factory hands out, for builders of their own.
+    const ItemPropertyMap &properties() const { return m_properties; }
+
     // A group of item lists of possibly different kinds, joined in order.
     static ItemGroup group(const QString &name, std::initializer_list<QVector<PageItem>> parts);
     // Read blocks of holding registers (function code 3): {start address, count}.
