@@ -112,6 +112,13 @@ protected:
     QMap<QString, PolarChartDefinition> polarChartMap;
     QMap<QString, PolarItemSet> polarItemMap;
     QMap<QString, PolarLabelSet> polarLabelMap;
+
+private:
+    // Calls visit(container, carriesSomething) for each of the 20 containers a
+    // page patch may fill, in member order: the merge and the clearing walk
+    // this one list.
+    template <class Visitor>
+    static void forEachPatchContainer(Visitor &&visit);
 };
 
 // A page patch of a family: a member operation of the family's patcher,
