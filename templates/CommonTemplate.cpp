@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "templates/TemplatesLogging.h"
 #include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
@@ -166,19 +167,19 @@ CommonTemplate::~CommonTemplate() = default;
 ItemInfoMap CommonTemplate::generatePage(QWidget* /*pageArea*/, const QString& /*pageName*/,
                                          CommonOrganizer* /*organizer*/)
 {
-    qDebug() << "Virtual";
+    qCDebug(lcTemplates) << "Virtual";
     return ItemInfoMap();
 }
 
 void CommonTemplate::refreshPage(QWidget* /*pageArea*/, const QString& /*pageName*/,
                                  CommonOrganizer* /*organizer*/)
 {
-    qDebug() << "Virtual";
+    qCDebug(lcTemplates) << "Virtual";
 }
 
 void CommonTemplate::clearPage(QWidget* /*pageArea*/)
 {
-    qDebug() << "Virtual";
+    qCDebug(lcTemplates) << "Virtual";
 }
 
 bool CommonTemplate::eventFilter(QObject* watched, QEvent* event)
@@ -238,7 +239,7 @@ void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
     // nobody would see it.
     if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
         return;
-    qDebug() << QString::number(item.registerId, 10) << " "
+    qCDebug(lcTemplates) << QString::number(item.registerId, 10) << " "
              << item.definition.properties.value(QLatin1String("translation")).toString()
              << " Generate! Size is " << size;
 }
