@@ -119,6 +119,11 @@ QVector<QString> CommonOrganizer::getHiddenPageList(const ModelInfo &modelInfo) 
     return {};
 }
 
+QStringList CommonOrganizer::pageNames() const
+{
+    return pageInfoMap.keys();
+}
+
 PageInfo CommonOrganizer::getPageInfo(const QString &page) const
 {
     return pageInfoMap.value(page);

@@ -29,6 +29,8 @@ public:
     // Page and menu names the meter's model lacks, decided by family, edition and variant.
     QVector<QString> getHiddenPageList(const ModelInfo &modelInfo) const;
 
+    // Every page the model holds (each with its page info), in name order.
+    QStringList pageNames() const;
     PageInfo getPageInfo(const QString &page) const;
     // The page as one record, gathered from the containers of its kind: what
     // add() spread, so a patch can derive its changed page from it.
