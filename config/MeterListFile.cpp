@@ -43,10 +43,7 @@ void refuse(const char *text)
         qCDebug(lcConfig).noquote() << text;
 }
 
-void debugText(const char *text)
-{
-    qCDebug(lcConfig).noquote() << text;
-}
+void debugText(const char *text) { qCDebug(lcConfig).noquote() << text; }
 
 using JsonValues::toInt;
 using JsonValues::toText;

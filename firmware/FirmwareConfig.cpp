@@ -92,8 +92,8 @@ bool FirmwareConfig::load(const QString& path)
     for (const Entry& entry : entries) {
         const QVariant value = file.value(QLatin1String(entry.name));
         if (value.type() != QVariant::String || !parseHex(value.toString(), entry.out, entry.size)) {
-            qCDebug(lcFirmware) << "Firmware configuration file" << path << "has no valid" << entry.name
-                     << "entry (" << entry.size * 2 << "hexadecimal digits expected)!";
+            qCDebug(lcFirmware) << "Firmware configuration file" << path << "has no valid" << entry.name << "entry ("
+                                << entry.size * 2 << "hexadecimal digits expected)!";
             sodium_memzero(keyBytes, sizeof keyBytes);
             clear();
             return false;

@@ -122,7 +122,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
                 // More items than columns: the cell does not exist, so the item
                 // cannot be shown; build the row as far as it goes.
                 qCDebug(lcTemplates) << "Table row" << group.name << "has more items than columns; item"
-                         << item.registerId << "is left out";
+                                     << item.registerId << "is left out";
                 ++col;
                 continue;
             }

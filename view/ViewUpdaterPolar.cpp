@@ -81,8 +81,8 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
         for (int tab = 0; tab < 3; ++tab) {
             const auto voltage = toPolar(at(2 * tab + 2), at(2 * tab + 3));
             const auto current = toPolar(at(2 * tab + 8), at(2 * tab + 9));
-            qCDebug(lcView) << "voltage :" << voltage.first << ";" << voltage.second << "current:" << current.first << ";"
-                     << current.second;
+            qCDebug(lcView) << "voltage :" << voltage.first << ";" << voltage.second << "current:" << current.first
+                            << ";" << current.second;
             tabs.append({voltage, current});
         }
         chart->setData(tabs);

@@ -45,7 +45,7 @@ void TitleFrame::setIndent(int indent)
     const int w = width();
     const int h = height();
     m_box->setGeometry(0, indent, w - indent, h - indent);
-    if (QLoggingCategory::defaultCategory()->isDebugEnabled()) {
+    if (lcWidgets().isDebugEnabled()) {
         qCDebug(lcWidgets) << w;
         qCDebug(lcWidgets) << h;
     }

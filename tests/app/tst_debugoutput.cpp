@@ -42,12 +42,14 @@ void TestDebugOutput::lines_data()
                                         "Update Page Failed!\n");
     QTest::newRow("as written") << QString() << QString() << both;
     QTest::newRow("user pattern") << QStringLiteral("%{category}: %{message}") << QString()
-                                  << QStringLiteral("qv.comm: Start Address : 4096 Error Message : Connection timed out\n"
-                                                    "qv.window: Update Page Failed!\n");
+                                  << QStringLiteral(
+                                         "qv.comm: Start Address : 4096 Error Message : Connection timed out\n"
+                                         "qv.window: Update Page Failed!\n");
     QTest::newRow("communication off") << QString() << QStringLiteral("qv.comm.debug=false")
                                        << QStringLiteral("Update Page Failed!\n");
     QTest::newRow("only communication") << QString() << QStringLiteral("qv.*.debug=false\nqv.comm.debug=true")
-                                        << QStringLiteral("Start Address : 4096 Error Message : Connection timed out\n");
+                                        << QStringLiteral(
+                                               "Start Address : 4096 Error Message : Connection timed out\n");
 }
 
 void TestDebugOutput::lines()

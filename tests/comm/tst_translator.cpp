@@ -180,8 +180,7 @@ void TestTranslator::encodeValue_data()
     // A negative value would read back as 0.0, so it is refused like one that does not fit.
     QTest::newRow("2 two words negative") << QVariant(-0.5) << 2 << 2 << false << Words{0, 0};
     QTest::newRow("2 two words out of range") << QVariant(300000000.0) << 2 << 2 << false << Words{0, 0};
-    QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << false
-                                                  << Words{0, 0};
+    QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << false << Words{0, 0};
     QTest::newRow("2 three words") << QVariant(1.0) << 3 << 2 << false << Words{0, 0, 0};
     QTest::newRow("11") << QVariant(-2.7) << 1 << 11 << true << Words{0xFFFE};
     QTest::newRow("11 32768") << QVariant(32768.0) << 1 << 11 << false << Words{0};

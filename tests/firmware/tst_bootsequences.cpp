@@ -456,7 +456,7 @@ QByteArray imageWithBlankPages(int pages, int firstBlank, int blankCount, int le
 
 QStringList debugLines;
 
-void collectDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+void collectDebugLines(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type == QtDebugMsg)
         debugLines << message;
@@ -501,7 +501,7 @@ void TestBootSequences::pageLoop()
     const QVector<FakeBootLoader::Page> sent = fake->pages();
     QCOMPARE(sent.size(), pages);
     QByteArray written;
-    for (const FakeBootLoader::Page& page : sent)
+    for (const FakeBootLoader::Page &page : sent)
         written += page.data;
     QCOMPARE(written.left(image.size()), image.left(written.size()));
     QCOMPARE(fake->lengthFrameTotal(), length);

@@ -505,14 +505,13 @@ bool TestViewWindowCycle::connectWindow(const SimulatedMeter::Options &options, 
     connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
     connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
     reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
-            [this](ViewOperation op, SortString, int ret) {
-                reports << int(op) * 100 + ret;
-                if (op == ViewRead)
-                    window->showReadResult(ret);
-                else if (op == ViewUpdate)
-                    window->showUpdateResult(ret);
-            });
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        if (op == ViewRead)
+            window->showReadResult(ret);
+        else if (op == ViewUpdate)
+            window->showUpdateResult(ret);
+    });
     return true;
 }
 
