@@ -31,6 +31,7 @@
 #include <QTimer>
 
 #include "ui_MainWindow.h"
+#include "app/AppLogging.h"
 
 namespace {
 const char *const successStyle = "QStatusBar{color:rgb(60,179,113)}";
@@ -315,10 +316,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
             continue;
         }
         QCoreApplication::exit(0);
-        qDebug().noquote() << "Task Running, wait: " << i * shutdownPollMs << "ms";
+        qCDebug(lcApp).noquote() << "Task Running, wait: " << i * shutdownPollMs << "ms";
         break;
     }
-    qDebug().noquote() << "Force Kill Unfinished Tasks";
+    qCDebug(lcApp).noquote() << "Force Kill Unfinished Tasks";
     ProcessExit::endOwnProcess();
     event->accept();
 }

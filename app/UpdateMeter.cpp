@@ -6,6 +6,7 @@
 #include <QDebug>
 
 #include "ui_UpdateMeter.h"
+#include "app/AppLogging.h"
 
 UpdateMeter::UpdateMeter(QWidget *parent) : QWidget(parent), ui(new Ui::UpdateMeter)
 {
@@ -25,7 +26,7 @@ void UpdateMeter::loadDevice()
     const auto devices = list.meterList();
     if (row < 0 || row >= devices.size()) {
         // The file changed after the table was built: there is nothing to edit.
-        qDebug().noquote() << "The meter you select does not exist.";
+        qCDebug(lcApp).noquote() << "The meter you select does not exist.";
         close();
         signalInitialWindowUpdateEvent();
         return;

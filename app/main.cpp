@@ -1,11 +1,13 @@
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
+#include "app/DebugOutput.h"
 #include "app/MainWindow.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    installDebugOutputFormat();
     QApplication app(argc, argv);
     applyApplicationStyle();
     initializeAppResources();

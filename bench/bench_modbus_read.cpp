@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? qMax(10, atoi(argv[1])) : 300;
     const QString simPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QV_BENCH_SIM_PATH);
     // Time the reads, not the console: the per-register debug lines are switched off.
-    QLoggingCategory::setFilterRules(QStringLiteral("quorvane.comm.debug=false"));
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.comm.debug=false"));
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,3 +1,3 @@
 #include "comm/CommLogging.h"
 
-Q_LOGGING_CATEGORY(lcComm, "quorvane.comm")
+Q_LOGGING_CATEGORY(lcComm, "qv.comm")

@@ -1,6 +1,7 @@
 // The worker's firmware-update, COM-port and LAN-scan tasks.
 #include "comm/RequestWorker.h"
 
+#include "comm/CommLogging.h"
 #include "comm/ModbusAdapter.h"
 #include "discovery/MdnsAdapter.h"
 #include "firmware/BootTiming.h"
@@ -86,7 +87,7 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
             // before its result has been handled, which frees the adapter.
             if (previous->watcher->isRunning() || previous->watcher->property(writingProperty).toBool()) {
                 lock.unlock();
-                qDebug().noquote() << "Com " + QString::number(comNum) + " is still busy!";
+                qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is still busy!";
                 emit meterUpdateConnectFinished(comNum, 1);
                 continue;
             }
@@ -204,7 +205,7 @@ void RequestWorker::bootProgressTask()
 
 void RequestWorker::onBootWriteDone(int comNum, int result)
 {
-    qDebug().noquote() << "Current comNum is : " + QString::number(comNum);
+    qCDebug(lcComm).noquote() << "Current comNum is : " + QString::number(comNum);
     {
         QMutexLocker lock(&bootTasksMutex);
         const auto it = bootTasks.find(comNum);

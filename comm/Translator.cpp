@@ -134,14 +134,6 @@ QString withPointAfterFirst(const QString &s)
     return s.left(1) + QLatin1Char('.') + s.mid(1);
 }
 
-// Truncation toward zero that stays defined for NaN and huge values.
-qint64 truncated(double v)
-{
-    if (!std::isfinite(v) || std::fabs(v) >= 9.0e18)
-        return 0;
-    return qint64(std::trunc(v));
-}
-
 uint decimalOrZero(const QString &text)
 {
     bool ok = false;
@@ -222,6 +214,30 @@ QVariant numericValue(int dataType, quint64 n)
     default:
         return QVariant();
     }
+}
+
+// A value read as a number in single precision, as the encoders read it: a text that
+// is no number, and a value that is not finite or beyond single precision, are refused.
+float readNumber(const QVariant &value, bool &ok)
+{
+    const double d = value.toDouble(&ok);
+    ok = ok && std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
+    return ok ? float(d) : 0.0f;
+}
+
+// v as a whole number of units of 10^-decimals. False when v lies between two units:
+// such a value would be written as another one. The tolerance is the rounding of v
+// to single precision.
+bool wholeUnits(float v, int decimals, qint64 &units)
+{
+    const double scaled = double(v) * std::pow(10.0, decimals);
+    if (std::fabs(scaled) >= 9.0e18)
+        return false;
+    const double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) > std::fabs(scaled) * 2.5e-7 + 1e-9)
+        return false;
+    units = qint64(nearest);
+    return true;
 }
 
 } // namespace
@@ -362,11 +378,96 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
     }
 }
 
+bool Translator::numericRange(int dataType, int count, NumericRange &range)
+{
+    // What the decoder of each numeric code gives back: a code-1 or code-2 reading
+    // above 0x7FFFFFFF decodes as 0, so these hold no negative values.
+    const double s16Min = -32768.0, s16Max = 32767.0;
+    const double s32Max = 2147483647.0;
+    auto set = [&range](double minimum, double maximum, int decimals) {
+        range.minimum = minimum;
+        range.maximum = maximum;
+        range.decimals = decimals;
+        return true;
+    };
+    switch (dataType) {
+    case 1:
+        if (count == 1)
+            return set(0.0, 65535.0, 0);
+        return count == 2 && set(0.0, s32Max, 0);
+    case 2:
+        if (count == 1)
+            return set(0.0, 6553.5, 1);
+        return count == 2 && set(0.0, s32Max / 10.0, 1);
+    case 11:
+        return count == 1 && set(s16Min, s16Max, 0);
+    case 14:
+        return count == 1 && set(s16Min / 1000.0, s16Max / 1000.0, 3);
+    default:
+        return false;
+    }
+}
+
+QString Translator::rangeText(const NumericRange &range)
+{
+    return QString::number(range.minimum, 'f', range.decimals) + QLatin1Char('~')
+        + QString::number(range.maximum, 'f', range.decimals);
+}
+
 bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count,
                              const int &dataType) const
 {
     if (count <= 0)
         return false;
+    NumericRange range;
+    if (numericRange(dataType, count, range)) {
+        // A value the register cannot hold is never cut to fit: the caller sends nothing.
+        bool ok = false;
+        const float v = readNumber(value, ok);
+        if (!ok)
+            return false;
+        // The value in units of the register (whole numbers), checked against the range
+        // before it becomes an integer.
+        double units = 0.0;
+        switch (dataType) {
+        case 1: // an unsigned integer, read in double precision, which holds every 32-bit value
+            units = value.toDouble();
+            if (units != std::floor(units))
+                return false;
+            break;
+        case 2:
+            if (count == 1) {
+                // Six significant digits absorb the single-precision noise of v * 10.
+                units = QString::number(double(v * 10.0f), 'g', 6).toDouble();
+                if (units != std::floor(units))
+                    return false;
+            } else {
+                qint64 whole = 0;
+                if (!wholeUnits(v, 1, whole))
+                    return false;
+                units = double(whole);
+            }
+            break;
+        case 11: // whole units, fractions cut off toward zero
+            units = std::trunc(double(v));
+            break;
+        default: // 14: thousandths in single precision, cut off toward zero
+            units = std::trunc(double(v * 1000.0f));
+            break;
+        }
+        const double scale = std::pow(10.0, range.decimals);
+        if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))
+            return false;
+        const qint64 n = qint64(units);
+        const quint32 u = quint32(qint32(n));
+        if (count == 1) {
+            words[0] = quint16(u & 0xFFFF);
+        } else { // first word high, as the decoder reads it
+            words[0] = quint16(u >> 16);
+            words[1] = quint16(u & 0xFFFF);
+        }
+        return true;
+    }
     switch (dataType) {
     case 0: {
         const QString text = value.toString();
@@ -377,57 +478,14 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
         }
         return true;
     }
-    case 1: {
-        const uint v = value.toUInt();
-        if (count == 1) {
-            words[0] = quint16(v & 0xFFFF);
-            return true;
-        }
-        if (count == 2) { // first word high, as the decoder reads it
-            words[0] = quint16(v >> 16);
-            words[1] = quint16(v & 0xFFFF);
-            return true;
-        }
-        return false;
-    }
-    case 2: {
-        bool ok = false;
-        const float v = value.toFloat(&ok);
-        const float tenths = v * 10.0f;
-        if (count == 1) {
-            // Six significant digits absorb the single-precision noise of v * 10.
-            const double rounded = QString::number(double(tenths), 'g', 6).toDouble();
-            if (!ok || !std::isfinite(rounded) || rounded != std::floor(rounded) || rounded < 0.0
-                || rounded > 65535.0)
-                return false;
-            words[0] = quint16(rounded);
-            return true;
-        }
-        if (count == 2) {
-            qint32 n = std::numeric_limits<qint32>::min();
-            const double t = double(tenths);
-            if (std::isfinite(t) && t >= -2147483648.0 && t < 2147483648.0)
-                n = qint32(std::trunc(t));
-            const quint32 u = quint32(n);
-            words[0] = quint16(u >> 16);
-            words[1] = quint16(u & 0xFFFF);
-            return true;
-        }
-        return false;
-    }
-    case 11:
-        words[0] = quint16(quint64(truncated(double(value.toFloat()))) & 0xFFFF);
-        return true;
-    case 14: {
-        const float thousandths = value.toFloat() * 1000.0f;
-        words[0] = quint16(quint64(truncated(double(thousandths))) & 0xFFFF);
-        return true;
-    }
     case 22: {
         const QStringList parts = value.toString().split(QLatin1Char('.'));
         // A missing part counts as 0; it is never read past the list.
         const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));
         const uint p2 = decimalOrZero(parts.value(2)), p3 = decimalOrZero(parts.value(3));
+        // Each part is one byte of the address: a larger one would spill into its neighbour.
+        if (p0 > 255 || p1 > 255 || p2 > 255 || p3 > 255)
+            return false;
         words[0] = quint16((p0 * 256 + p1) & 0xFFFF);
         if (count > 1)
             words[1] = quint16((p2 * 256 + p3) & 0xFFFF);

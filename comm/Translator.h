@@ -26,11 +26,26 @@ public:
                         const int &offset) const;
 
     // Fills count words (given all zero) from value. Returns false when the data type
-    // (or, for types 1 and 2, the count) has no encoding, or when a one-register
-    // type-2 value is not a whole number of tenths from 0 to 6553.5: the caller must
-    // then send nothing, never the zero words in place of the value.
+    // (or its count) has no encoding, or when the value is one the register cannot
+    // hold: a number outside the type's range (numericRange), not a number, not finite,
+    // or finer than the register's unit (codes 1 and 2; codes 11 and 14 cut fractions
+    // off toward zero), or an address part above 255 (code 22). The caller must then
+    // send nothing, never the zero words in place of the value.
     bool encodeValue(quint16 *words, const QVariant &value, const int &count,
                      const int &dataType) const;
+
+    // The values a numeric data type is written with, in the units its decoder gives:
+    // from minimum to maximum in steps of 10^-decimals.
+    struct NumericRange
+    {
+        double minimum = 0.0;
+        double maximum = 0.0;
+        int decimals = 0;
+    };
+    // False for the text codes and the codes (or counts) without a numeric encoding.
+    static bool numericRange(int dataType, int count, NumericRange &range);
+    // "minimum~maximum", each with the range's decimals, as the item tool tips write ranges.
+    static QString rangeText(const NumericRange &range);
 
     // The register text of count words, as the decoder builds it.
     static QString registerText(const quint16 *words, int count);

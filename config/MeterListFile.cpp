@@ -1,6 +1,7 @@
 #include "config/MeterListFile.h"
 
 #include "config/AppSetting.h"
+#include "config/ConfigLogging.h"
 #include "config/JsonValues.h"
 
 #include <QDebug>
@@ -39,13 +40,10 @@ void refuse(const char *text)
     if (handler)
         handler(QString::fromLatin1(text));
     else
-        qDebug().noquote() << text;
+        qCDebug(lcConfig).noquote() << text;
 }
 
-void debugText(const char *text)
-{
-    qDebug().noquote() << text;
-}
+void debugText(const char *text) { qCDebug(lcConfig).noquote() << text; }
 
 using JsonValues::toInt;
 using JsonValues::toText;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "discovery/DiscoveryLogging.h"
 #include "discovery/MdnsSocket.h"
 #include "platform/NetworkSocket.h"
 
@@ -133,7 +134,7 @@ void MdnsAdapter::sortByLastOctet()
     QMap<int, QPair<QString, QString>> byLastOctet;
     for (int i = 0; i < addresses.size(); ++i) {
         const QString last = addresses.at(i).mid(addresses.at(i).lastIndexOf(QLatin1Char('.')) + 1);
-        qDebug().noquote() << last;
+        qCDebug(lcDiscovery).noquote() << last;
         bool ok = false;
         int key = last.toInt(&ok, 10);
         if (!ok)

@@ -1,6 +1,7 @@
 #include "firmware/ComAdapter.h"
 
 #include "firmware/BootTiming.h"
+#include "firmware/FirmwareLogging.h"
 #include "firmware/MeterUpdater.h"
 #include "platform/ComPortMap.h"
 #include "platform/SerialPort.h"
@@ -17,6 +18,8 @@ namespace {
 // The Windows driver's input queue holds 1024 bytes; a device that keeps
 // talking beyond that is taken as settled once that much is queued.
 constexpr int inputQueueSize = 1024;
+// The boot loader's write ends after this many blank (0xFF) pages.
+constexpr int maxBlankPages = 30;
 
 // Enter-boot request rates, tried in this order.
 constexpr int enterBootRates[] = { 2400, 4800, 19200, 38400, 76800, 115200 };
@@ -60,9 +63,9 @@ QList<int> ComAdapter::enumeratePorts() const
     QList<int> ports;
     for (int comNum : ComPortMap::availablePorts()) {
         ports.append(comNum);
-        qDebug() << "Port number is" << comNum;
+        qCDebug(lcFirmware) << "Port number is" << comNum;
     }
-    qDebug() << "Port check over!";
+    qCDebug(lcFirmware) << "Port check over!";
     return ports;
 }
 
@@ -83,7 +86,7 @@ SerialPort* ComAdapter::createPortHandle(int comNum)
     portHandles.erase(comNum);
     auto port = std::make_unique<SerialPort>();
     if (!port->open(ComPortMap::devicePath(comNum))) {
-        qDebug() << "Handle create failed!";
+        qCDebug(lcFirmware) << "Handle create failed!";
         return nullptr;
     }
     SerialPort* handle = port.get();
@@ -97,13 +100,13 @@ bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::ui
     if (isPortOpen(comNum))
         closePort(comNum);
     else
-        qDebug() << "Try to open port" << comNum;
+        qCDebug(lcFirmware) << "Try to open port" << comNum;
     if (parity > 4) {
-        qDebug() << "Parity not in range!";
+        qCDebug(lcFirmware) << "Parity not in range!";
         return false;
     }
     if (stopBits > 2) {
-        qDebug() << "Stop Bit not in range!";
+        qCDebug(lcFirmware) << "Stop Bit not in range!";
         return false;
     }
     SerialPort* port = createPortHandle(comNum);
@@ -111,11 +114,11 @@ bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::ui
         return false;
     // A failure below leaves the port recorded: it counts as open until closed.
     if (!port->loadLineSettings()) {
-        qDebug() << "Com state get failed!";
+        qCDebug(lcFirmware) << "Com state get failed!";
         return false;
     }
     if (!port->applyLineSettings(baudRate, parity, byteSize, stopBits)) {
-        qDebug() << "Com state set failed!";
+        qCDebug(lcFirmware) << "Com state set failed!";
         return false;
     }
     port->setRts(true);
@@ -127,7 +130,7 @@ bool ComAdapter::isPortOpen(int comNum) const
 {
     if (portHandles.count(comNum))
         return true;
-    qDebug().noquote() << "Com " + QString::number(comNum) + " is not open!";
+    qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + " is not open!";
     return false;
 }
 
@@ -144,12 +147,12 @@ int ComAdapter::writePort(int comNum, const std::uint8_t* data, std::uint32_t le
 {
     if (!isPortOpen(comNum))
         return 0;
-    qDebug() << "Write Length is :" << length;
+    qCDebug(lcFirmware) << "Write Length is :" << length;
     SerialPort* port = portHandles.at(comNum).get();
     const int written = port->write(data, length);
     if (written < 0 || std::uint32_t(written) != length) {
         port->purge(true, false);
-        qDebug() << "Write data from com failed!";
+        qCDebug(lcFirmware) << "Write data from com failed!";
         return 0;
     }
     sleepMs(delayMs);
@@ -164,7 +167,7 @@ int ComAdapter::readPort(int comNum, std::uint8_t* buffer, int count)
     const int got = port->read(buffer, count, bootTiming().readIntervalMs);
     if (got < 0) {
         port->purge(true, false);
-        qDebug() << "Read data from com failed!";
+        qCDebug(lcFirmware) << "Read data from com failed!";
         return 0;
     }
     return got;
@@ -191,9 +194,9 @@ int ComAdapter::receiveReply(int comNum, std::uint8_t* buffer)
 {
     buffer[0] = 0;
     const int count = waitInputSettled(comNum);
-    qDebug() << count;
+    qCDebug(lcFirmware) << count;
     if (count == 0) {
-        qDebug() << "Received nothing!";
+        qCDebug(lcFirmware) << "Received nothing!";
         return 0;
     }
     const int got = readPort(comNum, buffer, std::min(count, receiveBufferSize));
@@ -347,7 +350,7 @@ int ComAdapter::identify(int comNum)
 
     if (judge(comNum, 3) == 0) {
         fillRecords(receiveBuffer);
-        qDebug().noquote() << fileInfo.model + fileInfo.hardVer + bootInfo.model + bootInfo.hardVer
+        qCDebug(lcFirmware).noquote() << fileInfo.model + fileInfo.hardVer + bootInfo.model + bootInfo.hardVer
                 + bootInfo.softVer;
         sleepMs(t.acceptPauseMs);
         return 0;
@@ -386,23 +389,25 @@ int ComAdapter::writeFirmware(const int& comNum)
     const std::uint32_t start = updater->startAddress();
     const std::uint32_t end = updater->length();
     const std::uint8_t* image = updater->imageData();
-    // Erased memory reads 0xFF, so a blank tail of the image needs no sending.
-    // Only the tail counts: blank pages in the middle are written, since real
-    // code may follow them.
-    std::uint32_t blankTail = end;
-    while (blankTail > start && image[blankTail - 1] == 0xFF)
-        --blankTail;
+    // The boot loader's rule: a page whose first 20 data bytes are all 0xFF counts as
+    // blank wherever it lies, is sent all the same, and the write ends once the 30th
+    // blank page has been acknowledged. Ending there is safe only when the rest of the
+    // image is blank too (erased memory reads 0xFF); otherwise real firmware would stay
+    // unwritten, so the loop goes on until such a point or the end of the image.
+    std::uint32_t blankFrom = end;
+    while (blankFrom > start && image[blankFrom - 1] == 0xFF)
+        --blankFrom;
 
     updater->sentTotal = 0;
     int failedEchoes = 0;
+    int blankPages = 0;
     std::uint32_t address = start;
-    while (failedEchoes == 0 && address < end) {
+    while (failedEchoes == 0 && (blankPages < maxBlankPages || address < blankFrom) && address < end) {
         const int count = int(std::min<std::uint32_t>(MeterUpdater::maxPageBytes, end - address));
         const int probe = std::min(count, 20);
         if (std::all_of(image + address, image + address + probe, [](std::uint8_t b) { return b == 0xFF; })) {
-            qDebug() << "Is the FF Page";
-            if (address >= blankTail)
-                break;
+            qCDebug(lcFirmware) << "Is the FF Page";
+            ++blankPages;
         }
         if (!send(comNum, updater->buildDataFrame(address, count), t.dataPauseMs)) {
             closePort(comNum);

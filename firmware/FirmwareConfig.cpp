@@ -1,6 +1,7 @@
 #include "firmware/FirmwareConfig.h"
 
 #include "config/AppSetting.h"
+#include "firmware/FirmwareLogging.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -65,12 +66,12 @@ bool FirmwareConfig::load(const QString& path)
     clear();
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
-        qDebug() << "Firmware configuration file" << path << "is missing or unreadable!";
+        qCDebug(lcFirmware) << "Firmware configuration file" << path << "is missing or unreadable!";
         return false;
     }
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
-        qDebug() << "Firmware configuration file" << path << "is malformed!";
+        qCDebug(lcFirmware) << "Firmware configuration file" << path << "is malformed!";
         return false;
     }
     file.beginGroup(QStringLiteral("Firmware"));
@@ -91,8 +92,8 @@ bool FirmwareConfig::load(const QString& path)
     for (const Entry& entry : entries) {
         const QVariant value = file.value(QLatin1String(entry.name));
         if (value.type() != QVariant::String || !parseHex(value.toString(), entry.out, entry.size)) {
-            qDebug() << "Firmware configuration file" << path << "has no valid" << entry.name
-                     << "entry (" << entry.size * 2 << "hexadecimal digits expected)!";
+            qCDebug(lcFirmware) << "Firmware configuration file" << path << "has no valid" << entry.name << "entry ("
+                                << entry.size * 2 << "hexadecimal digits expected)!";
             sodium_memzero(keyBytes, sizeof keyBytes);
             clear();
             return false;

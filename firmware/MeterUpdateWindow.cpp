@@ -3,6 +3,7 @@
 #include "ui_MeterUpdateWindow.h"
 
 #include "config/AppSetting.h"
+#include "firmware/FirmwareLogging.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "widgets/SelectCheckBox.h"
@@ -217,7 +218,7 @@ void MeterUpdateWindow::selectAll()
     }
     selectAllState = !selectAllState;
     ui->select_all_button->setText(selectAllState ? QStringLiteral("Unselect All") : QStringLiteral("Select All"));
-    qDebug() << toDoVec;
+    qCDebug(lcFirmware) << toDoVec;
 }
 
 void MeterUpdateWindow::onScanClicked()

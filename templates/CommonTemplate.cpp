@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "templates/TemplatesLogging.h"
 #include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
@@ -126,7 +127,7 @@ QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adju
     SheetLook::apply(caption, QLatin1String(CommonTemplate::captionStyle));
     // The fitted size only feeds the item's debug line (the item layout sizes the
     // caption when the page is shown), and fitting a wrapped text lays it out.
-    if (adjust && QLoggingCategory::defaultCategory()->isDebugEnabled())
+    if (adjust && lcTemplates().isDebugEnabled())
         caption->adjustSize();
     return caption;
 }
@@ -166,20 +167,17 @@ CommonTemplate::~CommonTemplate() = default;
 ItemInfoMap CommonTemplate::generatePage(QWidget* /*pageArea*/, const QString& /*pageName*/,
                                          CommonOrganizer* /*organizer*/)
 {
-    qDebug() << "Virtual";
+    qCDebug(lcTemplates) << "Virtual";
     return ItemInfoMap();
 }
 
 void CommonTemplate::refreshPage(QWidget* /*pageArea*/, const QString& /*pageName*/,
                                  CommonOrganizer* /*organizer*/)
 {
-    qDebug() << "Virtual";
+    qCDebug(lcTemplates) << "Virtual";
 }
 
-void CommonTemplate::clearPage(QWidget* /*pageArea*/)
-{
-    qDebug() << "Virtual";
-}
+void CommonTemplate::clearPage(QWidget * /*pageArea*/) { qCDebug(lcTemplates) << "Virtual"; }
 
 bool CommonTemplate::eventFilter(QObject* watched, QEvent* event)
 {
@@ -236,11 +234,11 @@ void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
 {
     // Formatting the line costs more than building some items; skip it when
     // nobody would see it.
-    if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
+    if (!lcTemplates().isDebugEnabled())
         return;
-    qDebug() << QString::number(item.registerId, 10) << " "
-             << item.definition.properties.value(QLatin1String("translation")).toString()
-             << " Generate! Size is " << size;
+    qCDebug(lcTemplates) << QString::number(item.registerId, 10) << " "
+                         << item.definition.properties.value(QLatin1String("translation")).toString()
+                         << " Generate! Size is " << size;
 }
 
 QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& properties, const PageItem& item)

@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/LogPageParts.h"
+#include "templates/TemplatesLogging.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -46,7 +47,7 @@ ItemInfoMap ReadingDataLogTemplate::buildPage(QWidget* pageArea, const QVector<I
     auto* statusLabel = new QLabel(firstName, pageArea);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     statusLabel->hide();
-    qDebug() << firstName;
+    qCDebug(lcTemplates) << firstName;
 
     for (const ItemGroup& group : groups) {
         for (const PageItem& item : group.items) {

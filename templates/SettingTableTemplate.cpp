@@ -1,6 +1,7 @@
 #include "templates/SettingTableTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "templates/TemplatesLogging.h"
 #include "widgets/SheetLook.h"
 
 #include <QDebug>
@@ -120,8 +121,8 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
             if (col >= tableWidget->columnCount()) {
                 // More items than columns: the cell does not exist, so the item
                 // cannot be shown; build the row as far as it goes.
-                qDebug() << "Table row" << group.name << "has more items than columns; item"
-                         << item.registerId << "is left out";
+                qCDebug(lcTemplates) << "Table row" << group.name << "has more items than columns; item"
+                                     << item.registerId << "is left out";
                 ++col;
                 continue;
             }
@@ -141,7 +142,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
     for (const CellSpan& span : spans) {
         if (span.row < 0 || span.column < 0 || span.row >= tableWidget->rowCount()
             || span.column >= tableWidget->columnCount()) {
-            qDebug() << "Cell span outside the table is left out:" << span.row << span.column;
+            qCDebug(lcTemplates) << "Cell span outside the table is left out:" << span.row << span.column;
             continue;
         }
         tableWidget->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);

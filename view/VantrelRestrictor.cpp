@@ -91,7 +91,10 @@ void VantrelRestrictor::initRestrictionTables()
     };
     voltageLimitTable = {{0, 400}, {1, 400}, {2, 690}, {3, 690}, {4, 690}};
     ctFactorTable = {{0, 5.0f}, {1, 1.2f}, {2, 1.2f}};
+    // Until the meter's values are read, independent wiring counts as off: the wiring
+    // warning and the "ON" in the status bar follow only what the meter reported.
     mode = MeterMode{};
+    mode.independentOff = 1;
 }
 
 void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
@@ -111,6 +114,7 @@ void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
         m.independentUnsupported = (ok ? boot : 0) <= 606 ? 1 : 0;
     }
 
+    // A value not read (null) reads 0, which is off.
     m.independentOff = asInt(watchedValue(w, k.independentEnable)) == 0 ? 1 : 0;
 
     // Register values 2 and 3 swap places in the wiring tables.

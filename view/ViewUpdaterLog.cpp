@@ -5,6 +5,7 @@
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
+#include "view/ViewLogging.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -59,7 +60,7 @@ void ViewUpdater::updateDataLogPage(const QVector<ModbusValuePair> &values, QWid
     // The log number is the digit of "Data Log n Status"; any other text names no log.
     const QChar digit = status.length() > 9 ? status.at(9) : QChar();
     const int log = digit >= QLatin1Char('1') && digit <= QLatin1Char('4') ? digit.digitValue() : 0;
-    qDebug() << status << log;
+    qCDebug(lcView) << status << log;
 
     QStringList headers = {QStringLiteral("No."), QStringLiteral("TimeStamp")};
     if (log > 0) {

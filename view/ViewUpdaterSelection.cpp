@@ -5,6 +5,7 @@
 
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
+#include "view/ViewLogging.h"
 #include "widgets/ParaTreeView.h"
 
 #include <QAbstractButton>
@@ -214,11 +215,11 @@ void ViewUpdater::writeParaList(int maxSpace, int usedSpace, QVector<int> valueV
     // A selection larger than the block would be cut off by the meter: it is
     // never composed into a write.
     if (usedSpace > maxSpace || valueVec.size() > maxSpace) {
-        qDebug() << "Selection of" << usedSpace << "registers exceeds" << maxSpace;
+        qCDebug(lcView) << "Selection of" << usedSpace << "registers exceeds" << maxSpace;
         showSpaceWarning();
         return;
     }
-    qDebug() << valueVec << infoMap.size();
+    qCDebug(lcView) << valueVec << infoMap.size();
     QString text;
     int p = 0;
     for (auto it = infoMap.begin(); it != infoMap.end(); ++it, ++p) {
@@ -227,7 +228,7 @@ void ViewUpdater::writeParaList(int maxSpace, int usedSpace, QVector<int> valueV
             text = hexWord(usedSpace * 2);
         } else if (p == maxSpace + 1) {
             it->editedValue = text;
-            qDebug() << text;
+            qCDebug(lcView) << text;
         } else if (p <= maxSpace) {
             const int k = p - 1;
             if (k < valueVec.size()) {
@@ -244,7 +245,7 @@ void ViewUpdater::writeParaList(int maxSpace, int usedSpace, QVector<int> valueV
 void ViewUpdater::writeDataLogList(int maxSpace, int usedSpace, QVector<int> valueVec)
 {
     if (usedSpace > maxSpace || valueVec.size() > maxSpace) {
-        qDebug() << "Selection of" << usedSpace << "registers exceeds" << maxSpace;
+        qCDebug(lcView) << "Selection of" << usedSpace << "registers exceeds" << maxSpace;
         showSpaceWarning();
         return;
     }
@@ -274,7 +275,7 @@ void ViewUpdater::writeDataLogList(int maxSpace, int usedSpace, QVector<int> val
             }
         } else if (p == maxSpace + 7) {
             it->editedValue = sectorWord + intervalWord + parameterText;
-            qDebug() << it->editedValue;
+            qCDebug(lcView) << it->editedValue;
         }
     }
 }
@@ -292,7 +293,7 @@ void ViewUpdater::writeSectors(QString text)
     const int blockId = writeAllFirstId();
     const QString block = toText(editedOf(blockId));
     setEdited(blockId, word + block.mid(4));
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }
 
 void ViewUpdater::writeLogMode(int id)
@@ -301,7 +302,7 @@ void ViewUpdater::writeLogMode(int id)
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);
     setEdited(blockId, hexWord(id) + block.right(24));
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }
 
 void ViewUpdater::writeInterval(QString text)
@@ -315,7 +316,7 @@ void ViewUpdater::writeInterval(QString text)
     const int blockId = writeAllFirstId();
     const QString block = padded(toText(editedOf(blockId)), 8);
     setEdited(blockId, block.left(4) + hexWord(minutes) + block.mid(8));
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }
 
 void ViewUpdater::writeAfterTime(QDateTime dateTime)
@@ -331,7 +332,7 @@ void ViewUpdater::writeAfterTime(QDateTime dateTime)
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);
     setEdited(blockId, block.left(10) + hourMinute + block.right(14));
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }
 
 void ViewUpdater::writeStartTime(QDateTime dateTime)
@@ -341,7 +342,7 @@ void ViewUpdater::writeStartTime(QDateTime dateTime)
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);
     setEdited(blockId, block.left(4) + time + block.right(12));
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }
 
 void ViewUpdater::writeEndTime(QDateTime dateTime)
@@ -351,5 +352,5 @@ void ViewUpdater::writeEndTime(QDateTime dateTime)
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);
     setEdited(blockId, block.left(16) + time);
-    qDebug() << editedOf(blockId);
+    qCDebug(lcView) << editedOf(blockId);
 }

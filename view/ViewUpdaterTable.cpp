@@ -7,6 +7,7 @@
 #include "templates/TableCellInfo.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
+#include "view/ViewLogging.h"
 #include "widgets/SheetLook.h"
 
 #include <QBrush>
@@ -223,7 +224,7 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                 float x = t.left(star - 1).toFloat();
                 x = x * ratios.byName(cell.primaryType, 1.0f);
                 QString shown = fixed(x, 3) + t.mid(star - 1);
-                qDebug() << x << shown;
+                qCDebug(lcView) << x << shown;
                 shown.replace(QLatin1Char('*'), unitText(cell.unit, true));
                 setCell(cellAt(tableModel, cell.row, cell.column), shown, &numberColour);
                 break;

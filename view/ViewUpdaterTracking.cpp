@@ -6,6 +6,7 @@
 #include "meter/HiddenRegisters.h"
 #include "pages/ItemKind.h"
 #include "view/ItemProperties.h"
+#include "view/ViewLogging.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -163,7 +164,7 @@ void ViewUpdater::checkValueChanged(int state)
     if (id < 0)
         return;
     infoMap[id].editedValue = state == Qt::Checked ? 1 : 0;
-    qDebug() << "Change to" << HiddenRegisters::shown(model, id, infoMap[id].editedValue);
+    qCDebug(lcView) << "Change to" << HiddenRegisters::shown(model, id, infoMap[id].editedValue);
     showEditState(id, box);
 }
 
@@ -235,7 +236,7 @@ void ViewUpdater::editValueChanged(QString text)
         // A zero or undefined ratio, divisor or range has no raw value: the
         // edit is not recorded, so no invented value can reach the meter.
         if ((s.hasValueTable && s.divides && s.divisor == 0) || !std::isfinite(raw)) {
-            qDebug() << "No raw value for" << HiddenRegisters::shown(model, id, text).toString()
+            qCDebug(lcView) << "No raw value for" << HiddenRegisters::shown(model, id, text).toString()
                      << "; edit not recorded";
             return;
         }
@@ -247,7 +248,7 @@ void ViewUpdater::editValueChanged(QString text)
     } else {
         info.editedValue = text;
     }
-    qDebug() << HiddenRegisters::shown(model, id, info.editedValue);
+    qCDebug(lcView) << HiddenRegisters::shown(model, id, info.editedValue);
     showEditState(id, captionOf(edit));
 }
 
@@ -268,7 +269,7 @@ void ViewUpdater::timeEditValueChanged(QDateTime dateTime)
     if (id < 0)
         return;
     const QString text = dateTime.toString(timeFormat(infoMap.value(id).kind));
-    qDebug() << HiddenRegisters::shown(model, id, text).toString();
+    qCDebug(lcView) << HiddenRegisters::shown(model, id, text).toString();
     const QString group = ItemProperties::text(edit, "dateTimeName");
     if (QObject *root = groupRoot()) {
         for (QDateTimeEdit *other : root->findChildren<QDateTimeEdit *>(QStringLiteral("value"))) {

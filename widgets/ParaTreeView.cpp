@@ -1,4 +1,5 @@
 #include "widgets/ParaTreeView.h"
+#include "widgets/WidgetsLogging.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -75,7 +76,7 @@ void ParaTreeView::refresh()
                 appendRow(name.first, name.second);
             break;
         }
-        qDebug() << m_usedSpace;
+        qCDebug(lcWidgets) << m_usedSpace;
         emit usedSpaceChangeSig(QString::number(m_usedSpace));
         emit remainSpaceChangeSig(QString::number(m_maxSpace - m_usedSpace));
     } else {
@@ -132,7 +133,7 @@ void ParaTreeView::removeFromLeft()
         const ParaTreeEntry* entry = findEntry(registerId, m_currentClassName);
         const int width = entry ? entry->second.second : 0;
         if (m_usedSpace + width > m_maxSpace) {
-            qDebug() << "Not Enough!";
+            qCDebug(lcWidgets) << "Not Enough!";
             emit spaceNotEnoughSig();
             break;
         }

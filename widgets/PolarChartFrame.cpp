@@ -1,6 +1,7 @@
 #include "widgets/PolarChartFrame.h"
 
 #include "widgets/PolarChart.h"
+#include "widgets/WidgetsLogging.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ PolarChartFrame::PolarChartFrame(const QVector<PolarChartTab>& tabs, QWidget* pa
     m_sideLabel = new QLabel();
     const int parentWidth = parent ? parent->width() : 0;
     const int parentHeight = parent ? parent->height() : 0;
-    qDebug() << "parent width:" << parentWidth << "parent height:" << parentHeight;
+    qCDebug(lcWidgets) << "parent width:" << parentWidth << "parent height:" << parentHeight;
     // Fixed when built: a quarter of the page area as it is now.
     m_sideLabel->setFixedWidth(parentWidth / 4);
     m_sideLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -1,5 +1,6 @@
 #include "widgets/TitleFrame.h"
 #include "widgets/SheetLook.h"
+#include "widgets/WidgetsLogging.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -44,9 +45,9 @@ void TitleFrame::setIndent(int indent)
     const int w = width();
     const int h = height();
     m_box->setGeometry(0, indent, w - indent, h - indent);
-    if (QLoggingCategory::defaultCategory()->isDebugEnabled()) {
-        qDebug() << w;
-        qDebug() << h;
+    if (lcWidgets().isDebugEnabled()) {
+        qCDebug(lcWidgets) << w;
+        qCDebug(lcWidgets) << h;
     }
     m_title->adjustSize();
     const int tw = m_title->width();

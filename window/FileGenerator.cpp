@@ -1,4 +1,5 @@
 #include "window/FileGenerator.h"
+#include "window/WindowLogging.h"
 
 #include <QDebug>
 #include <QFile>
@@ -37,7 +38,7 @@ int FileGenerator::generate(const QString &fileName, const QStringList &headerLi
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qDebug() << "Export file did not open:" << fileName;
+        qCDebug(lcWindow) << "Export file did not open:" << fileName;
         return 1;
     }
     bool written = writeTable(&file, headerList, dataVec, false);
@@ -47,7 +48,7 @@ int FileGenerator::generate(const QString &fileName, const QStringList &headerLi
     if (file.error() != QFileDevice::NoError)
         written = false;
     if (!written) {
-        qDebug() << "Export file could not be written:" << fileName;
+        qCDebug(lcWindow) << "Export file could not be written:" << fileName;
         return 1;
     }
     return 0;

@@ -25,6 +25,7 @@
 #include "widgets/ParaTreeView.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
+#include "window/WindowLogging.h"
 
 #if __has_include("models/vantrelx/VantrelXV3Organizer.h")
 #include "models/vantrelx/VantrelXV3Organizer.h"
@@ -138,7 +139,7 @@ CommonOrganizer *ViewWindow::createOrganizer(int family, const QString &firmware
     }
     default:
         // A family whose page model is not built in yet: empty trees, nothing to open.
-        qDebug() << "No page model for meter family" << family;
+        qCDebug(lcWindow) << "No page model for meter family" << family;
         return new CommonOrganizer(nullptr);
     }
 }
@@ -466,7 +467,7 @@ void ViewWindow::showReadResult(const int &ret)
     if (!pageBuilt && requestInFlight) {
         // An earlier request ended while this page's request waited for the meter; the
         // page it was meant for is gone, and this page is read by its own request.
-        qDebug() << "Result of an earlier request during a page build:" << ret;
+        qCDebug(lcWindow) << "Result of an earlier request during a page build:" << ret;
         return;
     }
     if (!pageBuilt && awaitingBuild) {
@@ -474,11 +475,11 @@ void ViewWindow::showReadResult(const int &ret)
         return;
     }
     while (!pageBuilt) {
-        qDebug() << "spin2";
+        qCDebug(lcWindow) << "spin2";
         waitMs(100);
     }
     if (ret != 0) {
-        qDebug() << "Update Page Failed!";
+        qCDebug(lcWindow) << "Update Page Failed!";
         readDone = true;
         return;
     }
@@ -583,7 +584,7 @@ void ViewWindow::timerEvent(QTimerEvent *event)
         return;
     }
     ++tick;
-    qDebug().noquote() << QString::number(tick) + QStringLiteral(" : I'm in here");
+    qCDebug(lcWindow).noquote() << QString::number(tick) + QStringLiteral(" : I'm in here");
     readDone = false;
     emit pageReadSig(deviceKey, organizer->getPageInfo(currentPage).readBlocks,
                      organizer->getPageEnumVec(currentPage));

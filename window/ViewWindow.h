@@ -102,6 +102,9 @@ public:
     // The column captions of a data log from the chosen parameters of its setting page.
     static LogParameterList logCaptions(const QVector<QPair<int, QString>> &chosen,
                                         const QMap<QString, QString> &units, bool threePasses);
+    // The value a toggle clear button writes: 1 when the item's edited value converts
+    // to the integer 0 (a null or non-numeric value does), else 0.
+    static int toggleValue(const QVariant &editedValue);
     // True when text holds exactly four hexadecimal digits per register.
     static bool isWriteAllText(const QVariant &value, int registers);
     // True when every field of a log record holds what a window of zeros decodes to:
@@ -168,6 +171,9 @@ private:
     void applyTemplate(const int &action);
     void connectPageButtons();
     void refreshRestrictionValues(const QVector<ModbusValuePair> &values);
+    // The message for the first write that must not go out (a line edit outside its
+    // item's range, a value its register's data type cannot hold); empty when all can.
+    QString refusedWriteText(const QVector<ModbusValuePair> &writes) const;
     void fillFromCache(QVector<ModbusValuePair> &values);
     void showLogRecords(LogKind kind, int requested);
     QStringList logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,

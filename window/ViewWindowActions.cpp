@@ -1,17 +1,21 @@
 // The write, log-read and export actions of the meter window.
 #include "window/ViewWindow.h"
 
+#include "comm/Translator.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
+#include "window/WindowLogging.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
@@ -21,6 +25,7 @@
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -59,9 +64,53 @@ void readTableView(const QTableView *table, QStringList &header, QVector<QString
     }
 }
 
+// The caption the user knows an item by: its caption label, a check box's own text, or
+// for an implied write without a widget on the page the register's key name.
+QString itemCaption(const QWidget *container, int model, int registerId)
+{
+    if (container) {
+        if (const auto *label = container->findChild<QLabel *>(QStringLiteral("name")))
+            return label->text();
+        if (const auto *check = container->findChild<QCheckBox *>(QStringLiteral("value")))
+            return check->text();
+    }
+    return RegisterKeys::name(model, registerId);
+}
+
 } // namespace
 
 // ---- update, clear, set time ----
+
+QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) const
+{
+    Meter *meter = MeterRegistry::instance()->meter(deviceKey);
+    const Translator translator;
+    for (const ModbusValuePair &pair : writes) {
+        const QWidget *container = pageArea ? pageArea->findChild<QWidget *>(QString::number(pair.first)) : nullptr;
+        const auto *edit = container ? container->findChild<QLineEdit *>(QStringLiteral("value")) : nullptr;
+        const QString caption = itemCaption(container, model, pair.first);
+        // The item's range from its Parse properties travels as the editor's validator,
+        // which lets a number with too many digits stand while it is typed.
+        if (edit && edit->validator() && !edit->hasAcceptableInput())
+            return caption + QStringLiteral(" : ") + edit->text() + QStringLiteral(" is out of range! ")
+                + edit->toolTip();
+        if (!meter)
+            continue;
+        const RegisterDefinition d = meter->registerDefinition(pair.first);
+        if (d.writeFunctionCode != 16 || d.count <= 0)
+            continue;
+        QVector<quint16> words(d.count, 0);
+        if (translator.encodeValue(words.data(), pair.second, d.count, d.dataType))
+            continue;
+        const QString shown = edit ? edit->text() : pair.second.toString();
+        Translator::NumericRange range;
+        if (Translator::numericRange(d.dataType, d.count, range))
+            return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is out of range! Range : ")
+                + Translator::rangeText(range);
+        return caption + QStringLiteral(" : ") + shown + QStringLiteral(" cannot be written to the meter!");
+    }
+    return QString();
+}
 
 int ViewWindow::askQuestion()
 {
@@ -87,6 +136,16 @@ void ViewWindow::updatePageNormal()
         return;
     }
     updater->appendDependentWrites(updateVec);
+    // An entry the meter cannot take is never sent cut to fit: the user is told which field
+    // and what it allows, and the field keeps its text for correcting.
+    const QString refused = refusedWriteText(updateVec);
+    if (!refused.isEmpty()) {
+        msgBox->setText(refused);
+        msgBox->show();
+        emit statusMsgSig(deviceKey, refused);
+        setEnabledIf(button, true);
+        return;
+    }
     msgBox->setText(QStringLiteral("Are you sure you want to update?"));
     if (askQuestion() == 1) {
         emit pageUpdateSig(deviceKey, updateVec);
@@ -150,6 +209,12 @@ void ViewWindow::updatePageTogether()
         emit pageUpdateSig(deviceKey, updateVec);
 }
 
+int ViewWindow::toggleValue(const QVariant &editedValue)
+{
+    // A null or non-numeric value converts to 0, so such a toggle switches its register on.
+    return editedValue.toInt() == 0 ? 1 : 0;
+}
+
 void ViewWindow::clearButtonAction()
 {
     stopPeriodicRead();
@@ -159,10 +224,7 @@ void ViewWindow::clearButtonAction()
     if (button && button->property("command").isValid()) {
         updateVec.append(ModbusValuePair(id, button->property("command").toString()));
     } else if (button && button->property("intToStringTable").isValid()) {
-        const QVariant edited = updater->itemInfoMap().value(id).editedValue;
-        bool ok = false;
-        const int current = edited.toInt(&ok);
-        updateVec.append(ModbusValuePair(id, (ok && current == 0) ? 1 : 0));
+        updateVec.append(ModbusValuePair(id, toggleValue(updater->itemInfoMap().value(id).editedValue)));
     }
     while (!readDone)
         waitMs(200);
@@ -263,7 +325,7 @@ void ViewWindow::updatePageReadDataLog()
         for (const auto &p : rv.logParameters.at(n - 1))
             enumVec.append(p.first);
     }
-    qDebug() << "Data log read" << n << pointerText << range.first << range.second;
+    qCDebug(lcWindow) << "Data log read" << n << pointerText << range.first << range.second;
     emit pageDataLogReadSig(deviceKey, updateVec, enumVec, range.first, range.second);
     readDataLogResult(range.second);
 }
@@ -472,13 +534,13 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
     setEnabledIf(pageChild<QPushButton>("readButton"), true);
     if (kind == LogKind::DataLog) {
         dataLogReadDone = false;
-        qDebug() << "Finished!1";
+        qCDebug(lcWindow) << "Finished!1";
     } else if (kind == LogKind::Event) {
         eventReadDone = false;
-        qDebug() << "Finished!2";
+        qCDebug(lcWindow) << "Finished!2";
     } else {
         dualReadDone = false;
-        qDebug() << "Finished!";
+        qCDebug(lcWindow) << "Finished!";
     }
     viewState = 0;
 }
@@ -545,7 +607,7 @@ void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageN
                                      : QStringLiteral("(Maximum Demand)");
         header.prepend(title);
         if (!FileGenerator::writeTable(&file, header, rows, true)) {
-            qDebug() << "Export file could not be written:" << fileName;
+            qCDebug(lcWindow) << "Export file could not be written:" << fileName;
             break;
         }
     }

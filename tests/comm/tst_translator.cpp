@@ -21,6 +21,8 @@ private slots:
     void encodeValue();
     void encodeRoundTrip_data();
     void encodeRoundTrip();
+    void numericRanges_data();
+    void numericRanges();
 
 private:
     Translator translator;
@@ -48,9 +50,7 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("1 overflow three words") << Words{0x0001, 0x0000, 0x0000} << 1 << QVariant(0);
     QTest::newRow("2 tenths") << Words{0x04D2} << 2 << QVariant(123.4f);
     QTest::newRow("2 FFFF") << Words{0xFFFF} << 2 << QVariant(6553.5f);
-    QTest::newRow("3 float") << Words{0x4366, 0x8000} << 3 << QVariant(230.5f);
     QTest::newRow("3 below 0.001 is double") << Words{0x3A03, 0x126F} << 3 << QVariant(0.0);
-    QTest::newRow("3 one word tiny") << Words{0x4366} << 3 << QVariant(0.0);
     QTest::newRow("3 nan") << Words{0x7FC0, 0x0000} << 3 << QVariant(0.0);
     QTest::newRow("3 infinity") << Words{0x7F80, 0x0000} << 3 << QVariant(inf);
     QTest::newRow("3 just above 0.001") << Words{0x3A83, 0x126F} << 3 << QVariant(0.001f);
@@ -180,22 +180,22 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("2 one word huge") << QVariant(100000.0) << 1 << 2 << false << Words{0};
     QTest::newRow("2 one word not a number") << QVariant("abc") << 1 << 2 << false << Words{0};
     QTest::newRow("2 two words") << QVariant(123.4) << 2 << 2 << true << Words{0x0000, 0x04D2};
-    QTest::newRow("2 two words negative") << QVariant(-0.5) << 2 << 2 << true << Words{0xFFFF, 0xFFFB};
-    QTest::newRow("2 two words out of range") << QVariant(300000000.0) << 2 << 2 << true
-                                              << Words{0x8000, 0x0000};
-    QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << true
-                                                  << Words{0x8000, 0x0000};
+    // A negative value would read back as 0.0, so it is refused like one that does not fit.
+    QTest::newRow("2 two words negative") << QVariant(-0.5) << 2 << 2 << false << Words{0, 0};
+    QTest::newRow("2 two words out of range") << QVariant(300000000.0) << 2 << 2 << false << Words{0, 0};
+    QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << false << Words{0, 0};
     QTest::newRow("2 three words") << QVariant(1.0) << 3 << 2 << false << Words{0, 0, 0};
     QTest::newRow("11") << QVariant(-2.7) << 1 << 11 << true << Words{0xFFFE};
-    QTest::newRow("11 32768") << QVariant(32768.0) << 1 << 11 << true << Words{0x8000};
-    QTest::newRow("11 text") << QVariant("abc") << 1 << 11 << true << Words{0};
+    QTest::newRow("11 32768") << QVariant(32768.0) << 1 << 11 << false << Words{0};
+    QTest::newRow("11 text") << QVariant("abc") << 1 << 11 << false << Words{0};
     QTest::newRow("14") << QVariant(1.234) << 1 << 14 << true << Words{0x04D2};
     QTest::newRow("14 1.0") << QVariant(1.0) << 1 << 14 << true << Words{0x03E8};
     QTest::newRow("14 -0.001") << QVariant(-0.001) << 1 << 14 << true << Words{0xFFFF};
     QTest::newRow("14 0.251") << QVariant(0.251) << 1 << 14 << true << Words{0x00FA};
     QTest::newRow("22") << QVariant("192.0.2.1") << 2 << 22 << true << Words{0xC000, 0x0201};
     QTest::newRow("22 five parts") << QVariant("1.2.3.4.5") << 2 << 22 << true << Words{0x0102, 0x0304};
-    QTest::newRow("22 wide part") << QVariant("1.2.300.4") << 2 << 22 << true << Words{0x0102, 0x2C04};
+    QTest::newRow("22 wide part") << QVariant("1.2.300.4") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 first part 256") << QVariant("256.0.0.1") << 2 << 22 << false << Words{0, 0};
     QTest::newRow("22 three parts") << QVariant("10.0.0") << 2 << 22 << true << Words{0x0A00, 0x0000};
     QTest::newRow("24") << QVariant("07-18 12:34") << 4 << 24 << true << Words{7, 18, 12, 34};
     QTest::newRow("24 one digit month") << QVariant("7-18 12:34") << 4 << 24 << true
@@ -213,8 +213,44 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("36 not hex") << QVariant("zz12") << 1 << 36 << true << Words{0};
     QTest::newRow("36 fifth group dropped") << QVariant("00010002000300040005") << 4 << 36 << true
                                             << Words{1, 2, 3, 4};
+
+    // Every numeric code refuses what its register cannot hold: nothing is filled.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("1 u16 zero") << QVariant(0) << 1 << 1 << true << Words{0};
+    QTest::newRow("1 u16 max") << QVariant(65535) << 1 << 1 << true << Words{0xFFFF};
+    QTest::newRow("1 u16 65536") << QVariant(65536) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 70000") << QVariant(70000) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 70000 text") << QVariant("70000") << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 negative") << QVariant(-1) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 fraction") << QVariant(1.5) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 whole float") << QVariant(12.0f) << 1 << 1 << true << Words{12};
+    QTest::newRow("1 u16 not a number") << QVariant("abc") << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 NaN") << QVariant(nan) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 u16 infinity") << QVariant(inf) << 1 << 1 << false << Words{0};
+    QTest::newRow("1 32-bit max") << QVariant(2147483647) << 2 << 1 << true << Words{0x7FFF, 0xFFFF};
+    QTest::newRow("1 32-bit above S32") << QVariant(2147483648.0) << 2 << 1 << false << Words{0, 0};
+    QTest::newRow("1 32-bit all ones") << QVariant(4294967295u) << 2 << 1 << false << Words{0, 0};
+    QTest::newRow("1 32-bit negative") << QVariant(-1) << 2 << 1 << false << Words{0, 0};
+    QTest::newRow("1 three words") << QVariant(1) << 3 << 1 << false << Words{0, 0, 0};
+    QTest::newRow("2 one word NaN") << QVariant(nan) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 one word infinity") << QVariant(inf) << 1 << 2 << false << Words{0};
+    QTest::newRow("2 two words large") << QVariant(1000000.5) << 2 << 2 << true << Words{0x0098, 0x9685};
+    QTest::newRow("2 two words not tenths") << QVariant(12.34) << 2 << 2 << false << Words{0, 0};
+    QTest::newRow("2 two words NaN") << QVariant(nan) << 2 << 2 << false << Words{0, 0};
+    QTest::newRow("11 s16 max") << QVariant(32767.0) << 1 << 11 << true << Words{0x7FFF};
+    QTest::newRow("11 s16 min") << QVariant(-32768.0) << 1 << 11 << true << Words{0x8000};
+    QTest::newRow("11 s16 below") << QVariant(-32769.0) << 1 << 11 << false << Words{0};
+    QTest::newRow("11 infinity") << QVariant(-inf) << 1 << 11 << false << Words{0};
+    QTest::newRow("14 thousandths min") << QVariant(-32.768) << 1 << 14 << true << Words{0x8000};
+    QTest::newRow("14 thousandths above") << QVariant(32.768) << 1 << 14 << false << Words{0};
+    QTest::newRow("14 far above") << QVariant(40.0) << 1 << 14 << false << Words{0};
+    // Values with hundredths, NaN and infinity for the codes without an encoding: refused alike.
     QTest::newRow("3 no encoding") << QVariant(230.5) << 2 << 3 << false << Words{0, 0};
+    QTest::newRow("3 NaN") << QVariant(nan) << 2 << 3 << false << Words{0, 0};
     QTest::newRow("12 no encoding") << QVariant(1.5) << 1 << 12 << false << Words{0};
+    QTest::newRow("13 hundredths, no encoding") << QVariant(12.34) << 1 << 13 << false << Words{0};
+    QTest::newRow("17 infinity, no encoding") << QVariant(inf) << 2 << 17 << false << Words{0, 0};
     QTest::newRow("29 no encoding") << QVariant("23-07-18 12:34:56") << 6 << 29 << false
                                     << Words{0, 0, 0, 0, 0, 0};
     QTest::newRow("33 no encoding") << QVariant("x") << 7 << 33 << false << Words(7, 0);
@@ -246,6 +282,7 @@ void TestTranslator::encodeRoundTrip_data()
     QTest::newRow("22 padded") << QVariant("192.0.2.1") << 2 << 22 << "192.000.002.001";
     QTest::newRow("26") << QVariant("1:5") << 2 << 26 << "15:00";
     QTest::newRow("36 upper case") << QVariant("00cd1234") << 2 << 36 << "00CD1234";
+    QTest::newRow("2 two words") << QVariant(1000000.5) << 2 << 2 << "1000000.5";
 }
 
 void TestTranslator::encodeRoundTrip()
@@ -257,6 +294,36 @@ void TestTranslator::encodeRoundTrip()
     Words words(count, 0);
     QVERIFY(translator.encodeValue(words.data(), value, count, dataType));
     QCOMPARE(translator.decodeRegisters(words.constData(), count, dataType, 999).toString(), readBack);
+}
+
+void TestTranslator::numericRanges_data()
+{
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("range"); // empty: no numeric encoding
+    QTest::newRow("1 one word") << 1 << 1 << "0~65535";
+    QTest::newRow("1 two words") << 1 << 2 << "0~2147483647";
+    QTest::newRow("2 one word") << 2 << 1 << "0.0~6553.5";
+    QTest::newRow("2 two words") << 2 << 2 << "0.0~214748364.7";
+    QTest::newRow("11") << 11 << 1 << "-32768~32767";
+    QTest::newRow("13 no encoding") << 13 << 1 << "";
+    QTest::newRow("3 no encoding") << 3 << 2 << "";
+    QTest::newRow("14") << 14 << 1 << "-32.768~32.767";
+    QTest::newRow("0 text") << 0 << 2 << "";
+    QTest::newRow("22 address") << 22 << 2 << "";
+    QTest::newRow("29 date") << 29 << 6 << "";
+    QTest::newRow("11 two words") << 11 << 2 << "";
+}
+
+void TestTranslator::numericRanges()
+{
+    QFETCH(int, dataType);
+    QFETCH(int, count);
+    QFETCH(QString, range);
+    Translator::NumericRange r;
+    QCOMPARE(Translator::numericRange(dataType, count, r), !range.isEmpty());
+    if (!range.isEmpty())
+        QCOMPARE(Translator::rangeText(r), range);
 }
 
 QTEST_APPLESS_MAIN(TestTranslator)

@@ -59,6 +59,8 @@ private slots:
     void writeFailures_data();
     void writeFailures();
     void blankPagesOnlySkippedAtTheEnd();
+    void pageLoop_data();
+    void pageLoop();
     void shortHighImageSendsNoPage();
 
 private:
@@ -439,6 +441,71 @@ void TestBootSequences::blankPagesOnlySkippedAtTheEnd()
         written += page.data;
     QCOMPARE(written, image.left(240 * 55));
     QCOMPARE(fake->lengthFrameTotal(), qint64(240 * 55));
+    QCOMPARE(adapter.progress(), 100.0f);
+}
+
+namespace {
+
+// An image of pages of 240 bytes, with the pages named blanked to 0xFF.
+QByteArray imageWithBlankPages(int pages, int firstBlank, int blankCount, int length = -1)
+{
+    QByteArray image = makeImage(length < 0 ? 240 * pages : length, "VX01", "315");
+    image.replace(240 * firstBlank, 240 * blankCount, QByteArray(240 * blankCount, '\xFF'));
+    return image.left(length < 0 ? 240 * pages : length);
+}
+
+QStringList debugLines;
+
+void collectDebugLines(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        debugLines << message;
+}
+
+} // namespace
+
+void TestBootSequences::pageLoop_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("blankPages");
+    // Pages of 240 bytes, the last one of 40 padded to 48 (an image must reach its
+    // identification at byte 2080 to carry a version beginning with '3').
+    QTest::newRow("last page of 40 bytes") << makeImage(2200, "VX01", "315") << 10 << qint64(2208) << 0;
+    // A blank tail is sent like any page: the boot loader receives the whole image.
+    QTest::newRow("3000 bytes, blank tail") << imageWithBlankPages(13, 10, 3, 3000) << 13 << qint64(3008) << 3;
+    // The 30th blank page ends the write when nothing but 0xFF follows it.
+    QTest::newRow("30 blank pages at the end") << imageWithBlankPages(40, 10, 30) << 40 << qint64(240 * 40) << 30;
+    QTest::newRow("35 blank pages at the end") << imageWithBlankPages(45, 10, 35) << 40 << qint64(240 * 40) << 30;
+    // Firmware after the 30th blank page is still written.
+    QTest::newRow("30 blank pages in the middle") << imageWithBlankPages(50, 10, 30) << 50 << qint64(240 * 50) << 30;
+}
+
+void TestBootSequences::pageLoop()
+{
+    QFETCH(QByteArray, image);
+    QFETCH(int, pages);
+    QFETCH(qint64, length);
+    QFETCH(int, blankPages);
+    QVERIFY(startFake(FakeBootLoader::Behaviour()));
+    const QString path = writeFirmware("VX01_Loop_315.mfw", image);
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    debugLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectDebugLines);
+    const int result = adapter.writeFirmware(comNum);
+    qInstallMessageHandler(previous);
+    QCOMPARE(result, 0);
+    const QVector<FakeBootLoader::Page> sent = fake->pages();
+    QCOMPARE(sent.size(), pages);
+    QByteArray written;
+    for (const FakeBootLoader::Page &page : sent)
+        written += page.data;
+    QCOMPARE(written.left(image.size()), image.left(written.size()));
+    QCOMPARE(fake->lengthFrameTotal(), length);
+    QCOMPARE(debugLines.count(QStringLiteral("Is the FF Page")), blankPages);
     QCOMPARE(adapter.progress(), 100.0f);
 }
 

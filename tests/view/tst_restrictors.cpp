@@ -97,7 +97,8 @@ private slots:
         QCOMPARE(values.watched.size(), 29);
         for (const QVariant &v : values.watched)
             QVERIFY(v.isNull());
-        QCOMPARE(r->meterMode(), modeOf(0, 0, 0, 0, 0, 0));
+        // Nothing read yet: independent wiring is not taken to be on.
+        QCOMPARE(r->meterMode(), modeOf(0, 1, 0, 0, 0, 0));
         QCOMPARE(r->channelNames().size(), 16);
         QCOMPARE(r->channelNames().first(), QString("Ua"));
         QCOMPARE(r->currentOptions(), QStringList({"5A", "1A"}));

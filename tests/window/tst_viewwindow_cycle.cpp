@@ -1,4 +1,6 @@
+#include "comm/ModbusAdapter.h"
 #include "comm/RequestWorker.h"
+#include "comm/Translator.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -63,6 +66,12 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+QString boxText(const ViewMsgBox *box)
+{
+    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
+    return label ? label->text() : QString();
+}
+
 } // namespace
 
 // The whole work cycle of one OvriDC EV meter window against the simulated meter, over
@@ -79,8 +88,14 @@ private slots:
     void workCycle_data();
     void workCycle();
     void meterWithoutPageModel();
+    void outOfRangeEntryNeverWritten();
+    void independentWiringFollowsReadValues_data();
+    void independentWiringFollowsReadValues();
 
 private:
+    // Connects one meter of the simulator as the start window hands it over and wires
+    // a meter window for reads and updates; the window is not initialised yet.
+    bool connectWindow(const SimulatedMeter::Options &options, int family, ConnectResult &result);
     bool openPage(const char *tree, const QString &text);
     QVector<SimRequest> requestsSince(int from) const;
     void screenshot(const QString &name);
@@ -460,6 +475,158 @@ void TestViewWindowCycle::meterWithoutPageModel()
             });
     QCOMPARE(window->initialize(result), 0);
     QVERIFY(window->isInitialized());
+}
+
+bool TestViewWindowCycle::connectWindow(const SimulatedMeter::Options &options, int family, ConnectResult &result)
+{
+    sim.reset(new SimulatedMeter(options));
+    if (!sim->start()) {
+        qWarning() << sim->errorText();
+        return false;
+    }
+    IniSetting setting;
+    setting.commonSetting.meterModel = family;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    const SortString key = worker->meterKeys().first();
+    if (!waitFor([&]() { return !worker->isTaskRunning(key); }, 20000))
+        return false;
+    result = worker->connectResult(key);
+    if (result.result != 0)
+        return false;
+    window = new TestedViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
+    reports.clear();
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        if (op == ViewRead)
+            window->showReadResult(ret);
+        else if (op == ViewUpdate)
+            window->showUpdateResult(ret);
+    });
+    return true;
+}
+
+// A TCP port of 70000 does not fit the port register: it is refused with the field's
+// range and never written (a write would store 70000 mod 65536), neither from the page
+// nor when such a value reaches the worker.
+void TestViewWindowCycle::outOfRangeEntryNeverWritten()
+{
+    SimulatedMeter::Options o;
+    o.family = 2;
+    ConnectResult result;
+    QVERIFY(connectWindow(o, 2, result));
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    reports.clear();
+    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QVERIFY(waitFor([&]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QTest::qWait(300);
+    const int port = ovriId("TCP_PORT");
+    auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(port));
+    QVERIFY(container);
+    auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"));
+    QVERIFY(edit);
+    const QString before = edit->text();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("70000"));
+    QCOMPARE(edit->text(), QStringLiteral("70000"));
+    QCOMPARE(window->viewUpdater()->itemInfoMap().value(port).editedValue.toInt(), 70000);
+
+    const int mark = sim->requests().size();
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    auto *update = window->pageWidget()->findChild<QPushButton *>("updateButton");
+    update->click();
+    const QString refusal = QStringLiteral("TCP Port : 70000 is out of range! Range : 1~65535");
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toString(), refusal);
+    QCOMPARE(boxText(window->messageBox()), refusal);
+    QTest::qWait(500);
+    for (const SimRequest &r : requestsSince(mark))
+        QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
+    // The entry stays for correcting, the button can be pressed again.
+    QCOMPARE(edit->text(), QStringLiteral("70000"));
+    QVERIFY(update->isEnabled());
+    QVERIFY(before != edit->text());
+
+    // Should such a value reach the worker all the same, the port register is not written.
+    reports.clear();
+    emit window->pageUpdateSig(window->key(), {ModbusValuePair(port, 70000)});
+    QVERIFY(waitFor([&]() { return !reports.isEmpty(); }, 10000));
+    QVERIFY(reports.first() != 400);
+    for (const SimRequest &r : requestsSince(mark))
+        QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
+    QVERIFY(sim->requests().contains(SimRequest{3, 0x1011, 1, QString()}));
+}
+
+void TestViewWindowCycle::independentWiringFollowsReadValues_data()
+{
+    QTest::addColumn<bool>("wiringOn");
+    QTest::newRow("not calibrated, off") << false;
+    QTest::newRow("independent wiring on") << true;
+}
+
+// A VantrelX "6.15" meter: the independent-wiring warning and mode follow the values read
+// from the meter, never the restrictor's values before any read.
+void TestViewWindowCycle::independentWiringFollowsReadValues()
+{
+    QFETCH(bool, wiringOn);
+    SimulatedMeter::Options o;
+    o.family = 0;
+    o.firmware = QStringLiteral("6.15");
+    ConnectResult result;
+    QVERIFY(connectWindow(o, 0, result));
+    Meter *meter = MeterRegistry::instance()->meter(window->objectName().section(QLatin1Char('_'), 0, 0));
+    QVERIFY(meter);
+    const auto vxId = [](const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); };
+    const int calib = vxId("IN_CALIB_FLAG"), enable = vxId("INDEPENDENT_ENABLE"), boot = vxId("BOOT_VERSION");
+    const Translator translator;
+    const auto setValue = [&](int id, const QVariant &value) {
+        const RegisterDefinition d = meter->registerDefinition(id);
+        QVector<quint16> words(d.count, 0);
+        return d.count > 0 && translator.encodeValue(words.data(), value, d.count, d.dataType)
+            && sim->setRegisters(d.address, words);
+    };
+    QVERIFY(setValue(calib, wiringOn ? 1 : 0));
+    QVERIFY(setValue(enable, wiringOn ? 1 : 0));
+    QVERIFY(setValue(boot, QStringLiteral("V1.607")));
+
+    // At connect nothing of it has been read: no warning, and the mode says off.
+    QSignalSpy modes(window, &ViewWindow::meterModeSig);
+    QCOMPARE(window->initialize(result), 0);
+    QCOMPARE(window->currentPageName(), QStringLiteral("Real-Time Metering"));
+    QVERIFY(boxText(window->messageBox()) != QString::fromLatin1(ViewWindow::independentWarningText));
+    QVERIFY(!modes.isEmpty());
+    QCOMPARE(modes.last().at(1).value<MeterMode>().independentOff, 1);
+
+    // The values as a page read brings them to the restrictor.
+    QVERIFY(waitFor([&]() { return !worker->isAnyTaskBusy(); }, 10000));
+    ModbusAdapter adapter;
+    RestrictionValues values = window->viewUpdater()->restrictionValues();
+    for (int id : {calib, enable, boot}) {
+        QVariant value;
+        QCOMPARE(adapter.readRegister(meter->connection().context, meter->registerDefinition(id), value), 0);
+        values.watched.insert(id, value);
+    }
+    window->viewUpdater()->setRestrictionValues(values);
+    const MeterMode mode = window->viewUpdater()->meterMode();
+    QCOMPARE(mode.independentUnsupported, wiringOn ? 0 : 1);
+    QCOMPARE(mode.independentOff, wiringOn ? 0 : 1);
+
+    window->generatePage(QStringLiteral("Real-Time Metering"), true);
+    QVERIFY(waitFor([&]() { return window->isBusy() == 0; }, 10000));
+    const bool warned = window->messageBox()->isVisible()
+        && boxText(window->messageBox()) == QString::fromLatin1(ViewWindow::independentWarningText);
+    QCOMPARE(warned, wiringOn);
 }
 
 #include "tst_viewwindow_cycle.moc"

@@ -22,6 +22,8 @@ private slots:
     void exportNameKeepsPeerDataInFolder_data();
     void exportNameKeepsPeerDataInFolder();
     void logCaptions();
+    void toggleValue_data();
+    void toggleValue();
     void writeAllText_data();
     void writeAllText();
     void undeliveredRecords();
@@ -130,6 +132,26 @@ void TestViewWindowRules::logCaptions()
     const LogParameterList four = ViewWindow::logCaptions(chosen, units, true);
     QCOMPARE(four, (LogParameterList{{10, "U (Avg) [V]"}, {11, "Count (Avg) "}, {10, "U (Max) [V]"},
                                      {11, "Count (Max) "}, {10, "U (Min) [V]"}, {11, "Count (Min) "}}));
+}
+
+void TestViewWindowRules::toggleValue_data()
+{
+    QTest::addColumn<QVariant>("edited");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("reads 0") << QVariant(0) << 1;
+    QTest::newRow("reads 5") << QVariant(5) << 0;
+    QTest::newRow("reads 1 as text") << QVariant("1") << 0;
+    // A register not read yet, or a value that is no number, converts to 0: switched on.
+    QTest::newRow("null") << QVariant() << 1;
+    QTest::newRow("empty text") << QVariant(QString()) << 1;
+    QTest::newRow("not a number") << QVariant("abc") << 1;
+}
+
+void TestViewWindowRules::toggleValue()
+{
+    QFETCH(QVariant, edited);
+    QFETCH(int, sent);
+    QCOMPARE(ViewWindow::toggleValue(edited), sent);
 }
 
 void TestViewWindowRules::writeAllText_data()

@@ -1,0 +1,3 @@
+#include "config/ConfigLogging.h"
+
+Q_LOGGING_CATEGORY(lcConfig, "qv.config")

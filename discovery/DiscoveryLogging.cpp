@@ -1,0 +1,3 @@
+#include "discovery/DiscoveryLogging.h"
+
+Q_LOGGING_CATEGORY(lcDiscovery, "qv.discovery")

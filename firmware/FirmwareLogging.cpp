@@ -1,0 +1,3 @@
+#include "firmware/FirmwareLogging.h"
+
+Q_LOGGING_CATEGORY(lcFirmware, "qv.firmware")

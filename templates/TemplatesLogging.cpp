@@ -1,0 +1,3 @@
+#include "templates/TemplatesLogging.h"
+
+Q_LOGGING_CATEGORY(lcTemplates, "qv.templates")

@@ -1,0 +1,3 @@
+#include "view/ViewLogging.h"
+
+Q_LOGGING_CATEGORY(lcView, "qv.view")
