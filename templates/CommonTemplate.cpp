@@ -1,6 +1,7 @@
 #include "templates/CommonTemplate.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/SheetLook.h"
+#include "widgets/TextFit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QDebug>
 #include <QDoubleValidator>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -24,8 +26,10 @@
 #include <QRegExp>
 #include <QRegExpValidator>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QtMath>
 
 #include <cmath>
 #include <limits>
@@ -129,6 +133,13 @@ QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adju
     // caption when the page is shown), and fitting a wrapped text lays it out.
     if (adjust && lcTemplates().isDebugEnabled())
         caption->adjustSize();
+    // A caption that fits one line keeps it: a group too narrow for its items would
+    // otherwise wrap it into lines its row has no height for. Longer captions wrap as
+    // QLabel wraps them, at about twenty average characters.
+    const QFontMetricsF metrics(caption->font());
+    const int oneLine = qCeil(metrics.horizontalAdvance(caption->text())) + 1;
+    if (oneLine <= 20 * metrics.averageCharWidth())
+        caption->setMinimumWidth(oneLine);
     return caption;
 }
 
@@ -142,6 +153,7 @@ QLabel* makeUnitLabel(QWidget* container, const QJsonObject& properties, const c
     label->setFixedSize(8 * unit.length(), 25);
     if (style)
         SheetLook::apply(label, QLatin1String(style));
+    fixWidthShowing(label, 8 * unit.length(), {label->text()});
     return label;
 }
 
@@ -283,6 +295,7 @@ QSize CommonTemplate::createCheckBoxItem(QWidget* container, const QJsonObject& 
     box->setFixedSize(8 * text.length() + 30, 25);
     box->setText(text);
     SheetLook::apply(box, QLatin1String(checkBoxStyle));
+    fixWidthShowing(box, 8 * text.length() + 30, {text});
     layout->addWidget(box);
     nameContainer(container, item);
     return QSize(box->width(), 25);
@@ -299,6 +312,7 @@ QSize CommonTemplate::createBitCheckBoxItem(QWidget* container, const QJsonObjec
     box->setFixedSize(8 * text.length() + 30, 25);
     box->setText(text);
     SheetLook::apply(box, QLatin1String(checkBoxStyle));
+    fixWidthShowing(box, 8 * text.length() + 30, {text});
     copyValue(box, properties, "andDisableRestriction");
     copyValue(box, properties, "andEnableRestriction");
     layout->addWidget(box);
@@ -336,6 +350,7 @@ QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const P
         button->setText(text);
         button->setFixedSize(8 * text.length() + 30, 25);
         SheetLook::record(button, QLatin1String(radioStyle));
+        fixWidthShowing(button, 8 * text.length() + 30, {text});
         bool ok = false;
         const int id = it.key().toInt(&ok, 10);
         group->addButton(button, ok ? id : 0);
@@ -422,6 +437,12 @@ QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& 
     copyObject(combo, properties, "temporaryDisable");
 
     SheetLook::record(combo, QLatin1String(comboStyle));
+    if (combo->count() > 0 && combo->minimumWidth() == combo->maximumWidth()) {
+        QStringList entries;
+        for (int i = 0; i < combo->count(); ++i)
+            entries << combo->itemText(i);
+        fixWidthShowing(combo, combo->width(), entries);
+    }
     combo->setObjectName(QStringLiteral("value"));
     layout->addWidget(combo);
     nameContainer(container, item);
@@ -438,6 +459,7 @@ QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& 
     layout->addWidget(caption);
 
     auto* edit = new QLineEdit(container);
+    SheetLook::apply(edit, QLatin1String(lineEditStyle));
     for (const char* key : {"range", "floatRange", "hexRange", "passwordRange"}) {
         if (!has(properties, key))
             continue;
@@ -461,9 +483,15 @@ QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& 
                 edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
         }
         edit->setFixedSize(8 * max.length() + 10, 25);
+        // Wide enough for either bound, and for a password as the bullets it shows.
+        QStringList shown{min, max};
+        if (edit->echoMode() != QLineEdit::Normal) {
+            const QChar bullet(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
+            shown = QStringList{QString(min.length(), bullet), QString(max.length(), bullet)};
+        }
+        fixWidthShowing(edit, 8 * max.length() + 10, shown);
         break;
     }
-    SheetLook::apply(edit, QLatin1String(lineEditStyle));
     edit->setObjectName(QStringLiteral("value"));
     layout->addWidget(edit);
     nameContainer(container, item);
@@ -496,6 +524,8 @@ QSize CommonTemplate::createIpEditItem(QWidget* container, const QJsonObject& pr
     auto* edit = new QLineEdit(container);
     SheetLook::apply(edit, QLatin1String(lineEditStyle));
     edit->setInputMask(QLatin1String(ipInputMask));
+    // The edit keeps Qt's size where there is room, but never less than a full address.
+    edit->setMinimumWidth(widthShowing(edit, QStringLiteral("255.255.255.255")));
     edit->setObjectName(QStringLiteral("value"));
     layout->addWidget(edit);
     nameContainer(container, item);
@@ -516,6 +546,8 @@ QSize CommonTemplate::createSpinBoxItem(QWidget* container, const QJsonObject& p
     const QString max = jsonText(range, "max");
     spin->setRange(min.toInt(nullptr, 10), max.toInt(nullptr, 10));
     spin->setFixedSize(8 * max.length() + 20, 25);
+    if (has(properties, "range"))
+        fixWidthShowing(spin, 8 * max.length() + 20, {min, max});
     spin->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
     spin->setObjectName(QStringLiteral("value"));
     copyObject(spin, properties, "enableSpecialRestriction");
@@ -546,6 +578,7 @@ QSize CommonTemplate::createButtonItem(QWidget* container, const QJsonObject& pr
     copyText(button, properties, "ioType");
     button->setFixedSize(8 * text.length() + 20, 25);
     SheetLook::apply(button, QLatin1String(pushButtonStyle));
+    fixWidthShowing(button, 8 * text.length() + 20, {text});
     layout->addWidget(button);
     nameContainer(container, item);
     return QSize(button->width(), 25);

@@ -1,6 +1,7 @@
 #include "templates/ReadingNumberTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleFrame.h"
 #include "widgets/SheetLook.h"
 
@@ -118,6 +119,11 @@ QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObje
     customTimeEdit->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
     customTimeEdit->setObjectName(QStringLiteral("customTimeEdit"));
     grid->addWidget(customTimeEdit, 1, 1);
+    // A group too narrow for the clock squeezes these first; they keep room for their
+    // whole texts, and the group box grows to hold them.
+    currentTime->setMinimumWidth(currentTime->sizeHint().width());
+    customTime->setMinimumWidth(customTime->sizeHint().width());
+    customTimeEdit->setMinimumWidth(widthShowing(customTimeEdit, customTimeEdit->text()));
 
     auto* setTimeButton = new QPushButton(QStringLiteral("Set Device Clock"), container);
     SheetLook::apply(setTimeButton, QStringLiteral("QPushButton{font-family:Segoe UI;font-size:12px;color:black}"));

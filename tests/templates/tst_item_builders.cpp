@@ -3,6 +3,11 @@
 #include "templates/CommonTemplate.h"
 #include "widgets/SheetLook.h"
 
+#include "widgets/ProgramFonts.h"
+#include "widgets/TextFit.h"
+
+#include <QApplication>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,7 +246,11 @@ void TestItemBuilders::comboEntriesAndWidth()
         QVERIFY(!combo->itemData(i).isValid());
     }
     QCOMPARE(shown, entries);
-    QCOMPARE(combo->size(), QSize(width, 25));
+    // The drawn width, or the least that shows every entry whole in the combo's font.
+    int shownWidth = width;
+    for (const QString& entry : entries)
+        shownWidth = qMax(shownWidth, widthShowing(combo, entry));
+    QCOMPARE(combo->size(), QSize(shownWidth, 25));
     QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
     QVERIFY(!combo->isEditable());
     for (const QString& key : object.keys())
@@ -560,5 +569,12 @@ void TestItemBuilders::baseOperations()
     QCOMPARE(frame.lineWidth(), 2);
 }
 
-QTEST_MAIN(TestItemBuilders)
+// The tests see the fonts the program draws.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    installProgramFonts();
+    TestItemBuilders test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_item_builders.moc"

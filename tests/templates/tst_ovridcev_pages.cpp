@@ -10,6 +10,8 @@
 #include "templates/SettingTemplate.h"
 #include "widgets/TitleFrame.h"
 
+#include "widgets/ProgramFonts.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
@@ -97,6 +99,7 @@ private:
 
 void TestOvriDCEVPages::initTestCase()
 {
+    installProgramFonts(); // the fonts the program draws
     QVERIFY(m_folder.isValid());
     QVERIFY(copyTree(QStringLiteral(QV_DATA_DIR "/Parse"), m_folder.path() + "/Parse"));
     QVERIFY(copyTree(QStringLiteral(QV_DATA_DIR "/User"), m_folder.path() + "/User"));

@@ -8,6 +8,10 @@
 #include "templates/SettingTemplate.h"
 #include "widgets/TitleFrame.h"
 
+#include "widgets/ProgramFonts.h"
+
+#include <QApplication>
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -660,5 +664,12 @@ void TestPageTemplates::buildReplacesForeignLayout()
     QCOMPARE(area.findChildren<QVBoxLayout*>("mainLayout").size(), 1);
 }
 
-QTEST_MAIN(TestPageTemplates)
+// The tests see the fonts the program draws.
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    installProgramFonts();
+    TestPageTemplates test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_page_templates.moc"

@@ -1,0 +1,210 @@
+#include "support/WidgetFitCheck.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QRegExp>
+#include <QTextDocument>
+#include <QWidget>
+#include <QtMath>
+
+namespace {
+
+QString pathOf(const QWidget *widget, const QWidget *root)
+{
+    QStringList parts;
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QString name = w->objectName().isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(w->objectName());
+        parts.prepend(QString::fromLatin1(w->metaObject()->className()) + name);
+        if (w == root)
+            break;
+    }
+    return parts.join(QStringLiteral("/"));
+}
+
+QString violation(const QWidget *widget, const QWidget *root, const QString &text, const QString &what, int needed,
+                  int room)
+{
+    return QStringLiteral("%1: \"%2\" needs %3 px %4, has %5")
+        .arg(pathOf(widget, root), text, QString::number(needed), what, QString::number(room));
+}
+
+// Whether widget lies inside a scroll area's viewport, where being cut is scrolling.
+bool isScrolledContents(const QWidget *widget)
+{
+    const QWidget *parent = widget->parentWidget();
+    return parent && qobject_cast<const QAbstractScrollArea *>(parent->parentWidget())
+        && static_cast<const QAbstractScrollArea *>(parent->parentWidget())->viewport() == parent;
+}
+
+// The plain text a label draws, and its width: rich text is laid out as QLabel lays
+// it out, without document margin.
+int labelTextWidth(const QLabel *label, QString *shown)
+{
+    const QString text = label->text();
+    const bool rich = label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) {
+        *shown = text;
+        return label->fontMetrics().horizontalAdvance(text);
+    }
+    QTextDocument document;
+    document.setDocumentMargin(0);
+    document.setDefaultFont(label->font());
+    document.setHtml(text);
+    *shown = document.toPlainText();
+    return qCeil(document.idealWidth());
+}
+
+void checkLabel(const QLabel *label, const QWidget *root, QStringList &out)
+{
+    if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+        return;
+    const int margin = label->margin();
+    const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics fm = label->fontMetrics();
+    QString shown;
+    const int width = labelTextWidth(label, &shown);
+    if (label->wordWrap()) {
+        for (const QString &word : shown.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            const int w = fm.horizontalAdvance(word);
+            if (w > room.width())
+                out << violation(label, root, shown, QStringLiteral("wide for the word \"%1\"").arg(word), w,
+                                 room.width());
+        }
+        const int height = label->heightForWidth(label->width()) - (label->height() - room.height());
+        const int needed = qMax(height, fm.height());
+        if (needed > room.height())
+            out << violation(label, root, shown, QStringLiteral("high (wrapped)"), needed, room.height());
+        return;
+    }
+    if (width > room.width())
+        out << violation(label, root, shown, QStringLiteral("wide"), width, room.width());
+    const int lines = shown.count(QLatin1Char('\n')) + 1;
+    if (fm.height() * lines > room.height())
+        out << violation(label, root, shown, QStringLiteral("high"), fm.height() * lines, room.height());
+}
+
+void checkButton(const QAbstractButton *button, const QWidget *root, QStringList &out)
+{
+    if (button->text().isEmpty())
+        return;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<const QCheckBox *>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton *>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    else if (auto *push = qobject_cast<const QPushButton *>(button))
+        option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    QRect room = button->style()->subElementRect(contents, &option, button);
+    const QFontMetrics fm = button->fontMetrics();
+    QString text = button->text();
+    text.remove(QLatin1Char('&'));
+    int width = fm.horizontalAdvance(text);
+    if (!option.icon.isNull())
+        width += option.iconSize.width() + 4;
+    if (contents == QStyle::SE_PushButtonContents) {
+        // The text is centred inside the bevel's own margins.
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+        room.adjust(margin / 2, 0, -margin / 2, 0);
+    }
+    if (width > room.width())
+        out << violation(button, root, text, QStringLiteral("wide"), width, room.width());
+    if (fm.height() > room.height())
+        out << violation(button, root, text, QStringLiteral("high"), fm.height(), room.height());
+}
+
+void checkComboBox(const QComboBox *combo, const QWidget *root, QStringList &out)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    const QRect room =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QFontMetrics fm = combo->fontMetrics();
+    for (int i = 0; i < combo->count(); ++i) {
+        const QString text = combo->itemText(i);
+        const int width = fm.horizontalAdvance(text);
+        if (width > room.width())
+            out << violation(combo, root, text, QStringLiteral("wide"), width, room.width());
+    }
+    if (combo->count() > 0 && fm.height() > room.height())
+        out << violation(combo, root, combo->itemText(0), QStringLiteral("high"), fm.height(), room.height());
+}
+
+// QLineEdit draws its text inside the contents rectangle less its text margins and a
+// fixed margin of 2 pixels on either side.
+void checkLineEdit(const QLineEdit *edit, const QWidget *root, QStringList &out)
+{
+    const QString text = edit->displayText();
+    if (text.isEmpty())
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = edit->rect();
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    QRect room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    room = room.marginsRemoved(edit->textMargins()).adjusted(2, 0, -2, 0);
+    const QFontMetrics fm = edit->fontMetrics();
+    const int width = fm.horizontalAdvance(text);
+    if (width > room.width())
+        out << violation(edit, root, text, QStringLiteral("wide"), width, room.width());
+    if (fm.height() > room.height())
+        out << violation(edit, root, text, QStringLiteral("high"), fm.height(), room.height());
+}
+
+} // namespace
+
+QStringList checkWidgetsFit(QWidget *root)
+{
+    QStringList out;
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    widgets.prepend(root);
+    for (const QWidget *widget : qAsConst(widgets)) {
+        if (!widget->isVisibleTo(root) || widget->isWindow() != (widget == root))
+            continue;
+        if (auto *label = qobject_cast<const QLabel *>(widget))
+            checkLabel(label, root, out);
+        else if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {
+            if (qobject_cast<const QPushButton *>(widget) || qobject_cast<const QCheckBox *>(widget)
+                || qobject_cast<const QRadioButton *>(widget))
+                checkButton(button, root, out);
+        } else if (auto *combo = qobject_cast<const QComboBox *>(widget))
+            checkComboBox(combo, root, out);
+        else if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+            checkLineEdit(edit, root, out);
+
+        if (widget == root || isScrolledContents(widget) || widget->size().isEmpty())
+            continue;
+        const QRect inParent = widget->geometry();
+        const QRect parentRect = widget->parentWidget()->rect();
+        if (inParent.intersects(parentRect) && !parentRect.contains(inParent))
+            out << QStringLiteral("%1: lies partly outside its parent (%2,%3 %4x%5 in %6x%7)")
+                       .arg(pathOf(widget, root))
+                       .arg(inParent.x())
+                       .arg(inParent.y())
+                       .arg(inParent.width())
+                       .arg(inParent.height())
+                       .arg(parentRect.width())
+                       .arg(parentRect.height());
+    }
+    return out;
+}

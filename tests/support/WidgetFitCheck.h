@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringList>
+
+class QWidget;
+
+// Whether every text under root is wholly visible, as a user sees the built window or
+// page: for each shown label, push button, check box, radio button, combo box, line
+// edit and spin box or date-time editor, the advance of its text in its own font
+// (fontMetrics().horizontalAdvance) plus the room the style takes for frame, indicator
+// and margins fits the widget's contents rectangle, and the text's height fits too.
+// A combo box must fit each of its entries; a line edit the text it displays, input
+// mask included; a word-wrapped label each word and the wrapped lines. Besides, no shown
+// child lies partly outside its parent, which is how a fixed-size frame cuts what its
+// layout cannot fit (scrolled contents inside a scroll area's viewport are exempt).
+//
+// Returns one readable line per violation, naming the widget by its path of object
+// names and classes, its text, the room it needs and the room it has; empty when all
+// fits. Lay the widgets out first (show the window, or at least activate its layouts).
+QStringList checkWidgetsFit(QWidget *root);

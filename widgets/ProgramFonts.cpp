@@ -1,0 +1,46 @@
+#include "widgets/ProgramFonts.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontInfo>
+#include <QStringList>
+
+namespace {
+
+struct StandIn
+{
+    const char *requested;
+    const char *installed;
+};
+
+// One row per family the program names; the packages come with scripts/install-deps.sh.
+const StandIn standIns[] = {
+    {"Segoe UI", "Open Sans"},        // fonts-open-sans: the closest average width
+    {"MS Shell Dlg 2", "Open Sans"},  // the same, against Tahoma's widths at 8 points
+    {"Calibri", "Carlito"},           // fonts-crosextra-carlito: metric-compatible
+    {"Century Gothic", "URW Gothic"}, // fonts-urw-base35: metric-compatible widths
+};
+
+} // namespace
+
+void installProgramFonts()
+{
+    for (const StandIn &s : standIns) {
+        const QString requested = QString::fromLatin1(s.requested);
+        const QString installed = QString::fromLatin1(s.installed);
+        if (!QFont::substitutes(requested).contains(installed))
+            QFont::insertSubstitution(requested, installed);
+    }
+#ifndef Q_OS_WIN
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("MS Shell Dlg 2"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
+#endif
+}
+
+QString resolvedFontFamily(const QString &requested)
+{
+    // The family as fontconfig names it, without the foundry Qt may append.
+    return QFontInfo(QFont(requested)).family().section(QStringLiteral(" ["), 0, 0);
+}
