@@ -1,10 +1,11 @@
-// bench-libs: qv_window qv_vantrelx_pages qv_view qv_templates qv_widgets qv_pages qv_config qv_meter Qt5::Widgets
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_vantrelx_pages qv_config qv_meter Qt5::Widgets
 //
 // Page build and fill against plain widgets: opens every OvriDC EV page and every
-// VantrelX page through its template, fills it from a value cache with the view
-// updater, tears it down, and creates as many plain labels as the page has items, in
-// the same run. The figure is the ratio of the two times per page (target: at most 3
-// a page for OvriDC EV, at most 2 over all pages for VantrelX).
+// VantrelX reading and setting page through its template, fills it from a value cache
+// with the view updater, tears it down, and creates as many plain labels as the page has
+// items, in the same run. The figure is the ratio of the two times per page (target: at
+// most 3 for OvriDC EV; at most 2 over all VantrelX reading pages and over all VantrelX
+// setting pages).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
@@ -69,24 +70,20 @@ int main(int argc, char **argv)
         {PageKind::ReadingPolarChart, new ReadingPolarChartTemplate(nullptr)},
         {PageKind::ReadingTable, new ReadingTableTemplate(nullptr)}};
 
+    QWidget pageArea;
+    pageArea.resize(938, 716);
+
     // Optional arguments, for profiling one page: a page name and a round count.
     const QStringList args = app.arguments();
     const QString only = args.size() > 1 ? args.at(1) : QString();
     const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 20;
 
-    auto run = [&](const char *family, CommonOrganizer &organizer, int model, const char *target) {
-        QWidget pageArea;
-        pageArea.resize(938, 716);
+    // Builds, fills and tears down each page, then as many plain labels; prints a row a
+    // page and the family's totals.
+    auto run = [&](const char *family, CommonOrganizer &organizer, int model, const QStringList &pages,
+                   double target) {
         ViewUpdater updater(nullptr, &pageArea, model);
-
-        QStringList pages;
-        for (const NavigationEntry &e : organizer.getMenuListUnfiltered()) {
-            if (e.pages.isEmpty())
-                pages << e.title;
-            for (const QString &p : e.pages)
-                pages << p;
-        }
-        std::printf("\n%s\n%-24s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
+        std::printf("%s\n%-24s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
         double worst = 0, totalPage = 0, totalLabels = 0;
         for (const QString &page : pages) {
             const PageInfo info = organizer.getPageInfo(page);
@@ -133,16 +130,41 @@ int main(int argc, char **argv)
             totalLabels += labelUs;
             std::printf("%-24s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
         }
-        std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f; worst page %.2f (%s)\n",
-                    totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), worst, target);
+        std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f (target %.0f); worst page %.2f\n\n",
+                    totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), target, worst);
     };
 
-    OvriDCEVOrganizer ovriDCEV(nullptr);
-    ovriDCEV.organize(QStringLiteral("1.05"));
-    run("OvriDC EV 1.05", ovriDCEV, 2, "target 3 a page");
+    OvriDCEVOrganizer ovri(nullptr);
+    ovri.organize(QStringLiteral("1.05"));
+    QStringList ovriPages;
+    for (const NavigationEntry &e : ovri.getMenuListUnfiltered()) {
+        if (e.pages.isEmpty())
+            ovriPages << e.title;
+        for (const QString &p : e.pages)
+            ovriPages << p;
+    }
+    run("OvriDC EV", ovri, 2, ovriPages, 3);
+
+    // The VantrelX reading pages, by page kind as the meter window opens them.
     VantrelXV3Organizer vantrelX(nullptr);
     vantrelX.organize(QStringLiteral("6.06"));
-    run("VantrelX 6.06", vantrelX, 0, "target 2 over all pages");
+    QStringList readingPages;
+    for (const QString &page : vantrelX.pageNames()) {
+        if (vantrelX.getPageInfo(page).pageKind >= PageKind::ReadingDataLog)
+            readingPages << page;
+    }
+    run("VantrelX reading pages", vantrelX, 0, readingPages, 2);
+
+    // The VantrelX setting pages with their own layouts: the grouped pages and the
+    // alarm table.
+    QStringList settingPages;
+    for (const QString &page : vantrelX.pageNames()) {
+        const int kind = vantrelX.getPageInfo(page).pageKind;
+        if (kind == PageKind::Setting || kind == PageKind::SettingTable)
+            settingPages << page;
+    }
+    run("VantrelX setting pages", vantrelX, 0, settingPages, 2);
+
     qDeleteAll(templates);
     return 0;
 }
