@@ -1,10 +1,11 @@
 // bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_vantrelx_pages qv_config qv_meter Qt5::Widgets
 //
 // Page build and fill against plain widgets: opens every OvriDC EV page and every
-// VantrelX reading page through its template, fills it from a value cache with the
-// view updater, tears it down, and creates as many plain labels as the page has items,
-// in the same run. The figure is the ratio of the two times per page (target: at most
-// 3 for OvriDC EV; at most 2 over all VantrelX reading pages).
+// VantrelX reading and setting page through its template, fills it from a value cache
+// with the view updater, tears it down, and creates as many plain labels as the page has
+// items, in the same run. The figure is the ratio of the two times per page (target: at
+// most 3 for OvriDC EV; at most 2 over all VantrelX reading pages and over all VantrelX
+// setting pages).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
@@ -153,6 +154,16 @@ int main(int argc, char **argv)
             readingPages << page;
     }
     run("VantrelX reading pages", vantrelX, 0, readingPages, 2);
+
+    // The VantrelX setting pages with their own layouts: the grouped pages and the
+    // alarm table.
+    QStringList settingPages;
+    for (const QString &page : vantrelX.pageNames()) {
+        const int kind = vantrelX.getPageInfo(page).pageKind;
+        if (kind == PageKind::Setting || kind == PageKind::SettingTable)
+            settingPages << page;
+    }
+    run("VantrelX setting pages", vantrelX, 0, settingPages, 2);
 
     qDeleteAll(templates);
     return 0;
