@@ -25,6 +25,9 @@ public:
     // follow one another from a start address, each `width` registers wide.
     QVector<ParaCatalogueEntry> catalogueRun(int first, int last, int startAddress, int width) const;
 
+    // The item properties the factory hands out, for builders of their own.
+    const ItemPropertyMap &properties() const { return m_properties; }
+
     // A group of item lists of possibly different kinds, joined in order.
     static ItemGroup group(const QString &name, std::initializer_list<QVector<PageItem>> parts);
     // Read blocks of holding registers (function code 3): {start address, count}.
