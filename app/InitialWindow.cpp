@@ -7,6 +7,7 @@
 #include "app/WARNING.h"
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
+#include "config/SettingRanges.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "ui_InitialWindow.h"
@@ -90,6 +92,10 @@ void InitialWindow::setupForm()
         {QStringLiteral("None 1"), QStringLiteral("None 2"), QStringLiteral("Odd"), QStringLiteral("Even")});
 
     connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
+    // The device table's rows get their widgets as they come into view.
+    ui->meter_table->viewport()->installEventFilter(this);
+    connect(ui->meter_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &InitialWindow::addVisibleRowWidgets);
     connectControls();
 }
 
@@ -104,7 +110,9 @@ void InitialWindow::connectControls()
     ui->scan_table->hide();
     ui->customize_button->hide();
 
-    iniSetting = AppSetting::instance()->lastSetting();
+    // A stored value the window cannot show takes its default here, so that Proceed
+    // connects with and writes back what the window shows.
+    iniSetting = SettingRanges::withAllowedValues(AppSetting::instance()->lastSetting());
     iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(iniSetting.modbusTCPSetting.ipAddress);
 
     // Model.
@@ -285,12 +293,16 @@ void InitialWindow::closeEvent(QCloseEvent *event)
 
 // ---- saved-device table ----
 
+// A row's check box, name and buttons are widgets of their own, made when the row first
+// comes into view: made for every row of a long device list at once, they would take
+// seconds and hundreds of megabytes, and every repaint of the table would walk them all.
 void InitialWindow::refreshMeterTable()
 {
     MeterListFile list;
     meterVec = list.meterList();
 
     QTableWidget *table = ui->meter_table;
+    table->setRowCount(0); // drops the widgets of the rows before
     table->setRowCount(meterVec.size());
     table->setColumnCount(4);
     table->setHorizontalHeaderLabels(
@@ -299,16 +311,47 @@ void InitialWindow::refreshMeterTable()
     table->setColumnWidth(1, 137);
     table->setColumnWidth(2, 67);
     table->setColumnWidth(3, 67);
-    for (int i = 0; i < meterVec.size(); ++i) {
-        table->setCellWidget(i, 0, new QCheckBox);
-        table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
-        auto *remove = new QPushButton(QStringLiteral("Remove"));
-        connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
-        table->setCellWidget(i, 2, remove);
-        auto *update = new QPushButton(QStringLiteral("Update"));
-        connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
-        table->setCellWidget(i, 3, update);
-    }
+    addVisibleRowWidgets();
+}
+
+void InitialWindow::addVisibleRowWidgets()
+{
+    // Rows made before the table is laid out or shown: more than a window's height holds.
+    constexpr int firstRows = 64;
+    QTableWidget *table = ui->meter_table;
+    const int rows = qMin(table->rowCount(), meterVec.size());
+    for (int i = 0; i < qMin(rows, firstRows); ++i)
+        addRowWidgets(i);
+    const int top = table->rowAt(0);
+    if (top < 0)
+        return;
+    int bottom = table->rowAt(table->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    for (int i = top; i <= qMin(bottom + 1, rows - 1); ++i)
+        addRowWidgets(i);
+}
+
+void InitialWindow::addRowWidgets(int i)
+{
+    QTableWidget *table = ui->meter_table;
+    if (table->cellWidget(i, 0))
+        return;
+    table->setCellWidget(i, 0, new QCheckBox);
+    table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
+    auto *remove = new QPushButton(QStringLiteral("Remove"));
+    connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
+    table->setCellWidget(i, 2, remove);
+    auto *update = new QPushButton(QStringLiteral("Update"));
+    connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
+    table->setCellWidget(i, 3, update);
+}
+
+bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->meter_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        addVisibleRowWidgets();
+    return QWidget::eventFilter(watched, event);
 }
 
 QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter()

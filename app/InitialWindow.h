@@ -74,6 +74,10 @@ private:
     void selectConnectWay(int way);
     void showConnectWay(int way);
     void waitMs(int ms);
+    // Gives the device table's rows in view (and the first rows) their cell widgets.
+    void addVisibleRowWidgets();
+    void addRowWidgets(int row);
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     Ui::InitialWindow *ui;
     QEventLoop *eventLoop = nullptr;

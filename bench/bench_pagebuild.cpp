@@ -1,12 +1,14 @@
-// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter Qt5::Widgets
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_vantrelx_pages qv_config qv_meter Qt5::Widgets
 //
-// Page build and fill against plain widgets: opens every OvriDC EV page through its
-// template, fills it from a value cache with the view updater, tears it down, and
-// creates as many plain labels as the page has items, in the same run. The figure is
-// the ratio of the two times per page (target: at most 3).
+// Page build and fill against plain widgets: opens every OvriDC EV page and every
+// VantrelX reading page through its template, fills it from a value cache with the
+// view updater, tears it down, and creates as many plain labels as the page has items,
+// in the same run. The figure is the ratio of the two times per page (target: at most
+// 3 for OvriDC EV; at most 2 over all VantrelX reading pages).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
+#include "models/vantrelx/VantrelXV3Organizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/PageKind.h"
 #include "templates/ReadingBarChartTemplate.h"
@@ -58,8 +60,6 @@ int main(int argc, char **argv)
     if (QDir(data).exists())
         AppSetting::instance()->initializeAt(data);
 
-    OvriDCEVOrganizer organizer(nullptr);
-    organizer.organize(QStringLiteral("1.05"));
     QMap<int, CommonTemplate *> templates{
         {PageKind::Setting, new SettingTemplate(nullptr)}, {PageKind::SettingTable, new SettingTableTemplate(nullptr)},
         {PageKind::SettingPara, new SettingParaTemplate(nullptr)}, {PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr)},
@@ -71,68 +71,89 @@ int main(int argc, char **argv)
 
     QWidget pageArea;
     pageArea.resize(938, 716);
-    ViewUpdater updater(nullptr, &pageArea, 2);
 
-    QStringList pages;
-    for (const NavigationEntry &e : organizer.getMenuListUnfiltered()) {
-        if (e.pages.isEmpty())
-            pages << e.title;
-        for (const QString &p : e.pages)
-            pages << p;
-    }
     // Optional arguments, for profiling one page: a page name and a round count.
     const QStringList args = app.arguments();
     const QString only = args.size() > 1 ? args.at(1) : QString();
     const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 20;
-    std::printf("%-24s %6s %12s %12s %7s\n", "page", "items", "page (us)", "labels (us)", "ratio");
-    double worst = 0, totalPage = 0, totalLabels = 0;
-    for (const QString &page : pages) {
-        const PageInfo info = organizer.getPageInfo(page);
-        CommonTemplate *t = templates.value(info.pageKind, nullptr);
-        if (!t || info.readBlocks.isEmpty() || (!only.isEmpty() && page != only))
-            continue;
-        const QVector<int> ids = organizer.getPageEnumVec(page);
-        const QVector<ModbusValuePair> values = cachedValues(ids);
-        int items = 0;
-        QElapsedTimer timer;
-        qint64 pageNs = 0, labelNs = 0;
-        for (int r = 0; r < rounds; ++r) {
-            timer.start();
-            const ItemInfoMap map = t->generatePage(&pageArea, page, &organizer);
-            updater.setItemInfoMap(map);
-            updater.updatePage(page, values, info.pageKind, &pageArea);
-            // Events the build posts (layout, polish, deferred deletes) are handled as the
-            // event loop would, so they neither pile up nor go uncounted.
-            QCoreApplication::sendPostedEvents();
-            t->clearPage(&pageArea);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            pageNs += timer.nsecsElapsed();
-            items = qMax(map.size(), 1);
 
-            // The same number of plain captioned values, filled and released.
-            timer.start();
-            auto *plain = new QWidget(&pageArea);
-            auto *layout = new QVBoxLayout(plain);
-            for (int i = 0; i < items; ++i) {
-                auto *caption = new QLabel(QStringLiteral("Caption"), plain);
-                auto *value = new QLabel(plain);
-                value->setText(QString::number(i));
-                layout->addWidget(caption);
-                layout->addWidget(value);
+    // Builds, fills and tears down each page, then as many plain labels; prints a row a
+    // page and the family's totals.
+    auto run = [&](const char *family, CommonOrganizer &organizer, int model, const QStringList &pages,
+                   double target) {
+        ViewUpdater updater(nullptr, &pageArea, model);
+        std::printf("%s\n%-24s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
+        double worst = 0, totalPage = 0, totalLabels = 0;
+        for (const QString &page : pages) {
+            const PageInfo info = organizer.getPageInfo(page);
+            CommonTemplate *t = templates.value(info.pageKind, nullptr);
+            if (!t || info.readBlocks.isEmpty() || (!only.isEmpty() && page != only))
+                continue;
+            const QVector<int> ids = organizer.getPageEnumVec(page);
+            const QVector<ModbusValuePair> values = cachedValues(ids);
+            int items = 0;
+            QElapsedTimer timer;
+            qint64 pageNs = 0, labelNs = 0;
+            for (int r = 0; r < rounds; ++r) {
+                timer.start();
+                const ItemInfoMap map = t->generatePage(&pageArea, page, &organizer);
+                updater.setItemInfoMap(map);
+                updater.updatePage(page, values, info.pageKind, &pageArea);
+                // Events the build posts (layout, polish, deferred deletes) are handled as the
+                // event loop would, so they neither pile up nor go uncounted.
+                QCoreApplication::sendPostedEvents();
+                t->clearPage(&pageArea);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                pageNs += timer.nsecsElapsed();
+                items = qMax(map.size(), 1);
+
+                // The same number of plain captioned values, filled and released.
+                timer.start();
+                auto *plain = new QWidget(&pageArea);
+                auto *layout = new QVBoxLayout(plain);
+                for (int i = 0; i < items; ++i) {
+                    auto *caption = new QLabel(QStringLiteral("Caption"), plain);
+                    auto *value = new QLabel(plain);
+                    value->setText(QString::number(i));
+                    layout->addWidget(caption);
+                    layout->addWidget(value);
+                }
+                QCoreApplication::sendPostedEvents();
+                delete plain;
+                labelNs += timer.nsecsElapsed();
             }
-            QCoreApplication::sendPostedEvents();
-            delete plain;
-            labelNs += timer.nsecsElapsed();
+            const double pageUs = pageNs / 1000.0 / rounds, labelUs = labelNs / 1000.0 / rounds;
+            const double ratio = pageUs / qMax(labelUs, 1.0);
+            worst = qMax(worst, ratio);
+            totalPage += pageUs;
+            totalLabels += labelUs;
+            std::printf("%-24s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
         }
-        const double pageUs = pageNs / 1000.0 / rounds, labelUs = labelNs / 1000.0 / rounds;
-        const double ratio = pageUs / qMax(labelUs, 1.0);
-        worst = qMax(worst, ratio);
-        totalPage += pageUs;
-        totalLabels += labelUs;
-        std::printf("%-24s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
+        std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f (target %.0f); worst page %.2f\n\n",
+                    totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), target, worst);
+    };
+
+    OvriDCEVOrganizer ovri(nullptr);
+    ovri.organize(QStringLiteral("1.05"));
+    QStringList ovriPages;
+    for (const NavigationEntry &e : ovri.getMenuListUnfiltered()) {
+        if (e.pages.isEmpty())
+            ovriPages << e.title;
+        for (const QString &p : e.pages)
+            ovriPages << p;
     }
-    std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f; worst page %.2f (target 3)\n",
-                totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), worst);
+    run("OvriDC EV", ovri, 2, ovriPages, 3);
+
+    // The VantrelX reading pages, by page kind as the meter window opens them.
+    VantrelXV3Organizer vantrelX(nullptr);
+    vantrelX.organize(QStringLiteral("6.06"));
+    QStringList readingPages;
+    for (const QString &page : vantrelX.pageNames()) {
+        if (vantrelX.getPageInfo(page).pageKind >= PageKind::ReadingDataLog)
+            readingPages << page;
+    }
+    run("VantrelX reading pages", vantrelX, 0, readingPages, 2);
+
     qDeleteAll(templates);
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "comm/ModbusAdapter.h"
 
 #include "comm/CommLogging.h"
+#include "comm/LinkResync.h"
 #include "comm/SplitRegisterRead.h"
+#include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "platform/ComPortClaims.h"
@@ -17,24 +20,18 @@
 
 namespace {
 
-const QString passwordKey = QStringLiteral("PASSWORD");
-const QString hiddenValue = QStringLiteral("****");
-
 QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(error)); }
 
-int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
+// One request and its reply through the plain libmodbus calls, on a link kept in step
+// (LinkResync): -1 (errno set) or the call's result.
+template <typename Call>
+int transfer(modbus_t *context, Call call)
 {
-    switch (functionCode) {
-    case 3:
-        return modbus_read_registers(context, address, count, words);
-    case 2:
-        return modbus_read_input_bits(context, address, count, bits);
-    case 1:
-        return modbus_read_bits(context, address, count, bits);
-    default:
-        errno = EINVAL;
-        return -1;
-    }
+    LinkResync::beforeRequest(context);
+    const int rc = call();
+    if (rc == -1)
+        LinkResync::afterFailure(context);
+    return rc;
 }
 
 } // namespace
@@ -94,9 +91,33 @@ void ModbusAdapter::debugValue(MeterModel model, int registerId, const QVariant 
 {
     if (!lcComm().isDebugEnabled())
         return;
-    const QString name = RegisterKeys::name(model, registerId);
-    qCDebug(lcComm).noquote().nospace() << name << " is "
-                                        << (name == passwordKey ? hiddenValue : value.toString());
+    qCDebug(lcComm).noquote().nospace() << RegisterKeys::name(model, registerId) << " is "
+                                        << HiddenRegisters::shown(model, registerId, value).toString();
+}
+
+int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words,
+                             quint8 *bits)
+{
+    switch (functionCode) {
+    case 3:
+        if (SplitRegisterRead::suits(context, count)) {
+            if (m_splitRead.send(context, address, count) == -1)
+                return -1;
+            return m_splitRead.receive(context, words);
+        }
+        return transfer(context, [&] { return modbus_read_registers(context, address, count, words); });
+    case 2:
+    case 1:
+        if (TcpTransfer::suits(context))
+            return transfer(context, [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
+        return transfer(context, [&] {
+            return functionCode == 2 ? modbus_read_input_bits(context, address, count, bits)
+                                     : modbus_read_bits(context, address, count, bits);
+        });
+    default:
+        errno = EINVAL;
+        return -1;
+    }
 }
 
 // ---- connect and identify ----
@@ -138,7 +159,7 @@ int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, Q
     for (int i = 0; i < 3; ++i) {
         const RegisterDefinition d = meter->registerDefinitionByName(QString::fromLatin1(steps[i].key));
         QVector<quint16> words(qMax(d.count, 1), 0);
-        if (modbus_read_registers(context, d.address, d.count, words.data()) == -1) {
+        if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1) {
             failure = QString::fromLatin1(steps[i].readFailure) + errorText(errno);
             return 1;
         }
@@ -398,7 +419,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
     switch (d.readFunctionCode) {
     case 3: {
         QVector<quint16> words(qMax(d.count, 1), 0);
-        if (modbus_read_registers(context, d.address, d.count, words.data()) == -1)
+        if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1)
             return 1;
         value = m_translator->decodeRegisters(words.constData(), d.count, d.dataType, 999);
         return 0;
@@ -406,9 +427,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
     case 2:
     case 1: {
         QVector<quint8> bits(qMax(d.count, 1), 0);
-        const int rc = d.readFunctionCode == 2 ? modbus_read_input_bits(context, d.address, d.count, bits.data())
-                                               : modbus_read_bits(context, d.address, d.count, bits.data());
-        if (rc == -1)
+        if (readBlock(context, d.readFunctionCode, d.address, d.count, nullptr, bits.data()) == -1)
             return 1;
         value = m_translator->decodeBits(bits.constData(), d.count, d.dataType, 0);
         return 0;
@@ -433,10 +452,23 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
                                                 << " Not Written : no encoding for the value!";
             return 1;
         }
-        return modbus_write_registers(context, d.address, d.count, words.constData()) == -1 ? 1 : 0;
+        return transfer(context, [&] {
+                   return TcpTransfer::suits(context)
+                       ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
+                       : modbus_write_registers(context, d.address, d.count, words.constData());
+               }) == -1
+            ? 1
+            : 0;
     }
-    case 5:
-        return modbus_write_bit(context, d.address, value.toInt() != 0 ? 1 : 0) == -1 ? 1 : 0;
+    case 5: {
+        const bool on = value.toInt() != 0;
+        return transfer(context, [&] {
+                   return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
+                                                      : modbus_write_bit(context, d.address, on ? 1 : 0);
+               }) == -1
+            ? 1
+            : 0;
+    }
     default:
         return 1;
     }
@@ -455,9 +487,9 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         total += readRegister(context, d, readValue);
         const QString readText = readValue.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool hidden = RegisterKeys::name(model, pair.first) == passwordKey;
-        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? hiddenValue : readText);
-        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? hiddenValue : writeText);
+        const bool hidden = HiddenRegisters::isHidden(model, pair.first);
+        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? HiddenRegisters::mask() : readText);
+        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
         if (readText != writeText.toLower())
             ++total;
         else
@@ -495,7 +527,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const int windowWords = qMax(window.count, 0);
     QVector<quint16> words(qMax(windowWords, 1), 0);
     if (!context || windowWords == 0
-        || modbus_read_registers(context, window.address, window.count, words.data()) == -1)
+        || readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1)
         ++failures;
 
     QVector<ModbusValuePair> values;

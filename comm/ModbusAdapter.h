@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/SplitRegisterRead.h"
+#include "comm/TcpTransfer.h"
 #include "config/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
@@ -82,6 +83,9 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
+    // One read by function code (3, 2 or 1) with the replies checked and the link kept
+    // in step. -1 (errno set) or the count.
+    int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields,
@@ -113,6 +117,7 @@ private:
     // Used only by the adapter's running task.
     PagePlan m_plan;
     SplitRegisterRead m_splitRead;
+    TcpTransfer m_tcpTransfer;
     BlockBuffer m_blockBuffers[2]; // the block on the wire and the block before it
     QVector<ModbusValuePair> m_decoded;
     std::atomic<int> m_runState{RunNotConnected};

@@ -1,5 +1,6 @@
 #include "comm/SplitRegisterRead.h"
 
+#include "comm/LinkResync.h"
 #include "platform/StreamSocket.h"
 
 #include <cerrno>
@@ -38,16 +39,22 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
     if (modbus_get_header_length(context) == rtuHeaderLength) {
         // libmodbus adds the checksum to a raw request of slave address and PDU.
         const quint8 request[] = {quint8(m_slave), pdu[0], pdu[1], pdu[2], pdu[3], pdu[4]};
-        if (modbus_send_raw_request(context, request, int(sizeof request)) == -1)
+        LinkResync::beforeRequest(context);
+        if (modbus_send_raw_request(context, request, int(sizeof request)) == -1) {
+            LinkResync::afterFailure(context);
             return -1;
+        }
     } else {
         // The TCP header is written here, with a transaction id of this reader's own, so
         // that the reply can be told from late replies to earlier requests.
         ++m_transactionId;
         const quint8 request[] = {quint8(m_transactionId >> 8), quint8(m_transactionId), 0, 0, 0, 6,
                                   quint8(m_slave), pdu[0], pdu[1], pdu[2], pdu[3], pdu[4]};
-        if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request, responseTimeoutMs(context)))
+        LinkResync::beforeRequest(context);
+        if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request, responseTimeoutMs(context))) {
+            LinkResync::afterFailure(context);
             return -1;
+        }
     }
     m_sent = true;
     return 0;
@@ -60,6 +67,14 @@ int SplitRegisterRead::receive(modbus_t *context, quint16 *words)
         return -1;
     }
     m_sent = false;
+    const int count = receiveReply(context, words);
+    if (count == -1)
+        LinkResync::afterFailure(context);
+    return count;
+}
+
+int SplitRegisterRead::receiveReply(modbus_t *context, quint16 *words)
+{
     const bool tcp = modbus_get_header_length(context) == tcpHeaderLength;
     const int header = tcp ? tcpHeaderLength : rtuHeaderLength;
     const int checksum = tcp ? 0 : rtuChecksumLength;
@@ -76,7 +91,9 @@ int SplitRegisterRead::receive(modbus_t *context, quint16 *words)
             const quint16 id = quint16(reply[0] << 8 | reply[1]);
             if (id != m_transactionId)
                 continue; // a late reply to an earlier request
-            if (reply[2] != 0 || reply[3] != 0) {
+            // Another unit behind a gateway answered: refused as an RTU reply from
+            // another slave is.
+            if (reply[2] != 0 || reply[3] != 0 || reply[6] != m_slave) {
                 errno = EMBBADDATA;
                 return -1;
             }

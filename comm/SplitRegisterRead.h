@@ -9,8 +9,8 @@
 // prepares this block's reply.
 //
 // The reply is checked as strictly as libmodbus checks its own reads: the function code
-// or an exception, the byte count, the length, the slave address (RTU) and the
-// transaction id (TCP). On TCP, a reply that carries another transaction id answers a
+// or an exception, the byte count, the length, the slave address (RTU) or unit id (TCP)
+// and the transaction id (TCP). The link is kept in step as LinkResync describes. On TCP, a reply that carries another transaction id answers a
 // request this connection already gave up on (it came after its timeout): it is dropped
 // and the wait goes on for this request's own reply, instead of being taken for it.
 // Failures set errno as libmodbus does, so its error texts describe them.
@@ -28,6 +28,8 @@ public:
     int receive(modbus_t *context, quint16 *words);
 
 private:
+    int receiveReply(modbus_t *context, quint16 *words);
+
     enum : int { tcpHeaderLength = 7, rtuHeaderLength = 1, rtuChecksumLength = 2 };
     // Replies of other requests dropped while waiting for one's own, at most.
     static constexpr int maxDroppedReplies = 8;

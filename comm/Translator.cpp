@@ -277,7 +277,8 @@ QVariant Translator::decodeRegisters(const quint16 *words, const int &count, con
         }
         if (n > 0x7FFFFFFFull)
             n = 0;
-        QString bitsText(16 * qMax(count, 0), QLatin1Char('0'));
+        // At least the one digit of 0, as the register-text path writes it for no words.
+        QString bitsText(qMax(16 * count, 1), QLatin1Char('0'));
         QChar *out = bitsText.data() + bitsText.size();
         for (int i = 0; i < 31 && out != bitsText.data(); ++i, n >>= 1)
             *--out = (n & 1) ? QLatin1Char('1') : QLatin1Char('0');

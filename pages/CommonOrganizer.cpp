@@ -119,6 +119,11 @@ QVector<QString> CommonOrganizer::getHiddenPageList(const ModelInfo &modelInfo) 
     return {};
 }
 
+QStringList CommonOrganizer::pageNames() const
+{
+    return pageInfoMap.keys();
+}
+
 PageInfo CommonOrganizer::getPageInfo(const QString &page) const
 {
     return pageInfoMap.value(page);
@@ -264,95 +269,83 @@ ItemPropertyMap CommonOrganizer::loadParseJson(int model, const QString &firmwar
     return ParseJsonLoader::load(model, firmwareVersion);
 }
 
+namespace {
+
+// The tests an entry of the patcher must pass to be merged: an empty or zero
+// value in the patcher means "this patch leaves that part alone".
+const auto nonEmpty = [](const auto &value) { return !value.isEmpty(); };
+const auto hasReadBlocks = [](const PageInfo &info) { return !info.readBlocks.isEmpty(); };
+const auto hasPageMargin = [](const LayoutMargins &margins) { return margins.pageHorizontal != 0; };
+const auto hasCatalogue = [](const ParaSelectDefinition &select) { return !select.catalogue.isEmpty(); };
+const auto hasRows = [](const TableDefinition &table) { return !table.rows.isEmpty(); };
+const auto hasTabs = [](const PolarChartDefinition &chart) { return !chart.tabs.isEmpty(); };
+const auto hasItems = [](const PolarItemSet &set) { return !set.items.isEmpty(); };
+// Settings tables are cleared with the rest but never patched.
+const auto never = [](const auto &) { return false; };
+
+// Copies, container by container, what one applied patch left in the patcher.
+// A list (the menu, the initial pages) is taken whole; a page container takes
+// the patcher's entry of each named page.
+struct MergeFromPatcher
+{
+    CommonOrganizer &target;
+    const CommonOrganizer &patcher;
+    const QVector<QString> &pages;
+
+    template <class T, class Test>
+    void operator()(QVector<T> CommonOrganizer::*list, Test carriesSomething) const
+    {
+        if (carriesSomething(patcher.*list))
+            target.*list = patcher.*list;
+    }
+
+    template <class T, class Test>
+    void operator()(QMap<QString, T> CommonOrganizer::*map, Test carriesSomething) const
+    {
+        for (const QString &page : pages) {
+            const T entry = (patcher.*map).value(page);
+            if (carriesSomething(entry))
+                (target.*map).insert(page, entry);
+        }
+    }
+};
+
+} // namespace
+
+template <class Visitor>
+void CommonOrganizer::forEachPatchContainer(Visitor &&visit)
+{
+    visit(&CommonOrganizer::navigationList, nonEmpty);
+    visit(&CommonOrganizer::pageInfoMap, hasReadBlocks);
+    visit(&CommonOrganizer::initialPageList, nonEmpty);
+    visit(&CommonOrganizer::settingGroupLayoutMap, nonEmpty);
+    visit(&CommonOrganizer::settingMarginsMap, hasPageMargin);
+    visit(&CommonOrganizer::settingItemMap, nonEmpty);
+    visit(&CommonOrganizer::settingTableSpanMap, nonEmpty);
+    visit(&CommonOrganizer::settingTableMap, never);
+    visit(&CommonOrganizer::paraSelectMap, hasCatalogue);
+    visit(&CommonOrganizer::dataLogSelectMap, hasCatalogue);
+    visit(&CommonOrganizer::dataLogReadMap, nonEmpty);
+    visit(&CommonOrganizer::eventReadMap, hasRows);
+    visit(&CommonOrganizer::dualReadMap, hasRows);
+    visit(&CommonOrganizer::readingGroupLayoutMap, nonEmpty);
+    visit(&CommonOrganizer::readingMarginsMap, hasPageMargin);
+    visit(&CommonOrganizer::readingItemMap, nonEmpty);
+    visit(&CommonOrganizer::readingTableMap, nonEmpty);
+    visit(&CommonOrganizer::barChartMap, nonEmpty);
+    visit(&CommonOrganizer::polarChartMap, hasTabs);
+    visit(&CommonOrganizer::polarItemMap, hasItems);
+    // The phasor label rows are neither patched nor cleared.
+}
+
 void CommonOrganizer::mergePatch(const CommonOrganizer &patcher, const QVector<QString> &pages)
 {
-    const QVector<NavigationEntry> menu = patcher.getMenuListUnfiltered();
-    if (!menu.isEmpty())
-        navigationList = menu;
-    const QVector<QString> initial = patcher.getInitialPageListUnfiltered();
-    if (!initial.isEmpty())
-        initialPageList = initial;
-
-    // A record is taken only when it carries something: an empty or zero
-    // value in the patcher means "this patch leaves that part alone".
-    for (const QString &page : pages) {
-        const PageInfo info = patcher.getPageInfo(page);
-        if (!info.readBlocks.isEmpty())
-            pageInfoMap.insert(page, info);
-        const QVector<GroupLayout> settingLayout = patcher.getSettingGroupLayout(page);
-        if (!settingLayout.isEmpty())
-            settingGroupLayoutMap.insert(page, settingLayout);
-        const LayoutMargins settingMargins = patcher.getSettingMargins(page);
-        if (settingMargins.pageHorizontal != 0)
-            settingMarginsMap.insert(page, settingMargins);
-        const QVector<SectionGroups> settingItems = patcher.getSettingItems(page);
-        if (!settingItems.isEmpty())
-            settingItemMap.insert(page, settingItems);
-        const QVector<CellSpan> spans = patcher.getSettingTableSpans(page);
-        if (!spans.isEmpty())
-            settingTableSpanMap.insert(page, spans);
-        const ParaSelectDefinition paraSelect = patcher.getParaSelect(page);
-        if (!paraSelect.catalogue.isEmpty())
-            paraSelectMap.insert(page, paraSelect);
-        const ParaSelectDefinition dataLogSelect = patcher.getDataLogSelect(page);
-        if (!dataLogSelect.catalogue.isEmpty())
-            dataLogSelectMap.insert(page, dataLogSelect);
-        const QVector<ItemGroup> dataLogRead = patcher.getDataLogRead(page);
-        if (!dataLogRead.isEmpty())
-            dataLogReadMap.insert(page, dataLogRead);
-        const TableDefinition eventRead = patcher.getEventRead(page);
-        if (!eventRead.rows.isEmpty())
-            eventReadMap.insert(page, eventRead);
-        const TableDefinition dualRead = patcher.getDualRead(page);
-        if (!dualRead.rows.isEmpty())
-            dualReadMap.insert(page, dualRead);
-        const QVector<GroupLayout> readingLayout = patcher.getReadingGroupLayout(page);
-        if (!readingLayout.isEmpty())
-            readingGroupLayoutMap.insert(page, readingLayout);
-        const LayoutMargins readingMargins = patcher.getReadingMargins(page);
-        if (readingMargins.pageHorizontal != 0)
-            readingMarginsMap.insert(page, readingMargins);
-        const QVector<SectionGroups> readingItems = patcher.getReadingItems(page);
-        if (!readingItems.isEmpty())
-            readingItemMap.insert(page, readingItems);
-        const QVector<ReadingTableDefinition> readingTable = patcher.getReadingTable(page);
-        if (!readingTable.isEmpty())
-            readingTableMap.insert(page, readingTable);
-        const QVector<BarChartDefinition> barCharts = patcher.getBarCharts(page);
-        if (!barCharts.isEmpty())
-            barChartMap.insert(page, barCharts);
-        const PolarChartDefinition polarChart = patcher.getPolarChart(page);
-        if (!polarChart.tabs.isEmpty())
-            polarChartMap.insert(page, polarChart);
-        const PolarItemSet polarItems = patcher.getPolarItems(page);
-        if (!polarItems.items.isEmpty())
-            polarItemMap.insert(page, polarItems);
-        // Settings tables and phasor label rows are never patched.
-    }
+    forEachPatchContainer(MergeFromPatcher{*this, patcher, pages});
 }
 
 void CommonOrganizer::clearPatchContainers()
 {
-    navigationList.clear();
-    pageInfoMap.clear();
-    initialPageList.clear();
-    settingGroupLayoutMap.clear();
-    settingMarginsMap.clear();
-    settingItemMap.clear();
-    settingTableSpanMap.clear();
-    settingTableMap.clear();
-    paraSelectMap.clear();
-    dataLogSelectMap.clear();
-    dataLogReadMap.clear();
-    eventReadMap.clear();
-    dualReadMap.clear();
-    readingGroupLayoutMap.clear();
-    readingMarginsMap.clear();
-    readingItemMap.clear();
-    readingTableMap.clear();
-    barChartMap.clear();
-    polarChartMap.clear();
-    polarItemMap.clear();
+    forEachPatchContainer([this](auto container, const auto &) { (this->*container).clear(); });
 }
 
 namespace {

@@ -29,6 +29,8 @@ public:
     // Page and menu names the meter's model lacks, decided by family, edition and variant.
     QVector<QString> getHiddenPageList(const ModelInfo &modelInfo) const;
 
+    // Every page the model holds (each with its page info), in name order.
+    QStringList pageNames() const;
     PageInfo getPageInfo(const QString &page) const;
     // The page as one record, gathered from the containers of its kind: what
     // add() spread, so a patch can derive its changed page from it.
@@ -110,6 +112,13 @@ protected:
     QMap<QString, PolarChartDefinition> polarChartMap;
     QMap<QString, PolarItemSet> polarItemMap;
     QMap<QString, PolarLabelSet> polarLabelMap;
+
+private:
+    // Calls visit(container, carriesSomething) for each of the 20 containers a
+    // page patch may fill, in member order: the merge and the clearing walk
+    // this one list.
+    template <class Visitor>
+    static void forEachPatchContainer(Visitor &&visit);
 };
 
 // A page patch of a family: a member operation of the family's patcher,

@@ -40,6 +40,17 @@ QVector<ParaCatalogueEntry> PageItemFactory::catalogueRun(int first, int last, i
     return result;
 }
 
+QVector<ParaCatalogueEntry> PageItemFactory::catalogue(const RegisterMap &map, const QVector<int> &ids) const
+{
+    QVector<ParaCatalogueEntry> result;
+    result.reserve(ids.size());
+    for (int id : ids) {
+        const RegisterDefinition reg = map.value(id);
+        result.append({id, reg.address, reg.count, m_properties.value(id)});
+    }
+    return result;
+}
+
 ItemGroup PageItemFactory::group(const QString &name, std::initializer_list<QVector<PageItem>> parts)
 {
     ItemGroup result{name, {}};

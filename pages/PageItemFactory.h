@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/RegisterDefinition.h"
 #include "pages/PageModel.h"
 
 #include <QPair>
@@ -24,6 +25,14 @@ public:
     // Catalogue entries for a run of consecutive register ids whose registers
     // follow one another from a start address, each `width` registers wide.
     QVector<ParaCatalogueEntry> catalogueRun(int first, int last, int startAddress, int width) const;
+    // Catalogue entries for the listed registers, in the order given, each with
+    // the start address and width (register count) the map gives it. A
+    // register the map lacks gets address and width 0, which the model check
+    // of the family's tests reports.
+    QVector<ParaCatalogueEntry> catalogue(const RegisterMap &map, const QVector<int> &ids) const;
+
+    // The item properties the factory hands out, for builders of their own.
+    const ItemPropertyMap &properties() const { return m_properties; }
 
     // A group of item lists of possibly different kinds, joined in order.
     static ItemGroup group(const QString &name, std::initializer_list<QVector<PageItem>> parts);

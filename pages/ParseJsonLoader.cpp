@@ -2,8 +2,10 @@
 
 #include "config/AppSetting.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,14 +13,32 @@
 
 namespace {
 
-// The top-level object of a file; an empty object when the file does not open,
-// its text is no JSON or its top level is no object.
+// A Parse file is some tens of kilobytes; a file past this size is no Parse file, and
+// reading it whole would hold up the page.
+constexpr qint64 maxParseFileSize = 16 * 1024 * 1024;
+
+// The top-level object of a file; an empty object when its text is no JSON or its top
+// level is no object. False when the file does not open, or is no regular file (a link
+// to a device, a pipe) or larger than any Parse file: such a file is not read at all.
 bool readTopObject(const QString &path, QJsonObject *object)
 {
+    const QFileInfo info(path);
+    if (info.exists() && (!info.isFile() || info.size() > maxParseFileSize)) {
+        qDebug().noquote() << "Parse file skipped, not a regular file of at most" << maxParseFileSize
+                           << "bytes:" << QDir::cleanPath(path);
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Read no further than the limit, should the file grow meanwhile.
+    const QByteArray content = file.read(maxParseFileSize + 1);
+    if (content.size() > maxParseFileSize) {
+        qDebug().noquote() << "Parse file skipped, larger than" << maxParseFileSize
+                           << "bytes:" << QDir::cleanPath(path);
+        return false;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(content);
     *object = document.isObject() ? document.object() : QJsonObject();
     return true;
 }

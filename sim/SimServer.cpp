@@ -9,6 +9,8 @@
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <termios.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -27,12 +29,27 @@ QString hexBytes(const uint8_t *p, int n)
     return s;
 }
 
+qint64 monotonicMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// Garbage on the line comes in chunks this often, while it lasts.
+constexpr int garbageIntervalMs = 50;
+
 } // namespace
 
 SimServer::SimServer(SimRegisterImage &image, const Options &options)
     : m_image(image), m_options(options)
 {
     reopenLog();
+    if (options.strayBytes > 0)
+        m_faults << Fault{Fault::Stray, 0, -1, options.strayBytes, qMax(options.faultAfter, 0)};
+    if (options.lateReplyMs > 0)
+        m_faults << Fault{Fault::Late, 0, -1, options.lateReplyMs, qMax(options.faultAfter, 0)};
+    m_replySlave = options.replySlave;
 }
 
 SimServer::~SimServer()
@@ -108,6 +125,71 @@ const SimServer::Fault *SimServer::matchingFault(Fault::Kind kind, int functionC
     return nullptr;
 }
 
+int SimServer::takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count)
+{
+    for (int i = 0; i < m_faults.size(); ++i) {
+        Fault &f = m_faults[i];
+        if (f.kind != kind || (f.functionCode != 0 && f.functionCode != functionCode))
+            continue;
+        if (f.address >= 0 && (f.address < address || f.address >= address + qMax(count, 1)))
+            continue;
+        if (f.skip > 0) {
+            --f.skip;
+            return 0;
+        }
+        const int value = f.value;
+        m_faults.remove(i);
+        return value;
+    }
+    return 0;
+}
+
+bool SimServer::garbageActive() const { return m_garbageUntilMs > 0 && monotonicMs() < m_garbageUntilMs; }
+
+void SimServer::writeNoise(int fd, int bytes, bool unasked)
+{
+    QByteArray noise(bytes, Qt::Uninitialized);
+    for (int i = 0; i < bytes; ++i) {
+        // xorshift: the same noise in every run
+        m_noiseSeed ^= m_noiseSeed << 13;
+        m_noiseSeed ^= m_noiseSeed >> 17;
+        m_noiseSeed ^= m_noiseSeed << 5;
+        noise[i] = char(m_noiseSeed & 0xFF);
+    }
+    int written = 0;
+    while (written < bytes) {
+        // Unasked noise never waits for a peer that does not read.
+        const ssize_t n = m_options.tcpPort >= 0
+            ? ::send(fd, noise.constData() + written, size_t(bytes - written),
+                     MSG_NOSIGNAL | (unasked ? MSG_DONTWAIT : 0))
+            : ::write(fd, noise.constData() + written, size_t(bytes - written));
+        if (n <= 0)
+            return;
+        written += int(n);
+    }
+}
+
+void SimServer::reply(const uint8_t *query, int length, int exceptionCode, int strayBytes, int lateMs)
+{
+    const int fd = modbus_get_socket(m_ctx);
+    if (lateMs > 0) {
+        usleep(useconds_t(lateMs) * 1000);
+        // A meter busy with a late reply does not hear the requests sent in the meantime.
+        if (m_options.tcpPort < 0)
+            tcflush(fd, TCIFLUSH);
+    }
+    if (strayBytes > 0)
+        writeNoise(fd, strayBytes);
+    QByteArray request(reinterpret_cast<const char *>(query), length);
+    if (m_replySlave >= 0)
+        request[modbus_get_header_length(m_ctx) - 1] = char(m_replySlave);
+    const auto *q = reinterpret_cast<const uint8_t *>(request.constData());
+    if (exceptionCode != 0)
+        modbus_reply_exception(m_ctx, q, unsigned(exceptionCode));
+    else
+        modbus_reply(m_ctx, q, length, m_image.mapping());
+}
+
 SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
 {
     const int offset = modbus_get_header_length(m_ctx);
@@ -137,21 +219,26 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
     }
     logRequest(functionCode, address, count, data);
 
+    if (garbageActive()) {
+        writeNoise(modbus_get_socket(m_ctx), 5 + int(m_noiseSeed % 40));
+        return Outcome::Answered;
+    }
     if (matchingFault(Fault::Drop, functionCode, address, count))
         return Outcome::Drop;
     if (const Fault *delay = matchingFault(Fault::Delay, functionCode, address, count))
         usleep(useconds_t(delay->value) * 1000);
+    const int stray = takeOneTimeFault(Fault::Stray, functionCode, address, count);
+    const int late = takeOneTimeFault(Fault::Late, functionCode, address, count);
     if (const Fault *exception = matchingFault(Fault::Exception, functionCode, address, count)) {
-        modbus_reply_exception(m_ctx, query, unsigned(exception->value));
+        reply(query, length, exception->value, stray, late);
         return Outcome::Answered;
     }
-    if (functionCode == 16 || functionCode == 6) {
-        // Apply the write first, so that a pointer write fills its record window at once.
-        modbus_reply(m_ctx, query, length, m_image.mapping());
+    // A write is applied by the reply; the record window a pointer write selects is
+    // filled right after it.
+    reply(query, length, 0, stray, late);
+    if (functionCode == 16 || functionCode == 6)
         m_image.afterRegisterWrite(address, count);
-        return Outcome::Answered;
-    }
-    return Outcome::Reply;
+    return Outcome::Answered;
 }
 
 QString SimServer::runCommand(const QString &line)
@@ -182,8 +269,18 @@ QString SimServer::runCommand(const QString &line)
         m_faults << Fault{Fault::Delay, number(2, 0), number(3, -1), number(1, 0)};
     } else if (c == QLatin1String("drop")) {
         m_faults << Fault{Fault::Drop, number(1, 0), number(2, -1), 0};
+    } else if (c == QLatin1String("stray") && p.size() >= 2) {
+        m_faults << Fault{Fault::Stray, number(2, 0), number(3, -1), qBound(1, number(1, 3), 256)};
+    } else if (c == QLatin1String("late") && p.size() >= 2) {
+        m_faults << Fault{Fault::Late, number(2, 0), number(3, -1), qMax(number(1, 0), 1)};
+    } else if (c == QLatin1String("reply-slave") && p.size() == 2) {
+        m_replySlave = qBound(-1, number(1, -1), 255);
+    } else if (c == QLatin1String("garbage") && p.size() == 2) {
+        m_garbageUntilMs = monotonicMs() + qMax(number(1, 0), 0);
     } else if (c == QLatin1String("clear-faults")) {
         m_faults.clear();
+        m_replySlave = -1;
+        m_garbageUntilMs = 0;
     } else if (c == QLatin1String("clear-log")) {
         reopenLog();
     } else if (c == QLatin1String("quit")) {
@@ -251,7 +348,18 @@ int SimServer::run()
         } else {
             watch(modbus_get_socket(m_ctx));
         }
-        timeval tick{0, 200000};
+        const bool garbage = garbageActive();
+        if (garbage && monotonicMs() - m_lastGarbageMs >= garbageIntervalMs) {
+            // Unasked garbage between the requests as well.
+            m_lastGarbageMs = monotonicMs();
+            if (tcp) {
+                for (int c : qAsConst(m_clients))
+                    writeNoise(c, 16 + int(m_noiseSeed % 48), true);
+            } else {
+                writeNoise(modbus_get_socket(m_ctx), 16 + int(m_noiseSeed % 48), true);
+            }
+        }
+        timeval tick{0, garbage ? garbageIntervalMs * 1000 : 200000};
         if (select(highest + 1, &readable, nullptr, nullptr, &tick) < 0) {
             if (errno == EINTR)
                 continue;

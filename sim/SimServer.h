@@ -26,6 +26,12 @@ public:
         int stopBits = 1;
         int slave = 1;
         QString logPath;
+        // Line faults armed at start (see the commands of the same names): stray bytes
+        // before one reply, one reply late, replies from another slave address.
+        int strayBytes = 0;
+        int lateReplyMs = 0;
+        int faultAfter = 3; // requests answered normally before the one-time faults strike
+        int replySlave = -1;
     };
 
     SimServer(SimRegisterImage &image, const Options &options);
@@ -37,10 +43,12 @@ public:
 private:
     struct Fault
     {
-        enum Kind { Exception, Delay, Drop } kind;
+        // Stray and Late strike once, the others every matching request.
+        enum Kind { Exception, Delay, Drop, Stray, Late } kind;
         int functionCode; // 0: any
         int address;      // -1: any
-        int value;        // exception code or delay in ms
+        int value;        // exception code, delay in ms, stray byte count or lateness in ms
+        int skip = 0;     // matching requests to let pass first
     };
     enum class Outcome { Reply, Answered, Drop };
 
@@ -48,6 +56,13 @@ private:
     bool openRtu();
     Outcome handle(const uint8_t *query, int length);
     const Fault *matchingFault(Fault::Kind kind, int functionCode, int address, int count) const;
+    // Takes a one-time fault that strikes this request out of the list; its value, or 0.
+    int takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count);
+    // Sends the reply to query (an exception reply when exceptionCode is not 0), with the
+    // line faults that apply to it.
+    void reply(const uint8_t *query, int length, int exceptionCode, int strayBytes, int lateMs);
+    void writeNoise(int fd, int bytes, bool unasked = false);
+    bool garbageActive() const;
     bool readCommands();
     QString runCommand(const QString &line);
     void logRequest(int functionCode, int address, int count, const QString &data);
@@ -59,6 +74,10 @@ private:
     int m_serverSocket = -1;
     QVector<int> m_clients;
     QVector<Fault> m_faults;
+    int m_replySlave = -1;      // -1: replies carry the request's own address
+    qint64 m_garbageUntilMs = 0; // monotonic ms; the line carries garbage until then
+    qint64 m_lastGarbageMs = 0;
+    quint32 m_noiseSeed = 0x2545F491;
     FILE *m_log = nullptr;
     QByteArray m_commandBuffer;
     bool m_stdinOpen = true;

@@ -60,7 +60,20 @@ int main(int argc, char *argv[])
                                  QStringLiteral("file"));
     const QCommandLineOption records(QStringLiteral("log-records"), QStringLiteral("Records each log holds."),
                                      QStringLiteral("count"), QStringLiteral("100"));
-    parser.addOptions({family, firmware, serial, model, tcp, host, rtu, baud, parity, stopBits, slave, log, records});
+    const QCommandLineOption strayBytes(QStringLiteral("stray-bytes"),
+                                        QStringLiteral("Fault: this many stray bytes go out before one reply (the first after --fault-after requests)."),
+                                        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption lateReply(QStringLiteral("late-reply"),
+                                       QStringLiteral("Fault: one reply (the first after --fault-after requests) goes out this many ms late; RTU requests sent meanwhile go unheard."),
+                                       QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption faultAfter(QStringLiteral("fault-after"),
+                                        QStringLiteral("Requests answered normally before --stray-bytes and --late-reply strike (3: the identification at connect)."),
+                                        QStringLiteral("count"), QStringLiteral("3"));
+    const QCommandLineOption replySlave(QStringLiteral("reply-slave"),
+                                        QStringLiteral("Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's."),
+                                        QStringLiteral("address"));
+    parser.addOptions({family, firmware, serial, model, tcp, host, rtu, baud, parity, stopBits, slave, log, records,
+                       strayBytes, lateReply, faultAfter, replySlave});
     parser.process(app);
 
     SimRegisterImage::Identity identity;
@@ -87,6 +100,11 @@ int main(int argc, char *argv[])
     options.stopBits = parser.value(stopBits).toInt();
     options.slave = parser.value(slave).toInt();
     options.logPath = parser.value(log);
+    options.strayBytes = qBound(0, parser.value(strayBytes).toInt(), 256);
+    options.lateReplyMs = qMax(parser.value(lateReply).toInt(), 0);
+    options.faultAfter = qMax(parser.value(faultAfter).toInt(), 0);
+    if (parser.isSet(replySlave))
+        options.replySlave = qBound(0, parser.value(replySlave).toInt(), 255);
 
     SimRegisterImage image(identity);
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",

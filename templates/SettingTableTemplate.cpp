@@ -147,6 +147,10 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
         tableWidget->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
     }
 
+    // Columns as wide as their widest cell or header, so that every editor and
+    // header text shows whole.
+    tableWidget->resizeColumnsToContents();
+    tableWidget->resizeRowsToContents();
     tableWidget->setAlternatingRowColors(true);
     mainLayout->addWidget(tableWidget);
     return infoMap;

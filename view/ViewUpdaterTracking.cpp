@@ -3,6 +3,7 @@
 // value.
 #include "view/ViewUpdater.h"
 
+#include "meter/HiddenRegisters.h"
 #include "pages/ItemKind.h"
 #include "view/ItemProperties.h"
 
@@ -162,7 +163,7 @@ void ViewUpdater::checkValueChanged(int state)
     if (id < 0)
         return;
     infoMap[id].editedValue = state == Qt::Checked ? 1 : 0;
-    qDebug() << "Change to" << infoMap[id].editedValue;
+    qDebug() << "Change to" << HiddenRegisters::shown(model, id, infoMap[id].editedValue);
     showEditState(id, box);
 }
 
@@ -234,7 +235,8 @@ void ViewUpdater::editValueChanged(QString text)
         // A zero or undefined ratio, divisor or range has no raw value: the
         // edit is not recorded, so no invented value can reach the meter.
         if ((s.hasValueTable && s.divides && s.divisor == 0) || !std::isfinite(raw)) {
-            qDebug() << "No raw value for" << text << "; edit not recorded";
+            qDebug() << "No raw value for" << HiddenRegisters::shown(model, id, text).toString()
+                     << "; edit not recorded";
             return;
         }
         info.editedValue = raw;
@@ -245,7 +247,7 @@ void ViewUpdater::editValueChanged(QString text)
     } else {
         info.editedValue = text;
     }
-    qDebug() << info.editedValue;
+    qDebug() << HiddenRegisters::shown(model, id, info.editedValue);
     showEditState(id, captionOf(edit));
 }
 
@@ -266,7 +268,7 @@ void ViewUpdater::timeEditValueChanged(QDateTime dateTime)
     if (id < 0)
         return;
     const QString text = dateTime.toString(timeFormat(infoMap.value(id).kind));
-    qDebug() << text;
+    qDebug() << HiddenRegisters::shown(model, id, text).toString();
     const QString group = ItemProperties::text(edit, "dateTimeName");
     if (QObject *root = groupRoot()) {
         for (QDateTimeEdit *other : root->findChildren<QDateTimeEdit *>(QStringLiteral("value"))) {

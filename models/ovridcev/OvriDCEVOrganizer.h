@@ -14,7 +14,9 @@ public:
 
     // Builds the model for the meter's firmware version; always returns 0.
     int organize(const QString &firmwareVersion);
-    // Fills the containers from the built-in lists, each item and catalogue
-    // entry with the properties of its register id (empty when the map has none).
-    void buildPages(const ItemPropertyMap &itemProperties);
+    // Fills the containers from the built-in pages, each item and catalogue
+    // entry with the properties of its register id (empty when the map has
+    // none), the catalogue addresses and widths from the register map in force
+    // at the firmware version.
+    void buildPages(const ItemPropertyMap &itemProperties, const QString &firmwareVersion = QString());
 };

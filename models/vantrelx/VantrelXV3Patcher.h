@@ -19,6 +19,10 @@ public:
     // Empties every container but the phasor label rows.
     void clearAll();
 
+    // Firmware 6.15: the selection pages with the independent input channel
+    // classes; they keep the built-in read blocks.
+    QVector<QString> patch615(const ItemPropertyMap &itemProperties);
+
 private:
     QMap<QString, PagePatchFunction> patchMap;
 };

@@ -1,6 +1,12 @@
 #include "models/vantrelx/VantrelXV3Pages.h"
+#include "models/vantrelx/VantrelXV3ReadingPagesInternal.h"
 
-QVector<PageRecord> vantrelXReadingPages(const PageItemFactory &)
+QVector<PageRecord> vantrelXReadingPages(const PageItemFactory &f)
 {
-    return {};
+    QVector<PageRecord> pages;
+    pages += vantrelXNumberReadingPages(f);
+    pages += vantrelXLogReadingPages(f);
+    pages += vantrelXTableReadingPages(f);
+    pages += vantrelXChartReadingPages(f);
+    return pages;
 }

@@ -93,6 +93,8 @@ private slots:
     void editsFlowIntoSetting();
     void connectWaySwitchRewritesSummary();
     void proceedWritesSettingFile();
+    void outOfRangeValueFallsBack_data();
+    void outOfRangeValueFallsBack();
     void closingHandsOverNothing();
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
@@ -377,6 +379,78 @@ void TestInitialWindow::proceedWritesSettingFile()
     QCOMPARE(ini.value(QStringLiteral("ModbusRTUSetting/Parity")).toInt(), 2);
     QCOMPARE(ini.value(QStringLiteral("ModbusTCPSetting/IpAddress")).toString(), QStringLiteral("192.168.1.254"));
     QCOMPARE(ini.value(QStringLiteral("CustomizeSetting/SettingFile")).toString(), QStringLiteral("Customize.json"));
+}
+
+void TestInitialWindow::outOfRangeValueFallsBack_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("fallback");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("connect way 7") << "CommonSetting/ConnectWay" << "7" << 0 << "rtu_rbutton" << "checked";
+    QTest::newRow("connect way -1") << "CommonSetting/ConnectWay" << "-1" << 0 << "connection_label" << "Modbus RTU";
+    QTest::newRow("model 9") << "CommonSetting/MeterModel" << "9" << 3 << "model_label" << "";
+    QTest::newRow("model -1") << "CommonSetting/MeterModel" << "-1" << 3 << "model_label" << "";
+    QTest::newRow("baud 0") << "ModbusRTUSetting/BaudRate" << "0" << 9600 << "baud_combo" << "9600";
+    QTest::newRow("baud 12345") << "ModbusRTUSetting/BaudRate" << "12345" << 9600 << "baud_combo" << "9600";
+    QTest::newRow("parity 9") << "ModbusRTUSetting/Parity" << "9" << 0 << "parity_combo" << "None 1";
+    QTest::newRow("parity -2") << "ModbusRTUSetting/Parity" << "-2" << 0 << "parity_combo" << "None 1";
+    QTest::newRow("com 0") << "ModbusRTUSetting/ComNum" << "0" << 1 << "com_spin" << "1";
+    QTest::newRow("com 5000") << "ModbusRTUSetting/ComNum" << "5000" << 1 << "com_spin" << "1";
+    QTest::newRow("slave 300") << "ModbusRTUSetting/SlaveAddress" << "300" << 1 << "slave_spin" << "1";
+    QTest::newRow("unit 0") << "ModbusTCPSetting/UnitId" << "0" << 1 << "unit_spin" << "1";
+    QTest::newRow("port 70000") << "ModbusTCPSetting/PortNum" << "70000" << 502 << "port_spin" << "502";
+    QTest::newRow("port absent") << "ModbusTCPSetting/PortNum" << "" << 502 << "port_spin" << "502";
+}
+
+// A stored value the window cannot show falls back to one default, which the window
+// shows, Proceed connects with and writes back.
+void TestInitialWindow::outOfRangeValueFallsBack()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, fallback);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    const QString path = folder->filePath(QStringLiteral("User/setting.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        if (stored.isEmpty())
+            ini.remove(key);
+        else
+            ini.setValue(key, stored);
+    }
+    InitialWindow *w = makeWindow();
+    QWidget *shownBy = child<QWidget>(w, control.toLatin1().constData());
+    QVERIFY(shownBy);
+    QString text;
+    if (auto *combo = qobject_cast<QComboBox *>(shownBy))
+        text = combo->currentText();
+    else if (auto *spin = qobject_cast<QSpinBox *>(shownBy))
+        text = QString::number(spin->value());
+    else if (auto *button = qobject_cast<QRadioButton *>(shownBy))
+        text = button->isChecked() ? "checked" : "unchecked";
+    else if (auto *label = qobject_cast<QLabel *>(shownBy))
+        text = label->text();
+    QCOMPARE(text, shown);
+
+    QTimer::singleShot(0, w, [w] { child<QPushButton>(w, "proceed_button")->click(); });
+    QVERIFY(w->exec());
+    // The connection is made with the setting handed over, and the file gets the same.
+    const IniSetting handedOver = AppSetting::instance()->lastSetting();
+    QCOMPARE(handedOver, w->currentSetting());
+    QSettings ini(path, QSettings::IniFormat);
+    QCOMPARE(ini.value(key).toInt(), fallback);
+    const QMap<QString, int> fields{{"CommonSetting/ConnectWay", handedOver.commonSetting.connectWay},
+                                    {"CommonSetting/MeterModel", handedOver.commonSetting.meterModel},
+                                    {"ModbusRTUSetting/BaudRate", handedOver.modbusRTUSetting.baudRate},
+                                    {"ModbusRTUSetting/Parity", handedOver.modbusRTUSetting.parity},
+                                    {"ModbusRTUSetting/ComNum", handedOver.modbusRTUSetting.comNum},
+                                    {"ModbusRTUSetting/SlaveAddress", handedOver.modbusRTUSetting.slaveAddress},
+                                    {"ModbusTCPSetting/UnitId", handedOver.modbusTCPSetting.unitId},
+                                    {"ModbusTCPSetting/PortNum", handedOver.modbusTCPSetting.portNum}};
+    QCOMPARE(fields.value(key), fallback);
 }
 
 void TestInitialWindow::closingHandsOverNothing()

@@ -99,12 +99,30 @@ private slots:
     void nullContextSendsNothing();
     void passwordHiddenInDebugOutput();
 
+    void strayBytesThenEveryReadSucceeds_data();
+    void strayBytesThenEveryReadSucceeds();
+    void lateRtuReplyIsTakenForNoOtherBlock();
+    void replyFromAnotherSlaveIsRefused_data();
+    void replyFromAnotherSlaveIsRefused();
+    void tcpGarbageThenFirstGoodReadWithinOneCycle();
+
     void dataLogRecord();
     void dataLogStopAndFailures();
     void eventLogBatches();
     void dualLogBatches();
 
 private:
+    // A connected OvriDC EV meter on its own simulator, over a pty (rtu) or TCP.
+    struct Link
+    {
+        std::unique_ptr<PtyPair> pty;
+        std::unique_ptr<SimulatedMeter> sim;
+        Meter meter;
+        ModbusAdapter adapter;
+        ~Link() { ModbusAdapter::closeMeterConnection(&meter); }
+    };
+    bool openLink(Link &link, bool rtu, int timeoutMs);
+
     // A connected OvriDC EV meter on its own simulator.
     bool connectOvri(SimulatedMeter &sim, Meter &meter, ModbusAdapter &adapter, int timeoutMs = 1000);
 
@@ -764,6 +782,189 @@ void TestModbusAdapter::dualLogBatches()
     QCOMPARE(adapter.readDualLog(&meter, {{pointer, ""}, {window, ""}}, fields, 12), 0);
     QCOMPARE(meter.dualRecordsFrom(0).size(), 5);
     ModbusAdapter::closeMeterConnection(&meter);
+}
+
+bool TestModbusAdapter::openLink(Link &link, bool rtu, int timeoutMs)
+{
+    static int comNumber = 50;
+    SimulatedMeter::Options o = simOptions(2);
+    IniSetting setting;
+    if (rtu) {
+        const int com = ++comNumber;
+        link.pty.reset(new PtyPair(folder->portsFolder(), com));
+        if (!link.pty->start()) {
+            qWarning() << link.pty->errorText();
+            return false;
+        }
+        o.rtuDevice = link.pty->meterDevice();
+        o.slave = 7;
+        o.baudRate = 19200;
+        setting = rtuSetting(2, com, 7);
+        setting.modbusCommonSetting.timeout = timeoutMs;
+    }
+    link.sim.reset(new SimulatedMeter(o));
+    if (!link.sim->start()) {
+        qWarning() << link.sim->errorText();
+        return false;
+    }
+    if (!rtu)
+        setting = tcpSetting(2, link.sim->tcpPort(), timeoutMs);
+    return link.adapter.connectMeter(&link.meter, setting) == 0;
+}
+
+void TestModbusAdapter::strayBytesThenEveryReadSucceeds_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::addColumn<int>("functionCode");
+    QTest::addColumn<int>("address");
+    // The stray bytes come before the reply of a page block (a split read), of a coil
+    // block or a single register (the plain libmodbus reads) or of a write.
+    QTest::newRow("rtu page block") << true << 3 << 0x1004;
+    QTest::newRow("rtu coil block") << true << 1 << 0x1000;
+    QTest::newRow("rtu single register") << true << 3 << 0x1001;
+    QTest::newRow("rtu write") << true << 16 << 0x1001;
+    QTest::newRow("tcp page block") << false << 3 << 0x1004;
+    QTest::newRow("tcp single register") << false << 3 << 0x1001;
+}
+
+void TestModbusAdapter::strayBytesThenEveryReadSucceeds()
+{
+    QFETCH(bool, rtu);
+    QFETCH(int, functionCode);
+    QFETCH(int, address);
+    Link link;
+    QVERIFY(openLink(link, rtu, 500));
+    QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102}));
+    const int password = ovriId("PASSWORD"), baud = ovriId("RTU_BAUD"), netIp = ovriId("NET_IP");
+    const int dhcp = ovriId("DHCP_FLAG");
+    const QVector<PageReadInfo> page{{0x1000, 4, 3}, {0x1004, 2, 3}, {0x1000, 4, 1}};
+    const QVector<int> ids{password, netIp, dhcp};
+    auto exercise = [&] {
+        int failures = link.adapter.readPage(&link.meter, page, ids);
+        QVariant value;
+        failures += link.adapter.readRegister(link.meter.connection().context, link.meter.registerDefinition(baud),
+                                              value);
+        failures += value == QVariant(3) ? 0 : 1;
+        failures += link.adapter.writeRegister(link.meter.connection().context, link.meter.registerDefinition(baud), 3);
+        return failures;
+    };
+    QCOMPARE(exercise(), 0);
+
+    // Three bytes of noise once: the transfer they hit may fail, every later one succeeds.
+    QVERIFY(link.sim->strayBytesOn(3, functionCode, address));
+    exercise();
+    for (int round = 0; round < 5; ++round) {
+        QVERIFY(link.sim->setRegisters(0x1004, {0x0A00, quint16(round)}));
+        QCOMPARE(exercise(), 0);
+        QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.%1").arg(round, 3, 10, QLatin1Char('0'))));
+        QCOMPARE(link.meter.values().value(password), QVariant(1234));
+    }
+}
+
+void TestModbusAdapter::lateRtuReplyIsTakenForNoOtherBlock()
+{
+    Link link;
+    QVERIFY(openLink(link, true, 300));
+    const int password = ovriId("PASSWORD"), baud = ovriId("RTU_BAUD"), netIp = ovriId("NET_IP");
+    // Two blocks of two registers each: a reply of one fits the other's request.
+    QVERIFY(link.sim->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001}));
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    const QVector<int> ids{password, baud, netIp};
+    const auto checkNoForeignValues = [&] {
+        const QMap<int, QVariant> values = link.meter.values();
+        QVERIFY(!values.value(password).isValid() || values.value(password) == QVariant(7));
+        QVERIFY(!values.value(baud).isValid() || values.value(baud) == QVariant(3));
+        QVERIFY2(!values.value(netIp).isValid() || values.value(netIp) == QVariant(QStringLiteral("010.000.000.001")),
+                 qPrintable(values.value(netIp).toString()));
+    };
+    // The first block's reply comes 1500 ms late, long after the page read gave up on it,
+    // and waits in the input until the next page read, a scan cycle later.
+    QVERIFY(link.sim->lateReplyOn(1500, 3, 0x1000));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 2);
+    checkNoForeignValues();
+    QTest::qWait(int(qMax<qint64>(1800 - timer.elapsed(), 0)));
+    // Each block gets its own reply, now and after.
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 0);
+        checkNoForeignValues();
+    }
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+}
+
+void TestModbusAdapter::replyFromAnotherSlaveIsRefused_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::newRow("rtu") << true;
+    QTest::newRow("tcp") << false;
+}
+
+void TestModbusAdapter::replyFromAnotherSlaveIsRefused()
+{
+    QFETCH(bool, rtu);
+    Link link;
+    QVERIFY(openLink(link, rtu, 300));
+    const int password = ovriId("PASSWORD"), baud = ovriId("RTU_BAUD"), netIp = ovriId("NET_IP");
+    const int dhcp = ovriId("DHCP_FLAG");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102}));
+    const QVector<PageReadInfo> page{{0x1000, 4, 3}, {0x1004, 2, 3}, {0x1000, 4, 1}};
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp, dhcp}), 0);
+    const QMap<int, QVariant> before = link.meter.values();
+
+    // Replies, exception replies included, from slave 9 (or unit 9) to requests for 7
+    // (or 1) are not taken: every transfer fails and nothing is stored.
+    QVERIFY(link.sim->setRegisters(0x1000, {0x1111, 0x0002, 0x0001, 0x0000, 0x0A00, 0x0009}));
+    QVERIFY(link.sim->replySlaveOn(9));
+    modbus_t *context = link.meter.connection().context;
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp, dhcp}), 3);
+    QVariant value = QStringLiteral("unchanged");
+    QCOMPARE(link.adapter.readRegister(context, link.meter.registerDefinition(baud), value), 1);
+    QCOMPARE(value, QVariant(QStringLiteral("unchanged")));
+    QCOMPARE(link.adapter.writeRegister(context, link.meter.registerDefinition(baud), 2), 1);
+    QVERIFY(link.sim->exceptionOn(3, 0x1004));
+    QCOMPARE(link.adapter.readPage(&link.meter, {{0x1004, 2, 3}}, {netIp}), 1);
+    QCOMPARE(link.meter.values(), before);
+
+    // The right slave again: read as usual.
+    QVERIFY(link.sim->clearFaults());
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp, dhcp}), 0);
+    QCOMPARE(link.meter.values().value(password), QVariant(0x1111));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.009")));
+}
+
+void TestModbusAdapter::tcpGarbageThenFirstGoodReadWithinOneCycle()
+{
+    Link link;
+    QVERIFY(openLink(link, false, 1000));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102}));
+    const QVector<PageReadInfo> page{{0x1000, 4, 3}, {0x1004, 2, 3}};
+    const int cycleMs = 1000; // the scan rate
+    const int garbageMs = 15000;
+    QVERIFY(link.sim->garbageFor(garbageMs));
+    QElapsedTimer timer;
+    timer.start();
+    int failedDuringGarbage = 0;
+    qint64 firstGoodStart = -1;
+    while (timer.elapsed() < garbageMs + 3 * cycleMs) {
+        const qint64 start = timer.elapsed();
+        const int result = link.adapter.readPage(&link.meter, page, {password, netIp});
+        if (start + 200 < garbageMs) {
+            failedDuringGarbage += result != 0 ? 1 : 0;
+        } else if (start > garbageMs) {
+            if (result == 0 && firstGoodStart < 0)
+                firstGoodStart = start;
+            if (firstGoodStart >= 0)
+                QCOMPARE(result, 0); // and stays good
+        }
+        QTest::qWait(int(qMax<qint64>(cycleMs - (timer.elapsed() - start), 0)));
+    }
+    QVERIFY(failedDuringGarbage > 0);
+    QVERIFY2(firstGoodStart >= 0 && firstGoodStart <= garbageMs + cycleMs, qPrintable(QString::number(firstGoodStart)));
+    QCOMPARE(link.meter.values().value(password), QVariant(1234));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.001.002")));
 }
 
 QTEST_GUILESS_MAIN(TestModbusAdapter)

@@ -109,6 +109,9 @@ void TestTranslator::decodeRegisters_data()
                                     << QVariant("2023-07-18 12:34:56, ");
     QTest::newRow("34") << Words{0x0005} << 34 << QVariant("0000000000000101");
     QTest::newRow("34 overflow") << Words{0x8000, 0x0000} << 34 << QVariant(QString(32, '0'));
+    // No words: the value 0 in base 2, padded to no width.
+    QTest::newRow("34 count 0") << Words{} << 34 << QVariant("0");
+    QTest::newRow("35 count 0") << Words{} << 35 << QVariant("0");
     QTest::newRow("36") << Words{0x00CD, 0x1234} << 36 << QVariant("00CD1234");
     QTest::newRow("36 upper case") << Words{0xFACE, 0x0000, 0x0001} << 36 << QVariant("FACE00000001");
     QTest::newRow("37 as 0") << Words{0x4F4B} << 37 << QVariant("OK");

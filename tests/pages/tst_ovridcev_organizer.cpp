@@ -3,6 +3,7 @@
 #include "models/ovridcev/OvriDCEVRegisterMap.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "models/ovridcev/OvriDCEVPatcher.h"
+#include "support/PageModelCheck.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -96,14 +97,14 @@ QVector<GroupLayout> pageLayouts(const CommonOrganizer &organizer, const QString
     return organizer.getSettingGroupLayout(page) + organizer.getReadingGroupLayout(page);
 }
 
-bool insideABlock(const RegisterDefinition &reg, const QVector<PageReadInfo> &blocks)
+// The shared model check as this family needs it: the clear buttons of the
+// reading pages are commands, read by no block.
+PageModelCheckRules checkRules()
 {
-    for (const PageReadInfo &block : blocks) {
-        if (reg.readFunctionCode == block.functionCode && reg.address >= block.startAddress
-            && reg.address + reg.count <= block.startAddress + block.count)
-            return true;
-    }
-    return false;
+    PageModelCheckRules rules;
+    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::MAXMIN_CLEAR};
+    rules.keyName = keyName;
+    return rules;
 }
 
 // Copies the shipped sample Parse folder into a fresh working folder, so the
@@ -257,38 +258,46 @@ void TestOvriDCEVOrganizer::menuPagesAndInitialPages()
 
 void TestOvriDCEVOrganizer::itemsLieInsideTheirReadBlocks()
 {
+    // The family has no patches: the base map and the built pages are its only
+    // firmware state, and the organized model is checked at each version the
+    // check knows of.
+    const QStringList states = firmwareStates(ovriDCEVRegisterPatches);
+    QCOMPARE(states, QStringList{QString()});
+    for (const QString &firmware : states) {
+        OvriDCEVOrganizer organizer;
+        organizer.organize(firmware);
+        const RegisterMap map = effectiveRegisterMap(ovriDCEVRegisterMap, ovriDCEVRegisterPatches, firmware);
+        QCOMPARE(map, ovriDCEVRegisterMap);
+        const QStringList violations = checkPageModel(organizer, map, checkRules());
+        QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
+    }
+
+    // Exactly the three clear buttons lie outside their read blocks.
     Organizer organizer;
     organizer.buildPages({});
-    const QSet<int> unread{K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::MAXMIN_CLEAR};
-    QSet<int> outside;
-    for (const QString &page : pageNames(organizer)) {
-        const QVector<PageReadInfo> blocks = organizer.getPageInfo(page).readBlocks;
-        for (const PageItem &item : pageItems(organizer, page)) {
-            QVERIFY2(ovriDCEVRegisterMap.contains(item.registerId), qPrintable(keyName(item.registerId)));
-            if (!insideABlock(ovriDCEVRegisterMap.value(item.registerId), blocks))
-                outside.insert(item.registerId);
-        }
-    }
-    QStringList names;
-    for (int id : outside - unread)
-        names << keyName(id);
-    QVERIFY2(names.isEmpty(), qPrintable("outside their read blocks: " + names.join(", ")));
-    QCOMPARE(outside, unread);
+    PageModelCheckRules strict = checkRules();
+    strict.unreadIds.clear();
+    QStringList outside = checkPageModel(organizer, ovriDCEVRegisterMap, strict);
+    QCOMPARE(outside.size(), 3);
+    outside.sort();
+    QVERIFY2(outside.at(0).startsWith("Max/Min: item inside a read block: MAXMIN_CLEAR"), qPrintable(outside.at(0)));
+    QVERIFY2(outside.at(1).startsWith("Real-Time Energy: item inside a read block: ENERGY_CLEAR"), qPrintable(outside.at(1)));
+    QVERIFY2(outside.at(2).startsWith("Real-Time Metering: item inside a read block: DEMAND_CLEAR"), qPrintable(outside.at(2)));
 }
 
 void TestOvriDCEVOrganizer::catalogueMatchesTheRegisterMap()
 {
+    // Every selection page has a catalogue, which the shared check compares
+    // with the map (itemsLieInsideTheirReadBlocks runs it).
     Organizer organizer;
     organizer.buildPages({});
+    int pages = 0;
     for (const QString &page : pageNames(organizer)) {
-        for (const ParaCatalogueClass &catalogueClass : pageCatalogue(organizer, page)) {
-            for (const ParaCatalogueEntry &entry : catalogueClass.entries) {
-                const RegisterDefinition reg = ovriDCEVRegisterMap.value(entry.registerId);
-                QVERIFY2(entry.startAddress == reg.address && entry.width == reg.count,
-                         qPrintable(page + ": " + keyName(entry.registerId)));
-            }
-        }
+        if (!pageCatalogue(organizer, page).isEmpty())
+            ++pages;
     }
+    QCOMPARE(pages, 5);
+    QVERIFY(checkPageModel(organizer, ovriDCEVRegisterMap, checkRules()).isEmpty());
 }
 
 void TestOvriDCEVOrganizer::catalogueClassesHoldTheListedKeys()

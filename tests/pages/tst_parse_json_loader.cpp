@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using FileMap = QMap<QString, QByteArray>;
 Q_DECLARE_METATYPE(FileMap)
 
@@ -41,6 +43,8 @@ private slots:
     void missingParseFileReadsNoOverlay();
     void missingFamilyFolderOrUnknownModel();
     void invalidParseFileStillTakesOverlays();
+    void onlyRegularFilesOfParseSizeAreRead_data();
+    void onlyRegularFilesOfParseSizeAreRead();
 
 private:
     void writeFile(const QString &relativePath, const QByteArray &content);
@@ -158,6 +162,55 @@ void TestParseJsonLoader::invalidParseFileStillTakesOverlays()
     const ItemPropertyMap map = CommonOrganizer().loadParseJson(2, "1.0");
     QCOMPARE(map.size(), 1);
     QCOMPARE(map.value(K::PT2).value("translation").toString(), QString("overlay"));
+}
+
+void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead_data()
+{
+    QTest::addColumn<QString>("file");   // below the family folder
+    QTest::addColumn<QString>("kind");   // device link, fifo link, oversized, file link
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("overlay linked to /dev/zero") << "Patch Json/2.0_zero.json" << "device link" << true;
+    QTest::newRow("overlay linked to a fifo") << "Patch Json/2.0_fifo.json" << "fifo link" << true;
+    QTest::newRow("overlay of 17 MB") << "Patch Json/2.0_big.json" << "oversized" << true;
+    QTest::newRow("overlay linked to a file") << "Patch Json/2.0_link.json" << "file link" << false;
+    QTest::newRow("Parse file linked to /dev/zero") << "OvriDCEV_Parse.json" << "device link" << true;
+}
+
+void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(bool, skipped);
+    const bool base = !file.startsWith("Patch Json/");
+    if (!base)
+        writeFile("Parse/OvriDCEV/OvriDCEV_Parse.json", baseParse);
+    writeFile("Parse/OvriDCEV/Patch Json/1.0_a.json", R"({"PT2": {"translation": "overlay"}})");
+    const QString path = familyPath() + file;
+    const QByteArray overlay = R"({"PT1": {"translation": "linked"}})";
+    if (kind == "device link") {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (kind == "fifo link") {
+        // Opened for reading, a fifo without a writer would wait for ever.
+        QCOMPARE(::mkfifo(qPrintable(familyPath() + "fifo"), 0600), 0);
+        QVERIFY(QFile::link(familyPath() + "fifo", path));
+    } else if (kind == "oversized") {
+        QByteArray big = "{\"PT1\": {\"translation\": \"";
+        big += QByteArray(17 * 1024 * 1024, 'x');
+        big += "\"}}";
+        writeFile("Parse/OvriDCEV/" + file, big);
+    } else {
+        writeFile("Parse/OvriDCEV/linked target", overlay);
+        QVERIFY(QFile::link(familyPath() + "linked target", path));
+    }
+    if (skipped)
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Parse file skipped, .*" + QRegularExpression::escape(QDir::cleanPath(path)) + "$"));
+    const ItemPropertyMap map = CommonOrganizer().loadParseJson(2, "2.0");
+    if (base) {
+        QVERIFY(map.isEmpty()); // no Parse file, no overlays either
+        return;
+    }
+    QCOMPARE(map.value(K::PT2).value("translation").toString(), QString("overlay"));
+    QCOMPARE(map.value(K::PT1).value("translation").toString(), QString(skipped ? "PT1" : "linked"));
 }
 
 QTEST_GUILESS_MAIN(TestParseJsonLoader)

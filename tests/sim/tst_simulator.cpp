@@ -15,6 +15,7 @@ private slots:
     void servesEachFamily();
     void dataLogWindowFollowsPointer();
     void faultsAndCommands();
+    void lineFaultOptions();
 
 private:
     modbus_t *open(const SimulatedMeter &sim)
@@ -114,6 +115,38 @@ void TestSimulator::faultsAndCommands()
     close(ctx);
     QVERIFY(sim.clearRequests());
     QVERIFY(sim.requests().isEmpty());
+}
+
+// The line faults armed from the command line strike once, after the given number of
+// requests; another slave address shows in every reply.
+void TestSimulator::lineFaultOptions()
+{
+    SimulatedMeter::Options o;
+    o.extraArguments = QStringList{"--stray-bytes", "3", "--late-reply", "700", "--fault-after", "1",
+                                   "--reply-slave", "9"};
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    QVERIFY(sim.setRegisters(0x1000, {0xBEEF}));
+    modbus_t *ctx = open(sim);
+    QVERIFY(ctx);
+    modbus_set_slave(ctx, 1);
+    const quint8 request[] = {1, 3, 0x10, 0x00, 0x00, 0x01};
+    quint8 reply[MODBUS_MAX_ADU_LENGTH];
+    // Request 1: as usual, but from unit 9.
+    QVERIFY(modbus_send_raw_request(ctx, request, int(sizeof request)) > 0);
+    QCOMPARE(modbus_receive_confirmation(ctx, reply), 11);
+    QCOMPARE(int(reply[6]), 9);
+    QCOMPARE(int(reply[9] << 8 | reply[10]), 0xBEEF);
+    // Request 2: nothing within 500 ms, then three stray bytes before the reply.
+    QVERIFY(modbus_send_raw_request(ctx, request, int(sizeof request)) > 0);
+    QCOMPARE(modbus_receive_confirmation(ctx, reply), -1);
+    QTest::qSleep(400);
+    QCOMPARE(modbus_flush(ctx), 3 + 11);
+    // Request 3: on time again.
+    QVERIFY(modbus_send_raw_request(ctx, request, int(sizeof request)) > 0);
+    QCOMPARE(modbus_receive_confirmation(ctx, reply), 11);
+    close(ctx);
+    QVERIFY(sim.clearFaults());
 }
 
 QTEST_APPLESS_MAIN(TestSimulator)

@@ -149,6 +149,20 @@ bool SimulatedMeter::dropOn(int functionCode, int address)
     return command(QStringLiteral("drop %1 %2").arg(functionCode).arg(address));
 }
 
+bool SimulatedMeter::strayBytesOn(int count, int functionCode, int address)
+{
+    return command(QStringLiteral("stray %1 %2 %3").arg(count).arg(functionCode).arg(address));
+}
+
+bool SimulatedMeter::lateReplyOn(int lateMs, int functionCode, int address)
+{
+    return command(QStringLiteral("late %1 %2 %3").arg(lateMs).arg(functionCode).arg(address));
+}
+
+bool SimulatedMeter::replySlaveOn(int address) { return command(QStringLiteral("reply-slave %1").arg(address)); }
+
+bool SimulatedMeter::garbageFor(int ms) { return command(QStringLiteral("garbage %1").arg(ms)); }
+
 bool SimulatedMeter::clearFaults() { return command(QStringLiteral("clear-faults")); }
 
 bool SimulatedMeter::clearRequests() { return command(QStringLiteral("clear-log")); }

@@ -46,6 +46,10 @@ void closeNextMessageBox(QString *seen)
     });
 }
 
+QStringList capturedMessages;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &text) { capturedMessages << text; }
+
 } // namespace
 
 class TestOvriDCEVPages : public QObject
@@ -365,6 +369,27 @@ private slots:
         QVERIFY(!spin->isEnabled());
         combo->setCurrentIndex(2);
         QVERIFY(spin->isEnabled());
+    }
+
+    // Typing a new password on the General page: every keystroke is tracked, and its
+    // value never reaches the debug output.
+    void passwordEditNotInDebugOutput()
+    {
+        auto page = build("General", {{K::PASSWORD, 2468}});
+        auto *edit = page->value<QLineEdit>(K::PASSWORD);
+        QVERIFY(edit);
+        page->track();
+        capturedMessages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        edit->clear();
+        QTest::keyClicks(edit, "1357");
+        qInstallMessageHandler(previous);
+        QCOMPARE(page->edited(K::PASSWORD), QVariant(1357));
+        QVERIFY(!capturedMessages.isEmpty());
+        for (const QString &message : qAsConst(capturedMessages)) {
+            QVERIFY2(!message.contains("135") && !message.contains("2468"), qPrintable(message));
+            QVERIFY2(message.contains("****"), qPrintable(message));
+        }
     }
 };
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <modbus.h>
+
+// Keeps a Modbus link's byte stream in step with its requests. An RTU frame carries no
+// transaction id: a reply that comes after its time-out, or a few bytes of noise, stay
+// in the input and would be read as the reply to the next request, and every request
+// after it, for as long as the link runs. So a link drops its pending input before
+// every request, and after a failed transfer a serial link waits until the line falls
+// silent and drops it again. A TCP link drops what is pending after a failed transfer
+// as well: garbage from the peer is never parsed as the start of the next reply (late
+// TCP replies are told apart by their transaction id anyway).
+class LinkResync
+{
+public:
+    // Before a request is sent.
+    static void beforeRequest(modbus_t *context);
+    // After a request failed (time-out, bad frame, refused reply). Keeps errno.
+    static void afterFailure(modbus_t *context);
+
+    // The quiet that tells the end of a burst on a serial line: the inter-frame gap of the
+    // line's speed, and no less than what the system's serial drivers and USB adapters
+    // take to hand on a byte.
+    static int silenceMs(modbus_t *context);
+
+private:
+    static bool isRtu(modbus_t *context);
+    static constexpr int minimumSilenceMs = 20;
+};

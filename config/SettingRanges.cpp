@@ -1,0 +1,39 @@
+#include "config/SettingRanges.h"
+
+namespace SettingRanges {
+
+namespace {
+
+int within(int value, int lowest, int highest, int fallback)
+{
+    return value >= lowest && value <= highest ? value : fallback;
+}
+
+} // namespace
+
+bool isBaudRate(int baudRate)
+{
+    for (int rate : {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200}) {
+        if (rate == baudRate)
+            return true;
+    }
+    return false;
+}
+
+IniSetting withAllowedValues(const IniSetting &setting)
+{
+    IniSetting s = setting;
+    s.commonSetting.meterModel = within(s.commonSetting.meterModel, 0, 3, defaultMeterModel);
+    s.commonSetting.connectWay = within(s.commonSetting.connectWay, 0, 1, defaultConnectWay);
+    if (!isBaudRate(s.modbusRTUSetting.baudRate))
+        s.modbusRTUSetting.baudRate = defaultBaudRate;
+    s.modbusRTUSetting.parity = within(s.modbusRTUSetting.parity, 0, 3, defaultParity);
+    // The ranges of the window's spin boxes.
+    s.modbusRTUSetting.comNum = within(s.modbusRTUSetting.comNum, 1, 999, defaultComNum);
+    s.modbusRTUSetting.slaveAddress = within(s.modbusRTUSetting.slaveAddress, 1, 255, defaultSlaveAddress);
+    s.modbusTCPSetting.unitId = within(s.modbusTCPSetting.unitId, 1, 255, defaultUnitId);
+    s.modbusTCPSetting.portNum = within(s.modbusTCPSetting.portNum, 1, 65535, defaultPortNum);
+    return s;
+}
+
+} // namespace SettingRanges

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "config/IniSetting.h"
+
+// The values the start window can show for each field of a connection setting, and the
+// default a field takes when "setting.ini" holds a value outside them (0 for an absent
+// key, a stray number). The window shows the default, Proceed connects with it and
+// writes it back: what the window shows is what the connection uses. The time-out and
+// scan rate are shown as they are stored and keep any value.
+namespace SettingRanges {
+
+constexpr int defaultMeterModel = 3;  // automatic: no family chosen, as the window shows it
+constexpr int defaultConnectWay = 0;  // Modbus RTU
+constexpr int defaultBaudRate = 9600;
+constexpr int defaultParity = 0;      // none, one stop bit
+constexpr int defaultComNum = 1;
+constexpr int defaultSlaveAddress = 1;
+constexpr int defaultUnitId = 1;
+constexpr int defaultPortNum = 502;   // the Modbus TCP port
+
+bool isBaudRate(int baudRate); // one of 2400 ... 115200 of the window's list
+
+// The setting with each field outside its allowed values replaced by its default.
+IniSetting withAllowedValues(const IniSetting &setting);
+
+} // namespace SettingRanges

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "pages/PageItemFactory.h"
+#include "pages/PageRecord.h"
+
+// The selection pages ("Custom Read", "Data Log 1" to "Data Log 4") as firmware
+// 6.15 changes them: the built-in pages with the 6.15 catalogues, whose classes
+// and entries come from the register map of that firmware. For the 6.15 page
+// patch; the built-in pages are vantrelXSelectionPages (VantrelXV3Pages.h).
+QVector<PageRecord> vantrelXSelectionPages615(const PageItemFactory &f);

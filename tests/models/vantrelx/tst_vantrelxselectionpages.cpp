@@ -1,0 +1,460 @@
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "models/vantrelx/VantrelXV3ModbusDefs.h"
+#include "models/vantrelx/VantrelXV3Organizer.h"
+#include "models/vantrelx/VantrelXV3RegisterMap.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "templates/SettingDataLogTemplate.h"
+#include "templates/SettingParaTemplate.h"
+#include "view/ViewUpdater.h"
+#include "widgets/ParaTreeView.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using K = VantrelXV3ModbusDefs;
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+// Chooses the given rows of the offered entries of one class, as the user does:
+// class selector, selection in the left tree, "Add >>".
+void choose(QWidget *page, int classIndex, const QVector<int> &rows)
+{
+    page->findChild<QComboBox *>(QStringLiteral("selectBox"))->setCurrentIndex(classIndex);
+    auto *left = page->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
+    left->selectionModel()->clearSelection();
+    for (int row : rows)
+        left->selectionModel()->select(left->model()->index(row, 0), QItemSelectionModel::Select);
+    page->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+}
+
+QVector<int> chosenIds(QWidget *page)
+{
+    QVector<int> ids;
+    for (const auto &entry : page->findChild<ParaTreeView *>(QStringLiteral("rightTree"))->getRightList())
+        ids.append(entry.second.first().first);
+    return ids;
+}
+
+// Closes the next modal message box and writes its title and text to seen.
+void closeNextMessageBox(QString *seen)
+{
+    seen->clear();
+    QTimer::singleShot(50, [seen] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            *seen = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->accept();
+        }
+    });
+}
+
+void screenshot(QWidget *window, const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
+}
+
+QString words(std::initializer_list<int> values, int total)
+{
+    QString text;
+    for (int v : values)
+        text += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
+    return text + QStringLiteral("0000").repeated(total - int(values.size()));
+}
+
+} // namespace
+
+// The VantrelX selection pages: what a choice composes on "Custom Read", and the
+// Custom Read and data-log updates against the simulated VantrelX meter, with
+// their read-back and the captions handed to the data-log reading.
+class TestVantrelXSelectionPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void customReadComposition();
+    void spaceIsNeverExceeded_data();
+    void spaceIsNeverExceeded();
+    void customReadAgainstMeter();
+    void dataLogAgainstMeter_data();
+    void dataLogAgainstMeter();
+
+private:
+    void connectMeter();
+    QVector<SimRequest> writesSince(int from) const;
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<SimulatedMeter> sim;
+    std::unique_ptr<RequestWorker> worker;
+    ViewWindow *window = nullptr;
+    QTimer answerTimer;
+    QVector<int> reports; // operation * 100 + result
+};
+
+void TestVantrelXSelectionPages::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+    // Every question is answered with yes, every warning closed.
+    connect(&answerTimer, &QTimer::timeout, this, []() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            box->accept();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+}
+
+void TestVantrelXSelectionPages::cleanup()
+{
+    answerTimer.stop();
+    if (window) {
+        window->stopPeriodicRead();
+        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
+        delete window;
+        window = nullptr;
+    }
+    worker.reset();
+    sim.reset();
+}
+
+void TestVantrelXSelectionPages::customReadComposition()
+{
+    VantrelXV3Organizer organizer;
+    QCOMPARE(organizer.organize(QStringLiteral("6.00")), 0);
+    QWidget window;
+    auto *area = new QWidget(&window);
+    auto *updater = new ViewUpdater(&window, area, 0);
+    SettingParaTemplate tmpl;
+    updater->setItemInfoMap(tmpl.generatePage(area, QStringLiteral("Custom Read"), &organizer));
+    QVector<ModbusValuePair> values;
+    for (int id : organizer.getPageEnumVec(QStringLiteral("Custom Read")))
+        values.append({id, id == K::CUSTOM_SET_BYTE ? QVariant(0) : QVariant()});
+    updater->updatePage(QStringLiteral("Custom Read"), values, 2, area);
+    updater->trackPage(values, 2, area);
+    auto edited = [updater](int id) { return updater->itemInfoMap().value(id).editedValue; };
+
+    // An integer value, then a float one.
+    choose(area, 1, {0});
+    choose(area, 0, {0});
+    QCOMPARE(chosenIds(area), (QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}));
+    QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(6));
+    QCOMPARE(edited(K::CUSTOM_SET_1), QVariant(0x3200));
+    QCOMPARE(edited(K::CUSTOM_SET_2), QVariant(0x4000));
+    QCOMPARE(edited(K::CUSTOM_SET_3), QVariant(0x4001));
+    QCOMPARE(edited(K::CUSTOM_SET_4), QVariant(0));
+    QCOMPARE(edited(K::CUSTOM_WRITE_ALL).toString().toUpper(),
+             QStringLiteral("0006320040004001") + QStringLiteral("0000").repeated(29));
+    QCOMPARE(area->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
+    QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("29"));
+
+    // Sixteen two-register values fill the 32 slots.
+    area->findChild<QPushButton *>(QStringLiteral("clearParaButton"))->click();
+    QVector<int> sixteen;
+    for (int r = 0; r < 16; ++r)
+        sixteen << r;
+    choose(area, 0, sixteen);
+    QCOMPARE(chosenIds(area).size(), 16);
+    QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(64));
+    QCOMPARE(edited(K::CUSTOM_SET_32), QVariant(0x401F));
+    const QString full = edited(K::CUSTOM_WRITE_ALL).toString();
+    QCOMPARE(full.length(), 132);
+    QVERIFY(full.toUpper().startsWith(QStringLiteral("004040004001")));
+    QVERIFY(!full.endsWith(QStringLiteral("0000")));
+    QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("0"));
+
+    // One more is refused with the warning and changes nothing.
+    QString seen;
+    closeNextMessageBox(&seen);
+    choose(area, 0, {0});
+    QTRY_COMPARE(seen, QStringLiteral("Warning|Space is Not Enough!"));
+    QCOMPARE(chosenIds(area).size(), 16);
+    QCOMPARE(edited(K::CUSTOM_WRITE_ALL).toString(), full);
+    QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(64));
+}
+
+void TestVantrelXSelectionPages::spaceIsNeverExceeded_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("maxSpace");
+    QTest::addColumn<int>("widthOneClass"); // "THD"
+    QTest::newRow("Custom Read") << QStringLiteral("Custom Read") << 32 << 5;
+    QTest::newRow("Data Log 1") << QStringLiteral("Data Log 1") << 114 << 3;
+    QTest::newRow("Data Log 4") << QStringLiteral("Data Log 4") << 38 << 1;
+}
+
+void TestVantrelXSelectionPages::spaceIsNeverExceeded()
+{
+    QFETCH(QString, page);
+    QFETCH(int, maxSpace);
+    QFETCH(int, widthOneClass);
+    VantrelXV3Organizer organizer;
+    QCOMPARE(organizer.organize(QStringLiteral("6.00")), 0);
+    const int kind = organizer.getPageInfo(page).pageKind;
+    QWidget window;
+    auto *area = new QWidget(&window);
+    auto *updater = new ViewUpdater(&window, area, 0);
+    std::unique_ptr<CommonTemplate> tmpl;
+    if (kind == 2)
+        tmpl.reset(new SettingParaTemplate);
+    else
+        tmpl.reset(new SettingDataLogTemplate);
+    updater->setItemInfoMap(tmpl->generatePage(area, page, &organizer));
+    QVector<ModbusValuePair> values;
+    for (int id : organizer.getPageEnumVec(page))
+        values.append({id, QVariant(0)});
+    updater->updatePage(page, values, kind, area);
+    updater->trackPage(values, kind, area);
+
+    // Two-register values, class by class from the first, until the space is full.
+    const QVector<ParaCatalogueClass> catalogue =
+        kind == 2 ? organizer.getParaSelect(page).catalogue : organizer.getDataLogSelect(page).catalogue;
+    int used = 0;
+    for (int c = 0; c < catalogue.size() && used < maxSpace; ++c) {
+        if (catalogue.at(c).entries.first().width != 2)
+            continue;
+        QVector<int> rows;
+        for (int r = 0; r < catalogue.at(c).entries.size() && used < maxSpace; ++r, used += 2)
+            rows << r;
+        choose(area, c, rows);
+    }
+    QCOMPARE(used, maxSpace);
+    auto *right = area->findChild<ParaTreeView *>(QStringLiteral("rightTree"));
+    QCOMPARE(right->usedSpace(), maxSpace);
+    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("0"));
+    const ItemInfoMap before = updater->itemInfoMap();
+
+    // Not even one more register fits.
+    QString seen;
+    closeNextMessageBox(&seen);
+    choose(area, widthOneClass, {0});
+    QTRY_COMPARE(seen, QStringLiteral("Warning|Space is Not Enough!"));
+    QCOMPARE(right->usedSpace(), maxSpace);
+    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    const ItemInfoMap after = updater->itemInfoMap();
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        QCOMPARE(after.value(it.key()).editedValue, it.value().editedValue);
+}
+
+void TestVantrelXSelectionPages::connectMeter()
+{
+    SimulatedMeter::Options o;
+    o.family = 0;
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    IniSetting setting;
+    setting.commonSetting.meterModel = 0;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    QCOMPARE(worker->meterKeys().size(), 1);
+    const SortString key = worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    window = new ViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
+    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
+    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
+    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
+    reports.clear();
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        switch (op) {
+        case ViewRead: window->showReadResult(ret); break;
+        case ViewClear: window->showReadResult(ret); break;
+        case ViewReadDataLog: window->setDataLogReadDone(ret); break;
+        case ViewUpdate: window->showUpdateResult(ret); break;
+        default: break;
+        }
+    });
+    window->resize(1280, 720);
+    window->show();
+    answerTimer.start(50);
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(window->isInitialized() && window->isConnected());
+    QVERIFY(waitFor([this]() { return window->isBusy() == 0 && !worker->isAnyTaskBusy(); }, 20000));
+}
+
+QVector<SimRequest> TestVantrelXSelectionPages::writesSince(int from) const
+{
+    QVector<SimRequest> writes;
+    for (const SimRequest &r : sim->requests().mid(from)) {
+        if (r.functionCode == 16)
+            writes << r;
+    }
+    return writes;
+}
+
+void TestVantrelXSelectionPages::customReadAgainstMeter()
+{
+    connectMeter();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(sim->setRegisters(0x6B00, QVector<quint16>(33, 0)));
+    reports.clear();
+    window->generatePage(QStringLiteral("Custom Read"));
+    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QWidget *page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
+    QTest::qWait(200);
+
+    choose(page, 1, {0});
+    choose(page, 0, {0});
+    const int mark = sim->requests().size();
+    reports.clear();
+    page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
+    QVERIFY(waitFor([this]() { return reports.contains(400); }, 15000));
+
+    // One write of the whole table.
+    const QVector<SimRequest> writes = writesSince(mark);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, QString()}));
+    QCOMPARE(writes.first().data, words({6, 0x3200, 0x4000, 0x4001}, 33));
+
+    // The page is read anew and shows the choice from the meter.
+    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}; }, 5000));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
+    screenshot(window, QStringLiteral("custom-read"));
+}
+
+void TestVantrelXSelectionPages::dataLogAgainstMeter_data()
+{
+    QTest::addColumn<int>("log");
+    QTest::addColumn<int>("settings");
+    QTest::addColumn<int>("timing");
+    QTest::addColumn<int>("maxSpace");
+    QTest::addColumn<int>("thdClass");
+    QTest::newRow("Data Log 1") << 1 << 0x1100 << 0x11B2 << 114 << 3;
+    QTest::newRow("Data Log 4") << 4 << 0x1500 << 0x15B2 << 38 << 1;
+}
+
+void TestVantrelXSelectionPages::dataLogAgainstMeter()
+{
+    QFETCH(int, log);
+    QFETCH(int, settings);
+    QFETCH(int, timing);
+    QFETCH(int, maxSpace);
+    QFETCH(int, thdClass);
+    connectMeter();
+    if (QTest::currentTestFailed())
+        return;
+    // An empty log of 5 sectors, logging every 15 minutes from 2023-07-18 00:00:00.
+    QVector<quint16> block(maxSpace + 2, 0);
+    block[0] = 0x0005;
+    block[1] = 15;
+    QVERIFY(sim->setRegisters(settings, block));
+    QVERIFY(sim->setRegisters(timing, {0, 0x1707, 0x1200, 0, 0x1707, 0x1300, 0}));
+
+    const QString name = QStringLiteral("Data Log %1").arg(log);
+    reports.clear();
+    window->generatePage(name);
+    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QWidget *page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
+    QTest::qWait(200);
+
+    choose(page, 0, {0});        // FREQ_1S, two registers
+    choose(page, thdClass, {0}); // THD_V1_3S, one
+    const int mark = sim->requests().size();
+    reports.clear();
+    page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
+    QVERIFY(waitFor([this]() { return reports.contains(400); }, 20000));
+
+    // The settings block, then the timing block, each in one write.
+    const QVector<SimRequest> writes = writesSince(mark);
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0), (SimRequest{16, settings, maxSpace + 2, QString()}));
+    QCOMPARE(writes.at(0).data, words({0x0305, 15, 0x4000, 0x4001, 0x405A}, maxSpace + 2));
+    QCOMPARE(writes.at(1), (SimRequest{16, timing, 7, QString()}));
+
+    // Read back: the choice comes from the meter, and its captions go to the reading page.
+    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    screenshot(window, QStringLiteral("data-log-%1").arg(log));
+    const QVector<LogParameterList> lists = window->viewUpdater()->restrictionValues().logParameters;
+    QVERIFY(lists.size() >= log);
+    LogParameterList captions;
+    if (log == 4) {
+        for (const char *pass : {" (Avg) ", " (Max) ", " (Min) "}) {
+            captions.append({K::FREQ_1S, QStringLiteral("Frequency") + QLatin1String(pass) + QStringLiteral("[Hz]")});
+            captions.append({K::THD_V1_3S, QStringLiteral("THD Volts AN/AB") + QLatin1String(pass) + QStringLiteral("[%]")});
+        }
+    } else {
+        captions = {{K::FREQ_1S, QStringLiteral("Frequency [Hz]")}, {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}};
+    }
+    QCOMPARE(lists.at(log - 1), captions);
+
+    // The reading page captions its record columns from them.
+    const QString reading = name + QStringLiteral(" Reading");
+    if (window->pageOrganizer()->getPageInfo(reading).readBlocks.isEmpty())
+        QSKIP("the data-log reading pages are not in this build");
+    const int usedRecords = vantrelXV3RegisterMap.value(log == 4 ? K::LOG4_USED_RECORD : K::LOG1_USED_RECORD).address;
+    QVERIFY(sim->setRegisters(usedRecords, {0, 3}));
+    reports.clear();
+    window->generatePage(reading);
+    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QStringList wanted{QStringLiteral("No."), QStringLiteral("TimeStamp")};
+    for (const auto &caption : captions)
+        wanted << caption.second;
+    auto headers = [this]() {
+        QStringList texts;
+        if (auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"))) {
+            for (int c = 0; c < model->columnCount(); ++c)
+                texts << model->headerData(c, Qt::Horizontal).toString();
+        }
+        return texts;
+    };
+    QVERIFY2(waitFor([&]() { return headers() == wanted; }, 5000), qPrintable(headers().join(QLatin1Char('|'))));
+
+    // Records read under those captions, one column each.
+    QVERIFY(waitFor([this]() { return window->isPeriodicReadRunning(); }, 10000));
+    window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(waitFor([model]() { return model->rowCount() == 3; }, 10000));
+    QCOMPARE(model->columnCount(), wanted.size());
+    QCOMPARE(headers(), wanted);
+    screenshot(window, QStringLiteral("data-log-%1-reading").arg(log));
+}
+
+QTEST_MAIN(TestVantrelXSelectionPages)
+#include "tst_vantrelxselectionpages.moc"

@@ -1,0 +1,214 @@
+// A VantrelX meter window against the simulated VantrelX meter: opening each
+// setting page from the "Setting" tree sends exactly that page's read blocks,
+// in their order, as the meter's request log records them.
+
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "pages/CommonOrganizer.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+QString describe(const QVector<SimRequest> &requests)
+{
+    QStringList parts;
+    for (const SimRequest &r : requests)
+        parts << QStringLiteral("fc%1 0x%2 %3").arg(r.functionCode).arg(r.address, 4, 16, QLatin1Char('0')).arg(r.count);
+    return parts.join(QStringLiteral("; "));
+}
+
+QVector<SimRequest> holding(std::initializer_list<QPair<int, int>> blocks)
+{
+    QVector<SimRequest> result;
+    for (const QPair<int, int> &b : blocks)
+        result << SimRequest{3, b.first, b.second, QString()};
+    return result;
+}
+
+// The read blocks of the setting pages, as the meter lays its registers out.
+const QMap<QString, QVector<SimRequest>> &settingPageBlocks()
+{
+    static const QMap<QString, QVector<SimRequest>> blocks{
+        {"General", holding({{0x0FFD, 62}, {0x1680, 6}})},
+        {"I/O Module 1", holding({{0x109E, 18}, {0x10C2, 2}, {0x10D0, 18}, {0xF200, 3}})},
+        {"I/O Module 2", holding({{0x10B0, 18}, {0x10C4, 2}, {0x10E2, 18}, {0xF200, 3}})},
+        {"Alarm", holding({{0x1046, 88}})},
+        {"Net Module", holding({{0x101A, 1}, {0x0102, 13}, {0x0200, 32}})},
+        {"Waveform", holding({{0x8000, 16}})},
+        {"Daylight Saving Time", holding({{0x7700, 24}})},
+        {"TOU", holding({{0x7800, 15}, {0x7820, 36}, {0x7844, 84}, {0x7898, 84}, {0x78EC, 84}, {0x7940, 84},
+                         {0x7994, 84}, {0x79E8, 84}, {0x7A3C, 84}, {0x7A90, 90}, {0x7F00, 97}})},
+        {"Device Information", holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})},
+    };
+    return blocks;
+}
+
+} // namespace
+
+class TestVantrelXSettingReads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void openingAPageReadsItsBlocks_data();
+    void openingAPageReadsItsBlocks();
+
+private:
+    bool openSettingPage(const QString &text);
+
+    std::unique_ptr<TestWorkFolder> m_folder;
+    std::unique_ptr<SimulatedMeter> m_sim;
+    std::unique_ptr<RequestWorker> m_worker;
+    ViewWindow *m_window = nullptr;
+    QTimer m_answerTimer;
+};
+
+void TestVantrelXSettingReads::initTestCase()
+{
+    m_folder.reset(new TestWorkFolder);
+    QVERIFY(m_folder->activate());
+    // Any message the window shows is acknowledged.
+    connect(&m_answerTimer, &QTimer::timeout, this, []() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            box->accept();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+    m_answerTimer.start(50);
+}
+
+void TestVantrelXSettingReads::cleanup()
+{
+    if (m_window) {
+        m_window->stopPeriodicRead();
+        waitFor([this]() { return !m_worker->isAnyTaskBusy(); }, 10000);
+        delete m_window;
+        m_window = nullptr;
+    }
+    m_worker.reset();
+    m_sim.reset();
+}
+
+bool TestVantrelXSettingReads::openSettingPage(const QString &text)
+{
+    auto *view = m_window->findChild<QTreeView *>(QStringLiteral("setting_tree"));
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    emit view->clicked(hits.first());
+    return m_window->currentPageName() == text;
+}
+
+void TestVantrelXSettingReads::openingAPageReadsItsBlocks_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("6.06") << "6.06";
+    QTest::newRow("6.15") << "6.15";
+}
+
+void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
+{
+    QFETCH(QString, firmware);
+    SimulatedMeter::Options options;
+    options.family = 0;
+    options.firmware = firmware;
+    options.serial = QStringLiteral("VX00018");
+    options.modelCode = QStringLiteral("A111"); // a model that has every setting page
+    m_sim.reset(new SimulatedMeter(options));
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorText()));
+
+    IniSetting setting;
+    setting.commonSetting.meterModel = 0;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(m_sim->tcpPort())};
+    AppSetting::instance()->setLastSetting(setting);
+    m_worker.reset(new RequestWorker);
+    m_worker->connectMeterStart();
+    QCOMPARE(m_worker->meterKeys().size(), 1);
+    const SortString key = m_worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !m_worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = m_worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    // Wired as the main window wires a meter tab, for reads.
+    m_window = new ViewWindow;
+    m_window->prepare();
+    m_window->setObjectName(key + QStringLiteral("_window"));
+    connect(m_window, &ViewWindow::pageReadSig, m_worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window, [this](ViewOperation op, SortString, int ret) {
+        if (op == ViewRead)
+            m_window->showReadResult(ret);
+    });
+    m_window->resize(1280, 720);
+    m_window->show();
+    m_sim->clearRequests();
+    QCOMPARE(m_window->initialize(result), 0);
+    QVERIFY(m_window->isInitialized() && m_window->isConnected());
+    CommonOrganizer *organizer = m_window->pageOrganizer();
+
+    // Start-up reads the initial pages in order, "Device Information" and "General" first.
+    QVector<SimRequest> initial = settingPageBlocks().value("Device Information");
+    for (const PageReadInfo &b : organizer->getPageInfo("General").readBlocks)
+        initial << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+    QVERIFY(waitFor([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
+    QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
+
+    const QMap<QString, QVector<SimRequest>> &blocks = settingPageBlocks();
+    for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
+        const QString &page = it.key();
+        // A firmware-version patch may give "General" blocks of its own; every
+        // other page keeps its blocks at every version.
+        QVector<SimRequest> expected = it.value();
+        if (page == QLatin1String("General")) {
+            expected.clear();
+            for (const PageReadInfo &b : organizer->getPageInfo(page).readBlocks)
+                expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+            if (firmware < QLatin1String("6.08"))
+                QCOMPARE(describe(expected), describe(it.value()));
+        }
+        // Open some other page first, so that every page is opened afresh.
+        QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
+        const int mark = m_sim->requests().size();
+        QVERIFY2(openSettingPage(page), qPrintable(page));
+        QVERIFY2(waitFor([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000), qPrintable(page));
+        QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
+        QTest::qWait(100);
+        QCOMPARE(describe(m_sim->requests().mid(mark)), describe(expected));
+        // The page stands with its "Update" button once its values are in.
+        QVERIFY2(waitFor([this]() { return m_window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000),
+                 qPrintable(page));
+    }
+}
+
+QTEST_MAIN(TestVantrelXSettingReads)
+#include "tst_vantrelxsettingreads.moc"

@@ -1,0 +1,564 @@
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
+#include "pages/PageKind.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "widgets/BarChartFrame.h"
+#include "widgets/PolarChartFrame.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/FileGenerator.h"
+#if __has_include("comm/TableFileWriter.h")
+#include "comm/TableFileWriter.h"
+#define QV_WORKER_TAKES_WRITER 1
+#endif
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QBarSet>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
+
+// The meter window with the save dialog answered by the test.
+class TestedViewWindow : public ViewWindow
+{
+public:
+    QString exportAnswer;
+
+protected:
+    QString askExportFileName(const QString &) override { return exportAnswer; }
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+QString hexWords(std::initializer_list<int> words)
+{
+    QString text;
+    for (int w : words)
+        text += QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+} // namespace
+
+// The VantrelX reading pages against the simulated VantrelX meter: the event and
+// dual-source logs read record by record over Modbus TCP and RTU (pointer writes,
+// the table filling while records arrive, Stop, CSV export), every reading page's
+// read request, and the spectrum and phasor pages showing the meter's values.
+class TestVantrelXReadingCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void logCycle_data();
+    void logCycle();
+    void pagesSendTheirReadBlocks();
+    void chartsShowTheMetersValues();
+
+private:
+    void connectMeter(bool rtu);
+    bool openPage(const QString &page);
+    QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
+    QVector<SimRequest> writesTo(int from, int address) const;
+    QByteArray tableAsCsv() const;
+    void checkCsvExport(const QString &fileName);
+    void screenshot(const QString &name);
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<SimulatedMeter> sim;
+    std::unique_ptr<RequestWorker> worker;
+    TestedViewWindow *window = nullptr;
+    QTimer answerTimer;
+    QVector<int> reports; // operation * 100 + result, as reported
+    QJsonObject parse;
+};
+
+void TestVantrelXReadingCycle::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+#ifdef QV_WORKER_TAKES_WRITER
+    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
+#endif
+    connect(&answerTimer, &QTimer::timeout, this, []() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            box->accept();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+    answerTimer.start(50);
+    QFile file(folder->filePath(QStringLiteral("Parse/VantrelXV3/VantrelXV3_Parse.json")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    parse = QJsonDocument::fromJson(file.readAll()).object();
+    QVERIFY(!parse.isEmpty());
+}
+
+void TestVantrelXReadingCycle::cleanup()
+{
+    if (window) {
+        window->stopPeriodicRead();
+        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
+        delete window;
+        window = nullptr;
+    }
+    worker.reset();
+    sim.reset();
+    pty.reset();
+}
+
+void TestVantrelXReadingCycle::screenshot(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
+}
+
+void TestVantrelXReadingCycle::connectMeter(bool rtu)
+{
+    SimulatedMeter::Options o;
+    o.family = 0;
+    o.firmware = QStringLiteral("6.06");
+    o.serial = QStringLiteral("SIMX000019");
+    IniSetting setting;
+    setting.commonSetting.meterModel = 0;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    if (rtu) {
+        pty.reset(new PtyPair(folder->portsFolder(), 7));
+        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
+        o.rtuDevice = pty->meterDevice();
+        o.baudRate = 115200;
+        setting.commonSetting.connectWay = 0;
+        setting.modbusRTUSetting = {7, 1, 115200, 0};
+    } else {
+        setting.commonSetting.connectWay = 1;
+    }
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    if (!rtu)
+        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    QCOMPARE(worker->meterKeys().size(), 1);
+    const SortString key = worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    window = new TestedViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
+    connect(window, &ViewWindow::pageEventReadSig, worker.get(), &RequestWorker::modbusPageEventReadStart);
+    connect(window, &ViewWindow::pageDualReadSig, worker.get(), &RequestWorker::modbusPageDualReadStart);
+    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
+    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
+    reports.clear();
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
+            [this](ViewOperation op, SortString, int ret) {
+                reports << int(op) * 100 + ret;
+                switch (op) {
+                case ViewRead: window->showReadResult(ret); break;
+                case ViewClear: window->showReadResult(ret); window->startPeriodicRead(); break;
+                case ViewReadEventLog: window->setEventReadDone(ret); break;
+                case ViewReadDualSourceLog: window->setDualReadDone(ret); break;
+                default: break;
+                }
+            });
+    window->resize(1280, 800);
+    window->show();
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(window->isInitialized() && window->isConnected());
+}
+
+// Opens a page by name as a tree click would, once the previous page is quiet, and
+// waits for its first read to be handled.
+bool TestVantrelXReadingCycle::openPage(const QString &page)
+{
+    window->stopPeriodicRead();
+    if (!waitFor([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
+        return false;
+    reports.clear();
+    window->generatePage(page, page == window->currentPageName());
+    if (window->currentPageName() != page) {
+        qWarning() << "not opened:" << page << "current" << window->currentPageName();
+        return false;
+    }
+    if (!waitFor([this]() { return reports.contains(int(ViewRead) * 100); }, 10000)) {
+        qWarning() << "no read result for" << page << reports;
+        return false;
+    }
+    if (!waitFor([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
+        qWarning() << "no periodic read on" << page;
+        return false;
+    }
+    return true;
+}
+
+QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) const
+{
+    QVector<SimRequest> writes;
+    for (const SimRequest &r : requestsSince(from)) {
+        if (r.functionCode == 16 && r.address == address)
+            writes << r;
+    }
+    return writes;
+}
+
+QByteArray TestVantrelXReadingCycle::tableAsCsv() const
+{
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QByteArray csv;
+    if (!model)
+        return csv;
+    for (int c = 0; c < model->columnCount(); ++c)
+        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
+    csv += '\n';
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
+        csv += '\n';
+    }
+    return csv;
+}
+
+void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
+{
+    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
+    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
+    QFile::remove(window->exportAnswer);
+    reports.clear();
+    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QVERIFY(waitFor([&]() { return reports.contains(int(ViewSaveExportFile) * 100); }, 10000));
+    QFile file(window->exportAnswer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), tableAsCsv());
+}
+
+void TestVantrelXReadingCycle::logCycle_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("rtu") << true;
+}
+
+void TestVantrelXReadingCycle::logCycle()
+{
+    QFETCH(bool, rtu);
+    connectMeter(rtu);
+    if (QTest::currentTestFailed())
+        return;
+    const QString prefix = QString::fromLatin1(rtu ? "rtu-" : "tcp-");
+    const QJsonObject reasons = parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
+    const QJsonObject modes = parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
+    const QJsonObject directions = parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+
+    // ---- Event log: the latest ten records in one window.
+    QVERIFY(sim->setRegisters(0x8CFD, {10}));
+    QVERIFY(openPage(QStringLiteral("Event Log")));
+    auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
+    QVERIFY(combo && readButton);
+    QVERIFY(waitFor([&]() { return combo->property("latestRecord").toInt() == 10; }, 5000));
+    QCOMPARE(combo->itemText(0), QStringLiteral("Read Latest 10 Records"));
+    QCOMPARE(combo->itemText(2), QStringLiteral("Read 1000 Records"));
+    combo->setCurrentIndex(0);
+    int mark = sim->requests().size();
+    reports.clear();
+    readButton->click(); // the display runs inside the click
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 10);
+    QVector<SimRequest> pointers = writesTo(mark, 0x8CFE);
+    QCOMPARE(pointers.size(), 1);
+    QCOMPARE(pointers.first().count, 2);
+    QCOMPARE(pointers.first().data, hexWords({1, 10}));
+    QVERIFY(requestsSince(mark).contains(SimRequest{3, 0x8D00, 80, QString()}));
+    for (int r = 0; r < 10; ++r) {
+        const int n = r + 1;
+        QCOMPARE(model->item(r, 0)->text(), QString::number(n));
+        // The reason is the record's bit text looked up in the Parse table: words, not a number.
+        const QString reason = reasons.value(QString::number(n, 2).rightJustified(16, '0')).toString();
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(model->item(r, 2)->text(), reason);
+        for (int c = 3; c < 6; ++c)
+            QCOMPARE(model->item(r, c)->text(), QString::number(n));
+    }
+    QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:01")));
+    QVERIFY(readButton->isEnabled());
+    screenshot(prefix + QStringLiteral("event-log"));
+    checkCsvExport(prefix + QStringLiteral("event-latest.csv"));
+
+    // ---- "Read 1000 Records" from record 1 of 35: four windows, the table filling
+    // while the slowed windows arrive.
+    QVERIFY(sim->setRegisters(0x8CFD, {35}));
+    QVERIFY(openPage(QStringLiteral("Event Log")));
+    combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    QVERIFY(waitFor([&]() { return combo->property("latestRecord").toInt() == 35; }, 5000));
+    combo->setCurrentIndex(2);
+    if (auto *spin = window->pageWidget()->findChild<QSpinBox *>(QStringLiteral("startNumSpin")))
+        spin->setValue(1);
+    QVERIFY(sim->delayOn(500, 3, 0x8D00));
+    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVector<int> seen;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&]() {
+        if (seen.isEmpty() || seen.last() != model->rowCount())
+            seen << model->rowCount();
+    });
+    sampler.start(50);
+    mark = sim->requests().size();
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    sampler.stop();
+    QVERIFY(sim->clearFaults());
+    QCOMPARE(model->rowCount(), 35);
+    QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size()))); // 0, some, all
+    pointers = writesTo(mark, 0x8CFE);
+    QStringList pointerData;
+    for (const SimRequest &r : pointers)
+        pointerData << r.data;
+    QCOMPARE(pointerData, (QStringList{hexWords({1, 10}), hexWords({11, 10}), hexWords({21, 10}), hexWords({31, 5})}));
+    for (int r = 0; r < 35; ++r)
+        QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
+    checkCsvExport(prefix + QStringLiteral("event-1000.csv"));
+
+    // ---- Dual-source log: twelve records, window after window from record 1.
+    QVERIFY(sim->setRegisters(0x6D01, {12}));
+    QVERIFY(openPage(QStringLiteral("Dual Source")));
+    auto *statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
+    QVERIFY(statusFrame);
+    QVERIFY(waitFor([&]() {
+        auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
+        return v && v->text() == QStringLiteral("12");
+    }, 5000));
+    mark = sim->requests().size();
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QCOMPARE(model->rowCount(), 12);
+    pointerData.clear();
+    for (const SimRequest &r : writesTo(mark, 0x6D00)) {
+        QCOMPARE(r.count, 1);
+        pointerData << r.data;
+    }
+    QCOMPARE(pointerData, (QStringList{hexWords({1}), hexWords({6}), hexWords({11})}));
+    // Every pointer write is followed by a read of the record window.
+    const QVector<SimRequest> since = requestsSince(mark);
+    for (int i = 0; i < since.size(); ++i) {
+        if (since.at(i).functionCode == 16 && since.at(i).address == 0x6D00) {
+            QVERIFY(i + 1 < since.size());
+            QCOMPARE(since.at(i + 1), (SimRequest{3, 0x6D03, 85, QString()}));
+        }
+    }
+    for (int r = 0; r < 12; ++r) {
+        const int n = r + 1;
+        QCOMPARE(model->item(r, 0)->text(), QString::number(n));
+        QCOMPARE(model->item(r, 2)->text(), modes.value(QString::number(n)).toString());
+        QCOMPARE(model->item(r, 3)->text(), directions.value(QString::number(n)).toString());
+    }
+    QVERIFY(!model->item(0, 2)->text().isEmpty() && !model->item(0, 3)->text().isEmpty());
+    screenshot(prefix + QStringLiteral("dual-source"));
+    checkCsvExport(prefix + QStringLiteral("dual.csv"));
+
+    // ---- A long dual-source read, slowed down: rows arrive while it runs, and Stop
+    // ends it between windows with the rows read so far.
+    QVERIFY(sim->setRegisters(0x6D01, {60}));
+    QVERIFY(openPage(QStringLiteral("Dual Source")));
+    statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
+    QVERIFY(waitFor([&]() {
+        auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
+        return v && v->text() == QStringLiteral("60");
+    }, 5000));
+    QVERIFY(sim->delayOn(300, 3, 0x6D03));
+    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    seen.clear();
+    sampler.start(50);
+    auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QVERIFY(stopButton);
+    QTimer::singleShot(2600, stopButton, [&]() { stopButton->click(); });
+    mark = sim->requests().size();
+    reports.clear();
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    sampler.stop();
+    QVERIFY(waitFor([&]() { return reports.contains(int(ViewReadDualSourceLog) * 100); }, 20000));
+    QVERIFY(sim->clearFaults());
+    QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+    const int shown = model->rowCount();
+    QVERIFY2(shown > 0 && shown < 60, qPrintable(QString::number(shown)));
+    const int windowsRead = writesTo(mark, 0x6D00).size();
+    QVERIFY2(windowsRead < 12, qPrintable(QString::number(windowsRead)));
+    QCOMPARE(window->isBusy(), 0);
+    checkCsvExport(prefix + QStringLiteral("dual-stopped.csv"));
+}
+
+// Opening a page sends exactly its read blocks, in order, with their function codes.
+void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    CommonOrganizer *organizer = window->pageOrganizer();
+    const char *pages[] = {"Real-Time Metering", "High-Speed Metering", "Real-Time Energy", "Current Month TOU",
+                           "Prior Month TOU", "Dual Source", "THD", "Voltage Spectrum", "Current Spectrum",
+                           "Amplitude/Angle", "Sequence Components", "Phase Angles", "I/O Module 1 Reading",
+                           "I/O Module 2 Reading", "Max/Min", "SOE Log", "Alarm Log", "Event Log",
+                           "Data Log 1 Reading", "Data Log 2 Reading", "Data Log 3 Reading", "Data Log 4 Reading",
+                           "System Status"};
+    for (const char *name : pages) {
+        const QString page = QString::fromLatin1(name);
+        window->stopPeriodicRead();
+        QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+        QVERIFY(sim->clearRequests());
+        QVERIFY2(openPage(page), name);
+        QVector<SimRequest> expected;
+        for (const PageReadInfo &b : organizer->getPageInfo(page).readBlocks)
+            expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(sim->requests().mid(0, expected.size()), expected);
+        for (const SimRequest &r : sim->requests().mid(0, expected.size()))
+            QVERIFY2(r.functionCode != 16, name); // opening a page writes nothing
+    }
+    // Alarm records with channels of the sample channel table: the channel and value
+    // columns show the channel's name and the value with the channel's unit.
+    const QJsonObject channelValue = parse.value("ALARM_1_VALUE").toObject();
+    const QJsonObject channels = parse.value("ALARM_1_CHANNEL").toObject().value("intToStringTable").toObject();
+    for (int n = 1; n <= 16; ++n)
+        QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1), {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
+    QVERIFY(openPage(QStringLiteral("Alarm Log")));
+    auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(alarms);
+    QVERIFY(waitFor([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
+    for (int r = 0; r < 16; ++r) {
+        const QString channel = QString::number(r);
+        QCOMPARE(alarms->item(r, 2)->text(), channels.value(channel).toString());
+        const QString unit = channelValue.value("unitTable").toObject().value(channel).toString();
+        QVERIFY2(alarms->item(r, 3)->text().endsWith(unit), qPrintable(alarms->item(r, 3)->text()));
+        QVERIFY(!alarms->item(r, 3)->text().isEmpty());
+    }
+    for (const char *name : {"Amplitude/Angle", "Max/Min", "Alarm Log", "Current Month TOU", "Real-Time Metering",
+                             "I/O Module 1 Reading"}) {
+        QVERIFY(openPage(QString::fromLatin1(name)));
+        QTest::qWait(300);
+        screenshot(QString::fromLatin1(name).replace('/', '-').replace(' ', '-').toLower());
+    }
+}
+
+// The spectrum bars and the phasors show what the meter holds.
+void TestVantrelXReadingCycle::chartsShowTheMetersValues()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    // Harmonic ratios in hundredths of a percent: order n of V AN reads n / 4 %,
+    // order n of I C reads n / 10 %.
+    QVector<quint16> vLow, vHigh, iLow, iHigh;
+    for (int n = 2; n <= 31; ++n) {
+        vLow << quint16(25 * n);
+        iLow << quint16(10 * n);
+    }
+    for (int n = 32; n <= 63; ++n) {
+        vHigh << quint16(25 * n);
+        iHigh << quint16(10 * n);
+    }
+    QVERIFY(sim->setRegisters(0x4062, vLow));
+    QVERIFY(sim->setRegisters(0x4500, vHigh));
+    QVERIFY(sim->setRegisters(0x410A, iLow));
+    QVERIFY(sim->setRegisters(0x45A0, iHigh));
+
+    struct Chart {
+        const char *page;
+        int chart;
+        float step;
+    };
+    for (const Chart &c : {Chart{"Voltage Spectrum", 0, 0.25f}, Chart{"Current Spectrum", 2, 0.1f}}) {
+        QVERIFY(openPage(QString::fromLatin1(c.page)));
+        const QList<BarChartFrame *> charts = window->pageWidget()->findChildren<BarChartFrame *>();
+        QCOMPARE(charts.size(), 3);
+        BarChartFrame *chart = charts.at(c.chart);
+        QVERIFY(waitFor([&]() { return qFuzzyCompare(chart->barSet()->at(0), qreal(2 * c.step)); }, 5000));
+        QCOMPARE(chart->barSet()->count(), 62);
+        for (int j = 0; j < 62; ++j)
+            QVERIFY2(qAbs(chart->barSet()->at(j) - qreal((j + 2) * c.step)) < 1e-4, qPrintable(QString::number(j)));
+        QTest::qWait(300);
+        screenshot(QString::fromLatin1(c.page).replace(' ', '-').toLower());
+    }
+
+    // Voltage parts in tenths, current parts in thousandths: positive VA 220 + 0j and
+    // IA 3 + 4j, negative VA 0 + 10j.
+    QVector<quint16> parts(12, 0);
+    parts[0] = 2200;                 // SEQ_POS_UA_R
+    parts[3] = 100;                  // SEQ_NEG_UA_I
+    parts[6] = 3000;                 // SEQ_POS_IA_R
+    parts[7] = 4000;                 // SEQ_POS_IA_I
+    QVERIFY(sim->setRegisters(0x4294, parts));
+    QVERIFY(openPage(QStringLiteral("Sequence Components")));
+    auto *frame = window->pageWidget()->findChild<PolarChartFrame *>();
+    QVERIFY(frame);
+    QVERIFY(waitFor([&]() { return frame->data().size() == 3 && frame->data().at(0).size() == 2; }, 5000));
+    QVERIFY(qAbs(frame->data().at(0).at(0).second - 220.0f) < 1e-3);
+    QVERIFY(qAbs(frame->data().at(0).at(0).first) < 1e-3);
+    QVERIFY(qAbs(frame->data().at(0).at(1).second - 5.0f) < 1e-3);
+    QVERIFY(qAbs(frame->data().at(1).at(0).second - 10.0f) < 1e-3);
+    QVERIFY(qAbs(frame->data().at(1).at(0).first - 90.0f) < 1e-2);
+    QStringList tabs;
+    for (int t = 0; t < frame->tabWidget()->count(); ++t)
+        tabs << frame->tabWidget()->tabText(t);
+    QCOMPARE(tabs, (QStringList{"Positive Sequence", "Negative Sequence", "Zero Sequence"}));
+    // The two unbalance rows above the chart.
+    auto *unbalance = window->pageWidget()->findChild<QLabel *>(QStringLiteral("value%1").arg(vxId("UNBAL_U_1S")));
+    QVERIFY(unbalance);
+    QVERIFY(waitFor([&]() { return !unbalance->text().isEmpty(); }, 5000));
+    QTest::qWait(300);
+    screenshot(QStringLiteral("sequence-components"));
+
+    // Phase angles in tenths of a degree: V BN 240, V CN 120, I A 30, I B 270, I C 150.
+    QVERIFY(sim->setRegisters(0x42A0, {2400, 1200, 300, 2700, 1500}));
+    QVERIFY(openPage(QStringLiteral("Phase Angles")));
+    frame = window->pageWidget()->findChild<PolarChartFrame *>();
+    QVERIFY(frame);
+    QVERIFY(waitFor([&]() { return frame->data().size() == 1 && frame->data().at(0).size() == 6; }, 5000));
+    const QVector<PhasorPoint> points = frame->data().at(0);
+    const float angles[] = {0, 240, 120, 30, 270, 150};
+    for (int p = 0; p < 6; ++p)
+        QVERIFY2(qAbs(points.at(p).first - angles[p]) < 1e-3, qPrintable(QString::number(p)));
+    QCOMPARE(points.at(3).second, points.at(0).second / 2.0f);
+    QCOMPARE(frame->tabWidget()->tabText(0), QStringLiteral("Phase Angles"));
+    QTest::qWait(300);
+    screenshot(QStringLiteral("phase-angles"));
+}
+
+QTEST_MAIN(TestVantrelXReadingCycle)
+#include "tst_vantrelx_reading_cycle.moc"
