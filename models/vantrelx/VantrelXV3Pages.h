@@ -6,6 +6,10 @@
 // The built-in VantrelX pages, each group of pages written in a file of its
 // own. The organizer adds every record these return; the version patches
 // derive their changed pages from the same records.
+// The built-in menu and the pages generated and read once after connecting.
+QVector<NavigationEntry> vantrelXMenu();
+QVector<QString> vantrelXInitialPages();
+
 QVector<PageRecord> vantrelXSettingPages(const PageItemFactory &f);
 QVector<PageRecord> vantrelXReadingPages(const PageItemFactory &f);
 // The selection pages take their catalogue addresses and widths from the
