@@ -600,13 +600,14 @@ void TestViewWindowCycle::independentWiringFollowsReadValues()
     QVERIFY(setValue(enable, wiringOn ? 1 : 0));
     QVERIFY(setValue(boot, QStringLiteral("V1.607")));
 
-    // At connect nothing of it has been read: no warning, and the mode says off.
+    // At connect the "6.13" initial page "Independent Wiring" reads both values: the
+    // warning and the mode follow what it read, never the restrictor's start values.
     QSignalSpy modes(window, &ViewWindow::meterModeSig);
     QCOMPARE(window->initialize(result), 0);
     QCOMPARE(window->currentPageName(), QStringLiteral("Real-Time Metering"));
-    QVERIFY(boxText(window->messageBox()) != QString::fromLatin1(ViewWindow::independentWarningText));
+    QCOMPARE(boxText(window->messageBox()) == QString::fromLatin1(ViewWindow::independentWarningText), wiringOn);
     QVERIFY(!modes.isEmpty());
-    QCOMPARE(modes.last().at(1).value<MeterMode>().independentOff, 1);
+    QCOMPARE(modes.last().at(1).value<MeterMode>().independentOff, wiringOn ? 0 : 1);
 
     // The values as a page read brings them to the restrictor.
     QVERIFY(waitFor([&]() { return !worker->isAnyTaskBusy(); }, 10000));
