@@ -6,6 +6,7 @@
 #include "comm/RequestWorker.h"
 #include "config/AppSetting.h"
 #include "config/IniSetting.h"
+#include "meter/FamilyDescriptor.h"
 #include "meter/MeterModel.h"
 #include "meter/MeterRegistry.h"
 #include "meter/ReturnMsg.h"
@@ -36,8 +37,6 @@ namespace {
 const char *const successStyle = "QStatusBar{color:rgb(60,179,113)}";
 const char *const failureStyle = "QStatusBar{color:rgb(220,20,60)}";
 const char *const windowSuffix = "_window";
-const char *const vantrelXIcon = "://Resource/Icons/60/VantrelX_60x60-72.png";
-const char *const vantrelMIcon = "://Resource/Icons/60/VantrelM_60x60-72.png";
 
 QString operationText(ViewOperation operation)
 {
@@ -201,11 +200,10 @@ void MainWindow::createMeterTabs()
                     ui->view_tab->setTabText(tabIndex, key + QStringLiteral(":") + result.serialNumber
                                                            + QStringLiteral("(") + result.modelDisplayName
                                                            + QStringLiteral(")"));
-                    const int model = result.setting.commonSetting.meterModel;
-                    if (model == 0)
-                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelXIcon)));
-                    else if (model == 1)
-                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelMIcon)));
+                    const FamilyDescriptor *family =
+                        FamilyRegistry::find(result.setting.commonSetting.meterModel);
+                    if (family && !family->iconPath.isEmpty())
+                        ui->view_tab->setTabIcon(tabIndex, QIcon(family->iconPath));
                     window->initialize(result);
                 }
             }

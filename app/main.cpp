@@ -1,12 +1,14 @@
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
 #include "app/MainWindow.h"
+#include "models/BuiltInFamilies.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    registerBuiltInFamilies();
     applyApplicationStyle();
     initializeAppResources();
 

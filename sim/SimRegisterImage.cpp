@@ -1,5 +1,6 @@
 #include "sim/SimRegisterImage.h"
 
+#include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/ModelCatalogue.h"
 #include "meter/RegisterKeys.h"
@@ -48,7 +49,8 @@ SimRegisterImage::~SimRegisterImage()
 
 QString SimRegisterImage::defaultFirmware(int family)
 {
-    return family == 2 ? QStringLiteral("1.05") : QStringLiteral("6.15");
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    return descriptor ? descriptor->sampleFirmware : QString();
 }
 
 QString SimRegisterImage::defaultModelCode(int family)

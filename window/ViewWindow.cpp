@@ -3,10 +3,10 @@
 #include "ui_ViewWindow.h"
 
 #include "config/AppSetting.h"
+#include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
-#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
@@ -25,15 +25,6 @@
 #include "widgets/ParaTreeView.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
-
-#if __has_include("models/vantrelx/VantrelXV3Organizer.h")
-#include "models/vantrelx/VantrelXV3Organizer.h"
-#define QV_HAVE_VANTRELX_PAGES 1
-#endif
-#if __has_include("models/vantrelm/VantrelMV4Organizer.h")
-#include "models/vantrelm/VantrelMV4Organizer.h"
-#define QV_HAVE_VANTRELM_PAGES 1
-#endif
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -116,31 +107,12 @@ void ViewWindow::prepare()
 
 CommonOrganizer *ViewWindow::createOrganizer(int family, const QString &firmwareVersion)
 {
-    switch (family) {
-#ifdef QV_HAVE_VANTRELX_PAGES
-    case 0: {
-        auto *o = new VantrelXV3Organizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-#endif
-#ifdef QV_HAVE_VANTRELM_PAGES
-    case 1: {
-        auto *o = new VantrelMV4Organizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-#endif
-    case 2: {
-        auto *o = new OvriDCEVOrganizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-    default:
-        // A family whose page model is not built in yet: empty trees, nothing to open.
-        qDebug() << "No page model for meter family" << family;
-        return new CommonOrganizer(nullptr);
-    }
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    if (descriptor && descriptor->createOrganizer)
+        return descriptor->createOrganizer(firmwareVersion);
+    // A family whose page model is not built in yet: empty trees, nothing to open.
+    qDebug() << "No page model for meter family" << family;
+    return new CommonOrganizer(nullptr);
 }
 
 void ViewWindow::appendMenuEntry(QStandardItemModel *treeModel, int row, const QString &title,
