@@ -2,8 +2,8 @@
 
 #include "app/ScanPair.h"
 #include "app/ScanSetting.h"
-#include "config/IniSetting.h"
 #include "config/SettingCodec.h"
+#include "meter/IniSetting.h"
 #include "meter/ReturnMsg.h"
 #include "meter/SortString.h"
 

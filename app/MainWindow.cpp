@@ -4,22 +4,17 @@
 #include "app/InitialWindow.h"
 #include "comm/ConnectResult.h"
 #include "comm/RequestWorker.h"
+#include "comm/TableFileWriter.h"
 #include "config/AppSetting.h"
-#include "config/IniSetting.h"
+#include "firmware/MeterUpdateWindow.h"
 #include "meter/FamilyDescriptor.h"
+#include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/MeterRegistry.h"
 #include "meter/ReturnMsg.h"
 #include "platform/ProcessExit.h"
-#include "window/ViewWindow.h"
-
-#ifdef QV_HAVE_UPDATE_WINDOW
-#include "firmware/MeterUpdateWindow.h"
-#endif
-#ifdef QV_HAVE_TABLE_FILE_WRITER
-#include "comm/TableFileWriter.h"
 #include "window/FileGenerator.h"
-#endif
+#include "window/ViewWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -72,9 +67,7 @@ MainWindow::~MainWindow()
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;
-#ifdef QV_HAVE_UPDATE_WINDOW
     delete updateWindow;
-#endif
 }
 
 int MainWindow::startUp()
@@ -89,10 +82,8 @@ int MainWindow::startUp()
     qRegisterMetaType<ModbusTCPSetting>("ModbusTCPSetting&");
 
     worker = new RequestWorker;
-#ifdef QV_HAVE_TABLE_FILE_WRITER
     // Every meter the worker connects gets the meter window's CSV writer.
     RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
-#endif
     viewWindows.clear();
     const ReturnMsg loadResult = AppSetting::instance()->initialize();
     MeterRegistry::instance()->initialize();
@@ -127,7 +118,6 @@ void MainWindow::disableUnusedActions()
 
 void MainWindow::setupFirmwareUpdate()
 {
-#ifdef QV_HAVE_UPDATE_WINDOW
     updateWindow = new MeterUpdateWindow(nullptr);
     connect(ui->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
@@ -140,18 +130,14 @@ void MainWindow::setupFirmwareUpdate()
             Qt::QueuedConnection);
     connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
             Qt::QueuedConnection);
-#endif
-    // Without the update window the action stays in place and does nothing.
 }
 
 void MainWindow::showUpdateWindow()
 {
-#ifdef QV_HAVE_UPDATE_WINDOW
     const QVector<SortString> keys = worker->meterKeys();
     const QVector<int> ports = worker->scanComPorts();
     updateWindow->setUpdateTable(ports, keys);
     updateWindow->show();
-#endif
 }
 
 void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath)

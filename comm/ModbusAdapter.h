@@ -1,12 +1,12 @@
 #pragma once
 
 #include "comm/SplitRegisterRead.h"
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
 #include "meter/RegisterDefinition.h"
 #include "meter/ReturnMsg.h"
-#include "pages/PageModel.h"
+#include "pages/PageReadInfo.h"
 
 #include <QObject>
 #include <QString>

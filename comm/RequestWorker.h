@@ -5,10 +5,10 @@
 #include "comm/MeterTask.h"
 #include "comm/TableFileWriter.h"
 #include "comm/ViewOperation.h"
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 #include "meter/ModbusValuePair.h"
 #include "meter/SortString.h"
-#include "pages/PageModel.h"
+#include "pages/PageReadInfo.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
