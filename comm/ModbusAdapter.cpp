@@ -6,6 +6,7 @@
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 
@@ -579,7 +580,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     modbus_t *context = meter->connection().context;
     // The pointer is written by its register's data type: a number register gets the
     // record number itself, a text register its four hexadecimal digits.
-    const bool numberPointer = meter->registerDefinition(control[0].first).dataType == 1;
+    const bool numberPointer = meter->registerDefinition(control[0].first).dataType == DataType::Int32;
     int total = 0;
     int n = 1;
     while (n <= readNum) {
