@@ -15,6 +15,7 @@
 #include "platform/ProcessExit.h"
 #include "window/FileGenerator.h"
 #include "window/ViewWindow.h"
+#include "window/WorkerWiring.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -156,15 +157,7 @@ void MainWindow::createMeterTabs()
         window->setObjectName(key + QLatin1String(windowSuffix));
         connect(window, &ViewWindow::meterModeSig, this, &MainWindow::meterModeDisplay);
         connect(window, &ViewWindow::statusMsgSig, this, &MainWindow::showStatusWarning);
-        connect(window, &ViewWindow::pageReadSig, worker, &RequestWorker::modbusPageReadStart);
-        connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
-        connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);
-        connect(window, &ViewWindow::pageSetTimeSig, worker, &RequestWorker::modbusPageSetTimeStart);
-        connect(window, &ViewWindow::pageDataLogReadSig, worker, &RequestWorker::modbusPageDataLogReadStart);
-        connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
-        connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
-        connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
-        connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
+        connectViewWindowToWorker(window, worker);
         ui->view_tab->addTab(window, key);
         viewWindows.insert(key, window);
     }
