@@ -49,7 +49,6 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult)
 InitialWindow::~InitialWindow()
 {
     delete warningWindow;
-    delete ui;
 }
 
 void InitialWindow::setupForm()

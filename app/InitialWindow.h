@@ -8,6 +8,7 @@
 #include "meter/SortString.h"
 
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -75,7 +76,7 @@ private:
     void showConnectWay(int way);
     void waitMs(int ms);
 
-    Ui::InitialWindow *ui;
+    QScopedPointer<Ui::InitialWindow> ui;
     QEventLoop *eventLoop = nullptr;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;

@@ -64,7 +64,6 @@ MainWindow::~MainWindow()
         delete window;
     }
     viewWindows.clear();
-    delete ui;
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;

@@ -91,7 +91,6 @@ ViewWindow::~ViewWindow()
     templates.clear();
     delete organizer;
     organizer = nullptr;
-    delete ui;
 }
 
 void ViewWindow::prepare()

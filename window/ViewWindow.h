@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -180,7 +181,7 @@ private:
         return pageArea ? pageArea->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }
 
-    Ui::ViewWindow *ui;
+    QScopedPointer<Ui::ViewWindow> ui;
     bool initialized = false;
     bool connected = false;
     bool preloadDone = false;
