@@ -42,7 +42,7 @@ int readBlock(modbus_t *context, int functionCode, int address, int count, quint
 
 ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
 
-ModbusAdapter::~ModbusAdapter() { delete m_translator; }
+ModbusAdapter::~ModbusAdapter() = default;
 
 void ModbusAdapter::setRunState(const int &state) { m_runState.store(state); }
 

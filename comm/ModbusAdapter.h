@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <modbus.h>
 
 class Meter;
@@ -109,7 +110,7 @@ private:
     // Decodes the plan's registers of one block read into buffer and stores them in the meter.
     void storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer);
 
-    Translator *m_translator;
+    std::unique_ptr<Translator> m_translator;
     // Used only by the adapter's running task.
     PagePlan m_plan;
     SplitRegisterRead m_splitRead;

@@ -24,18 +24,15 @@ ViewUpdater::ViewUpdater(QObject *parent, QWidget *pageArea, int model)
     createRestrictor();
 }
 
-ViewUpdater::~ViewUpdater()
-{
-    delete restrictor;
-}
+ViewUpdater::~ViewUpdater() = default;
 
 void ViewUpdater::createRestrictor()
 {
     const FamilyDescriptor *family = FamilyRegistry::find(model);
     if (family && family->createRestrictor)
-        restrictor = family->createRestrictor();
+        restrictor.reset(family->createRestrictor());
     else
-        restrictor = new CommonRestrictor;
+        restrictor.reset(new CommonRestrictor);
 }
 
 void ViewUpdater::setItemInfoMap(const ItemInfoMap &map)

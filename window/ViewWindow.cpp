@@ -89,8 +89,7 @@ ViewWindow::~ViewWindow()
     // The pages are children of the page area; the templates only build them.
     qDeleteAll(templates);
     templates.clear();
-    delete organizer;
-    organizer = nullptr;
+    organizer.reset();
 }
 
 void ViewWindow::prepare()
@@ -163,7 +162,7 @@ int ViewWindow::initialize(const ConnectResult &result)
     updater = new ViewUpdater(this, pageArea, model);
     connect(updater, &ViewUpdater::sendMsg, this, &ViewWindow::showMsg);
 
-    organizer = createOrganizer(model, result.firmwareVersion);
+    organizer.reset(createOrganizer(model, result.firmwareVersion));
 
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);
     const ModelInfo modelInfo = meter ? meter->modelInfo() : ModelInfo();
@@ -340,7 +339,7 @@ void ViewWindow::applyTemplate(const int &action)
     }
     ItemInfoMap map;
     if (t)
-        map = t->generatePage(pageArea, currentPage, organizer);
+        map = t->generatePage(pageArea, currentPage, organizer.get());
     updater->setItemInfoMap(map);
 }
 

@@ -20,6 +20,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <memory>
+
 class CommonOrganizer;
 class CommonTemplate;
 class QStandardItemModel;
@@ -71,7 +73,7 @@ public:
     QWidget *pageWidget() const { return pageArea; }
     ViewMsgBox *messageBox() const { return msgBox; }
     ViewUpdater *viewUpdater() const { return updater; }
-    CommonOrganizer *pageOrganizer() const { return organizer; }
+    CommonOrganizer *pageOrganizer() const { return organizer.get(); }
 
     // Result handlers of the worker's operations (the main window's dispatch).
     void showReadResult(const int &ret);
@@ -197,7 +199,7 @@ private:
     QString serialNumber;
     int scanRate = 1000;
     int timerId = 0;
-    CommonOrganizer *organizer = nullptr;
+    std::unique_ptr<CommonOrganizer> organizer;
     QMap<int, CommonTemplate *> templates;
     ViewUpdater *updater = nullptr;
     QString currentPage;
