@@ -51,7 +51,6 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult)
 InitialWindow::~InitialWindow()
 {
     delete warningWindow;
-    delete ui;
 }
 
 void InitialWindow::setupForm()
@@ -74,7 +73,7 @@ void InitialWindow::setupForm()
         table->setRowHeight(row, 60);
         table->setItem(row, 0, new QTableWidgetItem);
         table->setItem(row, 1, new QTableWidgetItem(entry.modelName));
-        table->setItem(row, 2, new QTableWidgetItem(entry.icon(), QString()));
+        table->setItem(row, 2, new QTableWidgetItem(QIcon(entry.iconPath), QString()));
         ++row;
     }
 

@@ -2,12 +2,13 @@
 
 #include "app/ScanPair.h"
 #include "app/ScanSetting.h"
-#include "config/IniSetting.h"
 #include "config/SettingCodec.h"
+#include "meter/IniSetting.h"
 #include "meter/ReturnMsg.h"
 #include "meter/SortString.h"
 
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QVector>
 #include <QWidget>
@@ -79,7 +80,7 @@ private:
     void addRowWidgets(int row);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    Ui::InitialWindow *ui;
+    QScopedPointer<Ui::InitialWindow> ui;
     QEventLoop *eventLoop = nullptr;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;

@@ -8,7 +8,7 @@ InvalidDeviceWarningWindow::InvalidDeviceWarningWindow(QWidget *parent)
     ui->setupUi(this);
 }
 
-InvalidDeviceWarningWindow::~InvalidDeviceWarningWindow() { delete ui; }
+InvalidDeviceWarningWindow::~InvalidDeviceWarningWindow() = default;
 
 void InvalidDeviceWarningWindow::setWarningText(const QString &text)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QScopedPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,5 +26,5 @@ public:
     static void showRefusal(const QString &text);
 
 private:
-    Ui::InvalidDeviceWarningWindow *ui;
+    QScopedPointer<Ui::InvalidDeviceWarningWindow> ui;
 };

@@ -4,21 +4,18 @@
 #include "app/InitialWindow.h"
 #include "comm/ConnectResult.h"
 #include "comm/RequestWorker.h"
+#include "comm/TableFileWriter.h"
 #include "config/AppSetting.h"
-#include "config/IniSetting.h"
+#include "firmware/MeterUpdateWindow.h"
+#include "meter/FamilyDescriptor.h"
+#include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/MeterRegistry.h"
 #include "meter/ReturnMsg.h"
 #include "platform/ProcessExit.h"
-#include "window/ViewWindow.h"
-
-#ifdef QV_HAVE_UPDATE_WINDOW
-#include "firmware/MeterUpdateWindow.h"
-#endif
-#ifdef QV_HAVE_TABLE_FILE_WRITER
-#include "comm/TableFileWriter.h"
 #include "window/FileGenerator.h"
-#endif
+#include "window/ViewWindow.h"
+#include "window/WorkerWiring.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,8 +34,6 @@ namespace {
 const char *const successStyle = "QStatusBar{color:rgb(60,179,113)}";
 const char *const failureStyle = "QStatusBar{color:rgb(220,20,60)}";
 const char *const windowSuffix = "_window";
-const char *const vantrelXIcon = "://Resource/Icons/60/VantrelX_60x60-72.png";
-const char *const vantrelMIcon = "://Resource/Icons/60/VantrelM_60x60-72.png";
 
 QString operationText(ViewOperation operation)
 {
@@ -70,13 +65,10 @@ MainWindow::~MainWindow()
         delete window;
     }
     viewWindows.clear();
-    delete ui;
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;
-#ifdef QV_HAVE_UPDATE_WINDOW
     delete updateWindow;
-#endif
 }
 
 int MainWindow::startUp()
@@ -91,10 +83,8 @@ int MainWindow::startUp()
     qRegisterMetaType<ModbusTCPSetting>("ModbusTCPSetting&");
 
     worker = new RequestWorker;
-#ifdef QV_HAVE_TABLE_FILE_WRITER
     // Every meter the worker connects gets the meter window's CSV writer.
     RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
-#endif
     viewWindows.clear();
     const ReturnMsg loadResult = AppSetting::instance()->initialize();
     MeterRegistry::instance()->initialize();
@@ -129,7 +119,6 @@ void MainWindow::disableUnusedActions()
 
 void MainWindow::setupFirmwareUpdate()
 {
-#ifdef QV_HAVE_UPDATE_WINDOW
     updateWindow = new MeterUpdateWindow(nullptr);
     connect(ui->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
@@ -142,18 +131,14 @@ void MainWindow::setupFirmwareUpdate()
             Qt::QueuedConnection);
     connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
             Qt::QueuedConnection);
-#endif
-    // Without the update window the action stays in place and does nothing.
 }
 
 void MainWindow::showUpdateWindow()
 {
-#ifdef QV_HAVE_UPDATE_WINDOW
     const QVector<SortString> keys = worker->meterKeys();
     const QVector<int> ports = worker->scanComPorts();
     updateWindow->setUpdateTable(ports, keys);
     updateWindow->show();
-#endif
 }
 
 void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath)
@@ -172,15 +157,7 @@ void MainWindow::createMeterTabs()
         window->setObjectName(key + QLatin1String(windowSuffix));
         connect(window, &ViewWindow::meterModeSig, this, &MainWindow::meterModeDisplay);
         connect(window, &ViewWindow::statusMsgSig, this, &MainWindow::showStatusWarning);
-        connect(window, &ViewWindow::pageReadSig, worker, &RequestWorker::modbusPageReadStart);
-        connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
-        connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);
-        connect(window, &ViewWindow::pageSetTimeSig, worker, &RequestWorker::modbusPageSetTimeStart);
-        connect(window, &ViewWindow::pageDataLogReadSig, worker, &RequestWorker::modbusPageDataLogReadStart);
-        connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
-        connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
-        connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
-        connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
+        connectViewWindowToWorker(window, worker);
         ui->view_tab->addTab(window, key);
         viewWindows.insert(key, window);
     }
@@ -202,11 +179,10 @@ void MainWindow::createMeterTabs()
                     ui->view_tab->setTabText(tabIndex, key + QStringLiteral(":") + result.serialNumber
                                                            + QStringLiteral("(") + result.modelDisplayName
                                                            + QStringLiteral(")"));
-                    const int model = result.setting.commonSetting.meterModel;
-                    if (model == 0)
-                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelXIcon)));
-                    else if (model == 1)
-                        ui->view_tab->setTabIcon(tabIndex, QIcon(QString::fromLatin1(vantrelMIcon)));
+                    const FamilyDescriptor *family =
+                        FamilyRegistry::find(result.setting.commonSetting.meterModel);
+                    if (family && !family->iconPath.isEmpty())
+                        ui->view_tab->setTabIcon(tabIndex, QIcon(family->iconPath));
                     window->initialize(result);
                 }
             }

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QScopedPointer>
 #include <QString>
 #include <QVector>
 
@@ -61,7 +62,7 @@ private:
     void showStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
 
-    Ui::MainWindow *ui;
+    QScopedPointer<Ui::MainWindow> ui;
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;

@@ -10,12 +10,12 @@ NewMeter::NewMeter(QWidget *parent) : QWidget(parent), ui(new Ui::NewMeter)
     ui->setupUi(this);
 }
 
-NewMeter::~NewMeter() { delete ui; }
+NewMeter::~NewMeter() = default;
 
 void NewMeter::setupForm()
 {
     codec = std::make_unique<SettingCodec>();
-    DeviceDialogForm::prepareControls(ui, this);
+    DeviceDialogForm::prepareControls(ui.data(), this);
     ui->timeout_edit->setText(QStringLiteral("1000"));
     ui->scanrate_edit->setText(QStringLiteral("2000"));
     ui->baud_combo->setCurrentIndex(3);
@@ -24,7 +24,7 @@ void NewMeter::setupForm()
 
 void NewMeter::buttonAddDoneClickEvent()
 {
-    const IniSetting setting = DeviceDialogForm::settingFromControls(ui, *codec);
+    const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
     list.addMeter(setting, name);

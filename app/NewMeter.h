@@ -3,6 +3,7 @@
 #include "app/ScanSetting.h"
 #include "config/SettingCodec.h"
 
+#include <QScopedPointer>
 #include <QWidget>
 
 #include <memory>
@@ -35,6 +36,6 @@ public slots:
     void signalInitialWindowUpdateEvent();
 
 private:
-    Ui::NewMeter *ui;
+    QScopedPointer<Ui::NewMeter> ui;
     std::unique_ptr<SettingCodec> codec;
 };

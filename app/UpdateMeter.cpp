@@ -13,14 +13,14 @@ UpdateMeter::UpdateMeter(QWidget *parent) : QWidget(parent), ui(new Ui::UpdateMe
     ui->setupUi(this);
 }
 
-UpdateMeter::~UpdateMeter() { delete ui; }
+UpdateMeter::~UpdateMeter() = default;
 
 void UpdateMeter::setRow(int newRow) { row = newRow; }
 
 void UpdateMeter::loadDevice()
 {
     codec = std::make_unique<SettingCodec>();
-    DeviceDialogForm::prepareControls(ui, this);
+    DeviceDialogForm::prepareControls(ui.data(), this);
 
     MeterListFile list;
     const auto devices = list.meterList();
@@ -56,7 +56,7 @@ void UpdateMeter::loadDevice()
 
 void UpdateMeter::buttonAddDoneClickEvent()
 {
-    const IniSetting setting = DeviceDialogForm::settingFromControls(ui, *codec);
+    const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
     list.updateMeter(row, setting, name, loadedName);

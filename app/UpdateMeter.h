@@ -2,6 +2,7 @@
 
 #include "config/SettingCodec.h"
 
+#include <QScopedPointer>
 #include <QString>
 #include <QWidget>
 
@@ -35,7 +36,7 @@ public slots:
     void signalInitialWindowUpdateEvent();
 
 private:
-    Ui::UpdateMeter *ui;
+    QScopedPointer<Ui::UpdateMeter> ui;
     int row = -1;
     QString loadedName; // the name of the device the dialog was filled from
     std::unique_ptr<SettingCodec> codec;

@@ -14,7 +14,7 @@ WARNING::WARNING(QWidget *parent) : QWidget(parent), ui(new Ui::WARNING)
     ui->textEdit->setReadOnly(true);
 }
 
-WARNING::~WARNING() { delete ui; }
+WARNING::~WARNING() = default;
 
 void WARNING::setRow(int row) { deviceRow = row; }
 

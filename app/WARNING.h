@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QScopedPointer>
 #include <QString>
 #include <QWidget>
 
@@ -32,7 +33,7 @@ signals:
     void initialWindowUpdateSignal();
 
 private:
-    Ui::WARNING *ui;
+    QScopedPointer<Ui::WARNING> ui;
     int deviceRow = -1;
     QString name;
 };

@@ -2,6 +2,7 @@
 #include "app/AppStyle.h"
 #include "app/DebugOutput.h"
 #include "app/MainWindow.h"
+#include "models/BuiltInFamilies.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char **argv)
 {
     installDebugOutputFormat();
     QApplication app(argc, argv);
+    registerBuiltInFamilies();
     applyApplicationStyle();
     initializeAppResources();
 

@@ -5,10 +5,11 @@
 //   bench_modbus_read [rounds] [simulator path]
 //
 // Target: the adapter's read costs at most 1.10 times the raw reads.
-// bench-libs: qv_comm
+// bench-libs: qv_comm qv_family_maps
 #include "comm/ModbusAdapter.h"
 #include "comm/Translator.h"
 #include "meter/Meter.h"
+#include "models/BuiltInFamilies.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,6 +71,7 @@ void choosePage(const RegisterMap &map, QVector<PageReadInfo> &blocks, QVector<i
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    registerBuiltInFamilyMaps();
     const int rounds = argc > 1 ? qMax(10, atoi(argv[1])) : 300;
     const QString simPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QV_BENCH_SIM_PATH);
     // Time the reads, not the console: the per-register debug lines are switched off.

@@ -1,4 +1,4 @@
-// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_vantrelx_pages qv_config qv_meter Qt5::Widgets
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_vantrelx_pages qv_families Qt5::Widgets
 //
 // Page build and fill against plain widgets: opens every OvriDC EV page and every
 // VantrelX reading and setting page through its template, fills it from a value cache
@@ -8,6 +8,7 @@
 // setting pages).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
+#include "models/BuiltInFamilies.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "templates/CommonTemplate.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication app(argc, argv);
+    registerBuiltInFamilies();
     // The Parse data of the source tree, when the benchmark runs from the build tree.
     const QString data = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data");
     if (QDir(data).exists())

@@ -1,10 +1,18 @@
 # qv_add_qtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABELS <l...>])
 # One Qt Test executable registered with CTest. Tests run offscreen, with the
 # built sample working folder and the simulator path passed in the environment.
+# The built-in families are registered when the test's application object is made:
+# the whole descriptors for a test of the view, the meter window or the shell, the
+# keys, maps and texts for any other.
 function(qv_add_qtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test Qt5::Core ${T_LIBS})
+  if(T_LIBS MATCHES "(^|;)qv_(view|window|app)(;|$)")
+    target_link_libraries(${name} PRIVATE qv_test_families)
+  else()
+    target_link_libraries(${name} PRIVATE qv_test_family_maps)
+  endif()
   target_include_directories(${name} PRIVATE ${QV_SOURCE_ROOT} ${QV_SOURCE_ROOT}/tests)
   target_compile_definitions(${name} PRIVATE
     QV_SOURCE_DIR="${QV_SOURCE_ROOT}"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 
 #include <QMetaType>
 #include <QString>

@@ -9,6 +9,7 @@
 #include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 
@@ -38,7 +39,7 @@ int transfer(modbus_t *context, Call call)
 
 ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
 
-ModbusAdapter::~ModbusAdapter() { delete m_translator; }
+ModbusAdapter::~ModbusAdapter() = default;
 
 void ModbusAdapter::setRunState(const int &state) { m_runState.store(state); }
 
@@ -611,7 +612,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     modbus_t *context = meter->connection().context;
     // The pointer is written by its register's data type: a number register gets the
     // record number itself, a text register its four hexadecimal digits.
-    const bool numberPointer = meter->registerDefinition(control[0].first).dataType == 1;
+    const bool numberPointer = meter->registerDefinition(control[0].first).dataType == DataType::Int32;
     int total = 0;
     int n = 1;
     while (n <= readNum) {

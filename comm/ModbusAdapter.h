@@ -2,12 +2,12 @@
 
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
 #include "meter/RegisterDefinition.h"
 #include "meter/ReturnMsg.h"
-#include "pages/PageModel.h"
+#include "pages/PageReadInfo.h"
 
 #include <QObject>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <memory>
 #include <modbus.h>
 
 class Meter;
@@ -113,7 +114,7 @@ private:
     // Decodes the plan's registers of one block read into buffer and stores them in the meter.
     void storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer);
 
-    Translator *m_translator;
+    std::unique_ptr<Translator> m_translator;
     // Used only by the adapter's running task.
     PagePlan m_plan;
     SplitRegisterRead m_splitRead;

@@ -31,20 +31,20 @@ RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ViewOperation>("ViewOperation");
     qRegisterMetaType<SortString>("SortString");
-    comAdapter = new ComAdapter;
-    mdnsAdapter = new MdnsAdapter;
-    progressWatcher = new QFutureWatcher<void>;
-    mdnsWatcher = new QFutureWatcher<void>;
-    connect(mdnsWatcher, &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
+    comAdapter.reset(new ComAdapter);
+    mdnsAdapter.reset(new MdnsAdapter);
+    progressWatcher.reset(new QFutureWatcher<void>);
+    mdnsWatcher.reset(new QFutureWatcher<void>);
+    connect(mdnsWatcher.get(), &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
     QThreadPool::globalInstance()->setMaxThreadCount(32);
 }
 
 RequestWorker::~RequestWorker()
 {
-    delete mdnsAdapter;
-    delete mdnsWatcher;
-    delete comAdapter;
-    delete progressWatcher;
+    mdnsAdapter.reset();
+    mdnsWatcher.reset();
+    comAdapter.reset();
+    progressWatcher.reset();
     // Waits for running tasks, closes every meter's connection and frees the objects.
     reset();
 }

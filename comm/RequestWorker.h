@@ -5,10 +5,10 @@
 #include "comm/MeterTask.h"
 #include "comm/TableFileWriter.h"
 #include "comm/ViewOperation.h"
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 #include "meter/ModbusValuePair.h"
 #include "meter/SortString.h"
-#include "pages/PageModel.h"
+#include "pages/PageReadInfo.h"
 
 #include <QElapsedTimer>
 #include <QFuture>
@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <memory>
 
 class ComAdapter;
 class MdnsAdapter;
@@ -108,12 +110,12 @@ private:
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
     void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
 
-    ComAdapter *comAdapter = nullptr;
-    MdnsAdapter *mdnsAdapter = nullptr;
+    std::unique_ptr<ComAdapter> comAdapter;
+    std::unique_ptr<MdnsAdapter> mdnsAdapter;
     QFuture<void> progressFuture;
-    QFutureWatcher<void> *progressWatcher = nullptr;
+    std::unique_ptr<QFutureWatcher<void>> progressWatcher;
     QFuture<void> mdnsFuture;
-    QFutureWatcher<void> *mdnsWatcher = nullptr;
+    std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;
     QMap<SortString, MeterTask> meterTasks;
     QMap<int, BootTask> bootTasks;
     QElapsedTimer operationTimer;

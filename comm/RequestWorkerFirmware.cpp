@@ -231,7 +231,7 @@ void RequestWorker::mdnsScanStart()
     // One scan at a time: the adapter's lists belong to the scan under way.
     if (mdnsWatcher->isRunning())
         return;
-    mdnsFuture = QtConcurrent::run(mdnsAdapter, &MdnsAdapter::scan);
+    mdnsFuture = QtConcurrent::run(mdnsAdapter.get(), &MdnsAdapter::scan);
     mdnsWatcher->setFuture(mdnsFuture);
 }
 

@@ -1,5 +1,7 @@
 #include "comm/Translator.h"
 
+#include "pages/DataType.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -161,7 +163,8 @@ const quint64 notFitting = ~quint64(0);
 
 bool isNumericType(int dataType)
 {
-    return (dataType >= 1 && dataType <= 9) || (dataType >= 11 && dataType <= 18);
+    return (dataType >= DataType::Int32 && dataType <= DataType::Float32Character)
+        || (dataType >= DataType::Int16 && dataType <= DataType::Int32FloatThousandths);
 }
 
 // The codes that read only N, from N itself: shared by the text path and the direct
@@ -172,21 +175,21 @@ QVariant numericValue(int dataType, quint64 n)
     const quint32 u32 = n <= 0xFFFFFFFFull ? quint32(n) : 0;
     const quint16 u16 = n <= 0xFFFFull ? quint16(n) : 0;
     switch (dataType) {
-    case 1:
+    case DataType::Int32:
         return QVariant(int(s32));
-    case 2:
+    case DataType::Int32Tenths:
         return QVariant(float(s32) / 10.0f);
-    case 3:
-    case 4:
-    case 5:
+    case DataType::Float32:
+    case DataType::Float32Same4:
+    case DataType::Float32Same5:
         return smallAsZero(bitsToFloat(u32));
-    case 6:
+    case DataType::Float32Hundredths:
         return smallAsZero(float(double(bitsToFloat(u32)) / 100.0));
-    case 7:
+    case DataType::Float32Thousandths:
         return smallAsZero(float(double(bitsToFloat(u32)) / 1000.0));
-    case 8:
+    case DataType::Float32Percent:
         return smallAsZero(bitsToFloat(u32) * 100.0f);
-    case 9: {
+    case DataType::Float32Character: {
         if (u32 == 0)
             return QVariant(QStringLiteral("N/A"));
         const double d = double(bitsToFloat(u32));
@@ -195,21 +198,21 @@ QVariant numericValue(int dataType, quint64 n)
             code = int(std::trunc(d));
         return QVariant::fromValue(char(code & 0xFF));
     }
-    case 11:
+    case DataType::Int16:
         return QVariant(float(qint16(u16)));
-    case 12:
+    case DataType::Int16Tenths:
         return QVariant(float(qint16(u16)) / 10.0f);
-    case 13:
+    case DataType::Int16Hundredths:
         return QVariant(float(qint16(u16)) / 100.0f);
-    case 14:
+    case DataType::Int16Thousandths:
         return QVariant(float(qint16(u16)) / 1000.0f);
-    case 15:
+    case DataType::Int32Float:
         return QVariant(float(qint32(u32)));
-    case 16:
+    case DataType::Int32FloatTenths:
         return QVariant(float(qint32(u32)) / 10.0f);
-    case 17:
+    case DataType::Int32FloatHundredths:
         return QVariant(float(qint32(u32)) / 100.0f);
-    case 18:
+    case DataType::Int32FloatThousandths:
         return QVariant(float(qint32(u32)) / 1000.0f);
     default:
         return QVariant();
@@ -280,7 +283,7 @@ QVariant Translator::decodeRegisters(const quint16 *words, const int &count, con
         }
         return numericValue(dataType, n);
     }
-    if (dataType == 34 || dataType == 35) {
+    if (dataType == DataType::BitField || dataType == DataType::BitFieldSame35) {
         // S32 in base 2, padded to 16 digits a word, straight from the words.
         quint64 n = 0;
         int significant = 0;
@@ -307,7 +310,7 @@ QVariant Translator::decodeBits(const quint8 *bits, const int &count, const int 
                                 const int &offset) const
 {
     Q_UNUSED(count)
-    if (dataType != 1)
+    if (dataType != DataType::Int32)
         return QVariant();
     return QVariant(int(bits[offset] != 0));
 }
@@ -320,60 +323,60 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
         return numericValue(dataType, readHex(text, n) ? n : notFitting);
     }
     switch (dataType) {
-    case 19: {
+    case DataType::TextVersionHead: {
         const QString s = registerString(text, count);
         return QVariant(s.isEmpty() ? QStringLiteral("N/A") : withPointAfterFirst(s.left(3)));
     }
-    case 20: {
+    case DataType::TextVersionTail: {
         const QString s = registerString(text, count);
         return QVariant(s.isEmpty() ? QStringLiteral("N/A") : withPointAfterFirst(s.right(3)));
     }
-    case 21:
+    case DataType::WordPointWord:
         return QVariant(QString::number(word(text, 0)) + QLatin1Char('.') + dec(word(text, lastWord), 2));
-    case 22:
+    case DataType::DottedBytes:
         return QVariant(joined(bytes(text, 0, 4), {".", ".", "."}, 3));
-    case 23: {
+    case DataType::FactorDateTime: {
         const float v = float(qint16(quint16(word(text, 0)))) / 1000.0f;
         return QVariant(QString::number(double(v), 'f', 3) + QStringLiteral(" * 20")
                         + joined(bytes(text, 2, 6), dateTimeSeparators));
     }
-    case 24:
+    case DataType::WordMonthDayTime:
         return QVariant(joined(words(text, 0, 4), {"-", " ", ":"}));
-    case 25:
+    case DataType::WordDate:
         return QVariant(joined(words(text, 0, 2), {"-"}));
-    case 26:
+    case DataType::WordTime:
         return QVariant(joined(words(text, 0, 2), {":"}));
-    case 27:
+    case DataType::WordDayTime:
         return QVariant(joined(words(text, 0, 4), {" ", ":", ":"}));
-    case 28: {
+    case DataType::TextDate: {
         const QString s = registerString(text, count);
         if (s.isEmpty())
             return QVariant(QStringLiteral("N/A"));
         return QVariant(QStringLiteral("20") + s.mid(0, 2) + QLatin1Char('-') + s.mid(2, 2)
                         + QLatin1Char('-') + s.mid(4, 2));
     }
-    case 29:
+    case DataType::WordDateTime:
         return QVariant(joined(words(text, 0, 6), dateTimeSeparators));
-    case 30:
+    case DataType::WordDateTimeSeconds:
         return QVariant(joined(words(text, 0, 7), dateTimeSeparators));
-    case 31:
+    case DataType::ByteDateTimeWord:
         return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators)
                         + QLatin1Char(':') + QString::number(word(text, lastWord)));
-    case 32:
+    case DataType::ByteDateTime:
         return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators));
-    case 33: {
+    case DataType::WeekdayDateTime: {
         static const QStringList weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
         const QString s = dec(word(text, 1), 4) + QLatin1Char('-')
             + joined(words(text, 2, 5), {"-", " ", ":", ":"});
         return QVariant(s + QStringLiteral(", ") + weekdays.value(int(word(text, 0))));
     }
-    case 34:
-    case 35:
+    case DataType::BitField:
+    case DataType::BitFieldSame35:
         return QVariant(QString::number(readS32(text), 2).rightJustified(16 * count, QLatin1Char('0')));
-    case 36:
+    case DataType::HexText:
         return QVariant(text);
-    default: // 0, 10 and every code without a row of its own
+    default: // Text, TextSame10 and every code without a row of its own
         return QVariant(textOrNA(registerString(text, count)));
     }
 }
@@ -469,7 +472,7 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
         return true;
     }
     switch (dataType) {
-    case 0: {
+    case DataType::Text: {
         const QString text = value.toString();
         for (int i = 0; i < text.size() && i < 2 * count; ++i) {
             const ushort code = text.at(i).unicode();
@@ -491,26 +494,26 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
             words[1] = quint16((p2 * 256 + p3) & 0xFFFF);
         return true;
     }
-    case 24:
+    case DataType::WordMonthDayTime:
         encodePairs(words, withoutChars(value.toString(), "- :"), count, 4);
         return true;
-    case 25:
+    case DataType::WordDate:
         encodePairs(words, withoutChars(value.toString(), "-"), count, 2);
         return true;
-    case 26:
+    case DataType::WordTime:
         encodePairs(words, withoutChars(value.toString(), ":"), count, 2);
         return true;
-    case 27:
+    case DataType::WordDayTime:
         encodePairs(words, withoutChars(value.toString(), " :"), count, 4);
         return true;
-    case 34:
-    case 35: {
+    case DataType::BitField:
+    case DataType::BitFieldSame35: {
         bool ok = false;
         const qulonglong n = value.toString().toULongLong(&ok, 2);
         words[0] = quint16((ok && n <= 0x7FFFFFFFull) ? (n & 0xFFFF) : 0);
         return true;
     }
-    case 36: {
+    case DataType::HexText: {
         const QString text = value.toString();
         for (int k = 0; k < count && 4 * k < text.size(); ++k) {
             bool ok = false;

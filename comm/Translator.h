@@ -5,8 +5,8 @@
 #include <QVariant>
 
 // Turns register words into display values and values back into words, by the
-// data type code of a register definition. Holds no state: every operation
-// depends only on its arguments, so it may run on any thread.
+// data type code of a register definition (named in pages/DataType.h). Holds no
+// state: every operation depends only on its arguments, so it may run on any thread.
 class Translator : public QObject
 {
     Q_OBJECT

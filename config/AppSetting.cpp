@@ -2,6 +2,7 @@
 #include "config/JsonValues.h"
 
 #include "config/SettingCodec.h"
+#include "meter/FamilyDescriptor.h"
 #include "meter/RegisterKeys.h"
 #include "platform/ComPortMap.h"
 
@@ -116,12 +117,12 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     loadSettingFile(settingPath);
 
     m_modelTable.clear();
-    m_modelTable.insert(0, ModelEntry{QStringLiteral("AHB"), QStringLiteral("VantrelX-V3"),
-                                      QStringLiteral("VantrelX-V3"),
-                                      QStringLiteral("://Resource/Icons/60/VantrelX_60x60-72.png")});
-    m_modelTable.insert(1, ModelEntry{QStringLiteral("CLD"), QStringLiteral("VantrelM-V4"),
-                                      QStringLiteral("VantrelM-V4"),
-                                      QStringLiteral("://Resource/Icons/60/VantrelM_60x60-72.png")});
+    for (const MeterModel model : FamilyRegistry::families()) {
+        const FamilyDescriptor *family = FamilyRegistry::find(model);
+        if (!family->modelCode.isEmpty())
+            m_modelTable.insert(model, ModelEntry{family->modelCode, family->modelName,
+                                                  family->displayName, family->iconPath});
+    }
     return ReturnMsg::ok();
 }
 
@@ -333,7 +334,6 @@ int AppSetting::registerId(const MeterModel &model, const QString &keyName) cons
 
 SettingDescription AppSetting::describeSetting(const IniSetting &setting) const
 {
-    static const char *const modelTexts[] = {"VantrelX-V3", "VantrelM-V4", "OvriDC-EV"};
     static const char *const connectionTexts[] = {"Modbus RTU", "Modbus TCP"};
     static const char *const parityTexts[] = {"None 1", "None 2", "Odd", "Even"};
     const auto pick = [](const char *const *texts, int count, int code) {
@@ -341,7 +341,8 @@ SettingDescription AppSetting::describeSetting(const IniSetting &setting) const
     };
 
     SettingDescription d;
-    d.modelText = pick(modelTexts, 3, setting.commonSetting.meterModel);
+    const FamilyDescriptor *family = FamilyRegistry::find(setting.commonSetting.meterModel);
+    d.modelText = family ? family->displayName : QStringLiteral("N/A");
     d.connectionText = pick(connectionTexts, 2, setting.commonSetting.connectWay);
     d.commonItems.insert(QStringLiteral("Scan Rate"), QString::number(setting.modbusCommonSetting.scanRate));
     d.commonItems.insert(QStringLiteral("Time Out"), QString::number(setting.modbusCommonSetting.timeout));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "config/IniSetting.h"
 #include "config/ModelEntry.h"
 #include "config/SettingDescription.h"
+#include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ReturnMsg.h"
 

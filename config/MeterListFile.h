@@ -1,7 +1,7 @@
 #pragma once
 
-#include "config/IniSetting.h"
 #include "config/SettingCodec.h"
+#include "meter/IniSetting.h"
 
 #include <QJsonObject>
 #include <QPair>

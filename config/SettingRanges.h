@@ -1,6 +1,6 @@
 #pragma once
 
-#include "config/IniSetting.h"
+#include "meter/IniSetting.h"
 
 // The values the start window can show for each field of a connection setting, and the
 // default a field takes when "setting.ini" holds a value outside them (0 for an absent

@@ -47,11 +47,7 @@ ComAdapter::ComAdapter()
 {
 }
 
-ComAdapter::~ComAdapter()
-{
-    delete[] receiveBuffer;
-    delete updater;
-}
+ComAdapter::~ComAdapter() = default;
 
 void ComAdapter::setConfigPath(const QString& path)
 {
@@ -249,8 +245,8 @@ bool ComAdapter::send(int comNum, const BootFrame& frame, int pauseMs)
 
 int ComAdapter::judge(int comNum, int step)
 {
-    const int length = receiveReply(comNum, receiveBuffer);
-    return updater->checkReply(step, length, receiveBuffer);
+    const int length = receiveReply(comNum, receiveBuffer.get());
+    return updater->checkReply(step, length, receiveBuffer.get());
 }
 
 int ComAdapter::enterBootMode(const int& comNum, const QString& filePath)
@@ -349,7 +345,7 @@ int ComAdapter::identify(int comNum)
     };
 
     if (judge(comNum, 3) == 0) {
-        fillRecords(receiveBuffer);
+        fillRecords(receiveBuffer.get());
         qCDebug(lcFirmware).noquote() << fileInfo.model + fileInfo.hardVer + bootInfo.model + bootInfo.hardVer
                 + bootInfo.softVer;
         sleepMs(t.acceptPauseMs);
@@ -361,8 +357,8 @@ int ComAdapter::identify(int comNum)
         return 1;
     // The status reply names the boot loader ("FP00" and its versions); keep it,
     // with the file's identification taken before the frame is patched.
-    fillRecords(receiveBuffer);
-    if (!send(comNum, updater->patchIdentifyFrame(receiveBuffer), t.commandPauseMs)) {
+    fillRecords(receiveBuffer.get());
+    if (!send(comNum, updater->patchIdentifyFrame(receiveBuffer.get()), t.commandPauseMs)) {
         closePort(comNum);
         return 1;
     }

@@ -70,9 +70,9 @@ private:
     void setProgress(float percent) { writeProgress.store(percent, std::memory_order_relaxed); }
 
     std::map<int, std::unique_ptr<SerialPort>> portHandles;
-    MeterUpdater* updater = nullptr;
+    std::unique_ptr<MeterUpdater> updater;
     BinInfo fileInfo;
     BootDeviceInfo bootInfo;
     std::atomic<float> writeProgress { 0.0f };
-    std::uint8_t* receiveBuffer = nullptr;
+    std::unique_ptr<std::uint8_t[]> receiveBuffer;
 };

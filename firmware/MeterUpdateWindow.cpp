@@ -4,6 +4,7 @@
 
 #include "config/AppSetting.h"
 #include "firmware/FirmwareLogging.h"
+#include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "widgets/SelectCheckBox.h"
@@ -158,12 +159,9 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
 
         setCell(i, PortColumn, portText(comNum));
         setCell(i, SerialColumn, meter ? meter->serialNumber() : QString());
-        QString family;
-        if (meter && meter->model() == 0)
-            family = QStringLiteral("VantrelX-V3");
-        else if (meter && meter->model() == 1)
-            family = QStringLiteral("VantrelM-V4");
-        setCell(i, ModelColumn, family);
+        // The families of the model table are named; a family without a row stays blank.
+        const FamilyDescriptor *family = meter ? FamilyRegistry::find(meter->model()) : nullptr;
+        setCell(i, ModelColumn, family && !family->modelCode.isEmpty() ? family->modelName : QString());
         setCell(i, HardwareColumn, QString());
         setCell(i, SoftwareColumn, QString());
         setCell(i, StatusColumn, QString());

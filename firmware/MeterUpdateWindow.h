@@ -2,12 +2,11 @@
 
 #include "meter/SortString.h"
 
+#include <QScopedPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
-
-#include <memory>
 
 namespace Ui {
 class MeterUpdateWindow;
@@ -69,7 +68,7 @@ private:
     void setStatusCell(int row, const QString& text, const QColor& colour);
     void showPhase(const QString& text);
 
-    std::unique_ptr<Ui::MeterUpdateWindow> ui;
+    QScopedPointer<Ui::MeterUpdateWindow> ui;
     QString filePath;
     QString fileName;
     bool selectAllState = false;

@@ -1,5 +1,6 @@
 #include "meter/Meter.h"
 
+#include "meter/FamilyDescriptor.h"
 #include "meter/ModelCatalogue.h"
 #include "meter/RegisterKeys.h"
 #include "meter/RegisterMapLoader.h"
@@ -223,23 +224,9 @@ ReturnMsg Meter::checkFirmwareVersion(const QString &firmwareVersion)
 {
     const QString head = QStringLiteral("Your system version is ") + firmwareVersion
         + QStringLiteral(", please upgrade to a version above ");
-    switch (m_model) {
-    case 0:
-        if (firmwareVersion < vantrelXV3MinimumVersion)
-            return ReturnMsg::failure(head + vantrelXV3MinimumVersion
-                                      + QStringLiteral(" or use Quorvane!"));
-        break;
-    case 1:
-        if (firmwareVersion < vantrelMV4MinimumVersion)
-            return ReturnMsg::failure(head + vantrelMV4MinimumVersion + QStringLiteral("!"));
-        break;
-    case 2:
-        if (firmwareVersion < ovriDCEVMinimumVersion)
-            return ReturnMsg::failure(head + ovriDCEVMinimumVersion + QStringLiteral("!"));
-        break;
-    default:
-        break;
-    }
+    const FamilyDescriptor *family = FamilyRegistry::find(m_model);
+    if (family && firmwareVersion < family->minimumFirmware)
+        return ReturnMsg::failure(head + family->minimumFirmware + family->upgradeAdvice);
     m_firmwareVersion = firmwareVersion;
     return ReturnMsg::ok();
 }

@@ -71,7 +71,3 @@ QMap<QString, ModelInfo> buildModelCatalogue()
 } // namespace
 
 const QMap<QString, ModelInfo> modelCatalogue = buildModelCatalogue();
-
-const QString vantrelXV3MinimumVersion = QStringLiteral("6.06");
-const QString vantrelMV4MinimumVersion = QStringLiteral("6.13");
-const QString ovriDCEVMinimumVersion = QStringLiteral("1.01");

@@ -1,13 +1,6 @@
 #include "meter/RegisterMapLoader.h"
 
-#include "models/ovridcev/OvriDCEVRegisterMap.h"
-
-#ifdef QV_HAVE_VANTRELX
-#include "models/vantrelx/VantrelXV3RegisterMap.h"
-#endif
-#ifdef QV_HAVE_VANTRELM
-#include "models/vantrelm/VantrelMV4RegisterMap.h"
-#endif
+#include "meter/FamilyDescriptor.h"
 
 void RegisterMapLoader::loadBase(const RegisterMap &base, RegisterMap &map)
 {
@@ -41,36 +34,12 @@ void RegisterMapLoader::load(const RegisterMap &base, const RegisterPatchMap &pa
 
 const RegisterMap *RegisterMapLoader::baseMap(int model)
 {
-    switch (model) {
-#ifdef QV_HAVE_VANTRELX
-    case 0:
-        return &vantrelXV3RegisterMap;
-#endif
-#ifdef QV_HAVE_VANTRELM
-    case 1:
-        return &vantrelMV4RegisterMap;
-#endif
-    case 2:
-        return &ovriDCEVRegisterMap;
-    default:
-        return nullptr;
-    }
+    const FamilyDescriptor *family = FamilyRegistry::find(model);
+    return family ? family->baseMap : nullptr;
 }
 
 const RegisterPatchMap *RegisterMapLoader::patchMap(int model)
 {
-    switch (model) {
-#ifdef QV_HAVE_VANTRELX
-    case 0:
-        return &vantrelXV3RegisterPatches;
-#endif
-#ifdef QV_HAVE_VANTRELM
-    case 1:
-        return &vantrelMV4RegisterPatches;
-#endif
-    case 2:
-        return &ovriDCEVRegisterPatches;
-    default:
-        return nullptr;
-    }
+    const FamilyDescriptor *family = FamilyRegistry::find(model);
+    return family ? family->patches : nullptr;
 }

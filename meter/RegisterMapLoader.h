@@ -20,7 +20,7 @@ public:
     static void load(const RegisterMap &base, const RegisterPatchMap &patches,
                      const QString &firmwareVersion, RegisterMap &map,
                      QMap<int, QVariant> &values);
-    // The family's built-in tables; null for a model outside 0 to 2.
+    // The registered family's built-in tables; null for any other number.
     static const RegisterMap *baseMap(int model);
     static const RegisterPatchMap *patchMap(int model);
 };

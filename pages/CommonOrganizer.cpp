@@ -1,13 +1,11 @@
 #include "pages/CommonOrganizer.h"
 
+#include "meter/FamilyDescriptor.h"
 #include "pages/PageKind.h"
 #include "pages/ParseJsonLoader.h"
 
 
 namespace {
-
-const QString independentWiring = QStringLiteral("Independent Wiring");
-const QString independentWiringReading = QStringLiteral("Independent Wiring Reading");
 
 // Leaves out, for each hidden name, the first element equal to it (each name
 // is used up by the element it removes).
@@ -78,45 +76,10 @@ QVector<QString> CommonOrganizer::getInitialPageListUnfiltered() const
 
 QVector<QString> CommonOrganizer::getHiddenPageList(const ModelInfo &modelInfo) const
 {
-    const QString waveform = QStringLiteral("Waveform");
-    const QString eventLog = QStringLiteral("Event Log");
-    const QString dataLog = QStringLiteral("Data Log");
-    const QString touSetting = QStringLiteral("TOU Setting");
-    const QString touReading = QStringLiteral("TOU Reading");
-    const int variant = modelInfo.variant;
-
-    if (modelInfo.family == 0) {
-        switch (modelInfo.edition) {
-        case 0:
-            if (variant == 0)
-                return {waveform, eventLog};
-            if (variant == 2)
-                return {dataLog, waveform, eventLog, touSetting, touReading};
-            return {};
-        case 1:
-            return {independentWiring, independentWiringReading, waveform, eventLog};
-        case 2:
-            switch (variant) {
-            case 3:
-                return {independentWiring, independentWiringReading, dataLog, waveform, eventLog,
-                        touSetting, touReading};
-            case 4:
-                return {independentWiring, independentWiringReading, waveform, eventLog, touSetting,
-                        touReading};
-            case 5:
-                return {independentWiring, independentWiringReading, waveform, eventLog};
-            case 6:
-                return {independentWiring, independentWiringReading, touSetting, touReading};
-            default:
-                return {independentWiring, independentWiringReading};
-            }
-        default:
-            return {};
-        }
-    }
-    if (modelInfo.family == 1 && variant == 8)
-        return {QStringLiteral("Event Setting"), eventLog};
-    return {};
+    const FamilyDescriptor *family = FamilyRegistry::find(modelInfo.family);
+    if (!family || !family->hiddenPages)
+        return {};
+    return family->hiddenPages(modelInfo);
 }
 
 QStringList CommonOrganizer::pageNames() const

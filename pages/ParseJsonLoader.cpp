@@ -1,6 +1,7 @@
 #include "pages/ParseJsonLoader.h"
 
 #include "config/AppSetting.h"
+#include "meter/FamilyDescriptor.h"
 
 #include <QDebug>
 #include <QDir>
@@ -57,30 +58,18 @@ void storeMembers(ItemPropertyMap &map, int model, const QJsonObject &members)
 
 QString ParseJsonLoader::familyFolder(int model)
 {
-    switch (model) {
-    case 0:
-        return QStringLiteral("/VantrelXV3/");
-    case 1:
-        return QStringLiteral("/VantrelMV4/");
-    case 2:
-        return QStringLiteral("/OvriDCEV/");
-    default:
+    const FamilyDescriptor *family = FamilyRegistry::find(model);
+    if (!family || family->parseFolder.isEmpty())
         return QString();
-    }
+    return QLatin1Char('/') + family->parseFolder + QLatin1Char('/');
 }
 
 QString ParseJsonLoader::parseFileName(int model)
 {
-    switch (model) {
-    case 0:
-        return QStringLiteral("VantrelXV3_Parse.json");
-    case 1:
-        return QStringLiteral("VantrelMV4_Parse.json");
-    case 2:
-        return QStringLiteral("OvriDCEV_Parse.json");
-    default:
+    const FamilyDescriptor *family = FamilyRegistry::find(model);
+    if (!family || family->parseFolder.isEmpty())
         return QString();
-    }
+    return family->parseFolder + QStringLiteral("_Parse.json");
 }
 
 QString ParseJsonLoader::overlayVersion(const QString &fileName)

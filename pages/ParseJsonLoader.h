@@ -9,7 +9,7 @@ class ParseJsonLoader
 {
 public:
     // The family folder ("/OvriDCEV/") and Parse file name of a model; empty
-    // texts for a model other than 0, 1 and 2.
+    // texts for a number no registered family has.
     static QString familyFolder(int model);
     static QString parseFileName(int model);
 

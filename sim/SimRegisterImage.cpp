@@ -1,8 +1,10 @@
 #include "sim/SimRegisterImage.h"
 
+#include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/ModelCatalogue.h"
 #include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
 
 #include <cstring>
 
@@ -48,7 +50,8 @@ SimRegisterImage::~SimRegisterImage()
 
 QString SimRegisterImage::defaultFirmware(int family)
 {
-    return family == 2 ? QStringLiteral("1.05") : QStringLiteral("6.15");
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    return descriptor ? descriptor->sampleFirmware : QString();
 }
 
 QString SimRegisterImage::defaultModelCode(int family)
@@ -115,51 +118,69 @@ void SimRegisterImage::fillDefaults()
             continue;
         QVector<quint16> w(d.count, 0);
         switch (d.dataType) {
-        case 1:
+        case DataType::Int32:
             w[d.count - 1] = quint16(small);
             break;
-        case 2: case 11: case 12: case 13: case 14:
+        case DataType::Int32Tenths:
+        case DataType::Int16:
+        case DataType::Int16Tenths:
+        case DataType::Int16Hundredths:
+        case DataType::Int16Thousandths:
             w[d.count - 1] = quint16(small * 10 + 3);
             break;
-        case 3: case 4: case 5: case 6: case 7: case 8: case 9:
+        case DataType::Float32:
+        case DataType::Float32Same4:
+        case DataType::Float32Same5:
+        case DataType::Float32Hundredths:
+        case DataType::Float32Thousandths:
+        case DataType::Float32Percent:
+        case DataType::Float32Character:
             if (d.count >= 2) {
                 const float f = 200.0f + float(small) + 0.5f;
                 w[0] = floatHigh(f);
                 w[1] = floatLow(f);
             }
             break;
-        case 15: case 16: case 17: case 18:
+        case DataType::Int32Float:
+        case DataType::Int32FloatTenths:
+        case DataType::Int32FloatHundredths:
+        case DataType::Int32FloatThousandths:
             w[d.count - 1] = quint16(small * 1000 + 5);
             break;
-        case 21:
+        case DataType::WordPointWord:
             w[0] = 1;
             w[d.count - 1] = 0;
             break;
-        case 22:
+        case DataType::DottedBytes:
             w[0] = 0xC0A8;
             if (d.count > 1)
                 w[1] = quint16(0x0100 | quint16(small));
             break;
-        case 23:
+        case DataType::FactorDateTime:
             if (d.count >= 4)
                 w = {quint16(small * 10), 0x1707, 0x120C, 0x2238};
             break;
-        case 24: case 27:
+        case DataType::WordMonthDayTime:
+        case DataType::WordDayTime:
             w = QVector<quint16>{7, 18, 12, 34}.mid(0, d.count);
             break;
-        case 25: case 26:
+        case DataType::WordDate:
+        case DataType::WordTime:
             w = QVector<quint16>{7, 18}.mid(0, d.count);
             break;
-        case 29: case 30:
+        case DataType::WordDateTime:
+        case DataType::WordDateTimeSeconds:
             w = QVector<quint16>{23, 7, 18, 12, 34, 56, 0}.mid(0, d.count);
             break;
-        case 31: case 32:
+        case DataType::ByteDateTimeWord:
+        case DataType::ByteDateTime:
             w = QVector<quint16>{0x1707, 0x120C, 0x2238, 0}.mid(0, d.count);
             break;
-        case 33:
+        case DataType::WeekdayDateTime:
             w = QVector<quint16>{2, 2023, 7, 18, 12, 34, 56}.mid(0, d.count);
             break;
-        case 34: case 35:
+        case DataType::BitField:
+        case DataType::BitFieldSame35:
             w[d.count - 1] = 0x0005;
             break;
         default: // texts and block registers stay as the single keys leave them

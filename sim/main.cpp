@@ -1,6 +1,7 @@
 // quorvane2-sim: a simulated power meter for trying the program without a meter and
 // for the end-to-end tests. It serves one meter's register image over Modbus TCP or
 // Modbus RTU; see the README for starting it by hand.
+#include "models/BuiltInFamilies.h"
 #include "sim/SimRegisterImage.h"
 #include "sim/SimServer.h"
 
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane2-sim"));
+    registerBuiltInFamilyMaps();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated VantrelX, VantrelM or OvriDC EV meter."));

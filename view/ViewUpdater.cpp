@@ -1,13 +1,11 @@
 #include "view/ViewUpdater.h"
 
 #include "config/AppSetting.h"
+#include "meter/FamilyDescriptor.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
-#include "view/OvriDCEVRestrictor.h"
-#include "view/VantrelMV4Restrictor.h"
-#include "view/VantrelXV3Restrictor.h"
 #include "widgets/SheetLook.h"
 
 #include <QCheckBox>
@@ -26,36 +24,15 @@ ViewUpdater::ViewUpdater(QObject *parent, QWidget *pageArea, int model)
     createRestrictor();
 }
 
-ViewUpdater::~ViewUpdater()
-{
-    delete restrictor;
-}
+ViewUpdater::~ViewUpdater() = default;
 
 void ViewUpdater::createRestrictor()
 {
-    switch (model) {
-    case 0: {
-        auto *r = new VantrelXV3Restrictor;
-        r->initRestrictionTables();
-        restrictor = r;
-        break;
-    }
-    case 1: {
-        auto *r = new VantrelMV4Restrictor;
-        r->initRestrictionTables();
-        restrictor = r;
-        break;
-    }
-    case 2: {
-        auto *r = new OvriDCEVRestrictor;
-        r->initRestrictionTables();
-        restrictor = r;
-        break;
-    }
-    default:
-        restrictor = new CommonRestrictor;
-        break;
-    }
+    const FamilyDescriptor *family = FamilyRegistry::find(model);
+    if (family && family->createRestrictor)
+        restrictor.reset(family->createRestrictor());
+    else
+        restrictor.reset(new CommonRestrictor);
 }
 
 void ViewUpdater::setItemInfoMap(const ItemInfoMap &map)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
 class CommonRestrictor;
 class QButtonGroup;
 class QCheckBox;
@@ -57,7 +59,7 @@ public:
     // ascending name order. A bit item without a name writes its own register.
     QVector<ModbusValuePair> editedWrites(QWidget *page) const;
     // The family restrictor (owned; never null).
-    const CommonRestrictor *restrictorObject() const { return restrictor; }
+    const CommonRestrictor *restrictorObject() const { return restrictor.get(); }
 
     void updatePage(const QString &pageName, const QVector<ModbusValuePair> &values, const int &kind, QWidget *page);
     void trackPage(const QVector<ModbusValuePair> &values, const int &kind, QWidget *page);
@@ -171,7 +173,7 @@ private:
     ItemInfoMap infoMap;
     QWidget *pageArea;
     int model;
-    CommonRestrictor *restrictor = nullptr;
+    std::unique_ptr<CommonRestrictor> restrictor;
 
     // Item containers of the page last looked up, by register id. The page's
     // layout is made anew with every build, so it tells a rebuilt page apart.

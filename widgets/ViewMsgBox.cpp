@@ -11,10 +11,7 @@ ViewMsgBox::ViewMsgBox(QWidget* parent)
     ui->setupUi(this);
 }
 
-ViewMsgBox::~ViewMsgBox()
-{
-    delete ui;
-}
+ViewMsgBox::~ViewMsgBox() = default;
 
 void ViewMsgBox::setText(const QString& text)
 {

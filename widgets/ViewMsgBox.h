@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QScopedPointer>
 
 namespace Ui {
 class ViewMsgBox;
@@ -21,5 +22,5 @@ public:
     void setIcon(const QString& filePath);
 
 private:
-    Ui::ViewMsgBox* ui;
+    QScopedPointer<Ui::ViewMsgBox> ui;
 };

@@ -3,10 +3,10 @@
 #include "ui_ViewWindow.h"
 
 #include "config/AppSetting.h"
+#include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
-#include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
@@ -26,15 +26,6 @@
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
 #include "window/WindowLogging.h"
-
-#if __has_include("models/vantrelx/VantrelXV3Organizer.h")
-#include "models/vantrelx/VantrelXV3Organizer.h"
-#define QV_HAVE_VANTRELX_PAGES 1
-#endif
-#if __has_include("models/vantrelm/VantrelMV4Organizer.h")
-#include "models/vantrelm/VantrelMV4Organizer.h"
-#define QV_HAVE_VANTRELM_PAGES 1
-#endif
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -99,9 +90,7 @@ ViewWindow::~ViewWindow()
     // The pages are children of the page area; the templates only build them.
     qDeleteAll(templates);
     templates.clear();
-    delete organizer;
-    organizer = nullptr;
-    delete ui;
+    organizer.reset();
 }
 
 void ViewWindow::prepare()
@@ -117,31 +106,12 @@ void ViewWindow::prepare()
 
 CommonOrganizer *ViewWindow::createOrganizer(int family, const QString &firmwareVersion)
 {
-    switch (family) {
-#ifdef QV_HAVE_VANTRELX_PAGES
-    case 0: {
-        auto *o = new VantrelXV3Organizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-#endif
-#ifdef QV_HAVE_VANTRELM_PAGES
-    case 1: {
-        auto *o = new VantrelMV4Organizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-#endif
-    case 2: {
-        auto *o = new OvriDCEVOrganizer(nullptr);
-        o->organize(firmwareVersion);
-        return o;
-    }
-    default:
-        // A family whose page model is not built in yet: empty trees, nothing to open.
-        qCDebug(lcWindow) << "No page model for meter family" << family;
-        return new CommonOrganizer(nullptr);
-    }
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    if (descriptor && descriptor->createOrganizer)
+        return descriptor->createOrganizer(firmwareVersion);
+    // A family whose page model is not built in yet: empty trees, nothing to open.
+    qCDebug(lcWindow) << "No page model for meter family" << family;
+    return new CommonOrganizer(nullptr);
 }
 
 void ViewWindow::appendMenuEntry(QStandardItemModel *treeModel, int row, const QString &title,
@@ -193,7 +163,7 @@ int ViewWindow::initialize(const ConnectResult &result)
     updater = new ViewUpdater(this, pageArea, model);
     connect(updater, &ViewUpdater::sendMsg, this, &ViewWindow::showMsg);
 
-    organizer = createOrganizer(model, result.firmwareVersion);
+    organizer.reset(createOrganizer(model, result.firmwareVersion));
 
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);
     const ModelInfo modelInfo = meter ? meter->modelInfo() : ModelInfo();
@@ -370,7 +340,7 @@ void ViewWindow::applyTemplate(const int &action)
     }
     ItemInfoMap map;
     if (t)
-        map = t->generatePage(pageArea, currentPage, organizer);
+        map = t->generatePage(pageArea, currentPage, organizer.get());
     updater->setItemInfoMap(map);
 }
 

@@ -14,10 +14,13 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+
+#include <memory>
 
 class CommonOrganizer;
 class CommonTemplate;
@@ -70,7 +73,7 @@ public:
     QWidget *pageWidget() const { return pageArea; }
     ViewMsgBox *messageBox() const { return msgBox; }
     ViewUpdater *viewUpdater() const { return updater; }
-    CommonOrganizer *pageOrganizer() const { return organizer; }
+    CommonOrganizer *pageOrganizer() const { return organizer.get(); }
 
     // Result handlers of the worker's operations (the main window's dispatch).
     void showReadResult(const int &ret);
@@ -186,7 +189,7 @@ private:
         return pageArea ? pageArea->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }
 
-    Ui::ViewWindow *ui;
+    QScopedPointer<Ui::ViewWindow> ui;
     bool initialized = false;
     bool connected = false;
     bool preloadDone = false;
@@ -202,7 +205,7 @@ private:
     QString serialNumber;
     int scanRate = 1000;
     int timerId = 0;
-    CommonOrganizer *organizer = nullptr;
+    std::unique_ptr<CommonOrganizer> organizer;
     QMap<int, CommonTemplate *> templates;
     ViewUpdater *updater = nullptr;
     QString currentPage;

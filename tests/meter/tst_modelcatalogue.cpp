@@ -1,5 +1,8 @@
 #include "meter/Meter.h"
 #include "meter/ModelCatalogue.h"
+#include "models/ovridcev/OvriDCEVFamily.h"
+#include "models/vantrelm/VantrelMFamily.h"
+#include "models/vantrelx/VantrelXFamily.h"
 
 #include <QtTest>
 

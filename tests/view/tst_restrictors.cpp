@@ -1,9 +1,9 @@
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "view/CommonRestrictor.h"
-#include "view/OvriDCEVRestrictor.h"
-#include "view/VantrelMV4Restrictor.h"
-#include "view/VantrelXV3Restrictor.h"
+#include "models/ovridcev/OvriDCEVRestrictor.h"
+#include "models/vantrelm/VantrelMV4Restrictor.h"
+#include "models/vantrelx/VantrelXV3Restrictor.h"
 #include "view/ViewUpdater.h"
 
 #include <QWidget>

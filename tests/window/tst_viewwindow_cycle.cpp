@@ -17,6 +17,7 @@
 #endif
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
+#include "window/WorkerWiring.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,15 +215,7 @@ void TestViewWindowCycle::workCycle()
     window = new TestedViewWindow;
     window->prepare();
     window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
-    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
-    connect(window, &ViewWindow::pageSetTimeSig, worker.get(), &RequestWorker::modbusPageSetTimeStart);
-    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
-    connect(window, &ViewWindow::pageEventReadSig, worker.get(), &RequestWorker::modbusPageEventReadStart);
-    connect(window, &ViewWindow::pageDualReadSig, worker.get(), &RequestWorker::modbusPageDualReadStart);
-    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
-    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
+    connectViewWindowToWorker(window, worker.get());
     reports.clear();
     connect(worker.get(), &RequestWorker::viewOperationFinished, window,
             [this](ViewOperation op, SortString, int ret) {

@@ -1,4 +1,4 @@
-#include "view/VantrelXV3Restrictor.h"
+#include "models/vantrelx/VantrelXV3Restrictor.h"
 
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 

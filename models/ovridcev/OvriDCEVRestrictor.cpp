@@ -1,4 +1,4 @@
-#include "view/OvriDCEVRestrictor.h"
+#include "models/ovridcev/OvriDCEVRestrictor.h"
 
 OvriDCEVRestrictor::OvriDCEVRestrictor() = default;
 

@@ -1,4 +1,4 @@
-#include "view/VantrelMV4Restrictor.h"
+#include "models/vantrelm/VantrelMV4Restrictor.h"
 
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 

@@ -1,0 +1,18 @@
+#include "window/WorkerWiring.h"
+
+#include "comm/RequestWorker.h"
+#include "window/ViewWindow.h"
+
+void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
+{
+    QObject::connect(window, &ViewWindow::pageReadSig, worker, &RequestWorker::modbusPageReadStart);
+    QObject::connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
+    QObject::connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);
+    QObject::connect(window, &ViewWindow::pageSetTimeSig, worker, &RequestWorker::modbusPageSetTimeStart);
+    QObject::connect(window, &ViewWindow::pageDataLogReadSig, worker,
+                     &RequestWorker::modbusPageDataLogReadStart);
+    QObject::connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
+    QObject::connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
+    QObject::connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
+    QObject::connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
+}
