@@ -157,17 +157,49 @@ PageRecord independentWiringEnergy(const PageItemFactory &f)
     });
 }
 
+// The VantrelX I/O module reading page with the raw values of the analogue
+// output and input beside their real values, and equal margins.
+PageRecord ioModuleReading(const PageRecord &vantrelX, const PageItemFactory &f, int module)
+{
+    PageRecord p = vantrelX;
+    p.margins = f.equalMargins(10);
+    const bool first = module == 1;
+    for (GroupLayout &section : p.layout) {
+        for (QVector<QString> &row : section.rows) {
+            for (QString &cell : row) {
+                if (cell == QLatin1String("AO;1*2"))
+                    cell = QStringLiteral("AO;2*2");
+                else if (cell == QLatin1String("AI;1*2"))
+                    cell = QStringLiteral("AI;2*2");
+            }
+        }
+    }
+    for (SectionGroups &section : p.sections) {
+        for (ItemGroup &group : section.groups) {
+            if (group.name == QLatin1String("AO"))
+                group.items = f.items(Label, {first ? K::IO21_AO1_SIM : K::IO22_AO1_SIM, first ? K::IO21_AO2_SIM : K::IO22_AO2_SIM}) + group.items;
+            else if (group.name == QLatin1String("AI"))
+                group.items = f.items(Label, {first ? K::IO31_AI1_SIM : K::IO32_AI1_SIM, first ? K::IO31_AI2_SIM : K::IO32_AI2_SIM}) + group.items;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 QVector<PageRecord> vantrelMReadingPages(const PageItemFactory &f)
 {
-    // Every VantrelX reading page but the two whose VantrelM registers differ.
+    // Every VantrelX reading page, those whose VantrelM registers differ replaced or derived.
     QVector<PageRecord> pages;
     for (const PageRecord &page : vantrelXReadingPages(f)) {
         if (page.name == QLatin1String("Real-Time Metering"))
             pages.append(realTimeMetering(f));
         else if (page.name == QLatin1String("Real-Time Energy"))
             pages.append(realTimeEnergy(f));
+        else if (page.name == QLatin1String("I/O Module 1 Reading"))
+            pages.append(ioModuleReading(page, f, 1));
+        else if (page.name == QLatin1String("I/O Module 2 Reading"))
+            pages.append(ioModuleReading(page, f, 2));
         else
             pages.append(page);
     }
