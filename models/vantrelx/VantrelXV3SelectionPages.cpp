@@ -86,6 +86,11 @@ QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QStri
     return builtInPages(f, ParameterCatalogue(ParameterCatalogue::VantrelX, f.properties(), map));
 }
 
+QVector<PageRecord> vantrelXSelectionPagesWith(const PageItemFactory &f, const ParameterCatalogue &catalogue)
+{
+    return builtInPages(f, catalogue);
+}
+
 QVector<PageRecord> vantrelXSelectionPages615(const PageItemFactory &f)
 {
     const RegisterMap map = effectiveRegisterMap(QStringLiteral("6.15"));
