@@ -34,8 +34,7 @@ QTableWidgetItem *tickItem()
 }
 } // namespace
 
-InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult)
-    : QWidget(parent), ui(new Ui::InitialWindow)
+InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult) : QWidget(parent), ui(new Ui::InitialWindow)
 {
     // The window neither shows nor uses the result of the settings load: a missing
     // folder or "setting.ini" does not stop the start.
@@ -48,10 +47,7 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult)
     refreshMeterTable();
 }
 
-InitialWindow::~InitialWindow()
-{
-    delete warningWindow;
-}
+InitialWindow::~InitialWindow() { delete warningWindow; }
 
 void InitialWindow::setupForm()
 {
@@ -136,8 +132,8 @@ void InitialWindow::connectControls()
     ui->slave_spin->setValue(iniSetting.modbusRTUSetting.slaveAddress);
     ui->unit_spin->setValue(iniSetting.modbusTCPSetting.unitId);
     ui->port_spin->setValue(iniSetting.modbusTCPSetting.portNum);
-    const int baudIndex =
-        ui->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate), Qt::MatchExactly);
+    const int baudIndex = ui->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate),
+                                                   Qt::MatchExactly);
     if (baudIndex >= 0)
         ui->baud_combo->setCurrentIndex(baudIndex);
     ui->parity_combo->setCurrentIndex(iniSetting.modbusRTUSetting.parity);
@@ -304,8 +300,8 @@ void InitialWindow::refreshMeterTable()
     table->setRowCount(0); // drops the widgets of the rows before
     table->setRowCount(meterVec.size());
     table->setColumnCount(4);
-    table->setHorizontalHeaderLabels(
-        {QStringLiteral("Selected"), QStringLiteral("Meter"), QStringLiteral("Operation"), QStringLiteral("Configure")});
+    table->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Meter"), QStringLiteral("Operation"),
+                                      QStringLiteral("Configure")});
     table->setColumnWidth(0, 60);
     table->setColumnWidth(1, 137);
     table->setColumnWidth(2, 67);

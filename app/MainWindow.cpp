@@ -38,14 +38,22 @@ const char *const windowSuffix = "_window";
 QString operationText(ViewOperation operation)
 {
     switch (operation) {
-    case ViewRead: return QStringLiteral(" Read ");
-    case ViewReadDataLog: return QStringLiteral(" Read Data Log ");
-    case ViewReadEventLog: return QStringLiteral(" Read Event Log ");
-    case ViewReadDualSourceLog: return QStringLiteral(" Read Dual Source Log ");
-    case ViewUpdate: return QStringLiteral(" Update ");
-    case ViewClear: return QStringLiteral(" Clear ");
-    case ViewSetTime: return QStringLiteral(" Set Time ");
-    case ViewSaveExportFile: return QStringLiteral(" Save Export File ");
+    case ViewRead:
+        return QStringLiteral(" Read ");
+    case ViewReadDataLog:
+        return QStringLiteral(" Read Data Log ");
+    case ViewReadEventLog:
+        return QStringLiteral(" Read Event Log ");
+    case ViewReadDualSourceLog:
+        return QStringLiteral(" Read Dual Source Log ");
+    case ViewUpdate:
+        return QStringLiteral(" Update ");
+    case ViewClear:
+        return QStringLiteral(" Clear ");
+    case ViewSetTime:
+        return QStringLiteral(" Set Time ");
+    case ViewSaveExportFile:
+        return QStringLiteral(" Save Export File ");
     }
     return QString();
 }
@@ -109,10 +117,10 @@ int MainWindow::finishStartUp()
 
 void MainWindow::disableUnusedActions()
 {
-    const QList<QAction *> unused = {ui->connect_action, ui->disconnect_action, ui->add_connect_action,
-                                     ui->remove_connect_action, ui->apply_action, ui->download_action,
-                                     ui->cascade_action, ui->horizontal_action, ui->tabview_action,
-                                     ui->vertical_action, ui->manual_action, ui->about_action};
+    const QList<QAction *> unused = {ui->connect_action,        ui->disconnect_action, ui->add_connect_action,
+                                     ui->remove_connect_action, ui->apply_action,      ui->download_action,
+                                     ui->cascade_action,        ui->horizontal_action, ui->tabview_action,
+                                     ui->vertical_action,       ui->manual_action,     ui->about_action};
     for (QAction *action : unused)
         action->setEnabled(false);
 }
@@ -176,11 +184,10 @@ void MainWindow::createMeterTabs()
                 auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix));
                 if (window && !window->isInitialized()) {
                     const ConnectResult result = worker->connectResult(key);
-                    ui->view_tab->setTabText(tabIndex, key + QStringLiteral(":") + result.serialNumber
-                                                           + QStringLiteral("(") + result.modelDisplayName
-                                                           + QStringLiteral(")"));
-                    const FamilyDescriptor *family =
-                        FamilyRegistry::find(result.setting.commonSetting.meterModel);
+                    ui->view_tab->setTabText(tabIndex,
+                                             key + QStringLiteral(":") + result.serialNumber + QStringLiteral("(")
+                                                 + result.modelDisplayName + QStringLiteral(")"));
+                    const FamilyDescriptor *family = FamilyRegistry::find(result.setting.commonSetting.meterModel);
                     if (family && !family->iconPath.isEmpty())
                         ui->view_tab->setTabIcon(tabIndex, QIcon(family->iconPath));
                     window->initialize(result);
@@ -266,9 +273,8 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    const QMessageBox::StandardButton answer =
-        QMessageBox::warning(this, QStringLiteral("Warning"), QStringLiteral("Do you want to exit?"),
-                             QMessageBox::Yes | QMessageBox::No);
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        this, QStringLiteral("Warning"), QStringLiteral("Do you want to exit?"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         event->ignore();
         return;

@@ -5,10 +5,7 @@
 
 #include "ui_NewMeter.h"
 
-NewMeter::NewMeter(QWidget *parent) : QWidget(parent), ui(new Ui::NewMeter)
-{
-    ui->setupUi(this);
-}
+NewMeter::NewMeter(QWidget *parent) : QWidget(parent), ui(new Ui::NewMeter) { ui->setupUi(this); }
 
 NewMeter::~NewMeter() = default;
 

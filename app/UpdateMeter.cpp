@@ -8,10 +8,7 @@
 #include "ui_UpdateMeter.h"
 #include "app/AppLogging.h"
 
-UpdateMeter::UpdateMeter(QWidget *parent) : QWidget(parent), ui(new Ui::UpdateMeter)
-{
-    ui->setupUi(this);
-}
+UpdateMeter::UpdateMeter(QWidget *parent) : QWidget(parent), ui(new Ui::UpdateMeter) { ui->setupUi(this); }
 
 UpdateMeter::~UpdateMeter() = default;
 

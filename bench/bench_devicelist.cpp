@@ -74,8 +74,8 @@ int main(int argc, char *argv[])
     }
     const ReturnMsg loaded = AppSetting::instance()->initializeAt(dir.path());
 
-    printf("%8s %10s %10s %12s %10s %10s %12s\n", "devices", "file MB", "load ms", "window ms", "again ms",
-           "show ms", "us/device");
+    printf("%8s %10s %10s %12s %10s %10s %12s\n", "devices", "file MB", "load ms", "window ms", "again ms", "show ms",
+           "us/device");
     QVector<int> counts;
     for (int n = largest / 8; n < largest; n *= 2)
         counts << n;
@@ -104,8 +104,8 @@ int main(int argc, char *argv[])
             fprintf(stderr, "bench_devicelist: %d of %d devices listed\n", listed, count);
             return 1;
         }
-        printf("%8d %10.1f %10.1f %12.1f %10.1f %10.1f %12.1f\n", count, json.size() / 1e6, loadMs, windowMs,
-               againMs, showMs, (loadMs + windowMs + showMs) * 1000.0 / count);
+        printf("%8d %10.1f %10.1f %12.1f %10.1f %10.1f %12.1f\n", count, json.size() / 1e6, loadMs, windowMs, againMs,
+               showMs, (loadMs + windowMs + showMs) * 1000.0 / count);
         fflush(stdout);
     }
     return 0;

@@ -102,10 +102,11 @@ int main(int argc, char **argv)
 
     QStringList families = app.arguments().mid(1);
     if (families.isEmpty())
-        families = QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"), QStringLiteral("Open Sans"),
-                               QStringLiteral("Cantarell"), QStringLiteral("Lato"), QStringLiteral("Inter"),
-                               QStringLiteral("Roboto"), QStringLiteral("Clear Sans"), QStringLiteral("Liberation Sans"),
-                               QStringLiteral("Nimbus Sans"), QStringLiteral("Carlito")};
+        families = QStringList{
+            QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),  QStringLiteral("Open Sans"),
+            QStringLiteral("Cantarell"),   QStringLiteral("Lato"),       QStringLiteral("Inter"),
+            QStringLiteral("Roboto"),      QStringLiteral("Clear Sans"), QStringLiteral("Liberation Sans"),
+            QStringLiteral("Nimbus Sans"), QStringLiteral("Carlito")};
     const QStringList installed = QFontDatabase().families();
     // The two Windows fonts without a metric-compatible free face: "Segoe UI" of the page
     // sheets at 12 px, and the default font of the forms, "MS Shell Dlg 2" (Tahoma) at

@@ -41,7 +41,11 @@ void choosePage(const RegisterMap &map, QVector<PageReadInfo> &blocks, QVector<i
             registers << qMakePair(int(it->address), it.key());
     }
     std::sort(registers.begin(), registers.end());
-    struct Candidate { int start; QVector<int> ids; };
+    struct Candidate
+    {
+        int start;
+        QVector<int> ids;
+    };
     QVector<Candidate> candidates;
     int i = 0;
     while (i < registers.size()) {
@@ -153,8 +157,8 @@ int main(int argc, char *argv[])
         timer.start();
         for (int i = 0; i < ids.size(); ++i) {
             const RegisterDefinition &d = definitions[i];
-            pairs.append(ModbusValuePair(ids[i], translator.decodeRegisters(block.constData(), d.count, d.dataType,
-                                                                          d.address % 4)));
+            pairs.append(ModbusValuePair(
+                ids[i], translator.decodeRegisters(block.constData(), d.count, d.dataType, d.address % 4)));
         }
         decodeTimes << timer.nsecsElapsed() / 1000.0;
         timer.start();
@@ -163,8 +167,8 @@ int main(int argc, char *argv[])
     }
 
     const double ourMedian = median(ours), plainMedian = median(plain);
-    printf("page: %d blocks of 123 registers, %d registers decoded, %d rounds, %d failed reads\n",
-           int(blocks.size()), int(ids.size()), rounds, failures);
+    printf("page: %d blocks of 123 registers, %d registers decoded, %d rounds, %d failed reads\n", int(blocks.size()),
+           int(ids.size()), rounds, failures);
     printf("ModbusAdapter::readPage: median %.1f us\n", ourMedian);
     printf("plain libmodbus reads:   median %.1f us\n", plainMedian);
     printf("readPage without ids:    median %.1f us (the adapter's reads alone)\n", median(wireOnly));

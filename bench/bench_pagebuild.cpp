@@ -63,14 +63,17 @@ int main(int argc, char **argv)
     if (QDir(data).exists())
         AppSetting::instance()->initializeAt(data);
 
-    QMap<int, CommonTemplate *> templates{
-        {PageKind::Setting, new SettingTemplate(nullptr)}, {PageKind::SettingTable, new SettingTableTemplate(nullptr)},
-        {PageKind::SettingPara, new SettingParaTemplate(nullptr)}, {PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr)},
-        {PageKind::ReadingDataLog, new ReadingDataLogTemplate(nullptr)}, {PageKind::ReadingEvent, new ReadingEventTemplate(nullptr)},
-        {PageKind::ReadingDual, new ReadingDualTemplate(nullptr)}, {PageKind::ReadingNumber, new ReadingNumberTemplate(nullptr)},
-        {PageKind::ReadingBarChart, new ReadingBarChartTemplate(nullptr)},
-        {PageKind::ReadingPolarChart, new ReadingPolarChartTemplate(nullptr)},
-        {PageKind::ReadingTable, new ReadingTableTemplate(nullptr)}};
+    QMap<int, CommonTemplate *> templates{{PageKind::Setting, new SettingTemplate(nullptr)},
+                                          {PageKind::SettingTable, new SettingTableTemplate(nullptr)},
+                                          {PageKind::SettingPara, new SettingParaTemplate(nullptr)},
+                                          {PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr)},
+                                          {PageKind::ReadingDataLog, new ReadingDataLogTemplate(nullptr)},
+                                          {PageKind::ReadingEvent, new ReadingEventTemplate(nullptr)},
+                                          {PageKind::ReadingDual, new ReadingDualTemplate(nullptr)},
+                                          {PageKind::ReadingNumber, new ReadingNumberTemplate(nullptr)},
+                                          {PageKind::ReadingBarChart, new ReadingBarChartTemplate(nullptr)},
+                                          {PageKind::ReadingPolarChart, new ReadingPolarChartTemplate(nullptr)},
+                                          {PageKind::ReadingTable, new ReadingTableTemplate(nullptr)}};
 
     QWidget pageArea;
     pageArea.resize(938, 716);
@@ -82,8 +85,7 @@ int main(int argc, char **argv)
 
     // Builds, fills and tears down each page, then as many plain labels; prints a row a
     // page and the family's totals.
-    auto run = [&](const char *family, CommonOrganizer &organizer, int model, const QStringList &pages,
-                   double target) {
+    auto run = [&](const char *family, CommonOrganizer &organizer, int model, const QStringList &pages, double target) {
         ViewUpdater updater(nullptr, &pageArea, model);
         std::printf("%s\n%-24s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
         double worst = 0, totalPage = 0, totalLabels = 0;

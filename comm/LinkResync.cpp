@@ -21,10 +21,7 @@ int responseTimeoutMs(modbus_t *context)
 
 } // namespace
 
-bool LinkResync::isRtu(modbus_t *context)
-{
-    return context && modbus_get_header_length(context) == rtuHeaderLength;
-}
+bool LinkResync::isRtu(modbus_t *context) { return context && modbus_get_header_length(context) == rtuHeaderLength; }
 
 int LinkResync::silenceMs(modbus_t *context)
 {

@@ -12,11 +12,11 @@ class ModbusAdapter;
 struct MeterTask
 {
     Meter *meter = nullptr;
-    ModbusAdapter *adapter = nullptr;         // carries the run state
-    QObject *fileGenerator = nullptr;         // the key's CSV writer (a FileGenerator)
-    QFuture<int> future;                      // empty: each task's future goes to the watcher
-    QFutureWatcher<int> *watcher = nullptr;   // follows the key's latest task
-    int lastOperation = 0;                    // ViewOperation of the request last started
-    bool resultWired = false;                 // the watcher reports task ends (the meter connected)
-    bool taskPending = false;                 // a reported task started and its end not yet reported
+    ModbusAdapter *adapter = nullptr;       // carries the run state
+    QObject *fileGenerator = nullptr;       // the key's CSV writer (a FileGenerator)
+    QFuture<int> future;                    // empty: each task's future goes to the watcher
+    QFutureWatcher<int> *watcher = nullptr; // follows the key's latest task
+    int lastOperation = 0;                  // ViewOperation of the request last started
+    bool resultWired = false;               // the watcher reports task ends (the meter connected)
+    bool taskPending = false;               // a reported task started and its end not yet reported
 };

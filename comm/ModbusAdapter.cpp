@@ -96,8 +96,7 @@ void ModbusAdapter::debugValue(MeterModel model, int registerId, const QVariant 
                                         << HiddenRegisters::shown(model, registerId, value).toString();
 }
 
-int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words,
-                             quint8 *bits)
+int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
 {
     switch (functionCode) {
     case 3:
@@ -110,7 +109,8 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
     case 2:
     case 1:
         if (TcpTransfer::suits(context))
-            return transfer(context, [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
+            return transfer(context,
+                            [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
         return transfer(context, [&] {
             return functionCode == 2 ? modbus_read_input_bits(context, address, count, bits)
                                      : modbus_read_bits(context, address, count, bits);
@@ -164,8 +164,8 @@ int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, Q
             failure = QString::fromLatin1(steps[i].readFailure) + errorText(errno);
             return 1;
         }
-        const QString text = m_translator->decodeRegisters(words.constData(), qMax(d.count, 0),
-                                                           d.dataType, 999).toString();
+        const QString text =
+            m_translator->decodeRegisters(words.constData(), qMax(d.count, 0), d.dataType, 999).toString();
         if (i == 0 && meter->checkModelCode(text).code != 0) {
             failure = QStringLiteral("Meter Model Not Matched!");
             return 1;
@@ -195,8 +195,8 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     if (!ComPortClaims::claim(device))
         return finish(connectFailed + errorText(EBUSY));
 
-    modbus_t *context = modbus_new_rtu(device.toUtf8().constData(), rtu.baudRate,
-                                       parityCharacter(rtu.parity), 8, stopBits(rtu.parity));
+    modbus_t *context = modbus_new_rtu(device.toUtf8().constData(), rtu.baudRate, parityCharacter(rtu.parity), 8,
+                                       stopBits(rtu.parity));
     if (!context) {
         const int error = errno;
         ComPortClaims::release(device);
@@ -236,8 +236,8 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     meter->loadRegisterMap();
     m_plan = PagePlan(); // the register map was just rebuilt
     setRunState(RunIdle);
-    emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")},
-                                meter->model(), serialNumber, rtu);
+    emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")}, meter->model(),
+                                serialNumber, rtu);
     return 0;
 }
 
@@ -310,7 +310,7 @@ int ModbusAdapter::connectTryAllSerialSettings(Meter *meter, IniSetting &setting
 // ---- page reads and writes ----
 
 const ModbusAdapter::PagePlan &ModbusAdapter::pagePlan(Meter *meter, const QVector<PageReadInfo> &blocks,
-                                                      const QVector<int> &registerIds)
+                                                       const QVector<int> &registerIds)
 {
     if (m_plan.meter == meter && m_plan.blocks == blocks && m_plan.registerIds == registerIds)
         return m_plan;
@@ -332,8 +332,7 @@ const ModbusAdapter::PagePlan &ModbusAdapter::pagePlan(Meter *meter, const QVect
         }
         // Stored in ascending id order (a stable sort keeps a repeated id's later value last):
         // the value cache is a map by id, and neighbouring inserts share their path there.
-        std::stable_sort(members.begin(), members.end(),
-                         [&](int a, int b) { return registerIds[a] < registerIds[b]; });
+        std::stable_sort(members.begin(), members.end(), [&](int a, int b) { return registerIds[a] < registerIds[b]; });
         m_plan.members << members;
     }
     return m_plan;
@@ -383,8 +382,8 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         }
         if (rc == -1) {
             ++failures;
-            qCDebug(lcComm).noquote().nospace() << "Start Address : " << block.startAddress
-                                                << " Read Failed : " << errorText(error) << "!";
+            qCDebug(lcComm).noquote().nospace()
+                << "Start Address : " << block.startAddress << " Read Failed : " << errorText(error) << "!";
             continue;
         }
         pending = b;
@@ -453,20 +452,24 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
                                                 << " Not Written : no encoding for the value!";
             return 1;
         }
-        return transfer(context, [&] {
-                   return TcpTransfer::suits(context)
-                       ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
-                       : modbus_write_registers(context, d.address, d.count, words.constData());
-               }) == -1
+        return transfer(context,
+                        [&] {
+                            return TcpTransfer::suits(context)
+                                ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
+                                : modbus_write_registers(context, d.address, d.count, words.constData());
+                        })
+                == -1
             ? 1
             : 0;
     }
     case 5: {
         const bool on = value.toInt() != 0;
-        return transfer(context, [&] {
-                   return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
-                                                      : modbus_write_bit(context, d.address, on ? 1 : 0);
-               }) == -1
+        return transfer(context,
+                        [&] {
+                            return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
+                                                               : modbus_write_bit(context, d.address, on ? 1 : 0);
+                        })
+                == -1
             ? 1
             : 0;
     }
@@ -513,10 +516,8 @@ int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
 // ---- log reads ----
 
 QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *context,
-                                                      QVector<ModbusValuePair> &control,
-                                                      const QVariant &pointerValue,
-                                                      const QVector<int> &fields, int firstWord,
-                                                      int &failures)
+                                                      QVector<ModbusValuePair> &control, const QVariant &pointerValue,
+                                                      const QVector<int> &fields, int firstWord, int &failures)
 {
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
@@ -589,7 +590,8 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     while (remaining != 0) {
         const int batch = qMin(remaining, 10);
         remaining -= batch;
-        const QString pointer = QStringLiteral("%1%2").arg(uint(current), 4, 16, QLatin1Char('0'))
+        const QString pointer = QStringLiteral("%1%2")
+                                    .arg(uint(current), 4, 16, QLatin1Char('0'))
                                     .arg(uint(batch), 4, 16, QLatin1Char('0'));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
         for (int k = 0; k < batch; ++k) {
@@ -616,9 +618,8 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     int n = 1;
     while (n <= readNum) {
-        const QVariant pointer = numberPointer
-            ? QVariant(n)
-            : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
+        const QVariant pointer = numberPointer ? QVariant(n)
+                                               : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
         const int batch = (readNum - n >= 5) ? 5 : readNum - n + 1;
         for (int k = 0; k < batch; ++k) {

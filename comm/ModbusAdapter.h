@@ -54,18 +54,17 @@ public:
     int writeRegister(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
 
     // Log reads through a pointer register (control[0]) and a window register (control[1]).
-    int readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
-                    const int &startNum, const int &readNum);
-    int readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
-                     const int &startNum, const int &readNum);
-    int readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
+    int readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields, const int &startNum,
                     const int &readNum);
+    int readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields, const int &startNum,
+                     const int &readNum);
+    int readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields, const int &readNum);
 
     // Ends a meter's Modbus connection and frees its serial port for other openers.
     static void closeMeterConnection(Meter *meter);
 
     // The pieces of a connection attempt, as the attempt uses them.
-    static QString comPortName(int comNum);   // "Com9", "\\.\Com10"
+    static QString comPortName(int comNum); // "Com9", "\\.\Com10"
     static char parityCharacter(int parityCode);
     static int stopBits(int parityCode);
     // The response timeout for a timeout setting in ms: that length, at least 1 ms.
@@ -89,8 +88,8 @@ private:
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
-                                           const QVariant &pointerValue, const QVector<int> &fields,
-                                           int firstWord, int &failures);
+                                           const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
+                                           int &failures);
     void debugValue(MeterModel model, int registerId, const QVariant &value) const;
 
     // What a page read needs of its register ids, kept for the next read of the same

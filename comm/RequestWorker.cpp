@@ -8,7 +8,6 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 
-
 #include <QEventLoop>
 #include <QSet>
 #include <QThreadPool>
@@ -95,8 +94,8 @@ void RequestWorker::connectMultipleMeterStart(QVector<QPair<QString, IniSetting>
     for (const auto &device : qAsConst(customizeSettingMap)) {
         const IniSetting &s = device.second;
         const SortString key = s.commonSetting.connectWay == 0
-            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum)
-                         + QStringLiteral("Slave") + QString::number(s.modbusRTUSetting.slaveAddress))
+            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum) + QStringLiteral("Slave")
+                         + QString::number(s.modbusRTUSetting.slaveAddress))
             : SortString(s.modbusTCPSetting.ipAddress);
         if (meterTasks.contains(key)) {
             qCDebug(lcComm).noquote() << "Device" << device.first << "skipped: key" << key << "is already in use";
@@ -281,8 +280,9 @@ void RequestWorker::modbusPageDataLogReadStart(const SortString &key, QVector<Mo
     operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadDataLog, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readDataLog, t.meter, updateVec,
-                                            enumVec, startNum, readNum));
+        startTask(
+            key, t,
+            QtConcurrent::run(t.adapter, &ModbusAdapter::readDataLog, t.meter, updateVec, enumVec, startNum, readNum));
 }
 
 void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
@@ -291,8 +291,9 @@ void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<Modb
     operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadEventLog, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readEventLog, t.meter, updateVec,
-                                            enumVec, startNum, readNum));
+        startTask(
+            key, t,
+            QtConcurrent::run(t.adapter, &ModbusAdapter::readEventLog, t.meter, updateVec, enumVec, startNum, readNum));
 }
 
 void RequestWorker::modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
@@ -301,8 +302,8 @@ void RequestWorker::modbusPageDualReadStart(const SortString &key, QVector<Modbu
     operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadDualSourceLog, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readDualLog, t.meter, updateVec,
-                                            enumVec, readNum));
+        startTask(key, t,
+                  QtConcurrent::run(t.adapter, &ModbusAdapter::readDualLog, t.meter, updateVec, enumVec, readNum));
 }
 
 void RequestWorker::modbusConfigDownloadStart(QVector<QString> toDoVec, QString description)
@@ -338,6 +339,6 @@ void RequestWorker::generateTableFile(const SortString &key, QString fileName, Q
         return;
     }
     startTask(key, t, QtConcurrent::run([writer, generator = t.fileGenerator, fileName, headerList, dataVec] {
-        return writer.generate(generator, fileName, headerList, dataVec);
-    }));
+                  return writer.generate(generator, fileName, headerList, dataVec);
+              }));
 }

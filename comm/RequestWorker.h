@@ -57,8 +57,7 @@ public:
     void onBootWriteDone(int comNum, int result);
     void mdnsScanStart();
     void onMdnsScanDone();
-    QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys,
-                                           QVector<SortString> tags);
+    QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys, QVector<SortString> tags);
 
     // The CSV writer each meter task gets (see TableFileWriter); install before connecting.
     static void setTableFileWriter(const TableFileWriter &writer);
@@ -73,12 +72,12 @@ public slots:
     void modbusPageUpdateStart(const SortString &key, QVector<ModbusValuePair> updateVec);
     void modbusPageClearStart(const SortString &key, QVector<ModbusValuePair> updateVec);
     void modbusPageSetTimeStart(const SortString &key, QVector<ModbusValuePair> updateVec);
-    void modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
-                                    QVector<int> enumVec, const int &startNum = 0, const int &readNum = 0);
-    void modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
-                                  QVector<int> enumVec, const int &startNum = 0, const int &readNum = 0);
-    void modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
-                                 QVector<int> enumVec, const int &readNum);
+    void modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                                    const int &startNum = 0, const int &readNum = 0);
+    void modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                                  const int &startNum = 0, const int &readNum = 0);
+    void modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
+                                 const int &readNum);
     void modbusConfigDownloadStart(QVector<QString> toDoVec, QString description = QString());
     void modbusConfigUploadStart(QVector<QString> toDoVec, QVector<QString> uploadPageVec);
     void modbusThreadPause(const SortString &key);

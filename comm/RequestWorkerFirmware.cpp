@@ -101,13 +101,12 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
         task.comAdapter = new ComAdapter;
         task.watcher = new QFutureWatcher<int>;
         bootTasks.insert(comNum, task);
-        task.watcher->setFuture(QtConcurrent::run(this, &RequestWorker::bootConnectTask, task.comAdapter, comNum,
-                                                  filePath, i * staggerMs));
+        task.watcher->setFuture(
+            QtConcurrent::run(this, &RequestWorker::bootConnectTask, task.comAdapter, comNum, filePath, i * staggerMs));
     }
 }
 
-int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath,
-                                   const int &delayMs)
+int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs)
 {
     sleepMs(delayMs);
     int result = 1;
@@ -235,10 +234,7 @@ void RequestWorker::mdnsScanStart()
     mdnsWatcher->setFuture(mdnsFuture);
 }
 
-void RequestWorker::onMdnsScanDone()
-{
-    emit mdnsScanFinished(mdnsAdapter->ipList(), mdnsAdapter->nameList());
-}
+void RequestWorker::onMdnsScanDone() { emit mdnsScanFinished(mdnsAdapter->ipList(), mdnsAdapter->nameList()); }
 
 QVector<SortString> RequestWorker::filterKeysByPrefix(const int &selector, QVector<SortString> keys,
                                                       QVector<SortString> tags)

@@ -48,8 +48,18 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
         // The TCP header is written here, with a transaction id of this reader's own, so
         // that the reply can be told from late replies to earlier requests.
         ++m_transactionId;
-        const quint8 request[] = {quint8(m_transactionId >> 8), quint8(m_transactionId), 0, 0, 0, 6,
-                                  quint8(m_slave), pdu[0], pdu[1], pdu[2], pdu[3], pdu[4]};
+        const quint8 request[] = {quint8(m_transactionId >> 8),
+                                  quint8(m_transactionId),
+                                  0,
+                                  0,
+                                  0,
+                                  6,
+                                  quint8(m_slave),
+                                  pdu[0],
+                                  pdu[1],
+                                  pdu[2],
+                                  pdu[3],
+                                  pdu[4]};
         LinkResync::beforeRequest(context);
         if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request, responseTimeoutMs(context))) {
             LinkResync::afterFailure(context);

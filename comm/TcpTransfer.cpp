@@ -23,10 +23,7 @@ int failed(int error)
 
 } // namespace
 
-bool TcpTransfer::suits(modbus_t *context)
-{
-    return context && modbus_get_header_length(context) == headerLength;
-}
+bool TcpTransfer::suits(modbus_t *context) { return context && modbus_get_header_length(context) == headerLength; }
 
 int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, quint8 *reply)
 {
@@ -36,8 +33,8 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
     if (pduLength > int(sizeof request) - headerLength)
         return failed(EINVAL);
     const int length = pduLength + 1;
-    const quint8 header[headerLength] = {quint8(m_transactionId >> 8), quint8(m_transactionId), 0, 0,
-                                         quint8(length >> 8), quint8(length), quint8(unit)};
+    const quint8 header[headerLength] = {quint8(m_transactionId >> 8), quint8(m_transactionId), 0,           0,
+                                         quint8(length >> 8),          quint8(length),          quint8(unit)};
     std::memcpy(request, header, headerLength);
     std::memcpy(request + headerLength, pdu, size_t(pduLength));
     if (!StreamSocket::sendAll(modbus_get_socket(context), request, size_t(headerLength + pduLength),
@@ -84,12 +81,14 @@ int TcpTransfer::readBits(modbus_t *context, int functionCode, int address, int 
 
 int TcpTransfer::writeRegisters(modbus_t *context, int address, int count, const quint16 *words)
 {
-    if (!suits(context) || count < 1 || count > MODBUS_MAX_WRITE_REGISTERS || address < 0
-        || address + count > 0x10000)
+    if (!suits(context) || count < 1 || count > MODBUS_MAX_WRITE_REGISTERS || address < 0 || address + count > 0x10000)
         return failed(EINVAL);
     quint8 pdu[6 + 2 * MODBUS_MAX_WRITE_REGISTERS] = {quint8(MODBUS_FC_WRITE_MULTIPLE_REGISTERS),
-                                                      quint8(address >> 8), quint8(address),
-                                                      quint8(count >> 8), quint8(count), quint8(2 * count)};
+                                                      quint8(address >> 8),
+                                                      quint8(address),
+                                                      quint8(count >> 8),
+                                                      quint8(count),
+                                                      quint8(2 * count)};
     for (int i = 0; i < count; ++i) {
         pdu[6 + 2 * i] = quint8(words[i] >> 8);
         pdu[7 + 2 * i] = quint8(words[i]);

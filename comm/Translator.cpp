@@ -131,10 +131,7 @@ QVariant smallAsZero(float v)
 
 QString textOrNA(const QString &s) { return s.isEmpty() ? QStringLiteral("N/A") : s; }
 
-QString withPointAfterFirst(const QString &s)
-{
-    return s.left(1) + QLatin1Char('.') + s.mid(1);
-}
+QString withPointAfterFirst(const QString &s) { return s.left(1) + QLatin1Char('.') + s.mid(1); }
 
 uint decimalOrZero(const QString &text)
 {
@@ -262,8 +259,7 @@ QString Translator::registerText(const quint16 *words, int count)
     return text;
 }
 
-QVariant Translator::decodeRegisters(const quint16 *words, const int &count, const int &dataType,
-                                     int offset) const
+QVariant Translator::decodeRegisters(const quint16 *words, const int &count, const int &dataType, int offset) const
 {
     if (offset == 999)
         offset = 0;
@@ -306,8 +302,7 @@ QVariant Translator::decodeRegisters(const quint16 *words, const int &count, con
     return decodeValue(registerText(words + offset, count), count, dataType);
 }
 
-QVariant Translator::decodeBits(const quint8 *bits, const int &count, const int &dataType,
-                                const int &offset) const
+QVariant Translator::decodeBits(const quint8 *bits, const int &count, const int &dataType, const int &offset) const
 {
     Q_UNUSED(count)
     if (dataType != DataType::Int32)
@@ -352,23 +347,22 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
         const QString s = registerString(text, count);
         if (s.isEmpty())
             return QVariant(QStringLiteral("N/A"));
-        return QVariant(QStringLiteral("20") + s.mid(0, 2) + QLatin1Char('-') + s.mid(2, 2)
-                        + QLatin1Char('-') + s.mid(4, 2));
+        return QVariant(QStringLiteral("20") + s.mid(0, 2) + QLatin1Char('-') + s.mid(2, 2) + QLatin1Char('-')
+                        + s.mid(4, 2));
     }
     case DataType::WordDateTime:
         return QVariant(joined(words(text, 0, 6), dateTimeSeparators));
     case DataType::WordDateTimeSeconds:
         return QVariant(joined(words(text, 0, 7), dateTimeSeparators));
     case DataType::ByteDateTimeWord:
-        return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators)
-                        + QLatin1Char(':') + QString::number(word(text, lastWord)));
+        return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators) + QLatin1Char(':')
+                        + QString::number(word(text, lastWord)));
     case DataType::ByteDateTime:
         return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators));
     case DataType::WeekdayDateTime: {
         static const QStringList weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
-        const QString s = dec(word(text, 1), 4) + QLatin1Char('-')
-            + joined(words(text, 2, 5), {"-", " ", ":", ":"});
+        const QString s = dec(word(text, 1), 4) + QLatin1Char('-') + joined(words(text, 2, 5), {"-", " ", ":", ":"});
         return QVariant(s + QStringLiteral(", ") + weekdays.value(int(word(text, 0))));
     }
     case DataType::BitField:
@@ -417,8 +411,7 @@ QString Translator::rangeText(const NumericRange &range)
         + QString::number(range.maximum, 'f', range.decimals);
 }
 
-bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count,
-                             const int &dataType) const
+bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const
 {
     if (count <= 0)
         return false;

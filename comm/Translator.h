@@ -15,15 +15,13 @@ public:
 
     // Offset 999 stands for 0 (callers whose buffer starts at the register itself).
     // The caller guarantees that words[offset] .. words[offset + count - 1] exist.
-    QVariant decodeRegisters(const quint16 *words, const int &count, const int &dataType,
-                             int offset) const;
+    QVariant decodeRegisters(const quint16 *words, const int &count, const int &dataType, int offset) const;
 
     // The register text is the words as upper-case hex, four digits each, first word first.
     QVariant decodeValue(const QString &registerText, const int &count, const int &dataType) const;
 
     // Data type 1 gives the bit at offset as an int 0 or 1; any other type an invalid value.
-    QVariant decodeBits(const quint8 *bits, const int &count, const int &dataType,
-                        const int &offset) const;
+    QVariant decodeBits(const quint8 *bits, const int &count, const int &dataType, const int &offset) const;
 
     // Fills count words (given all zero) from value. Returns false when the data type
     // (or its count) has no encoding, or when the value is one the register cannot
@@ -31,8 +29,7 @@ public:
     // or finer than the register's unit (codes 1 and 2; codes 11 and 14 cut fractions
     // off toward zero), or an address part above 255 (code 22). The caller must then
     // send nothing, never the zero words in place of the value.
-    bool encodeValue(quint16 *words, const QVariant &value, const int &count,
-                     const int &dataType) const;
+    bool encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const;
 
     // The values a numeric data type is written with, in the units its decoder gives:
     // from minimum to maximum in steps of 10^-decimals.

@@ -17,12 +17,9 @@
 #include <cmath>
 #include <limits>
 
-const char *const AppSetting::missingParseFolderText =
-    "Missing Parse Folder, Please Check Application Integrity!";
-const char *const AppSetting::missingUserFolderText =
-    "Missing User Folder, Please Check Application Integrity!";
-const char *const AppSetting::missingSettingFileText =
-    "Missing User Setting File, Please Check Application Integrity!";
+const char *const AppSetting::missingParseFolderText = "Missing Parse Folder, Please Check Application Integrity!";
+const char *const AppSetting::missingUserFolderText = "Missing User Folder, Please Check Application Integrity!";
+const char *const AppSetting::missingSettingFileText = "Missing User Setting File, Please Check Application Integrity!";
 const char *const AppSetting::settingFileNotWrittenText =
     "Failed to Write User Setting File, Please Check File Permissions!";
 
@@ -58,20 +55,14 @@ int iniInt(const QSettings &ini, const QString &key)
     return ok ? value : 0;
 }
 
-QString iniText(const QSettings &ini, const QString &key)
-{
-    return ini.value(key).toString();
-}
+QString iniText(const QSettings &ini, const QString &key) { return ini.value(key).toString(); }
 
 using JsonValues::toInt;
 using JsonValues::toText;
 
 } // namespace
 
-AppSetting::AppSetting()
-{
-    initialize();
-}
+AppSetting::AppSetting() { initialize(); }
 
 AppSetting *AppSetting::instance()
 {
@@ -120,8 +111,8 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     for (const MeterModel model : FamilyRegistry::families()) {
         const FamilyDescriptor *family = FamilyRegistry::find(model);
         if (!family->modelCode.isEmpty())
-            m_modelTable.insert(model, ModelEntry{family->modelCode, family->modelName,
-                                                  family->displayName, family->iconPath});
+            m_modelTable.insert(
+                model, ModelEntry{family->modelCode, family->modelName, family->displayName, family->iconPath});
     }
     return ReturnMsg::ok();
 }
@@ -201,80 +192,38 @@ QString AppSetting::filePath(const FolderKind &kind, const QString &fileName) co
     return folder + fileName;
 }
 
-IniSetting AppSetting::lastSetting() const
-{
-    return m_lastSetting;
-}
+IniSetting AppSetting::lastSetting() const { return m_lastSetting; }
 
-void AppSetting::setLastSetting(const IniSetting &setting)
-{
-    m_lastSetting = setting;
-}
+void AppSetting::setLastSetting(const IniSetting &setting) { m_lastSetting = setting; }
 
-CustomizeSetting AppSetting::customizeSetting() const
-{
-    return m_lastSetting.customizeSetting;
-}
+CustomizeSetting AppSetting::customizeSetting() const { return m_lastSetting.customizeSetting; }
 
-QMap<int, ModelEntry> AppSetting::modelTable() const
-{
-    return m_modelTable;
-}
+QMap<int, ModelEntry> AppSetting::modelTable() const { return m_modelTable; }
 
-MeterModel AppSetting::meterModel() const
-{
-    return m_lastSetting.commonSetting.meterModel;
-}
+MeterModel AppSetting::meterModel() const { return m_lastSetting.commonSetting.meterModel; }
 
-int AppSetting::connectWay() const
-{
-    return m_lastSetting.commonSetting.connectWay;
-}
+int AppSetting::connectWay() const { return m_lastSetting.commonSetting.connectWay; }
 
-ModbusCommonSetting AppSetting::modbusCommonSetting() const
-{
-    return m_lastSetting.modbusCommonSetting;
-}
+ModbusCommonSetting AppSetting::modbusCommonSetting() const { return m_lastSetting.modbusCommonSetting; }
 
-ModbusRTUSetting AppSetting::modbusRTUSetting() const
-{
-    return m_lastSetting.modbusRTUSetting;
-}
+ModbusRTUSetting AppSetting::modbusRTUSetting() const { return m_lastSetting.modbusRTUSetting; }
 
-ModbusTCPSetting AppSetting::modbusTCPSetting() const
-{
-    return m_lastSetting.modbusTCPSetting;
-}
+ModbusTCPSetting AppSetting::modbusTCPSetting() const { return m_lastSetting.modbusTCPSetting; }
 
-void AppSetting::setMeterModel(const MeterModel &model)
-{
-    m_lastSetting.commonSetting.meterModel = model;
-}
+void AppSetting::setMeterModel(const MeterModel &model) { m_lastSetting.commonSetting.meterModel = model; }
 
-void AppSetting::setConnectWay(const int &connectWay)
-{
-    m_lastSetting.commonSetting.connectWay = connectWay;
-}
+void AppSetting::setConnectWay(const int &connectWay) { m_lastSetting.commonSetting.connectWay = connectWay; }
 
 void AppSetting::setModbusCommonSetting(const ModbusCommonSetting &setting)
 {
     m_lastSetting.modbusCommonSetting = setting;
 }
 
-void AppSetting::setModbusRTUSetting(const ModbusRTUSetting &setting)
-{
-    m_lastSetting.modbusRTUSetting = setting;
-}
+void AppSetting::setModbusRTUSetting(const ModbusRTUSetting &setting) { m_lastSetting.modbusRTUSetting = setting; }
 
-void AppSetting::setModbusTCPSetting(const ModbusTCPSetting &setting)
-{
-    m_lastSetting.modbusTCPSetting = setting;
-}
+void AppSetting::setModbusTCPSetting(const ModbusTCPSetting &setting) { m_lastSetting.modbusTCPSetting = setting; }
 
-void AppSetting::setCustomizeSetting(const CustomizeSetting &setting)
-{
-    m_lastSetting.customizeSetting = setting;
-}
+void AppSetting::setCustomizeSetting(const CustomizeSetting &setting) { m_lastSetting.customizeSetting = setting; }
 
 QMap<QString, IniSetting> AppSetting::readCustomizeFile(const QString &fileName) const
 {
@@ -356,15 +305,9 @@ SettingDescription AppSetting::describeSetting(const IniSetting &setting) const
     return d;
 }
 
-QString AppSetting::currentDateText() const
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
+QString AppSetting::currentDateText() const { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-QString AppSetting::currentTimestampText() const
-{
-    return QString::number(QDateTime::currentSecsSinceEpoch());
-}
+QString AppSetting::currentTimestampText() const { return QString::number(QDateTime::currentSecsSinceEpoch()); }
 
 namespace {
 

@@ -23,9 +23,6 @@ inline int toInt(const QJsonValue &value)
     return static_cast<int>(d);
 }
 
-inline QString toText(const QJsonValue &value)
-{
-    return value.isString() ? value.toString() : QString();
-}
+inline QString toText(const QJsonValue &value) { return value.isString() ? value.toString() : QString(); }
 
 } // namespace JsonValues

@@ -20,8 +20,7 @@
 const char *const MeterListFile::emptyNameAddText = "Empty Device Name Detected, Add Failed!";
 const char *const MeterListFile::identicalNameAddText = "Identical Device Name Detected, Add Failed!";
 const char *const MeterListFile::emptyNameUpdateText = "Empty Device Name Detected, Update Failed!";
-const char *const MeterListFile::identicalNameUpdateText =
-    "Identical Device Name Detected, Update Failed!";
+const char *const MeterListFile::identicalNameUpdateText = "Identical Device Name Detected, Update Failed!";
 
 namespace {
 
@@ -176,8 +175,7 @@ QPair<QString, IniSetting> MeterListFile::deviceFromObject(const QJsonObject &ob
 {
     IniSetting s;
     s.commonSetting.meterModel = m_codec.modelFromText(toText(object.value(QStringLiteral("model"))));
-    s.commonSetting.connectWay =
-        m_codec.connectWayFromText(toText(object.value(QStringLiteral("connectWay"))));
+    s.commonSetting.connectWay = m_codec.connectWayFromText(toText(object.value(QStringLiteral("connectWay"))));
 
     const QJsonObject common = object.value(QStringLiteral("modbusCommonSetting")).toObject();
     s.modbusCommonSetting.scanRate = toInt(common.value(QStringLiteral("scanRate")));
@@ -237,8 +235,7 @@ void MeterListFile::addMeter(const IniSetting &setting, const QString &name)
     writeDocument(document);
 }
 
-void MeterListFile::updateMeter(int index, const IniSetting &setting, const QString &name,
-                                const QString &currentName)
+void MeterListFile::updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName)
 {
     if (name.isEmpty()) {
         refuse(emptyNameUpdateText);

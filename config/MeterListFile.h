@@ -32,8 +32,7 @@ public:
     void addMeter(const IniSetting &setting, const QString &name);
     // Replaces the device at the list position index, provided it is still the device
     // named currentName (the one the dialog was opened for).
-    void updateMeter(int index, const IniSetting &setting, const QString &name,
-                     const QString &currentName);
+    void updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName);
     // Removes the device at the list position index, provided it is still named deviceName.
     void removeMeter(int index, const QString &deviceName);
 

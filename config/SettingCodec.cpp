@@ -8,10 +8,7 @@ const char *const modelTexts[] = {"VANTRELXV3", "VANTRELMV4", "OVRIDCEV", "AUTO"
 const char *const connectWayTexts[] = {"MODBUS_RTU", "MODBUS_TCP"};
 const char *const parityTexts[] = {"NONE1", "NONE2", "ODD", "EVEN"};
 
-QJsonValue jsonStringFromLatin1(const char *text)
-{
-    return QJsonValue(QString::fromLatin1(text));
-}
+QJsonValue jsonStringFromLatin1(const char *text) { return QJsonValue(QString::fromLatin1(text)); }
 
 template <int N>
 const char *textOf(const char *const (&texts)[N], int code)
@@ -39,40 +36,19 @@ QJsonValue jsonOf(const char *const (&texts)[N], int code)
 
 } // namespace
 
-QJsonValue SettingCodec::modelToJson(int model) const
-{
-    return jsonOf(modelTexts, model);
-}
+QJsonValue SettingCodec::modelToJson(int model) const { return jsonOf(modelTexts, model); }
 
-QJsonValue SettingCodec::connectWayToJson(int connectWay) const
-{
-    return jsonOf(connectWayTexts, connectWay);
-}
+QJsonValue SettingCodec::connectWayToJson(int connectWay) const { return jsonOf(connectWayTexts, connectWay); }
 
-QJsonValue SettingCodec::parityToJson(int parity) const
-{
-    return jsonOf(parityTexts, parity);
-}
+QJsonValue SettingCodec::parityToJson(int parity) const { return jsonOf(parityTexts, parity); }
 
-int SettingCodec::modelFromText(const QString &text) const
-{
-    return codeOf(modelTexts, text);
-}
+int SettingCodec::modelFromText(const QString &text) const { return codeOf(modelTexts, text); }
 
-int SettingCodec::connectWayFromText(const QString &text) const
-{
-    return codeOf(connectWayTexts, text);
-}
+int SettingCodec::connectWayFromText(const QString &text) const { return codeOf(connectWayTexts, text); }
 
-int SettingCodec::parityFromText(const QString &text) const
-{
-    return codeOf(parityTexts, text);
-}
+int SettingCodec::parityFromText(const QString &text) const { return codeOf(parityTexts, text); }
 
-QString SettingCodec::modelToText(int model) const
-{
-    return QString::fromLatin1(textOf(modelTexts, model));
-}
+QString SettingCodec::modelToText(int model) const { return QString::fromLatin1(textOf(modelTexts, model)); }
 
 QString SettingCodec::connectWayToText(int connectWay) const
 {

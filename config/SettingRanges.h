@@ -9,14 +9,14 @@
 // scan rate are shown as they are stored and keep any value.
 namespace SettingRanges {
 
-constexpr int defaultMeterModel = 3;  // automatic: no family chosen, as the window shows it
-constexpr int defaultConnectWay = 0;  // Modbus RTU
+constexpr int defaultMeterModel = 3; // automatic: no family chosen, as the window shows it
+constexpr int defaultConnectWay = 0; // Modbus RTU
 constexpr int defaultBaudRate = 9600;
-constexpr int defaultParity = 0;      // none, one stop bit
+constexpr int defaultParity = 0; // none, one stop bit
 constexpr int defaultComNum = 1;
 constexpr int defaultSlaveAddress = 1;
 constexpr int defaultUnitId = 1;
-constexpr int defaultPortNum = 502;   // the Modbus TCP port
+constexpr int defaultPortNum = 502; // the Modbus TCP port
 
 bool isBaudRate(int baudRate); // one of 2400 ... 115200 of the window's list
 

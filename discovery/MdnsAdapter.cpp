@@ -19,7 +19,7 @@ constexpr std::size_t kMessageCapacity = 2048;
 constexpr int kQuietMilliseconds = 2000;
 const char kServiceType[] = "_sftp-ssh._tcp.local.";
 
-const char* typeText(MdnsQuestion& question)
+const char *typeText(MdnsQuestion &question)
 {
     switch (question.type) {
     case kDnsTypeSrv:
@@ -36,10 +36,8 @@ const char* typeText(MdnsQuestion& question)
 
 } // namespace
 
-MdnsAdapter::MdnsAdapter(QObject* parent)
-    : QObject(parent)
-    , question {kDnsTypePtr, kServiceType, sizeof kServiceType - 1}
-    , questionCount(1)
+MdnsAdapter::MdnsAdapter(QObject *parent)
+    : QObject(parent), question{kDnsTypePtr, kServiceType, sizeof kServiceType - 1}, questionCount(1)
 {
     std::memset(senderText, 0, sizeof senderText);
     std::memset(targetText, 0, sizeof targetText);
@@ -64,7 +62,7 @@ int MdnsAdapter::openClientSockets(int sockets[], int maximum)
     return openMdnsClientSockets(sockets, maximum, 0, list);
 }
 
-int MdnsAdapter::query(MdnsQuestion* questions, std::size_t count)
+int MdnsAdapter::query(MdnsQuestion *questions, std::size_t count)
 {
     int sockets[kMaxSockets];
     int queryIds[kMaxSockets];
@@ -79,12 +77,12 @@ int MdnsAdapter::query(MdnsQuestion* questions, std::size_t count)
 
     std::printf("Sending mDNS query");
     for (std::size_t i = 0; i < count; ++i) {
-        const char* type = typeText(questions[i]);
+        const char *type = typeText(questions[i]);
         std::printf(" : %.*s %s", static_cast<int>(questions[i].length), questions[i].name, type);
     }
     std::printf("\n");
 
-    const MdnsDestination* to = destination ? &*destination : nullptr;
+    const MdnsDestination *to = destination ? &*destination : nullptr;
     for (int i = 0; i < socketCount; ++i) {
         queryIds[i] = sendMdnsQuery(sockets[i], questions, count, buffer.data(), buffer.size(), 0, to);
         if (queryIds[i] < 0)
@@ -94,8 +92,8 @@ int MdnsAdapter::query(MdnsQuestion* questions, std::size_t count)
     std::printf("Reading mDNS query replies\n");
     int records = 0;
     bool readable[kMaxSockets];
-    while (NetworkSocket::waitReadable(sockets, static_cast<std::size_t>(socketCount),
-                                       kQuietMilliseconds, readable) > 0) {
+    while (NetworkSocket::waitReadable(sockets, static_cast<std::size_t>(socketCount), kQuietMilliseconds, readable)
+           > 0) {
         for (int i = 0; i < socketCount; ++i) {
             if (!readable[i])
                 continue;
@@ -113,15 +111,9 @@ int MdnsAdapter::query(MdnsQuestion* questions, std::size_t count)
     return 0;
 }
 
-QVector<QString> MdnsAdapter::ipList() const
-{
-    return addresses;
-}
+QVector<QString> MdnsAdapter::ipList() const { return addresses; }
 
-QVector<QString> MdnsAdapter::nameList() const
-{
-    return names;
-}
+QVector<QString> MdnsAdapter::nameList() const { return names; }
 
 void MdnsAdapter::clearLists()
 {
@@ -148,14 +140,13 @@ void MdnsAdapter::sortByLastOctet()
     }
 }
 
-int MdnsAdapter::onRecord(int, const sockaddr* from, std::size_t fromLength, int, std::uint16_t,
-                          std::uint16_t recordType, std::uint16_t, std::uint32_t, const void* message,
-                          std::size_t size, std::size_t, std::size_t, std::size_t dataOffset,
-                          std::size_t dataLength, void* userData)
+int MdnsAdapter::onRecord(int, const sockaddr *from, std::size_t fromLength, int, std::uint16_t,
+                          std::uint16_t recordType, std::uint16_t, std::uint32_t, const void *message, std::size_t size,
+                          std::size_t, std::size_t, std::size_t dataOffset, std::size_t dataLength, void *userData)
 {
     if (recordType != kDnsTypePtr || !userData || !from)
         return 0;
-    MdnsAdapter* adapter = static_cast<MdnsAdapter*>(userData);
+    MdnsAdapter *adapter = static_cast<MdnsAdapter *>(userData);
 
     const MdnsText sender = addressToText(adapter->senderText, sizeof adapter->senderText, from, fromLength);
     const MdnsText target = parsePtrRecord(message, size, dataOffset, dataLength, adapter->targetText,
@@ -183,12 +174,6 @@ int MdnsAdapter::onRecord(int, const sockaddr* from, std::size_t fromLength, int
     return 0;
 }
 
-void MdnsAdapter::setAddressSource(AddressSource source)
-{
-    addressSource = std::move(source);
-}
+void MdnsAdapter::setAddressSource(AddressSource source) { addressSource = std::move(source); }
 
-void MdnsAdapter::setDestination(const MdnsDestination& to)
-{
-    destination = to;
-}
+void MdnsAdapter::setDestination(const MdnsDestination &to) { destination = to; }

@@ -26,15 +26,15 @@ class MdnsAdapter : public QObject
 public:
     // Where the adapter addresses come from; the machine's adapters unless a
     // test supplies its own list.
-    using AddressSource = std::function<bool(std::vector<NetworkAdapterAddress>&)>;
+    using AddressSource = std::function<bool(std::vector<NetworkAdapterAddress> &)>;
 
-    explicit MdnsAdapter(QObject* parent = nullptr);
+    explicit MdnsAdapter(QObject *parent = nullptr);
 
     // Empties the lists, then queries every local network adapter.
     void scan();
     // 0 after a scan, -1 when no socket could be opened. A question of a type
     // other than SRV, A or AAAA is sent as PTR (its type is set to 12).
-    int query(MdnsQuestion* questions, std::size_t count);
+    int query(MdnsQuestion *questions, std::size_t count);
 
     QVector<QString> ipList() const;
     QVector<QString> nameList() const;
@@ -45,16 +45,15 @@ public:
 
     // Record callback of the scan: a PTR record adds its sender and instance
     // name; every other record is passed over. Always returns 0.
-    static int onRecord(int socket, const sockaddr* from, std::size_t fromLength, int section,
-                        std::uint16_t transactionId, std::uint16_t recordType,
-                        std::uint16_t recordClass, std::uint32_t ttl, const void* message,
-                        std::size_t size, std::size_t nameOffset, std::size_t nameLength,
-                        std::size_t dataOffset, std::size_t dataLength, void* userData);
+    static int onRecord(int socket, const sockaddr *from, std::size_t fromLength, int section,
+                        std::uint16_t transactionId, std::uint16_t recordType, std::uint16_t recordClass,
+                        std::uint32_t ttl, const void *message, std::size_t size, std::size_t nameOffset,
+                        std::size_t nameLength, std::size_t dataOffset, std::size_t dataLength, void *userData);
 
     // Test hooks: the adapter list to scan and the endpoints queries go to in
     // place of the mDNS groups.
     void setAddressSource(AddressSource source);
-    void setDestination(const MdnsDestination& destination);
+    void setDestination(const MdnsDestination &destination);
 
 private:
     int openClientSockets(int sockets[], int maximum);

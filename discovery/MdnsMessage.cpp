@@ -6,19 +6,16 @@
 namespace {
 
 constexpr std::size_t kHeaderSize = 12;
-constexpr std::size_t kQuestionFixedSize = 4;       // type and class after the name
-constexpr std::size_t kRecordFixedSize = 10;        // type, class, TTL, data length
+constexpr std::size_t kQuestionFixedSize = 4; // type and class after the name
+constexpr std::size_t kRecordFixedSize = 10;  // type, class, TTL, data length
 constexpr std::size_t kMaxPointersPerLabel = 16;
-constexpr std::size_t kMaxLabelReadsPerName = 65;   // 64 labels and the end
+constexpr std::size_t kMaxLabelReadsPerName = 65; // 64 labels and the end
 constexpr std::size_t kMaxLabelLength = 63;
-constexpr std::size_t kMaxPointerTarget = 0x3FFF;   // 14 bits of offset in a pointer
+constexpr std::size_t kMaxPointerTarget = 0x3FFF; // 14 bits of offset in a pointer
 constexpr std::uint16_t kClassIn = 0x0001;
 constexpr std::uint16_t kUnicastResponse = 0x8000;
 
-const unsigned char* bytesOf(const void* message)
-{
-    return static_cast<const unsigned char*>(message);
-}
+const unsigned char *bytesOf(const void *message) { return static_cast<const unsigned char *>(message); }
 
 // True when [offset, offset + length) lies inside a message of size bytes,
 // computed without overflow.
@@ -28,10 +25,10 @@ bool insideMessage(std::size_t size, std::size_t offset, std::size_t length)
 }
 
 // Length of the label starting at text[0] of a dotted name of length bytes.
-std::size_t labelLengthAt(const char* text, std::size_t length)
+std::size_t labelLengthAt(const char *text, std::size_t length)
 {
-    const void* dot = std::memchr(text, '.', length);
-    return dot ? static_cast<std::size_t>(static_cast<const char*>(dot) - text) : length;
+    const void *dot = std::memchr(text, '.', length);
+    return dot ? static_cast<std::size_t>(static_cast<const char *>(dot) - text) : length;
 }
 
 } // namespace
@@ -51,47 +48,44 @@ MdnsDestination mdnsMulticastDestination()
     return destination;
 }
 
-std::uint16_t readBigEndian16(const void* at)
+std::uint16_t readBigEndian16(const void *at)
 {
-    const unsigned char* p = bytesOf(at);
+    const unsigned char *p = bytesOf(at);
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
 }
 
-std::uint32_t readBigEndian32(const void* at)
+std::uint32_t readBigEndian32(const void *at)
 {
-    const unsigned char* p = bytesOf(at);
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
-        | std::uint32_t(p[3]);
+    const unsigned char *p = bytesOf(at);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
-unsigned char* writeBigEndian16(unsigned char* position, std::uint16_t value)
+unsigned char *writeBigEndian16(unsigned char *position, std::uint16_t value)
 {
     position[0] = static_cast<unsigned char>(value >> 8);
     position[1] = static_cast<unsigned char>(value & 0xFF);
     return position + 2;
 }
 
-int sendMulticast(int socket, const void* bytes, std::size_t length, const MdnsDestination* destination)
+int sendMulticast(int socket, const void *bytes, std::size_t length, const MdnsDestination *destination)
 {
     sockaddr_storage own;
     socklen_t ownLength = sizeof own;
     std::memset(&own, 0, sizeof own);
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0)
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&own), &ownLength) != 0)
         return -1;
     const MdnsDestination groups = mdnsMulticastDestination();
-    const MdnsDestination& to = destination ? *destination : groups;
+    const MdnsDestination &to = destination ? *destination : groups;
     ssize_t sent;
     if (own.ss_family == AF_INET6)
-        sent = ::sendto(socket, bytes, length, 0, reinterpret_cast<const sockaddr*>(&to.ipv6),
-                        sizeof to.ipv6);
+        sent = ::sendto(socket, bytes, length, 0, reinterpret_cast<const sockaddr *>(&to.ipv6), sizeof to.ipv6);
     else
-        sent = ::sendto(socket, bytes, length, 0, reinterpret_cast<const sockaddr*>(&to.ipv4),
-                        sizeof to.ipv4);
+        sent = ::sendto(socket, bytes, length, 0, reinterpret_cast<const sockaddr *>(&to.ipv4), sizeof to.ipv4);
     return sent < 0 ? -1 : 0;
 }
 
-int sendMdnsQuery(int socket, const MdnsQuestion* questions, std::size_t count, void* buffer,
-                  std::size_t capacity, std::uint16_t queryId, const MdnsDestination* destination)
+int sendMdnsQuery(int socket, const MdnsQuestion *questions, std::size_t count, void *buffer, std::size_t capacity,
+                  std::uint16_t queryId, const MdnsDestination *destination)
 {
     if (count == 0 || !questions || !buffer || capacity < kHeaderSize
         || count > (capacity - kHeaderSize) / (2 + kQuestionFixedSize))
@@ -103,28 +97,28 @@ int sendMdnsQuery(int socket, const MdnsQuestion* questions, std::size_t count, 
     sockaddr_storage own;
     socklen_t ownLength = sizeof own;
     std::memset(&own, 0, sizeof own);
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&own), &ownLength) == 0) {
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&own), &ownLength) == 0) {
         std::uint16_t port = 0;
         if (own.ss_family == AF_INET)
-            port = ntohs(reinterpret_cast<const sockaddr_in*>(&own)->sin_port);
+            port = ntohs(reinterpret_cast<const sockaddr_in *>(&own)->sin_port);
         else if (own.ss_family == AF_INET6)
-            port = ntohs(reinterpret_cast<const sockaddr_in6*>(&own)->sin6_port);
+            port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&own)->sin6_port);
         if ((own.ss_family == AF_INET || own.ss_family == AF_INET6) && port == kMdnsPort)
             questionClass = kClassIn;
     }
 
-    unsigned char* message = static_cast<unsigned char*>(buffer);
-    unsigned char* at = writeBigEndian16(message, queryId);
-    at = writeBigEndian16(at, 0);                                   // flags
-    at = writeBigEndian16(at, static_cast<std::uint16_t>(count));   // questions
-    at = writeBigEndian16(at, 0);                                   // answers
-    at = writeBigEndian16(at, 0);                                   // authority
-    writeBigEndian16(at, 0);                                        // additional
+    unsigned char *message = static_cast<unsigned char *>(buffer);
+    unsigned char *at = writeBigEndian16(message, queryId);
+    at = writeBigEndian16(at, 0);                                 // flags
+    at = writeBigEndian16(at, static_cast<std::uint16_t>(count)); // questions
+    at = writeBigEndian16(at, 0);                                 // answers
+    at = writeBigEndian16(at, 0);                                 // authority
+    writeBigEndian16(at, 0);                                      // additional
     std::size_t position = kHeaderSize;
 
     for (std::size_t i = 0; i < count; ++i) {
-        const std::optional<std::size_t> end =
-            writeDnsName(message, capacity, position, questions[i].name, questions[i].length, nullptr);
+        const std::optional<std::size_t> end = writeDnsName(message, capacity, position, questions[i].name,
+                                                            questions[i].length, nullptr);
         if (!end)
             return -1;
         position = *end;
@@ -138,26 +132,24 @@ int sendMdnsQuery(int socket, const MdnsQuestion* questions, std::size_t count, 
     return sendMulticast(socket, message, position, destination) == 0 ? queryId : -1;
 }
 
-std::size_t readMdnsReplies(int socket, void* buffer, std::size_t capacity,
-                            MdnsRecordCallback callback, void* userData, int queryId)
+std::size_t readMdnsReplies(int socket, void *buffer, std::size_t capacity, MdnsRecordCallback callback, void *userData,
+                            int queryId)
 {
-    const NetworkSocket::ReceivedDatagram datagram =
-        NetworkSocket::receiveDatagram(socket, buffer, capacity);
+    const NetworkSocket::ReceivedDatagram datagram = NetworkSocket::receiveDatagram(socket, buffer, capacity);
     // Nothing, an error, or a datagram that did not fit the buffer: a cut
     // message is never walked.
     if (datagram.status != NetworkSocket::ReceiveStatus::Received)
         return 0;
-    return walkMdnsReply(socket, reinterpret_cast<const sockaddr*>(&datagram.sender),
-                         datagram.senderLength, buffer, datagram.size, callback, userData, queryId);
+    return walkMdnsReply(socket, reinterpret_cast<const sockaddr *>(&datagram.sender), datagram.senderLength, buffer,
+                         datagram.size, callback, userData, queryId);
 }
 
-std::size_t walkMdnsReply(int socket, const sockaddr* from, std::size_t fromLength,
-                          const void* message, std::size_t size, MdnsRecordCallback callback,
-                          void* userData, int queryId)
+std::size_t walkMdnsReply(int socket, const sockaddr *from, std::size_t fromLength, const void *message,
+                          std::size_t size, MdnsRecordCallback callback, void *userData, int queryId)
 {
     if (!message || size < kHeaderSize)
         return 0;
-    const unsigned char* bytes = bytesOf(message);
+    const unsigned char *bytes = bytesOf(message);
     const std::uint16_t id = readBigEndian16(bytes);
     const std::size_t questions = readBigEndian16(bytes + 4);
     const std::size_t answers = readBigEndian16(bytes + 6);
@@ -178,27 +170,25 @@ std::size_t walkMdnsReply(int socket, const sockaddr* from, std::size_t fromLeng
         offset += kQuestionFixedSize;
     }
 
-    std::size_t total = parseDnsRecords(socket, from, fromLength, message, size, offset,
-                                        kMdnsSectionAnswer, id, answers, callback, userData);
+    std::size_t total = parseDnsRecords(socket, from, fromLength, message, size, offset, kMdnsSectionAnswer, id,
+                                        answers, callback, userData);
     if (total != answers)
         return total;
     const std::size_t authorityAccepted = parseDnsRecords(socket, from, fromLength, message, size, offset,
-                                                          kMdnsSectionAuthority, id, authority,
-                                                          callback, userData);
+                                                          kMdnsSectionAuthority, id, authority, callback, userData);
     total += authorityAccepted;
     if (authorityAccepted != authority)
         return total;
-    total += parseDnsRecords(socket, from, fromLength, message, size, offset, kMdnsSectionAdditional,
-                             id, additional, callback, userData);
+    total += parseDnsRecords(socket, from, fromLength, message, size, offset, kMdnsSectionAdditional, id, additional,
+                             callback, userData);
     return total;
 }
 
-std::size_t parseDnsRecords(int socket, const sockaddr* from, std::size_t fromLength,
-                            const void* message, std::size_t size, std::size_t& offset,
-                            int section, std::uint16_t transactionId, std::size_t recordCount,
-                            MdnsRecordCallback callback, void* userData)
+std::size_t parseDnsRecords(int socket, const sockaddr *from, std::size_t fromLength, const void *message,
+                            std::size_t size, std::size_t &offset, int section, std::uint16_t transactionId,
+                            std::size_t recordCount, MdnsRecordCallback callback, void *userData)
 {
-    const unsigned char* bytes = bytesOf(message);
+    const unsigned char *bytes = bytesOf(message);
     std::size_t accepted = 0;
     for (std::size_t i = 0; i < recordCount; ++i) {
         // A record whose data ran past the end left the offset beyond the
@@ -206,7 +196,7 @@ std::size_t parseDnsRecords(int socket, const sockaddr* from, std::size_t fromLe
         if (offset > size)
             break;
         const std::size_t nameOffset = offset;
-        skipDnsName(message, size, offset);   // an unreadable name leaves the offset in place
+        skipDnsName(message, size, offset); // an unreadable name leaves the offset in place
         const std::size_t nameLength = offset - nameOffset;
         if (size - offset < kRecordFixedSize)
             break;
@@ -219,23 +209,23 @@ std::size_t parseDnsRecords(int socket, const sockaddr* from, std::size_t fromLe
         const bool fits = dataLength <= size - offset;
         offset += dataLength;
         if (!fits)
-            continue;   // the next pass stops: the offset now lies past the message
+            continue; // the next pass stops: the offset now lies past the message
         ++accepted;
         if (callback
-            && callback(socket, from, fromLength, section, transactionId, type, recordClass, ttl,
-                        message, size, nameOffset, nameLength, dataOffset, dataLength, userData) != 0)
+            && callback(socket, from, fromLength, section, transactionId, type, recordClass, ttl, message, size,
+                        nameOffset, nameLength, dataOffset, dataLength, userData)
+                != 0)
             return accepted;
     }
     return accepted;
 }
 
-std::optional<std::size_t> writeDnsName(void* buffer, std::size_t capacity, std::size_t position,
-                                        const char* name, std::size_t length,
-                                        DnsNameContext* context)
+std::optional<std::size_t> writeDnsName(void *buffer, std::size_t capacity, std::size_t position, const char *name,
+                                        std::size_t length, DnsNameContext *context)
 {
     if (!buffer || position > capacity || (!name && length > 0))
         return std::nullopt;
-    unsigned char* message = static_cast<unsigned char*>(buffer);
+    unsigned char *message = static_cast<unsigned char *>(buffer);
     if (length > 0 && name[length - 1] == '.')
         --length;
 
@@ -248,10 +238,10 @@ std::optional<std::size_t> writeDnsName(void* buffer, std::size_t capacity, std:
         if (labelLength == 0 || labelLength > kMaxLabelLength)
             return std::nullopt;
         if (context) {
-            const std::ptrdiff_t earlier =
-                findCompressedName(context, message, position, name + start, labelLength, length - start);
+            const std::ptrdiff_t earlier = findCompressedName(context, message, position, name + start, labelLength,
+                                                              length - start);
             if (earlier >= 0) {
-                unsigned char* end = writeNamePointer(message + position, capacity - position,
+                unsigned char *end = writeNamePointer(message + position, capacity - position,
                                                       static_cast<std::size_t>(earlier));
                 if (!end)
                     return std::nullopt;
@@ -272,17 +262,14 @@ std::optional<std::size_t> writeDnsName(void* buffer, std::size_t capacity, std:
     return position + 1;
 }
 
-bool isNamePointer(std::uint8_t byte)
-{
-    return byte >= 0xC0;
-}
+bool isNamePointer(std::uint8_t byte) { return byte >= 0xC0; }
 
-DnsLabel readNameLabel(const void* message, std::size_t size, std::size_t offset)
+DnsLabel readNameLabel(const void *message, std::size_t size, std::size_t offset)
 {
-    const DnsLabel invalid {-1, 0, false};
+    const DnsLabel invalid{-1, 0, false};
     if (!message || offset >= size)
         return invalid;
-    const unsigned char* bytes = bytesOf(message);
+    const unsigned char *bytes = bytesOf(message);
     if (bytes[offset] == 0)
         return {static_cast<std::ptrdiff_t>(offset), 0, false};
 
@@ -307,7 +294,7 @@ DnsLabel readNameLabel(const void* message, std::size_t size, std::size_t offset
     }
 }
 
-bool skipDnsName(const void* message, std::size_t size, std::size_t& offset)
+bool skipDnsName(const void *message, std::size_t size, std::size_t &offset)
 {
     std::size_t position = offset;
     for (std::size_t reads = 1; reads <= kMaxLabelReadsPerName; ++reads) {
@@ -327,13 +314,12 @@ bool skipDnsName(const void* message, std::size_t size, std::size_t& offset)
     return false;
 }
 
-MdnsText readDnsName(const void* message, std::size_t size, std::size_t& offset, char* text,
-                     std::size_t capacity)
+MdnsText readDnsName(const void *message, std::size_t size, std::size_t &offset, char *text, std::size_t capacity)
 {
     if (!text)
         capacity = 0;
-    const MdnsText empty {text, 0};
-    const unsigned char* bytes = bytesOf(message);
+    const MdnsText empty{text, 0};
+    const unsigned char *bytes = bytesOf(message);
     std::size_t position = offset;
     std::size_t written = 0;
     bool endKnown = false;
@@ -367,13 +353,12 @@ MdnsText readDnsName(const void* message, std::size_t size, std::size_t& offset,
     return {text, written};
 }
 
-std::ptrdiff_t findCompressedName(const DnsNameContext* context, const void* message,
-                                  std::size_t size, const char* labelText,
-                                  std::size_t labelLength, std::size_t restLength)
+std::ptrdiff_t findCompressedName(const DnsNameContext *context, const void *message, std::size_t size,
+                                  const char *labelText, std::size_t labelLength, std::size_t restLength)
 {
     if (!context || !message || labelLength == 0)
         return -1;
-    const unsigned char* bytes = bytesOf(message);
+    const unsigned char *bytes = bytesOf(message);
     const std::size_t slots = context->count < 16 ? context->count : 16;
     for (std::size_t slot = 0; slot < slots; ++slot) {
         const std::size_t start = context->offsets[slot];
@@ -403,7 +388,7 @@ std::ptrdiff_t findCompressedName(const DnsNameContext* context, const void* mes
     return -1;
 }
 
-void rememberNameOffset(DnsNameContext* context, std::size_t offset)
+void rememberNameOffset(DnsNameContext *context, std::size_t offset)
 {
     // A pointer carries 14 bits of offset; a label further out cannot be
     // pointed at.
@@ -415,15 +400,15 @@ void rememberNameOffset(DnsNameContext* context, std::size_t offset)
         ++context->count;
 }
 
-unsigned char* writeNamePointer(unsigned char* position, std::size_t spaceLeft, std::size_t offset)
+unsigned char *writeNamePointer(unsigned char *position, std::size_t spaceLeft, std::size_t offset)
 {
     if (!position || spaceLeft < 2 || offset > kMaxPointerTarget)
         return nullptr;
     return writeBigEndian16(position, static_cast<std::uint16_t>(0xC000 | offset));
 }
 
-MdnsText parsePtrRecord(const void* message, std::size_t size, std::size_t dataOffset,
-                        std::size_t dataLength, char* text, std::size_t capacity)
+MdnsText parsePtrRecord(const void *message, std::size_t size, std::size_t dataOffset, std::size_t dataLength,
+                        char *text, std::size_t capacity)
 {
     if (!insideMessage(size, dataOffset, dataLength) || dataLength < 2)
         return {text, 0};
@@ -431,13 +416,13 @@ MdnsText parsePtrRecord(const void* message, std::size_t size, std::size_t dataO
     return readDnsName(message, size, offset, text, capacity);
 }
 
-MdnsSrvRecord parseSrvRecord(const void* message, std::size_t size, std::size_t dataOffset,
-                             std::size_t dataLength, char* text, std::size_t capacity)
+MdnsSrvRecord parseSrvRecord(const void *message, std::size_t size, std::size_t dataOffset, std::size_t dataLength,
+                             char *text, std::size_t capacity)
 {
-    MdnsSrvRecord record {{text, 0}, 0, 0, 0};
+    MdnsSrvRecord record{{text, 0}, 0, 0, 0};
     if (!insideMessage(size, dataOffset, dataLength) || dataLength < 8)
         return record;
-    const unsigned char* data = bytesOf(message) + dataOffset;
+    const unsigned char *data = bytesOf(message) + dataOffset;
     record.priority = readBigEndian16(data);
     record.weight = readBigEndian16(data + 2);
     record.port = readBigEndian16(data + 4);
@@ -446,8 +431,8 @@ MdnsSrvRecord parseSrvRecord(const void* message, std::size_t size, std::size_t 
     return record;
 }
 
-sockaddr_in* parseARecord(const void* message, std::size_t size, std::size_t dataOffset,
-                          std::size_t dataLength, sockaddr_in* address)
+sockaddr_in *parseARecord(const void *message, std::size_t size, std::size_t dataOffset, std::size_t dataLength,
+                          sockaddr_in *address)
 {
     std::memset(address, 0, sizeof *address);
     address->sin_family = AF_INET;
@@ -456,8 +441,8 @@ sockaddr_in* parseARecord(const void* message, std::size_t size, std::size_t dat
     return address;
 }
 
-sockaddr_in6* parseAaaaRecord(const void* message, std::size_t size, std::size_t dataOffset,
-                              std::size_t dataLength, sockaddr_in6* address)
+sockaddr_in6 *parseAaaaRecord(const void *message, std::size_t size, std::size_t dataOffset, std::size_t dataLength,
+                              sockaddr_in6 *address)
 {
     std::memset(address, 0, sizeof *address);
     address->sin6_family = AF_INET6;
@@ -466,12 +451,12 @@ sockaddr_in6* parseAaaaRecord(const void* message, std::size_t size, std::size_t
     return address;
 }
 
-std::size_t parseTxtRecord(const void* message, std::size_t size, std::size_t dataOffset,
-                           std::size_t dataLength, MdnsTxtPair* pairs, std::size_t capacity)
+std::size_t parseTxtRecord(const void *message, std::size_t size, std::size_t dataOffset, std::size_t dataLength,
+                           MdnsTxtPair *pairs, std::size_t capacity)
 {
     if (!insideMessage(size, dataOffset, dataLength) || !pairs)
         return 0;
-    const char* bytes = static_cast<const char*>(message);
+    const char *bytes = static_cast<const char *>(message);
     const std::size_t end = dataOffset + dataLength;
     std::size_t position = dataOffset;
     std::size_t filled = 0;
@@ -479,7 +464,7 @@ std::size_t parseTxtRecord(const void* message, std::size_t size, std::size_t da
         const std::size_t length = static_cast<unsigned char>(bytes[position]);
         if (length > end - position - 1)
             break;
-        const char* string = bytes + position + 1;
+        const char *string = bytes + position + 1;
         std::size_t k = 0;
         bool separated = false;
         for (; k < length; ++k) {
@@ -501,7 +486,4 @@ std::size_t parseTxtRecord(const void* message, std::size_t size, std::size_t da
     return filled;
 }
 
-void closeMdnsSocket(int socket)
-{
-    NetworkSocket::closeSocket(socket);
-}
+void closeMdnsSocket(int socket) { NetworkSocket::closeSocket(socket); }

@@ -6,24 +6,19 @@
 
 namespace {
 
-bool isIpv4Loopback(const sockaddr_in& address)
-{
-    return ntohl(address.sin_addr.s_addr) == 0x7F000001u;
-}
+bool isIpv4Loopback(const sockaddr_in &address) { return ntohl(address.sin_addr.s_addr) == 0x7F000001u; }
 
-bool isIpv6Loopback(const sockaddr_in6& address)
+bool isIpv6Loopback(const sockaddr_in6 &address)
 {
     static const unsigned char loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    static const unsigned char mappedLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0,
-                                                     0, 0, 0xff, 0xff, 127, 0, 0, 1};
+    static const unsigned char mappedLoopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 127, 0, 0, 1};
     return std::memcmp(&address.sin6_addr, loopback, 16) == 0
         || std::memcmp(&address.sin6_addr, mappedLoopback, 16) == 0;
 }
 
 // Writes the text of host and service into buffer; the length is what
 // snprintf reports, cut to the capacity minus 1.
-MdnsText formatAddress(char* buffer, std::size_t capacity, const char* format, const char* host,
-                       const char* service)
+MdnsText formatAddress(char *buffer, std::size_t capacity, const char *format, const char *host, const char *service)
 {
     if (!buffer || capacity == 0)
         return {buffer, 0};
@@ -34,13 +29,14 @@ MdnsText formatAddress(char* buffer, std::size_t capacity, const char* format, c
     return {buffer, length < capacity ? length : capacity - 1};
 }
 
-MdnsText numericAddressText(char* buffer, std::size_t capacity, const sockaddr* address,
-                            std::size_t length, std::uint16_t port, bool ipv6)
+MdnsText numericAddressText(char *buffer, std::size_t capacity, const sockaddr *address, std::size_t length,
+                            std::uint16_t port, bool ipv6)
 {
     char host[1025];
     char service[32];
-    if (::getnameinfo(address, static_cast<socklen_t>(length), host, sizeof host, service,
-                      sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    if (::getnameinfo(address, static_cast<socklen_t>(length), host, sizeof host, service, sizeof service,
+                      NI_NUMERICHOST | NI_NUMERICSERV)
+        != 0)
         return {buffer, 0};
     if (port == 0)
         return formatAddress(buffer, capacity, "%s%s", host, "");
@@ -59,12 +55,11 @@ int openMdnsClientSockets(int sockets[], int maximum, int port)
     return openMdnsClientSockets(sockets, maximum, port, addresses);
 }
 
-int openMdnsClientSockets(int sockets[], int maximum, int port,
-                          const std::vector<NetworkAdapterAddress>& addresses)
+int openMdnsClientSockets(int sockets[], int maximum, int port, const std::vector<NetworkAdapterAddress> &addresses)
 {
     int opened = 0;
     char text[128];
-    for (const NetworkAdapterAddress& entry : addresses) {
+    for (const NetworkAdapterAddress &entry : addresses) {
         if (!entry.adapterUp || opened >= maximum)
             continue;
         if (entry.address.ss_family == AF_INET) {
@@ -96,7 +91,7 @@ int openMdnsClientSockets(int sockets[], int maximum, int port,
     return opened;
 }
 
-int openMdnsSocketIpv4(const sockaddr_in* address)
+int openMdnsSocketIpv4(const sockaddr_in *address)
 {
     const int socket = NetworkSocket::openUdpSocket(AF_INET);
     if (socket < 0)
@@ -120,13 +115,13 @@ int openMdnsSocketIpv4(const sockaddr_in* address)
     int bound;
     if (address) {
         ::setsockopt(socket, IPPROTO_IP, IP_MULTICAST_IF, &address->sin_addr, sizeof address->sin_addr);
-        bound = ::bind(socket, reinterpret_cast<const sockaddr*>(address), sizeof *address);
+        bound = ::bind(socket, reinterpret_cast<const sockaddr *>(address), sizeof *address);
     } else {
         sockaddr_in any;
         std::memset(&any, 0, sizeof any);
         any.sin_family = AF_INET;
         any.sin_addr.s_addr = htonl(INADDR_ANY);
-        bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+        bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&any), sizeof any);
     }
     if (bound != 0) {
         NetworkSocket::closeSocket(socket);
@@ -136,7 +131,7 @@ int openMdnsSocketIpv4(const sockaddr_in* address)
     return socket;
 }
 
-int openMdnsSocketIpv6(const sockaddr_in6* address)
+int openMdnsSocketIpv6(const sockaddr_in6 *address)
 {
     const int socket = NetworkSocket::openUdpSocket(AF_INET6);
     if (socket < 0)
@@ -161,13 +156,13 @@ int openMdnsSocketIpv6(const sockaddr_in6* address)
     if (address) {
         const unsigned int interfaceIndex = 0;
         ::setsockopt(socket, IPPROTO_IPV6, IPV6_MULTICAST_IF, &interfaceIndex, sizeof interfaceIndex);
-        bound = ::bind(socket, reinterpret_cast<const sockaddr*>(address), sizeof *address);
+        bound = ::bind(socket, reinterpret_cast<const sockaddr *>(address), sizeof *address);
     } else {
         sockaddr_in6 any;
         std::memset(&any, 0, sizeof any);
         any.sin6_family = AF_INET6;
         any.sin6_addr = in6addr_any;
-        bound = ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+        bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&any), sizeof any);
     }
     if (bound != 0) {
         NetworkSocket::closeSocket(socket);
@@ -177,22 +172,19 @@ int openMdnsSocketIpv6(const sockaddr_in6* address)
     return socket;
 }
 
-MdnsText ipv4AddressToText(char* buffer, std::size_t capacity, const sockaddr_in* address,
-                           std::size_t length)
+MdnsText ipv4AddressToText(char *buffer, std::size_t capacity, const sockaddr_in *address, std::size_t length)
 {
-    return numericAddressText(buffer, capacity, reinterpret_cast<const sockaddr*>(address), length,
+    return numericAddressText(buffer, capacity, reinterpret_cast<const sockaddr *>(address), length,
                               ntohs(address->sin_port), false);
 }
 
-MdnsText ipv6AddressToText(char* buffer, std::size_t capacity, const sockaddr_in6* address,
-                           std::size_t length)
+MdnsText ipv6AddressToText(char *buffer, std::size_t capacity, const sockaddr_in6 *address, std::size_t length)
 {
-    return numericAddressText(buffer, capacity, reinterpret_cast<const sockaddr*>(address), length,
+    return numericAddressText(buffer, capacity, reinterpret_cast<const sockaddr *>(address), length,
                               ntohs(address->sin6_port), true);
 }
 
-MdnsText addressToText(char* buffer, std::size_t capacity, const sockaddr* address,
-                       std::size_t length)
+MdnsText addressToText(char *buffer, std::size_t capacity, const sockaddr *address, std::size_t length)
 {
     if (!address || length < sizeof(sa_family_t))
         return {buffer, 0};
@@ -204,11 +196,10 @@ MdnsText addressToText(char* buffer, std::size_t capacity, const sockaddr* addre
     if (storage.ss_family == AF_INET6) {
         if (copied < sizeof(sockaddr_in6))
             return {buffer, 0};
-        return ipv6AddressToText(buffer, capacity, reinterpret_cast<const sockaddr_in6*>(&storage),
+        return ipv6AddressToText(buffer, capacity, reinterpret_cast<const sockaddr_in6 *>(&storage),
                                  sizeof(sockaddr_in6));
     }
     if (copied < sizeof(sockaddr_in))
         return {buffer, 0};
-    return ipv4AddressToText(buffer, capacity, reinterpret_cast<const sockaddr_in*>(&storage),
-                             sizeof(sockaddr_in));
+    return ipv4AddressToText(buffer, capacity, reinterpret_cast<const sockaddr_in *>(&storage), sizeof(sockaddr_in));
 }

@@ -1,19 +1,13 @@
 #include "firmware/BootTiming.h"
 
 namespace {
-BootTiming& profile()
+BootTiming &profile()
 {
     static BootTiming timing;
     return timing;
 }
-}
+} // namespace
 
-const BootTiming& bootTiming()
-{
-    return profile();
-}
+const BootTiming &bootTiming() { return profile(); }
 
-void setBootTiming(const BootTiming& timing)
-{
-    profile() = timing;
-}
+void setBootTiming(const BootTiming &timing) { profile() = timing; }

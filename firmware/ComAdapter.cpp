@@ -22,7 +22,7 @@ constexpr int inputQueueSize = 1024;
 constexpr int maxBlankPages = 30;
 
 // Enter-boot request rates, tried in this order.
-constexpr int enterBootRates[] = { 2400, 4800, 19200, 38400, 76800, 115200 };
+constexpr int enterBootRates[] = {2400, 4800, 19200, 38400, 76800, 115200};
 
 constexpr std::uint8_t dataBits = 8;
 constexpr std::uint8_t noParity = 0;
@@ -34,25 +34,18 @@ void sleepMs(int ms)
         QThread::msleep(unsigned(ms));
 }
 
-QString latin1(const std::uint8_t* bytes, int count)
+QString latin1(const std::uint8_t *bytes, int count)
 {
-    return QString::fromLatin1(reinterpret_cast<const char*>(bytes), count);
+    return QString::fromLatin1(reinterpret_cast<const char *>(bytes), count);
 }
 
 } // namespace
 
-ComAdapter::ComAdapter()
-    : updater(new MeterUpdater)
-    , receiveBuffer(new std::uint8_t[receiveBufferSize]())
-{
-}
+ComAdapter::ComAdapter() : updater(new MeterUpdater), receiveBuffer(new std::uint8_t[receiveBufferSize]()) {}
 
 ComAdapter::~ComAdapter() = default;
 
-void ComAdapter::setConfigPath(const QString& path)
-{
-    updater->setConfigPath(path);
-}
+void ComAdapter::setConfigPath(const QString &path) { updater->setConfigPath(path); }
 
 QList<int> ComAdapter::enumeratePorts() const
 {
@@ -77,7 +70,7 @@ QVector<int> ComAdapter::availablePorts() const
     return ports;
 }
 
-SerialPort* ComAdapter::createPortHandle(int comNum)
+SerialPort *ComAdapter::createPortHandle(int comNum)
 {
     portHandles.erase(comNum);
     auto port = std::make_unique<SerialPort>();
@@ -85,13 +78,12 @@ SerialPort* ComAdapter::createPortHandle(int comNum)
         qCDebug(lcFirmware) << "Handle create failed!";
         return nullptr;
     }
-    SerialPort* handle = port.get();
+    SerialPort *handle = port.get();
     portHandles[comNum] = std::move(port);
     return handle;
 }
 
-bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::uint8_t byteSize,
-                          std::uint8_t stopBits)
+bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::uint8_t byteSize, std::uint8_t stopBits)
 {
     if (isPortOpen(comNum))
         closePort(comNum);
@@ -105,7 +97,7 @@ bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::ui
         qCDebug(lcFirmware) << "Stop Bit not in range!";
         return false;
     }
-    SerialPort* port = createPortHandle(comNum);
+    SerialPort *port = createPortHandle(comNum);
     if (!port)
         return false;
     // A failure below leaves the port recorded: it counts as open until closed.
@@ -130,7 +122,7 @@ bool ComAdapter::isPortOpen(int comNum) const
     return false;
 }
 
-void ComAdapter::closePort(const int& comNum)
+void ComAdapter::closePort(const int &comNum)
 {
     auto it = portHandles.find(comNum);
     if (it == portHandles.end())
@@ -139,12 +131,12 @@ void ComAdapter::closePort(const int& comNum)
     portHandles.erase(it);
 }
 
-int ComAdapter::writePort(int comNum, const std::uint8_t* data, std::uint32_t length, int delayMs)
+int ComAdapter::writePort(int comNum, const std::uint8_t *data, std::uint32_t length, int delayMs)
 {
     if (!isPortOpen(comNum))
         return 0;
     qCDebug(lcFirmware) << "Write Length is :" << length;
-    SerialPort* port = portHandles.at(comNum).get();
+    SerialPort *port = portHandles.at(comNum).get();
     const int written = port->write(data, length);
     if (written < 0 || std::uint32_t(written) != length) {
         port->purge(true, false);
@@ -155,11 +147,11 @@ int ComAdapter::writePort(int comNum, const std::uint8_t* data, std::uint32_t le
     return written;
 }
 
-int ComAdapter::readPort(int comNum, std::uint8_t* buffer, int count)
+int ComAdapter::readPort(int comNum, std::uint8_t *buffer, int count)
 {
     if (!isPortOpen(comNum))
         return 0;
-    SerialPort* port = portHandles.at(comNum).get();
+    SerialPort *port = portHandles.at(comNum).get();
     const int got = port->read(buffer, count, bootTiming().readIntervalMs);
     if (got < 0) {
         port->purge(true, false);
@@ -173,7 +165,7 @@ int ComAdapter::waitInputSettled(int comNum)
 {
     if (!isPortOpen(comNum))
         return 0;
-    const SerialPort* port = portHandles.at(comNum).get();
+    const SerialPort *port = portHandles.at(comNum).get();
     int previous = 0;
     int current = 0;
     do {
@@ -186,7 +178,7 @@ int ComAdapter::waitInputSettled(int comNum)
     return current;
 }
 
-int ComAdapter::receiveReply(int comNum, std::uint8_t* buffer)
+int ComAdapter::receiveReply(int comNum, std::uint8_t *buffer)
 {
     buffer[0] = 0;
     const int count = waitInputSettled(comNum);
@@ -219,7 +211,7 @@ int ComAdapter::purgePort(int comNum)
 void ComAdapter::closeAllPorts()
 {
     std::vector<int> open;
-    for (const auto& entry : portHandles)
+    for (const auto &entry : portHandles)
         open.push_back(entry.first);
     for (int comNum : open)
         closePort(comNum);
@@ -230,7 +222,7 @@ void ComAdapter::closeAllPorts()
     receiveBuffer[0] = 0;
 }
 
-int ComAdapter::loadFirmware(const QString& filePath)
+int ComAdapter::loadFirmware(const QString &filePath)
 {
     if (updater->loadFile(filePath.toUtf8().toStdString()) != 0)
         return 1;
@@ -238,7 +230,7 @@ int ComAdapter::loadFirmware(const QString& filePath)
     return 0;
 }
 
-bool ComAdapter::send(int comNum, const BootFrame& frame, int pauseMs)
+bool ComAdapter::send(int comNum, const BootFrame &frame, int pauseMs)
 {
     return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
 }
@@ -249,9 +241,9 @@ int ComAdapter::judge(int comNum, int step)
     return updater->checkReply(step, length, receiveBuffer.get());
 }
 
-int ComAdapter::enterBootMode(const int& comNum, const QString& filePath)
+int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
 {
-    const BootTiming& t = bootTiming();
+    const BootTiming &t = bootTiming();
     if (loadFirmware(filePath) != 0)
         return 1;
 
@@ -298,9 +290,9 @@ int ComAdapter::enterBootMode(const int& comNum, const QString& filePath)
     return 0;
 }
 
-int ComAdapter::bootHandshake(const int& comNum)
+int ComAdapter::bootHandshake(const int &comNum)
 {
-    const BootTiming& t = bootTiming();
+    const BootTiming &t = bootTiming();
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
     if (!send(comNum, updater->buildCommand03Frame(), t.commandPauseMs)) {
@@ -316,7 +308,7 @@ int ComAdapter::bootHandshake(const int& comNum)
     return identify(comNum);
 }
 
-int ComAdapter::bootConnect(const int& comNum, const QString& filePath)
+int ComAdapter::bootConnect(const int &comNum, const QString &filePath)
 {
     if (loadFirmware(filePath) != 0)
         return 1;
@@ -327,13 +319,13 @@ int ComAdapter::bootConnect(const int& comNum, const QString& filePath)
 
 int ComAdapter::identify(int comNum)
 {
-    const BootTiming& t = bootTiming();
+    const BootTiming &t = bootTiming();
     if (!send(comNum, updater->buildIdentifyFrame(), t.commandPauseMs)) {
         closePort(comNum);
         return 1;
     }
-    const std::uint8_t* ident = updater->identificationBytes();
-    auto fillRecords = [&](const std::uint8_t* reply) {
+    const std::uint8_t *ident = updater->identificationBytes();
+    auto fillRecords = [&](const std::uint8_t *reply) {
         fileInfo = BinInfo();
         fileInfo.model = latin1(ident, 4);
         fileInfo.hardVer = latin1(ident + 4, 3);
@@ -368,9 +360,9 @@ int ComAdapter::identify(int comNum)
     return 0;
 }
 
-int ComAdapter::writeFirmware(const int& comNum)
+int ComAdapter::writeFirmware(const int &comNum)
 {
-    const BootTiming& t = bootTiming();
+    const BootTiming &t = bootTiming();
     if (!send(comNum, updater->buildEraseFrame(), t.commandPauseMs)) {
         closePort(comNum);
         return 1;
@@ -384,7 +376,7 @@ int ComAdapter::writeFirmware(const int& comNum)
 
     const std::uint32_t start = updater->startAddress();
     const std::uint32_t end = updater->length();
-    const std::uint8_t* image = updater->imageData();
+    const std::uint8_t *image = updater->imageData();
     // The boot loader's rule: a page whose first 20 data bytes are all 0xFF counts as
     // blank wherever it lies, is sent all the same, and the write ends once the 30th
     // blank page has been acknowledged. Ending there is safe only when the rest of the

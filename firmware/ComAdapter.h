@@ -25,31 +25,30 @@ public:
 
     ComAdapter();
     ~ComAdapter();
-    ComAdapter(const ComAdapter&) = delete;
-    ComAdapter& operator=(const ComAdapter&) = delete;
+    ComAdapter(const ComAdapter &) = delete;
+    ComAdapter &operator=(const ComAdapter &) = delete;
 
     // COM ports of the machine.
     QList<int> enumeratePorts() const;
     QVector<int> availablePorts() const;
 
     // Port operations; diagnostics go to the debug output.
-    SerialPort* createPortHandle(int comNum);
-    bool openPort(int comNum, int baudRate, std::uint8_t parity, std::uint8_t byteSize,
-                  std::uint8_t stopBits);
+    SerialPort *createPortHandle(int comNum);
+    bool openPort(int comNum, int baudRate, std::uint8_t parity, std::uint8_t byteSize, std::uint8_t stopBits);
     bool isPortOpen(int comNum) const;
-    void closePort(const int& comNum);
-    int writePort(int comNum, const std::uint8_t* data, std::uint32_t length, int delayMs);
-    int readPort(int comNum, std::uint8_t* buffer, int count);
+    void closePort(const int &comNum);
+    int writePort(int comNum, const std::uint8_t *data, std::uint32_t length, int delayMs);
+    int readPort(int comNum, std::uint8_t *buffer, int count);
     int waitInputSettled(int comNum);
-    int receiveReply(int comNum, std::uint8_t* buffer);
+    int receiveReply(int comNum, std::uint8_t *buffer);
     int purgePort(int comNum);
     void closeAllPorts();
 
     // Boot-loader sequences: 0 success, 1 failure.
-    int enterBootMode(const int& comNum, const QString& filePath);
-    int bootHandshake(const int& comNum);
-    int bootConnect(const int& comNum, const QString& filePath);
-    int writeFirmware(const int& comNum);
+    int enterBootMode(const int &comNum, const QString &filePath);
+    int bootHandshake(const int &comNum);
+    int bootConnect(const int &comNum, const QString &filePath);
+    int writeFirmware(const int &comNum);
 
     BinInfo binInfo() const { return fileInfo; }
     BootDeviceInfo deviceInfo() const { return bootInfo; }
@@ -58,12 +57,12 @@ public:
 
     // Where the firmware configuration is read from (tests); the working
     // folder's "User/firmware.ini" unless set.
-    void setConfigPath(const QString& path);
+    void setConfigPath(const QString &path);
 
 private:
-    int loadFirmware(const QString& filePath);
+    int loadFirmware(const QString &filePath);
     // Writes a frame and pauses; false when the write failed.
-    bool send(int comNum, const BootFrame& frame, int pauseMs);
+    bool send(int comNum, const BootFrame &frame, int pauseMs);
     // Receives the reply to the frame just sent and judges it for a step.
     int judge(int comNum, int step);
     int identify(int comNum);
@@ -73,6 +72,6 @@ private:
     std::unique_ptr<MeterUpdater> updater;
     BinInfo fileInfo;
     BootDeviceInfo bootInfo;
-    std::atomic<float> writeProgress { 0.0f };
+    std::atomic<float> writeProgress{0.0f};
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
 };

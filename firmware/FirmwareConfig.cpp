@@ -9,7 +9,6 @@
 
 #include <sodium.h>
 
-
 namespace {
 
 int hexDigit(QChar c)
@@ -25,7 +24,7 @@ int hexDigit(QChar c)
 }
 
 // Exactly 2 * size hexadecimal digits, optionally after "0x"; nothing else.
-bool parseHex(QString text, std::uint8_t* out, int size)
+bool parseHex(QString text, std::uint8_t *out, int size)
 {
     text = text.trimmed();
     if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
@@ -46,10 +45,7 @@ bool parseHex(QString text, std::uint8_t* out, int size)
 
 FirmwareConfig::FirmwareConfig() = default;
 
-FirmwareConfig::~FirmwareConfig()
-{
-    clear();
-}
+FirmwareConfig::~FirmwareConfig() { clear(); }
 
 void FirmwareConfig::clear()
 {
@@ -61,7 +57,7 @@ void FirmwareConfig::clear()
     valid = false;
 }
 
-bool FirmwareConfig::load(const QString& path)
+bool FirmwareConfig::load(const QString &path)
 {
     clear();
     const QFileInfo info(path);
@@ -76,20 +72,21 @@ bool FirmwareConfig::load(const QString& path)
     }
     file.beginGroup(QStringLiteral("Firmware"));
 
-    struct Entry {
-        const char* name;
-        std::uint8_t* out;
+    struct Entry
+    {
+        const char *name;
+        std::uint8_t *out;
         int size;
     };
     std::uint8_t keyBytes[masterKeyLength];
     const Entry entries[] = {
-        { "MasterKey", keyBytes, masterKeyLength },
-        { "EnterBootGuard", enterBoot.data(), int(enterBoot.size()) },
-        { "IdentifyGuard", identify.data(), int(identify.size()) },
-        { "Command03Guard", command03.data(), int(command03.size()) },
-        { "EraseGuard", erase.data(), int(erase.size()) },
+        {"MasterKey", keyBytes, masterKeyLength},
+        {"EnterBootGuard", enterBoot.data(), int(enterBoot.size())},
+        {"IdentifyGuard", identify.data(), int(identify.size())},
+        {"Command03Guard", command03.data(), int(command03.size())},
+        {"EraseGuard", erase.data(), int(erase.size())},
     };
-    for (const Entry& entry : entries) {
+    for (const Entry &entry : entries) {
         const QVariant value = file.value(QLatin1String(entry.name));
         if (value.type() != QVariant::String || !parseHex(value.toString(), entry.out, entry.size)) {
             qCDebug(lcFirmware) << "Firmware configuration file" << path << "has no valid" << entry.name << "entry ("

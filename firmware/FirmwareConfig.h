@@ -26,13 +26,13 @@ public:
 
     FirmwareConfig();
     ~FirmwareConfig();
-    FirmwareConfig(const FirmwareConfig&) = delete;
-    FirmwareConfig& operator=(const FirmwareConfig&) = delete;
+    FirmwareConfig(const FirmwareConfig &) = delete;
+    FirmwareConfig &operator=(const FirmwareConfig &) = delete;
 
     // Reads the file; false (with a debug line naming the file) when it is
     // missing, unreadable or any entry is absent or malformed. A failed load
     // leaves the object invalid.
-    bool load(const QString& path);
+    bool load(const QString &path);
 
     // "firmware.ini" in the working folder's "User" folder.
     static QString defaultPath();
@@ -40,17 +40,17 @@ public:
     bool isValid() const { return valid; }
     void clear();
 
-    const std::uint8_t* masterKey() const { return key.data(); }
-    const std::array<std::uint8_t, 4>& enterBootGuard() const { return enterBoot; }
-    const std::array<std::uint8_t, 2>& identifyGuard() const { return identify; }
-    const std::array<std::uint8_t, 4>& command03Guard() const { return command03; }
-    const std::array<std::uint8_t, 2>& eraseGuard() const { return erase; }
+    const std::uint8_t *masterKey() const { return key.data(); }
+    const std::array<std::uint8_t, 4> &enterBootGuard() const { return enterBoot; }
+    const std::array<std::uint8_t, 2> &identifyGuard() const { return identify; }
+    const std::array<std::uint8_t, 4> &command03Guard() const { return command03; }
+    const std::array<std::uint8_t, 2> &eraseGuard() const { return erase; }
 
 private:
     bool valid = false;
-    std::array<std::uint8_t, masterKeyLength> key {};
-    std::array<std::uint8_t, 4> enterBoot {};
-    std::array<std::uint8_t, 2> identify {};
-    std::array<std::uint8_t, 4> command03 {};
-    std::array<std::uint8_t, 2> erase {};
+    std::array<std::uint8_t, masterKeyLength> key{};
+    std::array<std::uint8_t, 4> enterBoot{};
+    std::array<std::uint8_t, 2> identify{};
+    std::array<std::uint8_t, 4> command03{};
+    std::array<std::uint8_t, 2> erase{};
 };

@@ -31,21 +31,16 @@ enum Column {
 const QColor forestGreen(34, 139, 34, 255);
 const QColor crimson(220, 20, 60, 255);
 
-QString portText(int comNum)
-{
-    return QStringLiteral("Com ") + QString::number(comNum);
-}
+QString portText(int comNum) { return QStringLiteral("Com ") + QString::number(comNum); }
 
-QString redText(const QString& text)
+QString redText(const QString &text)
 {
     return QStringLiteral("<font color=\"#DC143C\">") + text + QStringLiteral("</color>");
 }
 
 } // namespace
 
-MeterUpdateWindow::MeterUpdateWindow(QWidget* parent)
-    : QWidget(parent)
-    , ui(new Ui::MeterUpdateWindow)
+MeterUpdateWindow::MeterUpdateWindow(QWidget *parent) : QWidget(parent), ui(new Ui::MeterUpdateWindow)
 {
     ui->setupUi(this);
     setupWidgets();
@@ -55,12 +50,11 @@ MeterUpdateWindow::~MeterUpdateWindow() = default;
 
 void MeterUpdateWindow::setupWidgets()
 {
-    QTableWidget* table = ui->com_table;
+    QTableWidget *table = ui->com_table;
     table->setColumnCount(ColumnCount);
-    table->setHorizontalHeaderLabels({ QStringLiteral("Select"), QStringLiteral("Com Port"),
-                                       QStringLiteral("Serial Number"), QStringLiteral("Model"),
-                                       QStringLiteral("Hardware\nVersion"), QStringLiteral("Software\nVersion"),
-                                       QStringLiteral("Status") });
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Select"), QStringLiteral("Com Port"), QStringLiteral("Serial Number"), QStringLiteral("Model"),
+         QStringLiteral("Hardware\nVersion"), QStringLiteral("Software\nVersion"), QStringLiteral("Status")});
     table->setColumnWidth(SelectColumn, 50);
     table->setColumnWidth(PortColumn, 90);
     table->setColumnWidth(ModelColumn, 90);
@@ -75,7 +69,7 @@ void MeterUpdateWindow::setupWidgets()
     connect(ui->proceed_button, &QPushButton::clicked, this, &MeterUpdateWindow::onProceedClicked);
 }
 
-QString MeterUpdateWindow::formatVersion(const QString& version)
+QString MeterUpdateWindow::formatVersion(const QString &version)
 {
     if (version.isEmpty())
         return QString();
@@ -83,7 +77,7 @@ QString MeterUpdateWindow::formatVersion(const QString& version)
     return version.left(1) + QLatin1Char('.') + tail;
 }
 
-QString MeterUpdateWindow::softwareVersionOfFile(const QString& name)
+QString MeterUpdateWindow::softwareVersionOfFile(const QString &name)
 {
     const QStringList fields = name.split(QLatin1Char('_'));
     if (fields.size() < 3 || fields.at(2).isEmpty())
@@ -97,27 +91,27 @@ QList<int> MeterUpdateWindow::rowsOf(int comNum) const
     QList<int> rows;
     const QString text = portText(comNum);
     for (int row = 0; row < ui->com_table->rowCount(); ++row) {
-        const QTableWidgetItem* item = ui->com_table->item(row, PortColumn);
+        const QTableWidgetItem *item = ui->com_table->item(row, PortColumn);
         if (item && item->text() == text)
             rows.append(row);
     }
     return rows;
 }
 
-void MeterUpdateWindow::setCell(int row, int column, const QString& text)
+void MeterUpdateWindow::setCell(int row, int column, const QString &text)
 {
-    auto* item = new QTableWidgetItem(text);
+    auto *item = new QTableWidgetItem(text);
     item->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     ui->com_table->setItem(row, column, item);
 }
 
-void MeterUpdateWindow::setStatusCell(int row, const QString& text, const QColor& colour)
+void MeterUpdateWindow::setStatusCell(int row, const QString &text, const QColor &colour)
 {
     setCell(row, StatusColumn, text);
     ui->com_table->item(row, StatusColumn)->setForeground(colour);
 }
 
-void MeterUpdateWindow::showPhase(const QString& text)
+void MeterUpdateWindow::showPhase(const QString &text)
 {
     ui->status_label->setText(text + QString::number(resultCounter) + QStringLiteral(" / ")
                               + QString::number(toDoVec.size()));
@@ -130,13 +124,13 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
         ui->status_label->setText(QStringLiteral("No Available Ports!"));
         return;
     }
-    QTableWidget* table = ui->com_table;
+    QTableWidget *table = ui->com_table;
     table->setRowCount(comVec.size());
     for (int i = 0; i < comVec.size(); ++i) {
         const int comNum = comVec.at(i);
         // Only a single-meter serial key ("Com" and the number) names a port.
-        const Meter* meter = nullptr;
-        for (const SortString& key : keyVec) {
+        const Meter *meter = nullptr;
+        for (const SortString &key : keyVec) {
             QString digits = key;
             digits.remove(QStringLiteral("Com"));
             bool ok = false;
@@ -146,10 +140,10 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
             }
         }
 
-        auto* box = new SelectCheckBox(table);
+        auto *box = new SelectCheckBox(table);
         box->setTag(QVariant(comNum));
-        auto* cell = new QWidget(table);
-        auto* layout = new QHBoxLayout(cell);
+        auto *cell = new QWidget(table);
+        auto *layout = new QHBoxLayout(cell);
         layout->addWidget(box, 0);
         layout->setAlignment(Qt::AlignCenter);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -193,24 +187,18 @@ void MeterUpdateWindow::selectFile()
                             + QStringLiteral("</color>"));
 }
 
-void MeterUpdateWindow::onTagAdded(QVariant tag)
-{
-    toDoVec.append(tag.toInt());
-}
+void MeterUpdateWindow::onTagAdded(QVariant tag) { toDoVec.append(tag.toInt()); }
 
-void MeterUpdateWindow::onTagRemoved(QVariant tag)
-{
-    toDoVec.removeAll(tag.toInt());
-}
+void MeterUpdateWindow::onTagRemoved(QVariant tag) { toDoVec.removeAll(tag.toInt()); }
 
 void MeterUpdateWindow::selectAll()
 {
-    QTableWidget* table = ui->com_table;
+    QTableWidget *table = ui->com_table;
     for (int row = 0; row < table->rowCount(); ++row) {
-        QWidget* cell = table->cellWidget(row, SelectColumn);
+        QWidget *cell = table->cellWidget(row, SelectColumn);
         if (!cell || !cell->layout() || !cell->layout()->itemAt(0))
             continue;
-        auto* box = qobject_cast<SelectCheckBox*>(cell->layout()->itemAt(0)->widget());
+        auto *box = qobject_cast<SelectCheckBox *>(cell->layout()->itemAt(0)->widget());
         if (box)
             box->setChecked(!selectAllState);
     }
@@ -253,9 +241,8 @@ void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
     const QString red = QStringLiteral("<font color=\"#DC143C\">");
     ui->info_label->setText(QStringLiteral("Model is : ") + red + model.toHtmlEscaped()
                             + QStringLiteral("</font>, Hardware Version is : ") + red
-                            + formatVersion(hardVer).toHtmlEscaped()
-                            + QStringLiteral("</font>, Software Version is : ") + red
-                            + softwareVersionOfFile(fileName).toHtmlEscaped() + QStringLiteral("<font>"));
+                            + formatVersion(hardVer).toHtmlEscaped() + QStringLiteral("</font>, Software Version is : ")
+                            + red + softwareVersionOfFile(fileName).toHtmlEscaped() + QStringLiteral("<font>"));
 }
 
 void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer)
@@ -308,9 +295,8 @@ void MeterUpdateWindow::showWriteResult(int comNum, int ret)
 
 void MeterUpdateWindow::showUpdateStatus(int comNum, float status)
 {
-    const QString text = status == 0.0f
-        ? QStringLiteral("Clearing...")
-        : QString::number(double(status), 'g', 6) + QStringLiteral("%");
+    const QString text = status == 0.0f ? QStringLiteral("Clearing...")
+                                        : QString::number(double(status), 'g', 6) + QStringLiteral("%");
     for (int row : rowsOf(comNum))
         setCell(row, StatusColumn, text);
 }

@@ -24,7 +24,7 @@ class MeterUpdateWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit MeterUpdateWindow(QWidget* parent = nullptr);
+    explicit MeterUpdateWindow(QWidget *parent = nullptr);
     ~MeterUpdateWindow() override;
 
     // The COM numbers of the ticked rows, in the order they were ticked.
@@ -33,10 +33,10 @@ public:
 
     // "315" gives "3.15"; a text of one or two characters gives its first
     // character, "." and the whole text; an empty text stays empty.
-    static QString formatVersion(const QString& version);
+    static QString formatVersion(const QString &version);
     // The software version in a firmware file name: its third "_" field with a
     // "." after the first character; empty when the name has no such field.
-    static QString softwareVersionOfFile(const QString& fileName);
+    static QString softwareVersionOfFile(const QString &fileName);
 
 signals:
     void scanComPort();
@@ -64,9 +64,9 @@ private slots:
 private:
     void setupWidgets();
     QList<int> rowsOf(int comNum) const;
-    void setCell(int row, int column, const QString& text);
-    void setStatusCell(int row, const QString& text, const QColor& colour);
-    void showPhase(const QString& text);
+    void setCell(int row, int column, const QString &text);
+    void setStatusCell(int row, const QString &text, const QColor &colour);
+    void showPhase(const QString &text);
 
     QScopedPointer<Ui::MeterUpdateWindow> ui;
     QString filePath;

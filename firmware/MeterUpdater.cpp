@@ -16,12 +16,12 @@ constexpr std::uint32_t highStartAddress = 0x3000;
 
 struct FileCloser
 {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    void operator()(std::FILE *f) const { std::fclose(f); }
 };
 
 } // namespace
 
-std::uint16_t modbusCrc16(const std::uint8_t* data, int count)
+std::uint16_t modbusCrc16(const std::uint8_t *data, int count)
 {
     std::uint16_t crc = 0xFFFF;
     for (int i = 0; i < count; ++i) {
@@ -36,29 +36,25 @@ std::uint16_t modbusCrc16(const std::uint8_t* data, int count)
     return crc;
 }
 
-std::string fileNameFromPath(const std::string& path)
+std::string fileNameFromPath(const std::string &path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void toLowerInPlace(std::string& text)
+void toLowerInPlace(std::string &text)
 {
-    for (char& c : text) {
+    for (char &c : text) {
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     }
 }
 
-MeterUpdater::MeterUpdater()
-    : frame(new std::uint8_t[frameCapacity]())
-    , image(new std::uint8_t[imageCapacity]())
-{
-}
+MeterUpdater::MeterUpdater() : frame(new std::uint8_t[frameCapacity]()), image(new std::uint8_t[imageCapacity]()) {}
 
 MeterUpdater::~MeterUpdater() = default;
 
-int MeterUpdater::loadFile(const std::string& path)
+int MeterUpdater::loadFile(const std::string &path)
 {
     const QString iniPath = configPath.isEmpty() ? FirmwareConfig::defaultPath() : configPath;
     if (!config.load(iniPath))
@@ -76,14 +72,14 @@ int MeterUpdater::loadFile(const std::string& path)
 
 void MeterUpdater::readVersion()
 {
-    const std::uint8_t* probe = image.get() + lowIdentOffset;
+    const std::uint8_t *probe = image.get() + lowIdentOffset;
     const bool allZero = std::all_of(probe, probe + 4, [](std::uint8_t b) { return b == 0x00; });
     const bool allFF = std::all_of(probe, probe + 4, [](std::uint8_t b) { return b == 0xFF; });
     const std::size_t base = (allZero || allFF) ? highIdentOffset : lowIdentOffset;
-    version.assign(reinterpret_cast<const char*>(image.get() + base + 4), 3);
+    version.assign(reinterpret_cast<const char *>(image.get() + base + 4), 3);
 }
 
-const std::uint8_t* MeterUpdater::identificationBytes() const
+const std::uint8_t *MeterUpdater::identificationBytes() const
 {
     const bool low = !version.empty() && version[0] == '3';
     return image.get() + (low ? lowIdentOffset : highIdentOffset);
@@ -94,7 +90,7 @@ std::uint32_t MeterUpdater::startAddress() const
     return (!version.empty() && version[0] == '3') ? 0 : highStartAddress;
 }
 
-int MeterUpdater::readFirmwareFile(const char* path, std::uint8_t* target, int* length)
+int MeterUpdater::readFirmwareFile(const char *path, std::uint8_t *target, int *length)
 {
     if (!path || !target || !length)
         return -1;
@@ -121,8 +117,8 @@ int MeterUpdater::readFirmwareFile(const char* path, std::uint8_t* target, int* 
     return ret == 0 ? 0 : -1;
 }
 
-int MeterUpdater::decodeFirmwareFile(const std::uint8_t* raw, std::size_t rawLength,
-                                     std::uint8_t* target, int* length, const std::string& fileName)
+int MeterUpdater::decodeFirmwareFile(const std::uint8_t *raw, std::size_t rawLength, std::uint8_t *target, int *length,
+                                     const std::string &fileName)
 {
     if (!raw || rawLength < headerLength)
         return -1;
@@ -140,29 +136,27 @@ int MeterUpdater::decodeFirmwareFile(const std::uint8_t* raw, std::size_t rawLen
                           FirmwareConfig::masterKeyLength, fileName.data(), fileName.size());
 }
 
-int MeterUpdater::checkFileHeader(const std::uint8_t* h, std::uint32_t* payloadLength,
-                                  std::uint16_t* format)
+int MeterUpdater::checkFileHeader(const std::uint8_t *h, std::uint32_t *payloadLength, std::uint16_t *format)
 {
     if (!h || !payloadLength || !format)
         return -1;
     auto zeros = [h](int from, int count) {
         return std::all_of(h + from, h + from + count, [](std::uint8_t b) { return b == 0; });
     };
-    const bool ok = h[0] == 'F' && h[1] == 'W' && zeros(2, 5) && h[7] == 1 && h[8] == 48
-        && h[9] == 0 && h[10] == 1 && h[11] == 0 && h[13] == 1 && h[18] == 2 && h[19] == 0
-        && h[20] == 48 && zeros(21, 7) && h[32] == 1 && h[33] == 1;
+    const bool ok = h[0] == 'F' && h[1] == 'W' && zeros(2, 5) && h[7] == 1 && h[8] == 48 && h[9] == 0 && h[10] == 1
+        && h[11] == 0 && h[13] == 1 && h[18] == 2 && h[19] == 0 && h[20] == 48 && zeros(21, 7) && h[32] == 1
+        && h[33] == 1;
     if (!ok)
         return -1;
     *format = std::uint16_t(h[12] | (h[13] << 8));
-    *payloadLength = std::uint32_t(h[28]) | (std::uint32_t(h[29]) << 8)
-        | (std::uint32_t(h[30]) << 16) | (std::uint32_t(h[31]) << 24);
+    *payloadLength = std::uint32_t(h[28]) | (std::uint32_t(h[29]) << 8) | (std::uint32_t(h[30]) << 16)
+        | (std::uint32_t(h[31]) << 24);
     return 0;
 }
 
-int MeterUpdater::decryptPayload(std::uint8_t* target, int* length, const std::uint8_t* payload,
-                                 std::uint32_t payloadLength, const std::uint8_t* masterKey,
-                                 std::uint8_t masterKeyLength, const char* name,
-                                 std::size_t nameLength)
+int MeterUpdater::decryptPayload(std::uint8_t *target, int *length, const std::uint8_t *payload,
+                                 std::uint32_t payloadLength, const std::uint8_t *masterKey,
+                                 std::uint8_t masterKeyLength, const char *name, std::size_t nameLength)
 {
     if (!target || !length || !payload || !masterKey)
         return -1;
@@ -177,8 +171,8 @@ int MeterUpdater::decryptPayload(std::uint8_t* target, int* length, const std::u
         return -1;
 
     unsigned char streamKey[crypto_secretstream_xchacha20poly1305_KEYBYTES];
-    crypto_generichash(streamKey, sizeof streamKey, reinterpret_cast<const unsigned char*>(name),
-                       nameLength, masterKey, masterKeyLength);
+    crypto_generichash(streamKey, sizeof streamKey, reinterpret_cast<const unsigned char *>(name), nameLength,
+                       masterKey, masterKeyLength);
 
     crypto_secretstream_xchacha20poly1305_state state;
     const int initRet = crypto_secretstream_xchacha20poly1305_init_pull(&state, payload, streamKey);
@@ -202,8 +196,8 @@ int MeterUpdater::decryptPayload(std::uint8_t* target, int* length, const std::u
         }
         unsigned long long plainLength = 0;
         unsigned char tag = 0;
-        if (crypto_secretstream_xchacha20poly1305_pull(&state, target + total, &plainLength, &tag,
-                                                       payload + offset, chunk, nullptr, 0)
+        if (crypto_secretstream_xchacha20poly1305_pull(&state, target + total, &plainLength, &tag, payload + offset,
+                                                       chunk, nullptr, 0)
             != 0) {
             ret = -1;
             break;
@@ -225,7 +219,7 @@ int MeterUpdater::decryptPayload(std::uint8_t* target, int* length, const std::u
 
 BootFrame MeterUpdater::buildEnterBootFrame(std::uint8_t slaveAddress)
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = slaveAddress;
     f[1] = 0x6A;
     f[2] = 0xF0;
@@ -242,7 +236,7 @@ BootFrame MeterUpdater::buildEnterBootFrame(std::uint8_t slaveAddress)
 
 int MeterUpdater::appendCrc(int pos)
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     const std::uint16_t crc = modbusCrc16(f + 2, pos - 2);
     f[pos] = std::uint8_t((crc >> 8) & 0xFF);
     f[pos + 1] = std::uint8_t(crc & 0xFF);
@@ -251,7 +245,7 @@ int MeterUpdater::appendCrc(int pos)
 
 BootFrame MeterUpdater::buildCommandF2Frame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = 0xF2;
@@ -260,7 +254,7 @@ BootFrame MeterUpdater::buildCommandF2Frame()
 
 BootFrame MeterUpdater::buildIdentifyFrame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = 0x01;
@@ -271,7 +265,7 @@ BootFrame MeterUpdater::buildIdentifyFrame()
     return frameOf(appendCrc(16));
 }
 
-BootFrame MeterUpdater::patchIdentifyFrame(const std::uint8_t* reply)
+BootFrame MeterUpdater::patchIdentifyFrame(const std::uint8_t *reply)
 {
     std::copy(reply + 8, reply + 15, frame.get() + 9);
     return frameOf(appendCrc(16));
@@ -279,7 +273,7 @@ BootFrame MeterUpdater::patchIdentifyFrame(const std::uint8_t* reply)
 
 BootFrame MeterUpdater::buildCommand03Frame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = 0x03;
@@ -290,7 +284,7 @@ BootFrame MeterUpdater::buildCommand03Frame()
 
 BootFrame MeterUpdater::buildEraseFrame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = 0x02;
@@ -306,7 +300,7 @@ BootFrame MeterUpdater::buildDataFrame(std::uint32_t address, int count)
     const std::size_t copied = std::min<std::size_t>(std::size_t(count), available);
     const int padded = (count + 15) / 16 * 16;
 
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = std::uint8_t(padded);
@@ -322,7 +316,7 @@ BootFrame MeterUpdater::buildDataFrame(std::uint32_t address, int count)
 
 BootFrame MeterUpdater::buildLengthFrame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     const std::uint32_t total = std::uint32_t(sentTotal);
     f[0] = 0xFE;
     f[1] = 0x00;
@@ -335,14 +329,14 @@ BootFrame MeterUpdater::buildLengthFrame()
 
 BootFrame MeterUpdater::buildFinishFrame()
 {
-    std::uint8_t* f = frame.get();
+    std::uint8_t *f = frame.get();
     f[0] = 0xFE;
     f[1] = 0x00;
     f[2] = 0xF3;
     return frameOf(appendCrc(3));
 }
 
-int MeterUpdater::checkReply(int step, int length, const std::uint8_t* r) const
+int MeterUpdater::checkReply(int step, int length, const std::uint8_t *r) const
 {
     if (!r)
         return 1;
@@ -351,10 +345,7 @@ int MeterUpdater::checkReply(int step, int length, const std::uint8_t* r) const
     };
     switch (step) {
     case 0:
-        return length == 8 && r[1] == 0x6A && r[2] == 0xF0 && r[3] == 0x00 && r[4] == 0x00
-                && r[5] == 0x02
-            ? 0
-            : 1;
+        return length == 8 && r[1] == 0x6A && r[2] == 0xF0 && r[3] == 0x00 && r[4] == 0x00 && r[5] == 0x02 ? 0 : 1;
     case 1:
         return acknowledges(0x03, 0x01);
     case 2:
@@ -374,11 +365,8 @@ int MeterUpdater::checkReply(int step, int length, const std::uint8_t* r) const
     case 6:
         return acknowledges(0x02, 0x55);
     case 7: {
-        const std::uint8_t* f = frame.get();
-        return length == 7 && r[0] == 0xFE && r[1] == 0x00 && std::memcmp(r + 2, f + 2, 4) == 0
-                && r[6] == 0x01
-            ? 0
-            : 1;
+        const std::uint8_t *f = frame.get();
+        return length == 7 && r[0] == 0xFE && r[1] == 0x00 && std::memcmp(r + 2, f + 2, 4) == 0 && r[6] == 0x01 ? 0 : 1;
     }
     case 8:
         return acknowledges(0xF1, 0x01);

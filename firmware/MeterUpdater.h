@@ -13,18 +13,18 @@
 // until the next frame is built.
 struct BootFrame
 {
-    const std::uint8_t* data = nullptr;
+    const std::uint8_t *data = nullptr;
     std::uint32_t length = 0;
 };
 
 // CRC-16/MODBUS: start 0xFFFF, reflected polynomial 0xA001, no final XOR.
-std::uint16_t modbusCrc16(const std::uint8_t* data, int count);
+std::uint16_t modbusCrc16(const std::uint8_t *data, int count);
 
 // The bytes after the last '/' of a path (the whole path when it has none).
-std::string fileNameFromPath(const std::string& path);
+std::string fileNameFromPath(const std::string &path);
 
 // A to Z become a to z; every other byte stays.
-void toLowerInPlace(std::string& text);
+void toLowerInPlace(std::string &text);
 
 // Turns an encrypted firmware file into the plain image the boot loader
 // receives, and builds and judges every boot-loader frame. One per port: each
@@ -46,34 +46,32 @@ public:
 
     // File reading. loadFile also reads the firmware configuration (master key
     // and guard values); 0 on success, -1 on any failure.
-    int loadFile(const std::string& path);
+    int loadFile(const std::string &path);
     void readVersion();
-    int readFirmwareFile(const char* path, std::uint8_t* image, int* length);
-    int decodeFirmwareFile(const std::uint8_t* raw, std::size_t rawLength, std::uint8_t* image,
-                           int* length, const std::string& fileName);
-    static int checkFileHeader(const std::uint8_t* header, std::uint32_t* payloadLength,
-                               std::uint16_t* format);
-    static int decryptPayload(std::uint8_t* image, int* length, const std::uint8_t* payload,
-                              std::uint32_t payloadLength, const std::uint8_t* masterKey,
-                              std::uint8_t masterKeyLength, const char* name,
-                              std::size_t nameLength);
+    int readFirmwareFile(const char *path, std::uint8_t *image, int *length);
+    int decodeFirmwareFile(const std::uint8_t *raw, std::size_t rawLength, std::uint8_t *image, int *length,
+                           const std::string &fileName);
+    static int checkFileHeader(const std::uint8_t *header, std::uint32_t *payloadLength, std::uint16_t *format);
+    static int decryptPayload(std::uint8_t *image, int *length, const std::uint8_t *payload,
+                              std::uint32_t payloadLength, const std::uint8_t *masterKey, std::uint8_t masterKeyLength,
+                              const char *name, std::size_t nameLength);
 
     // Where the configuration is read from; the working folder's
     // "User/firmware.ini" unless set.
-    void setConfigPath(const QString& path) { configPath = path; }
+    void setConfigPath(const QString &path) { configPath = path; }
 
     // Derived values of the loaded image.
-    const std::string& imageVersion() const { return version; }
-    const std::uint8_t* identificationBytes() const;
+    const std::string &imageVersion() const { return version; }
+    const std::uint8_t *identificationBytes() const;
     std::uint32_t startAddress() const;
     std::uint32_t length() const { return std::uint32_t(imageLength); }
-    const std::uint8_t* imageData() const { return image.get(); }
+    const std::uint8_t *imageData() const { return image.get(); }
 
     // Frames.
     BootFrame buildEnterBootFrame(std::uint8_t slaveAddress);
     BootFrame buildCommandF2Frame();
     BootFrame buildIdentifyFrame();
-    BootFrame patchIdentifyFrame(const std::uint8_t* reply);
+    BootFrame patchIdentifyFrame(const std::uint8_t *reply);
     BootFrame buildCommand03Frame();
     BootFrame buildEraseFrame();
     BootFrame buildDataFrame(std::uint32_t address, int count);
@@ -83,12 +81,12 @@ public:
 
     // 0 when the reply is the one expected after the step's frame, 999 when
     // the identify step receives a status reply, 1 otherwise.
-    int checkReply(int step, int length, const std::uint8_t* reply) const;
+    int checkReply(int step, int length, const std::uint8_t *reply) const;
 
     std::int32_t sentTotal = 0;
 
 private:
-    BootFrame frameOf(int length) const { return { frame.get(), std::uint32_t(length) }; }
+    BootFrame frameOf(int length) const { return {frame.get(), std::uint32_t(length)}; }
 
     std::int32_t imageLength = 0;
     std::string version;

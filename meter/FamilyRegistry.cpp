@@ -29,7 +29,4 @@ const FamilyDescriptor *FamilyRegistry::find(MeterModel family)
     return it == map.constEnd() ? nullptr : &it.value();
 }
 
-QList<MeterModel> FamilyRegistry::families()
-{
-    return descriptors().keys();
-}
+QList<MeterModel> FamilyRegistry::families() { return descriptors().keys(); }

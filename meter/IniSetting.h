@@ -14,10 +14,7 @@ struct CommonSetting
     MeterModel meterModel = 0; // 0 VantrelX, 1 VantrelM, 2 OvriDC EV, 3 automatic
     int32_t connectWay = 0;    // 0 Modbus RTU, 1 Modbus TCP
 
-    bool operator==(const CommonSetting &o) const
-    {
-        return meterModel == o.meterModel && connectWay == o.connectWay;
-    }
+    bool operator==(const CommonSetting &o) const { return meterModel == o.meterModel && connectWay == o.connectWay; }
 };
 
 struct ModbusCommonSetting
@@ -25,10 +22,7 @@ struct ModbusCommonSetting
     int32_t timeout = 0;  // response time-out as the user enters it, ms
     int32_t scanRate = 0; // period of the periodic page read, ms
 
-    bool operator==(const ModbusCommonSetting &o) const
-    {
-        return timeout == o.timeout && scanRate == o.scanRate;
-    }
+    bool operator==(const ModbusCommonSetting &o) const { return timeout == o.timeout && scanRate == o.scanRate; }
 };
 
 struct ModbusRTUSetting
@@ -40,8 +34,7 @@ struct ModbusRTUSetting
 
     bool operator==(const ModbusRTUSetting &o) const
     {
-        return comNum == o.comNum && slaveAddress == o.slaveAddress && baudRate == o.baudRate
-            && parity == o.parity;
+        return comNum == o.comNum && slaveAddress == o.slaveAddress && baudRate == o.baudRate && parity == o.parity;
     }
 };
 
@@ -62,10 +55,7 @@ struct CustomizeSetting
     int32_t active = 0;  // non-zero: connect the devices of the customize file instead
     QString settingFile; // customize file name, relative to the customize folder
 
-    bool operator==(const CustomizeSetting &o) const
-    {
-        return active == o.active && settingFile == o.settingFile;
-    }
+    bool operator==(const CustomizeSetting &o) const { return active == o.active && settingFile == o.settingFile; }
 };
 
 struct IniSetting

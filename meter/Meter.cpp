@@ -11,55 +11,25 @@ Meter::Meter(QObject *parent) : QObject(parent) {}
 
 Meter::~Meter() = default;
 
-QString Meter::serialNumber() const
-{
-    return m_serialNumber;
-}
+QString Meter::serialNumber() const { return m_serialNumber; }
 
-void Meter::setSerialNumber(const QString &serialNumber)
-{
-    m_serialNumber = serialNumber;
-}
+void Meter::setSerialNumber(const QString &serialNumber) { m_serialNumber = serialNumber; }
 
-MeterModel Meter::model() const
-{
-    return m_model;
-}
+MeterModel Meter::model() const { return m_model; }
 
-void Meter::setModel(const MeterModel &model)
-{
-    m_model = model;
-}
+void Meter::setModel(const MeterModel &model) { m_model = model; }
 
-QString Meter::firmwareVersion() const
-{
-    return m_firmwareVersion;
-}
+QString Meter::firmwareVersion() const { return m_firmwareVersion; }
 
-ModelInfo Meter::modelInfo() const
-{
-    return m_modelInfo;
-}
+ModelInfo Meter::modelInfo() const { return m_modelInfo; }
 
-ModbusConnection Meter::connection() const
-{
-    return m_connection;
-}
+ModbusConnection Meter::connection() const { return m_connection; }
 
-void Meter::setConnection(const ModbusConnection &connection)
-{
-    m_connection = connection;
-}
+void Meter::setConnection(const ModbusConnection &connection) { m_connection = connection; }
 
-IniSetting Meter::setting() const
-{
-    return m_setting;
-}
+IniSetting Meter::setting() const { return m_setting; }
 
-void Meter::setSetting(const IniSetting &setting)
-{
-    m_setting = setting;
-}
+void Meter::setSetting(const IniSetting &setting) { m_setting = setting; }
 
 QMap<int, QVariant> Meter::values() const
 {
@@ -169,10 +139,7 @@ int Meter::closeConnection()
     return 0;
 }
 
-RegisterDefinition Meter::registerDefinition(const int &registerId) const
-{
-    return m_registerMap.value(registerId);
-}
+RegisterDefinition Meter::registerDefinition(const int &registerId) const { return m_registerMap.value(registerId); }
 
 RegisterDefinition Meter::registerDefinitionByName(const QString &keyName)
 {
@@ -203,17 +170,13 @@ void Meter::loadRegisterMap()
     m_values.assign(values);
 }
 
-RegisterMap Meter::registerMap() const
-{
-    return m_registerMap;
-}
+RegisterMap Meter::registerMap() const { return m_registerMap; }
 
 ReturnMsg Meter::checkModelCode(const QString &modelCode)
 {
     const auto it = modelCatalogue.constFind(modelCode);
     if (it == modelCatalogue.constEnd())
-        return ReturnMsg::failure(QStringLiteral("Unkown Meter Model ") + modelCode
-                                  + QStringLiteral("!"));
+        return ReturnMsg::failure(QStringLiteral("Unkown Meter Model ") + modelCode + QStringLiteral("!"));
     if (it.value().family != m_model)
         return ReturnMsg::failure(QStringLiteral("Unmatched With Selected Model!"));
     m_modelInfo = it.value();

@@ -13,10 +13,7 @@ struct CreateMeterRegistry
 
 } // namespace
 
-MeterRegistry::MeterRegistry()
-{
-    initialize();
-}
+MeterRegistry::MeterRegistry() { initialize(); }
 
 MeterRegistry *MeterRegistry::instance()
 {
@@ -33,32 +30,14 @@ void MeterRegistry::destroyInstance()
     registryDestroyed = true;
 }
 
-int MeterRegistry::initialize()
-{
-    return 0;
-}
+int MeterRegistry::initialize() { return 0; }
 
-void MeterRegistry::insert(const SortString &key, Meter *const &meter)
-{
-    m_meters.insert(key, meter);
-}
+void MeterRegistry::insert(const SortString &key, Meter *const &meter) { m_meters.insert(key, meter); }
 
-Meter *&MeterRegistry::meter(const SortString &key)
-{
-    return m_meters[key];
-}
+Meter *&MeterRegistry::meter(const SortString &key) { return m_meters[key]; }
 
-void MeterRegistry::clear()
-{
-    m_meters.clear();
-}
+void MeterRegistry::clear() { m_meters.clear(); }
 
-int MeterRegistry::remove(const SortString &key)
-{
-    return m_meters.remove(key);
-}
+int MeterRegistry::remove(const SortString &key) { return m_meters.remove(key); }
 
-QList<SortString> MeterRegistry::keys() const
-{
-    return m_meters.keys();
-}
+QList<SortString> MeterRegistry::keys() const { return m_meters.keys(); }

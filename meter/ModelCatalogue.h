@@ -7,4 +7,3 @@
 
 // Model code a meter reports in MODEL_INITIAL to its catalogue entry (47 models).
 extern const QMap<QString, ModelInfo> modelCatalogue;
-

@@ -15,8 +15,8 @@ struct ModelInfo
 
     bool operator==(const ModelInfo &o) const
     {
-        return family == o.family && edition == o.edition && mounting == o.mounting
-            && input == o.input && variant == o.variant && displayName == o.displayName;
+        return family == o.family && edition == o.edition && mounting == o.mounting && input == o.input
+            && variant == o.variant && displayName == o.displayName;
     }
     bool operator!=(const ModelInfo &o) const { return !(*this == o); }
 };

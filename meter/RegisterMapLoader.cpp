@@ -8,9 +8,8 @@ void RegisterMapLoader::loadBase(const RegisterMap &base, RegisterMap &map)
         map.insert(it.key(), it.value());
 }
 
-void RegisterMapLoader::load(const RegisterMap &base, const RegisterPatchMap &patches,
-                             const QString &firmwareVersion, RegisterMap &map,
-                             QMap<int, QVariant> &values)
+void RegisterMapLoader::load(const RegisterMap &base, const RegisterPatchMap &patches, const QString &firmwareVersion,
+                             RegisterMap &map, QMap<int, QVariant> &values)
 {
     for (auto it = base.constBegin(); it != base.constEnd(); ++it) {
         values.insert(it.key(), QVariant());

@@ -17,9 +17,8 @@ public:
     // ascending version text, each patch list whose version is not greater than
     // firmwareVersion: add and replace store an empty value and the definition, any other
     // operation removes the id from both maps.
-    static void load(const RegisterMap &base, const RegisterPatchMap &patches,
-                     const QString &firmwareVersion, RegisterMap &map,
-                     QMap<int, QVariant> &values);
+    static void load(const RegisterMap &base, const RegisterPatchMap &patches, const QString &firmwareVersion,
+                     RegisterMap &map, QMap<int, QVariant> &values);
     // The registered family's built-in tables; null for any other number.
     static const RegisterMap *baseMap(int model);
     static const RegisterPatchMap *patchMap(int model);

@@ -2,10 +2,7 @@
 
 namespace {
 
-bool isAsciiDigit(QChar c)
-{
-    return c.unicode() >= '0' && c.unicode() <= '9';
-}
+bool isAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 const QString comPrefix = QStringLiteral("Com");
 

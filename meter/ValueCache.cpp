@@ -46,10 +46,7 @@ QVariant ValueCache::value(int registerId) const
     return size_t(registerId) < m_values.size() ? m_values[size_t(registerId)] : QVariant();
 }
 
-int ValueCache::size() const
-{
-    return m_heldCount + m_outside.size();
-}
+int ValueCache::size() const { return m_heldCount + m_outside.size(); }
 
 QMap<int, QVariant> ValueCache::toMap() const
 {

@@ -4,7 +4,6 @@
 #include "pages/PageKind.h"
 #include "pages/ParseJsonLoader.h"
 
-
 namespace {
 
 // Leaves out, for each hidden name, the first element equal to it (each name
@@ -44,11 +43,7 @@ void appendIds(QVector<int> &ids, const QVector<SectionGroups> &sections)
 
 } // namespace
 
-CommonOrganizer::CommonOrganizer(QObject *parent)
-    : QObject(parent)
-{
-    registerPageModelMetaTypes();
-}
+CommonOrganizer::CommonOrganizer(QObject *parent) : QObject(parent) { registerPageModelMetaTypes(); }
 
 CommonOrganizer::~CommonOrganizer() = default;
 
@@ -58,21 +53,14 @@ QVector<NavigationEntry> CommonOrganizer::getMenuList(const ModelInfo &modelInfo
                          [](const NavigationEntry &entry) { return entry.title; });
 }
 
-QVector<NavigationEntry> CommonOrganizer::getMenuListUnfiltered() const
-{
-    return navigationList;
-}
+QVector<NavigationEntry> CommonOrganizer::getMenuListUnfiltered() const { return navigationList; }
 
 QVector<QString> CommonOrganizer::getInitialPageList(const ModelInfo &modelInfo) const
 {
-    return withoutHidden(initialPageList, getHiddenPageList(modelInfo),
-                         [](const QString &page) { return page; });
+    return withoutHidden(initialPageList, getHiddenPageList(modelInfo), [](const QString &page) { return page; });
 }
 
-QVector<QString> CommonOrganizer::getInitialPageListUnfiltered() const
-{
-    return initialPageList;
-}
+QVector<QString> CommonOrganizer::getInitialPageListUnfiltered() const { return initialPageList; }
 
 QVector<QString> CommonOrganizer::getHiddenPageList(const ModelInfo &modelInfo) const
 {
@@ -82,15 +70,9 @@ QVector<QString> CommonOrganizer::getHiddenPageList(const ModelInfo &modelInfo) 
     return family->hiddenPages(modelInfo);
 }
 
-QStringList CommonOrganizer::pageNames() const
-{
-    return pageInfoMap.keys();
-}
+QStringList CommonOrganizer::pageNames() const { return pageInfoMap.keys(); }
 
-PageInfo CommonOrganizer::getPageInfo(const QString &page) const
-{
-    return pageInfoMap.value(page);
-}
+PageInfo CommonOrganizer::getPageInfo(const QString &page) const { return pageInfoMap.value(page); }
 
 QVector<int> CommonOrganizer::getPageEnumVec(const QString &page) const
 {
@@ -142,10 +124,7 @@ QVector<GroupLayout> CommonOrganizer::getSettingGroupLayout(const QString &page)
     return settingGroupLayoutMap.value(page);
 }
 
-LayoutMargins CommonOrganizer::getSettingMargins(const QString &page) const
-{
-    return settingMarginsMap.value(page);
-}
+LayoutMargins CommonOrganizer::getSettingMargins(const QString &page) const { return settingMarginsMap.value(page); }
 
 QVector<SectionGroups> CommonOrganizer::getSettingItems(const QString &page) const
 {
@@ -157,45 +136,27 @@ QVector<CellSpan> CommonOrganizer::getSettingTableSpans(const QString &page) con
     return settingTableSpanMap.value(page);
 }
 
-TableDefinition CommonOrganizer::getSettingTable(const QString &page) const
-{
-    return settingTableMap.value(page);
-}
+TableDefinition CommonOrganizer::getSettingTable(const QString &page) const { return settingTableMap.value(page); }
 
-ParaSelectDefinition CommonOrganizer::getParaSelect(const QString &page) const
-{
-    return paraSelectMap.value(page);
-}
+ParaSelectDefinition CommonOrganizer::getParaSelect(const QString &page) const { return paraSelectMap.value(page); }
 
 ParaSelectDefinition CommonOrganizer::getDataLogSelect(const QString &page) const
 {
     return dataLogSelectMap.value(page);
 }
 
-QVector<ItemGroup> CommonOrganizer::getDataLogRead(const QString &page) const
-{
-    return dataLogReadMap.value(page);
-}
+QVector<ItemGroup> CommonOrganizer::getDataLogRead(const QString &page) const { return dataLogReadMap.value(page); }
 
-TableDefinition CommonOrganizer::getEventRead(const QString &page) const
-{
-    return eventReadMap.value(page);
-}
+TableDefinition CommonOrganizer::getEventRead(const QString &page) const { return eventReadMap.value(page); }
 
-TableDefinition CommonOrganizer::getDualRead(const QString &page) const
-{
-    return dualReadMap.value(page);
-}
+TableDefinition CommonOrganizer::getDualRead(const QString &page) const { return dualReadMap.value(page); }
 
 QVector<GroupLayout> CommonOrganizer::getReadingGroupLayout(const QString &page) const
 {
     return readingGroupLayoutMap.value(page);
 }
 
-LayoutMargins CommonOrganizer::getReadingMargins(const QString &page) const
-{
-    return readingMarginsMap.value(page);
-}
+LayoutMargins CommonOrganizer::getReadingMargins(const QString &page) const { return readingMarginsMap.value(page); }
 
 QVector<SectionGroups> CommonOrganizer::getReadingItems(const QString &page) const
 {
@@ -207,25 +168,13 @@ QVector<ReadingTableDefinition> CommonOrganizer::getReadingTable(const QString &
     return readingTableMap.value(page);
 }
 
-QVector<BarChartDefinition> CommonOrganizer::getBarCharts(const QString &page) const
-{
-    return barChartMap.value(page);
-}
+QVector<BarChartDefinition> CommonOrganizer::getBarCharts(const QString &page) const { return barChartMap.value(page); }
 
-PolarChartDefinition CommonOrganizer::getPolarChart(const QString &page) const
-{
-    return polarChartMap.value(page);
-}
+PolarChartDefinition CommonOrganizer::getPolarChart(const QString &page) const { return polarChartMap.value(page); }
 
-PolarItemSet CommonOrganizer::getPolarItems(const QString &page) const
-{
-    return polarItemMap.value(page);
-}
+PolarItemSet CommonOrganizer::getPolarItems(const QString &page) const { return polarItemMap.value(page); }
 
-PolarLabelSet CommonOrganizer::getPolarLabels(const QString &page) const
-{
-    return polarLabelMap.value(page);
-}
+PolarLabelSet CommonOrganizer::getPolarLabels(const QString &page) const { return polarLabelMap.value(page); }
 
 ItemPropertyMap CommonOrganizer::loadParseJson(int model, const QString &firmwareVersion) const
 {
@@ -313,10 +262,7 @@ void CommonOrganizer::clearPatchContainers()
 
 namespace {
 
-bool hasMargins(const LayoutMargins &m)
-{
-    return m != LayoutMargins{};
-}
+bool hasMargins(const LayoutMargins &m) { return m != LayoutMargins{}; }
 
 } // namespace
 

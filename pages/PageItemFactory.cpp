@@ -1,14 +1,8 @@
 #include "pages/PageItemFactory.h"
 
-PageItemFactory::PageItemFactory(const ItemPropertyMap &properties)
-    : m_properties(properties)
-{
-}
+PageItemFactory::PageItemFactory(const ItemPropertyMap &properties) : m_properties(properties) {}
 
-PageItem PageItemFactory::item(int id, int kind) const
-{
-    return {id, {kind, m_properties.value(id)}};
-}
+PageItem PageItemFactory::item(int id, int kind) const { return {id, {kind, m_properties.value(id)}}; }
 
 PageItem PageItemFactory::itemWithPropertiesOf(int id, int kind, int propertiesId) const
 {
@@ -68,7 +62,4 @@ QVector<PageReadInfo> PageItemFactory::holdingBlocks(std::initializer_list<QPair
     return result;
 }
 
-LayoutMargins PageItemFactory::equalMargins(int pixels)
-{
-    return {pixels, pixels, pixels, pixels, pixels, pixels};
-}
+LayoutMargins PageItemFactory::equalMargins(int pixels) { return {pixels, pixels, pixels, pixels, pixels, pixels}; }

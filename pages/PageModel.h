@@ -56,10 +56,7 @@ struct ItemDefinition
     int itemKind = 0;
     QJsonObject properties;
 
-    bool operator==(const ItemDefinition &o) const
-    {
-        return itemKind == o.itemKind && properties == o.properties;
-    }
+    bool operator==(const ItemDefinition &o) const { return itemKind == o.itemKind && properties == o.properties; }
     bool operator!=(const ItemDefinition &o) const { return !(*this == o); }
 };
 
@@ -70,10 +67,7 @@ struct PageItem
     int registerId = 0;
     ItemDefinition definition;
 
-    bool operator==(const PageItem &o) const
-    {
-        return registerId == o.registerId && definition == o.definition;
-    }
+    bool operator==(const PageItem &o) const { return registerId == o.registerId && definition == o.definition; }
     bool operator!=(const PageItem &o) const { return !(*this == o); }
 };
 
@@ -232,10 +226,7 @@ struct PolarChartDefinition
     PolarChartType chartType = SequenceComponents;
     QVector<PolarChartTab> tabs;
 
-    bool operator==(const PolarChartDefinition &o) const
-    {
-        return chartType == o.chartType && tabs == o.tabs;
-    }
+    bool operator==(const PolarChartDefinition &o) const { return chartType == o.chartType && tabs == o.tabs; }
     bool operator!=(const PolarChartDefinition &o) const { return !(*this == o); }
 };
 
@@ -255,10 +246,7 @@ struct PolarLabelRow
     QString caption;
     int registerId = 0;
 
-    bool operator==(const PolarLabelRow &o) const
-    {
-        return caption == o.caption && registerId == o.registerId;
-    }
+    bool operator==(const PolarLabelRow &o) const { return caption == o.caption && registerId == o.registerId; }
     bool operator!=(const PolarLabelRow &o) const { return !(*this == o); }
 };
 
@@ -292,10 +280,7 @@ struct ParaCatalogueClass
     QString className; // for example "Real-Time Metering (float)"
     QVector<ParaCatalogueEntry> entries;
 
-    bool operator==(const ParaCatalogueClass &o) const
-    {
-        return className == o.className && entries == o.entries;
-    }
+    bool operator==(const ParaCatalogueClass &o) const { return className == o.className && entries == o.entries; }
     bool operator!=(const ParaCatalogueClass &o) const { return !(*this == o); }
 };
 

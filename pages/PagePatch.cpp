@@ -17,7 +17,7 @@ void warnMissing(const QString &page, const QString &what)
 QVector<SectionGroups> *sectionsOf(PageRecord &page)
 {
     return page.info.pageKind == PageKind::Setting || page.info.pageKind == PageKind::ReadingNumber ? &page.sections
-                                                                                                     : nullptr;
+                                                                                                    : nullptr;
 }
 
 // Calls edit on every item list of the record, whatever its kind.
@@ -76,10 +76,11 @@ PageRecord insertReadBlockBefore(PageRecord page, const PageReadInfo &before, co
     QVector<PageReadInfo> &blocks = page.info.readBlocks;
     const int at = blocks.indexOf(before);
     if (at < 0) {
-        warnMissing(page.name, QStringLiteral("read block 0x%1/%2 (function code %3)")
-                                   .arg(before.startAddress, 4, 16, QChar('0'))
-                                   .arg(before.count)
-                                   .arg(before.functionCode));
+        warnMissing(page.name,
+                    QStringLiteral("read block 0x%1/%2 (function code %3)")
+                        .arg(before.startAddress, 4, 16, QChar('0'))
+                        .arg(before.count)
+                        .arg(before.functionCode));
         return page;
     }
     blocks.insert(at, block);
@@ -176,8 +177,8 @@ QVector<NavigationEntry> insertMenuEntryAfter(QVector<NavigationEntry> menu, con
     return menu;
 }
 
-QVector<NavigationEntry> appendMenuPage(QVector<NavigationEntry> menu, const QString &category,
-                                        const QString &title, const QString &page)
+QVector<NavigationEntry> appendMenuPage(QVector<NavigationEntry> menu, const QString &category, const QString &title,
+                                        const QString &page)
 {
     for (NavigationEntry &existing : menu) {
         if (existing.category == category && existing.title == title) {

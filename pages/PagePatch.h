@@ -43,8 +43,8 @@ PageRecord replaceCatalogueClass(PageRecord page, const ParaCatalogueClass &cata
 QVector<NavigationEntry> insertMenuEntryAfter(QVector<NavigationEntry> menu, const QString &category,
                                               const QString &title, const NavigationEntry &entry);
 // A page appended to the pages of the entry of the category and title.
-QVector<NavigationEntry> appendMenuPage(QVector<NavigationEntry> menu, const QString &category,
-                                        const QString &title, const QString &page);
+QVector<NavigationEntry> appendMenuPage(QVector<NavigationEntry> menu, const QString &category, const QString &title,
+                                        const QString &page);
 // The page name placed right after `after`.
 QVector<QString> insertPageAfter(QVector<QString> pages, const QString &after, const QString &page);
 

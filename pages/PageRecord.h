@@ -42,10 +42,10 @@ struct PageRecord
 
     bool operator==(const PageRecord &o) const
     {
-        return name == o.name && info == o.info && layout == o.layout && margins == o.margins
-            && sections == o.sections && spans == o.spans && table == o.table && selection == o.selection
-            && logGroups == o.logGroups && readingTables == o.readingTables && barCharts == o.barCharts
-            && polarChart == o.polarChart && polarItems == o.polarItems && polarLabels == o.polarLabels;
+        return name == o.name && info == o.info && layout == o.layout && margins == o.margins && sections == o.sections
+            && spans == o.spans && table == o.table && selection == o.selection && logGroups == o.logGroups
+            && readingTables == o.readingTables && barCharts == o.barCharts && polarChart == o.polarChart
+            && polarItems == o.polarItems && polarLabels == o.polarLabels;
     }
     bool operator!=(const PageRecord &o) const { return !(*this == o); }
 };

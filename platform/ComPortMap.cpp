@@ -92,8 +92,7 @@ QString ComPortMap::devicePath(int comNum)
     }
     for (const DeviceRange &range : deviceRanges) {
         if (comNum >= range.firstCom && comNum < range.firstCom + devicesPerRange)
-            return QStringLiteral("/dev/") + QLatin1String(range.prefix)
-                + QString::number(comNum - range.firstCom);
+            return QStringLiteral("/dev/") + QLatin1String(range.prefix) + QString::number(comNum - range.firstCom);
     }
     return QString();
 }

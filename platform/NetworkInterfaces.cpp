@@ -15,7 +15,8 @@ constexpr unsigned kIfaDadFailed = 0x08;
 constexpr unsigned kIfaDeprecated = 0x20;
 constexpr unsigned kIfaTentative = 0x40;
 
-struct Ipv6State {
+struct Ipv6State
+{
     unsigned char address[16];
     char adapter[IFNAMSIZ + 1];
     unsigned flags;
@@ -27,14 +28,14 @@ struct Ipv6State {
 std::vector<Ipv6State> readIpv6States()
 {
     std::vector<Ipv6State> states;
-    FILE* file = std::fopen("/proc/net/if_inet6", "r");
+    FILE *file = std::fopen("/proc/net/if_inet6", "r");
     if (!file)
         return states;
     char hex[33];
     unsigned index, prefix, scope, flags;
     char name[IFNAMSIZ + 1];
     while (std::fscanf(file, "%32s %x %x %x %x %16s", hex, &index, &prefix, &scope, &flags, name) == 6) {
-        Ipv6State state {};
+        Ipv6State state{};
         bool valid = std::strlen(hex) == 32;
         for (int i = 0; valid && i < 16; ++i) {
             unsigned byte = 0;
@@ -51,11 +52,10 @@ std::vector<Ipv6State> readIpv6States()
     return states;
 }
 
-bool isPreferred(const std::vector<Ipv6State>& states, const char* adapter, const in6_addr& address)
+bool isPreferred(const std::vector<Ipv6State> &states, const char *adapter, const in6_addr &address)
 {
-    for (const Ipv6State& state : states) {
-        if (std::strcmp(state.adapter, adapter) == 0
-            && std::memcmp(state.address, &address, 16) == 0)
+    for (const Ipv6State &state : states) {
+        if (std::strcmp(state.adapter, adapter) == 0 && std::memcmp(state.address, &address, 16) == 0)
             return (state.flags & (kIfaOptimistic | kIfaDadFailed | kIfaDeprecated | kIfaTentative)) == 0;
     }
     return true;
@@ -65,14 +65,14 @@ bool isPreferred(const std::vector<Ipv6State>& states, const char* adapter, cons
 
 namespace NetworkInterfaces {
 
-bool listAdapterAddresses(std::vector<NetworkAdapterAddress>& addresses)
+bool listAdapterAddresses(std::vector<NetworkAdapterAddress> &addresses)
 {
     addresses.clear();
-    ifaddrs* list = nullptr;
+    ifaddrs *list = nullptr;
     if (::getifaddrs(&list) != 0)
         return false;
     const std::vector<Ipv6State> ipv6States = readIpv6States();
-    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    for (const ifaddrs *entry = list; entry; entry = entry->ifa_next) {
         if (!entry->ifa_addr)
             continue;
         const int family = entry->ifa_addr->sa_family;
@@ -88,7 +88,7 @@ bool listAdapterAddresses(std::vector<NetworkAdapterAddress>& addresses)
         } else {
             item.addressLength = sizeof(sockaddr_in6);
             std::memcpy(&item.address, entry->ifa_addr, sizeof(sockaddr_in6));
-            const auto* ipv6 = reinterpret_cast<const sockaddr_in6*>(&item.address);
+            const auto *ipv6 = reinterpret_cast<const sockaddr_in6 *>(&item.address);
             item.preferred = isPreferred(ipv6States, item.adapterName.c_str(), ipv6->sin6_addr);
         }
         addresses.push_back(item);

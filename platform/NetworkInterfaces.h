@@ -8,11 +8,12 @@
 
 #include "platform/NetworkSocket.h"
 
-struct NetworkAdapterAddress {
+struct NetworkAdapterAddress
+{
     std::string adapterName;
-    bool adapterUp = false;            // administratively up and running
+    bool adapterUp = false; // administratively up and running
     bool loopbackAdapter = false;
-    sockaddr_storage address {};       // AF_INET or AF_INET6, port 0
+    sockaddr_storage address{}; // AF_INET or AF_INET6, port 0
     socklen_t addressLength = 0;
     // IPv6 only: the address has passed duplicate-address detection and is
     // neither tentative, optimistic, deprecated nor failed.
@@ -23,6 +24,6 @@ namespace NetworkInterfaces {
 
 // Fills addresses with every IPv4 and IPv6 unicast address of every adapter.
 // False when the system cannot list them (addresses is then empty).
-bool listAdapterAddresses(std::vector<NetworkAdapterAddress>& addresses);
+bool listAdapterAddresses(std::vector<NetworkAdapterAddress> &addresses);
 
 } // namespace NetworkInterfaces

@@ -10,14 +10,9 @@
 
 namespace NetworkSocket {
 
-void startSocketLibrary()
-{
-}
+void startSocketLibrary() {}
 
-int openUdpSocket(int family)
-{
-    return ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
-}
+int openUdpSocket(int family) { return ::socket(family, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP); }
 
 void closeSocket(int socket)
 {
@@ -33,7 +28,7 @@ bool setNonBlocking(int socket)
     return ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-int waitReadable(const int* sockets, std::size_t count, int timeoutMs, bool* readable)
+int waitReadable(const int *sockets, std::size_t count, int timeoutMs, bool *readable)
 {
     std::vector<pollfd> fds(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -60,7 +55,7 @@ int waitReadable(const int* sockets, std::size_t count, int timeoutMs, bool* rea
     return ready;
 }
 
-ReceivedDatagram receiveDatagram(int socket, void* buffer, std::size_t capacity)
+ReceivedDatagram receiveDatagram(int socket, void *buffer, std::size_t capacity)
 {
     ReceivedDatagram datagram;
     std::memset(&datagram.sender, 0, sizeof datagram.sender);
@@ -68,11 +63,9 @@ ReceivedDatagram receiveDatagram(int socket, void* buffer, std::size_t capacity)
     // MSG_TRUNC makes the call return the datagram's real length, so a
     // datagram that did not fit is recognised instead of silently cut.
     const ssize_t received = ::recvfrom(socket, buffer, capacity, MSG_TRUNC,
-                                        reinterpret_cast<sockaddr*>(&datagram.sender),
-                                        &datagram.senderLength);
+                                        reinterpret_cast<sockaddr *>(&datagram.sender), &datagram.senderLength);
     if (received < 0) {
-        datagram.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? ReceiveStatus::Nothing
-                                                                   : ReceiveStatus::Error;
+        datagram.status = (errno == EAGAIN || errno == EWOULDBLOCK) ? ReceiveStatus::Nothing : ReceiveStatus::Error;
         return datagram;
     }
     if (static_cast<std::size_t>(received) > capacity) {

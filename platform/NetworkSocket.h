@@ -31,21 +31,22 @@ bool setNonBlocking(int socket);
 // Waits until at least one of the sockets is readable, at most timeoutMs.
 // readable[i] tells whether sockets[i] can be read. Returns the number of
 // readable sockets, 0 when the time ran out and -1 when the wait failed.
-int waitReadable(const int* sockets, std::size_t count, int timeoutMs, bool* readable);
+int waitReadable(const int *sockets, std::size_t count, int timeoutMs, bool *readable);
 
 // Outcome of receiveDatagram.
 enum class ReceiveStatus { Received, Nothing, Oversize, Error };
 
-struct ReceivedDatagram {
+struct ReceivedDatagram
+{
     ReceiveStatus status = ReceiveStatus::Nothing;
-    std::size_t size = 0;               // bytes in the buffer (Received only)
-    sockaddr_storage sender {};         // cleared to zero before the receive
+    std::size_t size = 0;      // bytes in the buffer (Received only)
+    sockaddr_storage sender{}; // cleared to zero before the receive
     socklen_t senderLength = 0;
 };
 
 // Receives one datagram into buffer. A datagram larger than capacity is
 // reported as Oversize (its bytes are not used), so a cut message is never
 // taken for a whole one.
-ReceivedDatagram receiveDatagram(int socket, void* buffer, std::size_t capacity);
+ReceivedDatagram receiveDatagram(int socket, void *buffer, std::size_t capacity);
 
 } // namespace NetworkSocket

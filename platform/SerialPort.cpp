@@ -17,16 +17,26 @@ namespace {
 speed_t standardSpeed(int baudRate)
 {
     switch (baudRate) {
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    case 230400: return B230400;
-    default: return 0;
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return 0;
     }
 }
 
@@ -46,12 +56,9 @@ int msLeft(Clock::time_point deadline)
 
 SerialPort::SerialPort() = default;
 
-SerialPort::~SerialPort()
-{
-    close();
-}
+SerialPort::~SerialPort() { close(); }
 
-bool SerialPort::open(const QString& devicePath)
+bool SerialPort::open(const QString &devicePath)
 {
     close();
     if (devicePath.isEmpty() || !ComPortClaims::claim(devicePath))
@@ -98,8 +105,7 @@ bool SerialPort::loadLineSettings()
     return true;
 }
 
-bool SerialPort::applyLineSettings(int baudRate, std::uint8_t parity, std::uint8_t byteSize,
-                                   std::uint8_t stopBits)
+bool SerialPort::applyLineSettings(int baudRate, std::uint8_t parity, std::uint8_t byteSize, std::uint8_t stopBits)
 {
     if (fd < 0 || !state || baudRate <= 0 || parity > 4 || stopBits > 2)
         return false;
@@ -115,20 +121,38 @@ bool SerialPort::applyLineSettings(int baudRate, std::uint8_t parity, std::uint8
 
     tio.c_cflag &= ~CSIZE;
     switch (byteSize) {
-    case 5: tio.c_cflag |= CS5; break;
-    case 6: tio.c_cflag |= CS6; break;
-    case 7: tio.c_cflag |= CS7; break;
-    case 8: tio.c_cflag |= CS8; break;
-    default: return false;
+    case 5:
+        tio.c_cflag |= CS5;
+        break;
+    case 6:
+        tio.c_cflag |= CS6;
+        break;
+    case 7:
+        tio.c_cflag |= CS7;
+        break;
+    case 8:
+        tio.c_cflag |= CS8;
+        break;
+    default:
+        return false;
     }
 
     tio.c_cflag &= ~(PARENB | PARODD | CMSPAR);
     switch (parity) {
-    case 0: break;
-    case 1: tio.c_cflag |= PARENB | PARODD; break;
-    case 2: tio.c_cflag |= PARENB; break;
-    case 3: tio.c_cflag |= PARENB | CMSPAR | PARODD; break; // mark
-    case 4: tio.c_cflag |= PARENB | CMSPAR; break;          // space
+    case 0:
+        break;
+    case 1:
+        tio.c_cflag |= PARENB | PARODD;
+        break;
+    case 2:
+        tio.c_cflag |= PARENB;
+        break;
+    case 3:
+        tio.c_cflag |= PARENB | CMSPAR | PARODD;
+        break; // mark
+    case 4:
+        tio.c_cflag |= PARENB | CMSPAR;
+        break; // space
     }
 
     if (stopBits == 0)
@@ -170,7 +194,7 @@ bool SerialPort::purge(bool input, bool output)
     return true;
 }
 
-int SerialPort::write(const std::uint8_t* data, std::uint32_t length)
+int SerialPort::write(const std::uint8_t *data, std::uint32_t length)
 {
     if (fd < 0 || (!data && length > 0))
         return -1;
@@ -186,7 +210,7 @@ int SerialPort::write(const std::uint8_t* data, std::uint32_t length)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return -1;
-        pollfd p { fd, POLLOUT, 0 };
+        pollfd p{fd, POLLOUT, 0};
         const int left = msLeft(deadline);
         if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
             return -1;
@@ -207,7 +231,7 @@ int SerialPort::bytesAvailable() const
     return count;
 }
 
-int SerialPort::read(std::uint8_t* buffer, int count, int intervalMs)
+int SerialPort::read(std::uint8_t *buffer, int count, int intervalMs)
 {
     if (fd < 0 || !buffer || count < 0)
         return -1;
@@ -223,7 +247,7 @@ int SerialPort::read(std::uint8_t* buffer, int count, int intervalMs)
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return done > 0 ? done : -1;
         // Nothing queued: wait for the next byte at most one interval.
-        pollfd p { fd, POLLIN, 0 };
+        pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, intervalMs);
         if (ready < 0 && errno == EINTR)
             continue;

@@ -20,11 +20,11 @@ class SerialPort
 public:
     SerialPort();
     ~SerialPort();
-    SerialPort(const SerialPort&) = delete;
-    SerialPort& operator=(const SerialPort&) = delete;
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
 
     // Claims and opens the device; false when it is in use or cannot be opened.
-    bool open(const QString& devicePath);
+    bool open(const QString &devicePath);
     void close();
     bool isOpen() const { return fd >= 0; }
     QString devicePath() const { return path; }
@@ -33,8 +33,7 @@ public:
     bool loadLineSettings();
     // Applies raw mode with the given speed and framing on top of the settings
     // last loaded; false when a value is not supported or the driver refuses.
-    bool applyLineSettings(int baudRate, std::uint8_t parity, std::uint8_t byteSize,
-                           std::uint8_t stopBits);
+    bool applyLineSettings(int baudRate, std::uint8_t parity, std::uint8_t byteSize, std::uint8_t stopBits);
     // Raises RTS (a device without modem lines, such as a pseudo terminal, is fine).
     void setRts(bool on);
 
@@ -43,12 +42,12 @@ public:
 
     // Writes every byte and waits until they have left; the count written, or
     // -1 on failure.
-    int write(const std::uint8_t* data, std::uint32_t length);
+    int write(const std::uint8_t *data, std::uint32_t length);
     // Number of bytes waiting in the input queue, or -1 on failure.
     int bytesAvailable() const;
     // Reads up to count bytes; ends when count bytes arrived or intervalMs pass
     // without a new byte. The number read, or -1 on failure.
-    int read(std::uint8_t* buffer, int count, int intervalMs);
+    int read(std::uint8_t *buffer, int count, int intervalMs);
 
     // Sets a speed the POSIX constants lack (76800 and the like). Implemented
     // apart, since it needs the kernel's own terminal structure.

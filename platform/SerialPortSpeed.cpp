@@ -22,8 +22,5 @@ bool SerialPort::setCustomSpeed(int fd, int baudRate)
     return ioctl(fd, TCSETS2, &tio) == 0;
 }
 #else
-bool SerialPort::setCustomSpeed(int, int)
-{
-    return false;
-}
+bool SerialPort::setCustomSpeed(int, int) { return false; }
 #endif

@@ -230,7 +230,13 @@ void SimRegisterImage::findLogInterfaces()
     auto definition = [&](const char *name) {
         return map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(name)));
     };
-    struct Names { LogKind kind; const char *pointer; const char *window; int perWindow; };
+    struct Names
+    {
+        LogKind kind;
+        const char *pointer;
+        const char *window;
+        int perWindow;
+    };
     const Names names[] = {
         {LogKind::DataLog, "LOG123_READ_ALL", "LOG123_READ_WINDOW", 1},
         {LogKind::DataLog, "LOG4_READ_ALL", "LOG4_READ_WINDOW", 1},
@@ -262,8 +268,10 @@ void SimRegisterImage::writeRecord(int address, int words, long long n, bool wit
     if (exists) {
         int i = 0;
         if (withNumberPrefix) {
-            if (i < words) w[i++] = quint16(quint64(n) >> 16);
-            if (i < words) w[i++] = quint16(n & 0xFFFF);
+            if (i < words)
+                w[i++] = quint16(quint64(n) >> 16);
+            if (i < words)
+                w[i++] = quint16(n & 0xFFFF);
         }
         const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
         const quint16 stamp[3] = {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};

@@ -41,8 +41,7 @@ constexpr int garbageIntervalMs = 50;
 
 } // namespace
 
-SimServer::SimServer(SimRegisterImage &image, const Options &options)
-    : m_image(image), m_options(options)
+SimServer::SimServer(SimRegisterImage &image, const Options &options) : m_image(image), m_options(options)
 {
     reopenLog();
     if (options.strayBytes > 0)
@@ -101,8 +100,8 @@ bool SimServer::openTcp()
 
 bool SimServer::openRtu()
 {
-    m_ctx = modbus_new_rtu(m_options.rtuDevice.toLocal8Bit().constData(), m_options.baudRate,
-                           m_options.parity, 8, m_options.stopBits);
+    m_ctx = modbus_new_rtu(m_options.rtuDevice.toLocal8Bit().constData(), m_options.baudRate, m_options.parity, 8,
+                           m_options.stopBits);
     if (!m_ctx)
         return false;
     modbus_set_slave(m_ctx, m_options.slave);
@@ -113,8 +112,7 @@ bool SimServer::openRtu()
     return true;
 }
 
-const SimServer::Fault *SimServer::matchingFault(Fault::Kind kind, int functionCode, int address,
-                                                 int count) const
+const SimServer::Fault *SimServer::matchingFault(Fault::Kind kind, int functionCode, int address, int count) const
 {
     for (const Fault &f : m_faults) {
         if (f.kind != kind || (f.functionCode != 0 && f.functionCode != functionCode))
@@ -159,10 +157,9 @@ void SimServer::writeNoise(int fd, int bytes, bool unasked)
     int written = 0;
     while (written < bytes) {
         // Unasked noise never waits for a peer that does not read.
-        const ssize_t n = m_options.tcpPort >= 0
-            ? ::send(fd, noise.constData() + written, size_t(bytes - written),
-                     MSG_NOSIGNAL | (unasked ? MSG_DONTWAIT : 0))
-            : ::write(fd, noise.constData() + written, size_t(bytes - written));
+        const ssize_t n = m_options.tcpPort >= 0 ? ::send(fd, noise.constData() + written, size_t(bytes - written),
+                                                          MSG_NOSIGNAL | (unasked ? MSG_DONTWAIT : 0))
+                                                 : ::write(fd, noise.constData() + written, size_t(bytes - written));
         if (n <= 0)
             return;
         written += int(n);
@@ -325,8 +322,7 @@ int SimServer::run()
     const bool tcp = m_options.tcpPort >= 0;
     if (!(tcp ? openTcp() : openRtu())) {
         fprintf(stderr, "quorvane2-sim: cannot open %s: %s\n",
-                tcp ? "the TCP port" : m_options.rtuDevice.toLocal8Bit().constData(),
-                modbus_strerror(errno));
+                tcp ? "the TCP port" : m_options.rtuDevice.toLocal8Bit().constData(), modbus_strerror(errno));
         return 1;
     }
 

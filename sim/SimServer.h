@@ -19,7 +19,7 @@ public:
     struct Options
     {
         QString host = QStringLiteral("127.0.0.1");
-        int tcpPort = -1;   // 0 picks a free port; -1 means RTU
+        int tcpPort = -1; // 0 picks a free port; -1 means RTU
         QString rtuDevice;
         int baudRate = 9600;
         char parity = 'N';
@@ -74,7 +74,7 @@ private:
     int m_serverSocket = -1;
     QVector<int> m_clients;
     QVector<Fault> m_faults;
-    int m_replySlave = -1;      // -1: replies carry the request's own address
+    int m_replySlave = -1;       // -1: replies carry the request's own address
     qint64 m_garbageUntilMs = 0; // monotonic ms; the line carries garbage until then
     qint64 m_lastGarbageMs = 0;
     quint32 m_noiseSeed = 0x2545F491;

@@ -40,40 +40,46 @@ int main(int argc, char *argv[])
                                     QStringLiteral("family"), QStringLiteral("ovridcev"));
     const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware version text."),
                                       QStringLiteral("version"));
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number."),
-                                    QStringLiteral("text"), QStringLiteral("SIM0000001"));
+    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number."), QStringLiteral("text"),
+                                    QStringLiteral("SIM0000001"));
     const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model code (four characters)."),
                                    QStringLiteral("code"));
-    const QCommandLineOption tcp(QStringLiteral("tcp"), QStringLiteral("Serve Modbus TCP on 127.0.0.1 and this port (0: any free port)."),
+    const QCommandLineOption tcp(QStringLiteral("tcp"),
+                                 QStringLiteral("Serve Modbus TCP on 127.0.0.1 and this port (0: any free port)."),
                                  QStringLiteral("port"));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption rtu(QStringLiteral("rtu"), QStringLiteral("Serve Modbus RTU on this serial device."),
                                  QStringLiteral("device"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("RTU baud rate."),
-                                  QStringLiteral("rate"), QStringLiteral("9600"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("RTU baud rate."), QStringLiteral("rate"),
+                                  QStringLiteral("9600"));
     const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("RTU parity: N, E or O."),
                                     QStringLiteral("parity"), QStringLiteral("N"));
     const QCommandLineOption stopBits(QStringLiteral("stop-bits"), QStringLiteral("RTU stop bits: 1 or 2."),
                                       QStringLiteral("bits"), QStringLiteral("1"));
     const QCommandLineOption slave(QStringLiteral("slave"), QStringLiteral("RTU slave address."),
                                    QStringLiteral("address"), QStringLiteral("1"));
-    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Request log file."),
-                                 QStringLiteral("file"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Request log file."), QStringLiteral("file"));
     const QCommandLineOption records(QStringLiteral("log-records"), QStringLiteral("Records each log holds."),
                                      QStringLiteral("count"), QStringLiteral("100"));
-    const QCommandLineOption strayBytes(QStringLiteral("stray-bytes"),
-                                        QStringLiteral("Fault: this many stray bytes go out before one reply (the first after --fault-after requests)."),
-                                        QStringLiteral("count"), QStringLiteral("0"));
+    const QCommandLineOption strayBytes(
+        QStringLiteral("stray-bytes"),
+        QStringLiteral(
+            "Fault: this many stray bytes go out before one reply (the first after --fault-after requests)."),
+        QStringLiteral("count"), QStringLiteral("0"));
     const QCommandLineOption lateReply(QStringLiteral("late-reply"),
-                                       QStringLiteral("Fault: one reply (the first after --fault-after requests) goes out this many ms late; RTU requests sent meanwhile go unheard."),
+                                       QStringLiteral("Fault: one reply (the first after --fault-after requests) goes "
+                                                      "out this many ms late; RTU requests sent meanwhile go unheard."),
                                        QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption faultAfter(QStringLiteral("fault-after"),
-                                        QStringLiteral("Requests answered normally before --stray-bytes and --late-reply strike (3: the identification at connect)."),
+                                        QStringLiteral("Requests answered normally before --stray-bytes and "
+                                                       "--late-reply strike (3: the identification at connect)."),
                                         QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption replySlave(QStringLiteral("reply-slave"),
-                                        QStringLiteral("Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's."),
-                                        QStringLiteral("address"));
+    const QCommandLineOption replySlave(
+        QStringLiteral("reply-slave"),
+        QStringLiteral(
+            "Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's."),
+        QStringLiteral("address"));
     parser.addOptions({family, firmware, serial, model, tcp, host, rtu, baud, parity, stopBits, slave, log, records,
                        strayBytes, lateReply, faultAfter, replySlave});
     parser.process(app);

@@ -34,32 +34,31 @@
 #include <cmath>
 #include <limits>
 
-const char* const CommonTemplate::captionStyle =
+const char *const CommonTemplate::captionStyle =
     "QLabel{text-align:left;font-family:Segoe UI;font:bold;font-size:12px;color:black}";
-const char* const CommonTemplate::valueStyle =
-    "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}";
-const char* const CommonTemplate::actionButtonStyle =
+const char *const CommonTemplate::valueStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}";
+const char *const CommonTemplate::actionButtonStyle =
     "QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}";
 
 namespace {
 
-const char* const unitStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}";
-const char* const checkBoxStyle = "QCheckBox{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
-const char* const radioStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
-const char* const comboStyle = "QComboBox{font-family:Segoe UI;font-size:12px;color:black}";
-const char* const lineEditStyle = "QLineEdit{font-family:Segoe UI;font-size:12px;color:black}";
-const char* const pushButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
-const char* const ipInputMask = "999.999.999.999;_";
-const char* const angleSymbol = "Angle Symbol";
+const char *const unitStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}";
+const char *const checkBoxStyle = "QCheckBox{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
+const char *const radioStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
+const char *const comboStyle = "QComboBox{font-family:Segoe UI;font-size:12px;color:black}";
+const char *const lineEditStyle = "QLineEdit{font-family:Segoe UI;font-size:12px;color:black}";
+const char *const pushButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
+const char *const ipInputMask = "999.999.999.999;_";
+const char *const angleSymbol = "Angle Symbol";
 
 // JSON text conversion: a missing key or a value of another type is the empty text.
-QString jsonText(const QJsonObject& properties, const char* key)
+QString jsonText(const QJsonObject &properties, const char *key)
 {
     return properties.value(QLatin1String(key)).toString();
 }
 
 // JSON integer conversion: 0 unless the value is a whole number within int range.
-int jsonInt(const QJsonObject& properties, const char* key)
+int jsonInt(const QJsonObject &properties, const char *key)
 {
     const QJsonValue value = properties.value(QLatin1String(key));
     if (!value.isDouble())
@@ -71,36 +70,33 @@ int jsonInt(const QJsonObject& properties, const char* key)
     return static_cast<int>(number);
 }
 
-bool has(const QJsonObject& properties, const char* key)
-{
-    return properties.contains(QLatin1String(key));
-}
+bool has(const QJsonObject &properties, const char *key) { return properties.contains(QLatin1String(key)); }
 
-void copyObject(QObject* target, const QJsonObject& properties, const char* key)
+void copyObject(QObject *target, const QJsonObject &properties, const char *key)
 {
     if (has(properties, key))
         target->setProperty(key, properties.value(QLatin1String(key)).toObject());
 }
 
-void copyText(QObject* target, const QJsonObject& properties, const char* key)
+void copyText(QObject *target, const QJsonObject &properties, const char *key)
 {
     if (has(properties, key))
         target->setProperty(key, jsonText(properties, key));
 }
 
-void copyInt(QObject* target, const QJsonObject& properties, const char* key)
+void copyInt(QObject *target, const QJsonObject &properties, const char *key)
 {
     if (has(properties, key))
         target->setProperty(key, jsonInt(properties, key));
 }
 
-void copyValue(QObject* target, const QJsonObject& properties, const char* key)
+void copyValue(QObject *target, const QJsonObject &properties, const char *key)
 {
     if (has(properties, key))
         target->setProperty(key, QVariant(properties.value(QLatin1String(key))));
 }
 
-void copyArray(QObject* target, const QJsonObject& properties, const char* key)
+void copyArray(QObject *target, const QJsonObject &properties, const char *key)
 {
     if (has(properties, key))
         target->setProperty(key, properties.value(QLatin1String(key)).toArray());
@@ -109,22 +105,22 @@ void copyArray(QObject* target, const QJsonObject& properties, const char* key)
 // Item containers lay out their widgets left to right (top to bottom for radio
 // groups) without margins.
 template <class Layout>
-Layout* installItemLayout(QWidget* container, Qt::Alignment alignment = Qt::AlignLeft)
+Layout *installItemLayout(QWidget *container, Qt::Alignment alignment = Qt::AlignLeft)
 {
-    auto* layout = new Layout(container);
+    auto *layout = new Layout(container);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(alignment);
     return layout;
 }
 
-void nameContainer(QWidget* container, const PageItem& item)
+void nameContainer(QWidget *container, const PageItem &item)
 {
     container->setObjectName(QString::number(item.registerId, 10));
 }
 
-QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adjust)
+QLabel *makeCaption(QWidget *container, const QJsonObject &properties, bool adjust)
 {
-    auto* caption = new QLabel(container);
+    auto *caption = new QLabel(container);
     caption->setWordWrap(true);
     caption->setText(jsonText(properties, "translation"));
     caption->setObjectName(QStringLiteral("name"));
@@ -145,10 +141,10 @@ QLabel* makeCaption(QWidget* container, const QJsonObject& properties, bool adju
 
 // The unit label: "Angle Symbol" shows as a degree sign, but the width follows
 // the JSON text, as the page layouts were drawn for it.
-QLabel* makeUnitLabel(QWidget* container, const QJsonObject& properties, const char* style)
+QLabel *makeUnitLabel(QWidget *container, const QJsonObject &properties, const char *style)
 {
     const QString unit = jsonText(properties, "unit");
-    auto* label = new QLabel(container);
+    auto *label = new QLabel(container);
     label->setText(unit == QLatin1String(angleSymbol) ? QString(QChar(0x00B0)) : unit);
     label->setFixedSize(8 * unit.length(), 25);
     if (style)
@@ -157,76 +153,69 @@ QLabel* makeUnitLabel(QWidget* container, const QJsonObject& properties, const c
     return label;
 }
 
-bool unitIsNull(const QJsonObject& properties)
+bool unitIsNull(const QJsonObject &properties)
 {
     return has(properties, "unit") && properties.value(QLatin1String("unit")).isNull();
 }
 
-int comboWidth(int longest)
-{
-    return longest < 10 ? 8 * longest + 20 : 6 * longest + 20;
-}
+int comboWidth(int longest) { return longest < 10 ? 8 * longest + 20 : 6 * longest + 20; }
 
 } // namespace
 
-CommonTemplate::CommonTemplate(QObject* parent)
-    : QObject(parent)
-{
-}
+CommonTemplate::CommonTemplate(QObject *parent) : QObject(parent) {}
 
 CommonTemplate::~CommonTemplate() = default;
 
-ItemInfoMap CommonTemplate::generatePage(QWidget* /*pageArea*/, const QString& /*pageName*/,
-                                         CommonOrganizer* /*organizer*/)
+ItemInfoMap CommonTemplate::generatePage(QWidget * /*pageArea*/, const QString & /*pageName*/,
+                                         CommonOrganizer * /*organizer*/)
 {
     qCDebug(lcTemplates) << "Virtual";
     return ItemInfoMap();
 }
 
-void CommonTemplate::refreshPage(QWidget* /*pageArea*/, const QString& /*pageName*/,
-                                 CommonOrganizer* /*organizer*/)
+void CommonTemplate::refreshPage(QWidget * /*pageArea*/, const QString & /*pageName*/, CommonOrganizer * /*organizer*/)
 {
     qCDebug(lcTemplates) << "Virtual";
 }
 
 void CommonTemplate::clearPage(QWidget * /*pageArea*/) { qCDebug(lcTemplates) << "Virtual"; }
 
-bool CommonTemplate::eventFilter(QObject* watched, QEvent* event)
+bool CommonTemplate::eventFilter(QObject *watched, QEvent *event)
 {
     // A combo box takes its look from its container; its popup needs the real
     // style sheet, installed when the user may be about to open it.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
-        if (auto* combo = qobject_cast<QComboBox*>(watched))
+        if (auto *combo = qobject_cast<QComboBox *>(watched))
             SheetLook::installRecorded(combo);
         return false;
     }
     if (event->type() != QEvent::Wheel)
         return false;
-    if (auto* combo = qobject_cast<QComboBox*>(watched))
+    if (auto *combo = qobject_cast<QComboBox *>(watched))
         return !combo->hasFocus();
-    if (auto* spin = qobject_cast<QSpinBox*>(watched))
+    if (auto *spin = qobject_cast<QSpinBox *>(watched))
         return !spin->hasFocus();
-    if (auto* edit = qobject_cast<QDateTimeEdit*>(watched))
+    if (auto *edit = qobject_cast<QDateTimeEdit *>(watched))
         return !edit->hasFocus();
     return false;
 }
 
-void CommonTemplate::styleFrame(QFrame* frame)
+void CommonTemplate::styleFrame(QFrame *frame)
 {
     frame->setFrameShape(QFrame::Box);
     frame->setFrameShadow(QFrame::Raised);
     frame->setLineWidth(2);
 }
 
-void CommonTemplate::discard(QObject* object)
+void CommonTemplate::discard(QObject *object)
 {
     if (!object)
         return;
-    if (auto* layout = qobject_cast<QLayout*>(object)) {
+    if (auto *layout = qobject_cast<QLayout *>(object)) {
         delete layout;
         return;
     }
-    if (auto* widget = qobject_cast<QWidget*>(object)) {
+    if (auto *widget = qobject_cast<QWidget *>(object)) {
         widget->hide();
         widget->setParent(nullptr);
         widget->deleteLater();
@@ -236,13 +225,13 @@ void CommonTemplate::discard(QObject* object)
     object->deleteLater();
 }
 
-void CommonTemplate::removeLayout(QWidget* pageArea)
+void CommonTemplate::removeLayout(QWidget *pageArea)
 {
     if (pageArea && pageArea->layout())
         delete pageArea->layout();
 }
 
-void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
+void CommonTemplate::writeItemDebugLine(const PageItem &item, const QSize &size)
 {
     // Formatting the line costs more than building some items; skip it when
     // nobody would see it.
@@ -253,17 +242,17 @@ void CommonTemplate::writeItemDebugLine(const PageItem& item, const QSize& size)
                          << " Generate! Size is " << size;
 }
 
-QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createLabelItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
     // The container passes the unit's look on: the unit label inherits all of it,
     // the caption keeps its colour and the value its font from there, so each
     // label has one change of look instead of two.
     SheetLook::applyToChildren(container, QLatin1String(unitStyle));
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, false);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, false);
     layout->addWidget(caption);
 
-    auto* value = new QLabel(container);
+    auto *value = new QLabel(container);
     value->setObjectName(QStringLiteral("value"));
     SheetLook::apply(value, QLatin1String(valueStyle));
     copyObject(value, properties, "intToStringTable");
@@ -279,17 +268,17 @@ QSize CommonTemplate::createLabelItem(QWidget* container, const QJsonObject& pro
     copyText(value, properties, "ioType");
     layout->addWidget(value);
 
-    QLabel* unit = makeUnitLabel(container, properties, unitStyle);
+    QLabel *unit = makeUnitLabel(container, properties, unitStyle);
     layout->addWidget(unit);
 
     nameContainer(container, item);
     return QSize(caption->width() + value->width() + unit->width(), 50);
 }
 
-QSize CommonTemplate::createCheckBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createCheckBoxItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    auto* box = new QCheckBox(container);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    auto *box = new QCheckBox(container);
     box->setObjectName(QStringLiteral("value"));
     const QString text = jsonText(properties, "translation");
     box->setFixedSize(8 * text.length() + 30, 25);
@@ -301,10 +290,10 @@ QSize CommonTemplate::createCheckBoxItem(QWidget* container, const QJsonObject& 
     return QSize(box->width(), 25);
 }
 
-QSize CommonTemplate::createBitCheckBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createBitCheckBoxItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    auto* box = new QCheckBox(container);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    auto *box = new QCheckBox(container);
     box->setObjectName(QStringLiteral("value"));
     box->setProperty("bitPosition", jsonInt(properties, "bitPosition"));
     box->setProperty("bitmapName", jsonText(properties, "bitmapName"));
@@ -323,15 +312,15 @@ QSize CommonTemplate::createBitCheckBoxItem(QWidget* container, const QJsonObjec
 namespace {
 
 // Radio groups share everything but the properties copied onto the group.
-QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const PageItem& item, bool bitBound)
+QSize buildRadioGroup(QWidget *container, const QJsonObject &properties, const PageItem &item, bool bitBound)
 {
     // The buttons inherit their look from the container; the caption has its own.
     SheetLook::applyToChildren(container, QLatin1String(radioStyle));
-    auto* layout = installItemLayout<QVBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QVBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* group = new QButtonGroup(container);
+    auto *group = new QButtonGroup(container);
     group->setObjectName(QStringLiteral("value"));
     if (bitBound) {
         group->setProperty("bitPosition", jsonInt(properties, "bitPosition"));
@@ -345,7 +334,7 @@ QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const P
     int widest = 0;
     // QJsonObject keeps its keys in text order: key "10" comes before "2".
     for (auto it = table.constBegin(); it != table.constEnd(); ++it) {
-        auto* button = new QRadioButton(container);
+        auto *button = new QRadioButton(container);
         const QString text = it.value().toString();
         button->setText(text);
         button->setFixedSize(8 * text.length() + 30, 25);
@@ -364,17 +353,17 @@ QSize buildRadioGroup(QWidget* container, const QJsonObject& properties, const P
 // Appends one combo entry per table entry in the order of the map's keys and
 // returns the length of the longest entry text.
 template <class Key>
-int appendComboEntries(QComboBox* combo, const QMap<Key, QString>& entries)
+int appendComboEntries(QComboBox *combo, const QMap<Key, QString> &entries)
 {
     int longest = 0;
-    for (const QString& text : entries) {
+    for (const QString &text : entries) {
         combo->addItem(text);
         longest = qMax(longest, text.length());
     }
     return longest;
 }
 
-QMap<QString, QString> textKeyedEntries(const QJsonObject& table)
+QMap<QString, QString> textKeyedEntries(const QJsonObject &table)
 {
     QMap<QString, QString> entries;
     for (auto it = table.constBegin(); it != table.constEnd(); ++it)
@@ -384,26 +373,26 @@ QMap<QString, QString> textKeyedEntries(const QJsonObject& table)
 
 } // namespace
 
-QSize CommonTemplate::createRadioItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createRadioItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
     return buildRadioGroup(container, properties, item, false);
 }
 
-QSize CommonTemplate::createBitRadioItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createBitRadioItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
     return buildRadioGroup(container, properties, item, true);
 }
 
-QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createComboBoxItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
     // The combo box inherits its look from the container: a font or palette set
     // on the combo box itself would build its popup list at once.
     SheetLook::applyToChildren(container, QLatin1String(comboStyle));
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* combo = new QComboBox(container);
+    auto *combo = new QComboBox(container);
     combo->setFocusPolicy(Qt::StrongFocus);
     combo->installEventFilter(this);
 
@@ -420,7 +409,7 @@ QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& 
         combo->setFixedSize(comboWidth(appendComboEntries(combo, entries)), 25);
         combo->setProperty("intToStringTable", table);
     }
-    for (const char* key : {"stringToStringTable", "rawToStringTable"}) {
+    for (const char *key : {"stringToStringTable", "rawToStringTable"}) {
         if (!has(properties, key))
             continue;
         const QJsonObject table = properties.value(QLatin1String(key)).toObject();
@@ -452,15 +441,15 @@ QSize CommonTemplate::createComboBoxItem(QWidget* container, const QJsonObject& 
     return QSize(caption->width() + combo->width(), 25);
 }
 
-QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createLineEditItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* edit = new QLineEdit(container);
+    auto *edit = new QLineEdit(container);
     SheetLook::apply(edit, QLatin1String(lineEditStyle));
-    for (const char* key : {"range", "floatRange", "hexRange", "passwordRange"}) {
+    for (const char *key : {"range", "floatRange", "hexRange", "passwordRange"}) {
         if (!has(properties, key))
             continue;
         const QJsonObject range = properties.value(QLatin1String(key)).toObject();
@@ -475,7 +464,7 @@ QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& 
             edit->setValidator(new QDoubleValidator(min.toDouble(), max.toDouble(), decimals, container));
         } else {
             const QString digit = which == QLatin1String("hexRange") ? QStringLiteral("[0-9A-F]")
-                                                                      : QStringLiteral("[0-9]");
+                                                                     : QStringLiteral("[0-9]");
             const QRegExp pattern(digit.repeated(min.length()), Qt::CaseSensitive);
             edit->setValidator(new QRegExpValidator(pattern, container));
             // The meter's password is edited but never shown in the clear.
@@ -508,20 +497,20 @@ QSize CommonTemplate::createLineEditItem(QWidget* container, const QJsonObject& 
 
     int width = caption->width() + edit->width();
     if (!unitIsNull(properties)) {
-        QLabel* unit = makeUnitLabel(container, properties, nullptr);
+        QLabel *unit = makeUnitLabel(container, properties, nullptr);
         layout->addWidget(unit);
         width += unit->width();
     }
     return QSize(width, 25);
 }
 
-QSize CommonTemplate::createIpEditItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createIpEditItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* edit = new QLineEdit(container);
+    auto *edit = new QLineEdit(container);
     SheetLook::apply(edit, QLatin1String(lineEditStyle));
     edit->setInputMask(QLatin1String(ipInputMask));
     // The edit keeps Qt's size where there is room, but never less than a full address.
@@ -532,13 +521,13 @@ QSize CommonTemplate::createIpEditItem(QWidget* container, const QJsonObject& pr
     return QSize(caption->width() + edit->width(), 25);
 }
 
-QSize CommonTemplate::createSpinBoxItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createSpinBoxItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* spin = new QSpinBox(container);
+    auto *spin = new QSpinBox(container);
     spin->setFocusPolicy(Qt::StrongFocus);
     spin->installEventFilter(this);
     const QJsonObject range = properties.value(QLatin1String("range")).toObject();
@@ -558,17 +547,17 @@ QSize CommonTemplate::createSpinBoxItem(QWidget* container, const QJsonObject& p
 
     int width = caption->width() + spin->width();
     if (!unitIsNull(properties)) {
-        QLabel* unit = makeUnitLabel(container, properties, nullptr);
+        QLabel *unit = makeUnitLabel(container, properties, nullptr);
         layout->addWidget(unit);
         width += unit->width();
     }
     return QSize(width, 25);
 }
 
-QSize CommonTemplate::createButtonItem(QWidget* container, const QJsonObject& properties, const PageItem& item)
+QSize CommonTemplate::createButtonItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container, Qt::AlignCenter);
-    auto* button = new QPushButton(container);
+    auto *layout = installItemLayout<QHBoxLayout>(container, Qt::AlignCenter);
+    auto *button = new QPushButton(container);
     const QString text = jsonText(properties, "translation");
     button->setText(text);
     button->setObjectName(QStringLiteral("clearButton"));
@@ -584,14 +573,14 @@ QSize CommonTemplate::createButtonItem(QWidget* container, const QJsonObject& pr
     return QSize(button->width(), 25);
 }
 
-QSize CommonTemplate::createDateTimeItem(QWidget* container, const QJsonObject& properties, const PageItem& item,
-                                         const int& itemKind)
+QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &properties, const PageItem &item,
+                                         const int &itemKind)
 {
-    auto* layout = installItemLayout<QHBoxLayout>(container);
-    QLabel* caption = makeCaption(container, properties, true);
+    auto *layout = installItemLayout<QHBoxLayout>(container);
+    QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto* edit = new QDateTimeEdit(container);
+    auto *edit = new QDateTimeEdit(container);
     switch (itemKind) {
     case ItemKind::DateTimeMonthDayHourMinute:
         edit->setDisplayFormat(QStringLiteral("MM-dd HH:mm"));

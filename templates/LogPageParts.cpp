@@ -17,18 +17,18 @@
 
 namespace LogPageParts {
 
-QVBoxLayout* createMainLayout(QWidget* pageArea)
+QVBoxLayout *createMainLayout(QWidget *pageArea)
 {
-    auto* layout = new QVBoxLayout(pageArea);
+    auto *layout = new QVBoxLayout(pageArea);
     layout->setObjectName(QStringLiteral("mainLayout"));
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setAlignment(Qt::AlignCenter);
     return layout;
 }
 
-QFrame* createColumnFrame(QWidget* pageArea, const QString& frameName, QVBoxLayout*& column)
+QFrame *createColumnFrame(QWidget *pageArea, const QString &frameName, QVBoxLayout *&column)
 {
-    auto* frame = new QFrame(pageArea);
+    auto *frame = new QFrame(pageArea);
     frame->setObjectName(frameName);
     CommonTemplate::styleFrame(frame);
     column = new QVBoxLayout(frame);
@@ -37,29 +37,29 @@ QFrame* createColumnFrame(QWidget* pageArea, const QString& frameName, QVBoxLayo
     return frame;
 }
 
-QFrame* createOperateFrame(QWidget* pageArea, const QStringList& comboEntries, bool withStartTime)
+QFrame *createOperateFrame(QWidget *pageArea, const QStringList &comboEntries, bool withStartTime)
 {
-    auto* frame = new QFrame(pageArea);
+    auto *frame = new QFrame(pageArea);
     frame->setObjectName(QStringLiteral("operateFrame"));
     CommonTemplate::styleFrame(frame);
-    auto* grid = new QGridLayout(frame);
+    auto *grid = new QGridLayout(frame);
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setAlignment(Qt::AlignCenter);
 
     if (!comboEntries.isEmpty()) {
-        auto* readCombo = new QComboBox(frame);
+        auto *readCombo = new QComboBox(frame);
         readCombo->setObjectName(QStringLiteral("readCombo"));
         readCombo->addItems(comboEntries);
         readCombo->setCurrentIndex(0);
         grid->addWidget(readCombo, 0, 0);
 
-        auto* startNumSpin = new QSpinBox(frame);
+        auto *startNumSpin = new QSpinBox(frame);
         startNumSpin->setObjectName(QStringLiteral("startNumSpin"));
         startNumSpin->setEnabled(false);
         grid->addWidget(startNumSpin, 0, 1);
 
         if (withStartTime) {
-            auto* startTimeEdit = new QDateTimeEdit(frame);
+            auto *startTimeEdit = new QDateTimeEdit(frame);
             startTimeEdit->setObjectName(QStringLiteral("startTimeEdit"));
             startTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             startTimeEdit->setEnabled(false);
@@ -67,32 +67,32 @@ QFrame* createOperateFrame(QWidget* pageArea, const QStringList& comboEntries, b
         }
     }
 
-    auto* readButton = new QPushButton(QStringLiteral("Read"), frame);
+    auto *readButton = new QPushButton(QStringLiteral("Read"), frame);
     readButton->setObjectName(QStringLiteral("readButton"));
     grid->addWidget(readButton, 1, 0);
-    auto* stopButton = new QPushButton(QStringLiteral("Stop"), frame);
+    auto *stopButton = new QPushButton(QStringLiteral("Stop"), frame);
     stopButton->setObjectName(QStringLiteral("stopButton"));
     stopButton->setEnabled(false);
     grid->addWidget(stopButton, 1, 1);
-    auto* saveButton = new QPushButton(QStringLiteral("Save"), frame);
+    auto *saveButton = new QPushButton(QStringLiteral("Save"), frame);
     saveButton->setObjectName(QStringLiteral("saveButton"));
     saveButton->setEnabled(false);
     grid->addWidget(saveButton, 1, 2);
     return frame;
 }
 
-QTableView* createTable(QWidget* pageArea)
+QTableView *createTable(QWidget *pageArea)
 {
-    auto* table = new QTableView(pageArea);
+    auto *table = new QTableView(pageArea);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     return table;
 }
 
-QStandardItemModel* attachModel(QWidget* pageArea, QTableView* table, const QStringList& headers)
+QStandardItemModel *attachModel(QWidget *pageArea, QTableView *table, const QStringList &headers)
 {
     table->setObjectName(QStringLiteral("mainTable"));
-    auto* model = new QStandardItemModel(pageArea);
+    auto *model = new QStandardItemModel(pageArea);
     if (!headers.isEmpty())
         model->setHorizontalHeaderLabels(headers);
     model->setObjectName(QStringLiteral("mainModel"));
@@ -101,37 +101,36 @@ QStandardItemModel* attachModel(QWidget* pageArea, QTableView* table, const QStr
     return model;
 }
 
-void clear(QWidget* pageArea, const QStringList& frameNames, const QStringList& labelNames)
+void clear(QWidget *pageArea, const QStringList &frameNames, const QStringList &labelNames)
 {
     if (!pageArea)
         return;
     // A layout is found by type and name like every other built object.
-    if (QObject* layout = pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")))
+    if (QObject *layout = pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")))
         delete layout;
-    auto discardWidget = [](QWidget* widget) {
+    auto discardWidget = [](QWidget *widget) {
         if (!widget)
             return;
         widget->hide();
         widget->setParent(nullptr);
         widget->deleteLater();
     };
-    for (const QString& name : frameNames) {
+    for (const QString &name : frameNames) {
         // QLabel is a QFrame too: match frames that are not labels.
-        for (QFrame* frame : pageArea->findChildren<QFrame*>(name)) {
-            if (!qobject_cast<QLabel*>(frame) && !qobject_cast<QAbstractItemView*>(frame)) {
+        for (QFrame *frame : pageArea->findChildren<QFrame *>(name)) {
+            if (!qobject_cast<QLabel *>(frame) && !qobject_cast<QAbstractItemView *>(frame)) {
                 discardWidget(frame);
                 break;
             }
         }
     }
-    for (const QString& name : labelNames)
-        discardWidget(pageArea->findChild<QLabel*>(name));
-    discardWidget(pageArea->findChild<QTableView*>(QStringLiteral("mainTable")));
-    if (auto* model = pageArea->findChild<QStandardItemModel*>(QStringLiteral("mainModel"))) {
+    for (const QString &name : labelNames)
+        discardWidget(pageArea->findChild<QLabel *>(name));
+    discardWidget(pageArea->findChild<QTableView *>(QStringLiteral("mainTable")));
+    if (auto *model = pageArea->findChild<QStandardItemModel *>(QStringLiteral("mainModel"))) {
         model->setParent(nullptr);
         model->deleteLater();
     }
 }
 
 } // namespace LogPageParts
-

@@ -14,22 +14,22 @@ class QWidget;
 namespace LogPageParts {
 
 // "mainLayout" on the page area: no margins, centred.
-QVBoxLayout* createMainLayout(QWidget* pageArea);
+QVBoxLayout *createMainLayout(QWidget *pageArea);
 
 // A framed column named frameName; the column layout is returned through column.
-QFrame* createColumnFrame(QWidget* pageArea, const QString& frameName, QVBoxLayout*& column);
+QFrame *createColumnFrame(QWidget *pageArea, const QString &frameName, QVBoxLayout *&column);
 
 // "operateFrame": with comboEntries, "readCombo" and a disabled "startNumSpin" in
 // row 0 (and a disabled "startTimeEdit" when withStartTime); always "readButton",
 // a disabled "stopButton" and a disabled "saveButton" in row 1.
-QFrame* createOperateFrame(QWidget* pageArea, const QStringList& comboEntries, bool withStartTime);
+QFrame *createOperateFrame(QWidget *pageArea, const QStringList &comboEntries, bool withStartTime);
 
 // "mainTable": read-only, no row numbers. Properties are set by the caller before
 // attachModel names it and gives it "mainModel".
-QTableView* createTable(QWidget* pageArea);
-QStandardItemModel* attachModel(QWidget* pageArea, QTableView* table, const QStringList& headers);
+QTableView *createTable(QWidget *pageArea);
+QStandardItemModel *attachModel(QWidget *pageArea, QTableView *table, const QStringList &headers);
 
 // Deletes the named objects the read pages build, in order; a missing one is skipped.
-void clear(QWidget* pageArea, const QStringList& frameNames, const QStringList& labelNames);
+void clear(QWidget *pageArea, const QStringList &frameNames, const QStringList &labelNames);
 
 } // namespace LogPageParts

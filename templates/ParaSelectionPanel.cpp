@@ -11,7 +11,7 @@
 namespace ParaSelectionPanel {
 
 namespace {
-QString displayName(const QJsonObject& properties)
+QString displayName(const QJsonObject &properties)
 {
     if (properties.contains(QLatin1String("paraTranslation")))
         return properties.value(QLatin1String("paraTranslation")).toString();
@@ -19,45 +19,45 @@ QString displayName(const QJsonObject& properties)
 }
 } // namespace
 
-ParaCatalogue toParaCatalogue(const QVector<ParaCatalogueClass>& catalogue)
+ParaCatalogue toParaCatalogue(const QVector<ParaCatalogueClass> &catalogue)
 {
     ParaCatalogue result;
     result.reserve(catalogue.size());
-    for (const ParaCatalogueClass& cls : catalogue) {
+    for (const ParaCatalogueClass &cls : catalogue) {
         QVector<ParaTreeEntry> entries;
         entries.reserve(cls.entries.size());
-        for (const ParaCatalogueEntry& entry : cls.entries)
+        for (const ParaCatalogueEntry &entry : cls.entries)
             entries.append({{entry.registerId, displayName(entry.properties)}, {entry.startAddress, entry.width}});
         result.append({cls.className, entries});
     }
     return result;
 }
 
-QMap<QString, QString> unitMap(const QVector<ParaCatalogueClass>& catalogue)
+QMap<QString, QString> unitMap(const QVector<ParaCatalogueClass> &catalogue)
 {
     QMap<QString, QString> units;
-    for (const ParaCatalogueClass& cls : catalogue)
-        for (const ParaCatalogueEntry& entry : cls.entries)
+    for (const ParaCatalogueClass &cls : catalogue)
+        for (const ParaCatalogueEntry &entry : cls.entries)
             units.insert(displayName(entry.properties), entry.properties.value(QLatin1String("unit")).toString());
     return units;
 }
 
-void buildTreePair(QWidget* treeWidget, const ParaSelectDefinition& definition,
-                   const QMap<QString, QString>* rightUnitMap)
+void buildTreePair(QWidget *treeWidget, const ParaSelectDefinition &definition,
+                   const QMap<QString, QString> *rightUnitMap)
 {
-    auto* layout = new QHBoxLayout(treeWidget);
+    auto *layout = new QHBoxLayout(treeWidget);
     const ParaCatalogue catalogue = toParaCatalogue(definition.catalogue);
 
-    auto* classPanel = new QWidget(treeWidget);
-    auto* classLayout = new QVBoxLayout(classPanel);
-    auto* selectBox = new QComboBox(classPanel);
+    auto *classPanel = new QWidget(treeWidget);
+    auto *classLayout = new QVBoxLayout(classPanel);
+    auto *selectBox = new QComboBox(classPanel);
     selectBox->setObjectName(QStringLiteral("selectBox"));
-    for (const auto& cls : catalogue)
+    for (const auto &cls : catalogue)
         selectBox->addItem(cls.first);
     selectBox->setCurrentIndex(0);
     classLayout->addWidget(selectBox);
 
-    auto* leftTree = new ParaTreeView(classPanel);
+    auto *leftTree = new ParaTreeView(classPanel);
     leftTree->setObjectName(QStringLiteral("leftTree"));
     leftTree->setIsRight(0);
     leftTree->setMaxSpace(definition.maxSpace);
@@ -67,7 +67,7 @@ void buildTreePair(QWidget* treeWidget, const ParaSelectDefinition& definition,
     // Connected after the items were added, so the build delivers no class change.
     QObject::connect(selectBox, &QComboBox::currentTextChanged, leftTree, &ParaTreeView::setCurrentClassName);
 
-    auto* rightTree = new ParaTreeView(treeWidget);
+    auto *rightTree = new ParaTreeView(treeWidget);
     rightTree->setObjectName(QStringLiteral("rightTree"));
     rightTree->setIsRight(1);
     rightTree->setMaxSpace(definition.maxSpace);
@@ -75,19 +75,19 @@ void buildTreePair(QWidget* treeWidget, const ParaSelectDefinition& definition,
     if (rightUnitMap)
         rightTree->setClassMap(*rightUnitMap);
 
-    auto* buttonPanel = new QWidget(treeWidget);
-    auto* buttonLayout = new QVBoxLayout(buttonPanel);
-    auto* addButton = new QPushButton(QStringLiteral("Add >>"), buttonPanel);
+    auto *buttonPanel = new QWidget(treeWidget);
+    auto *buttonLayout = new QVBoxLayout(buttonPanel);
+    auto *addButton = new QPushButton(QStringLiteral("Add >>"), buttonPanel);
     addButton->setObjectName(QStringLiteral("addButton"));
     QObject::connect(addButton, &QPushButton::clicked, leftTree, &ParaTreeView::removeFromLeft);
     QObject::connect(leftTree, &ParaTreeView::addToRightSig, rightTree, &ParaTreeView::addToRight);
     buttonLayout->addWidget(addButton);
-    auto* removeButton = new QPushButton(QStringLiteral("<< Remove"), buttonPanel);
+    auto *removeButton = new QPushButton(QStringLiteral("<< Remove"), buttonPanel);
     removeButton->setObjectName(QStringLiteral("removeButton"));
     QObject::connect(removeButton, &QPushButton::clicked, rightTree, &ParaTreeView::removeFromRight);
     QObject::connect(rightTree, &ParaTreeView::addToLeftSig, leftTree, &ParaTreeView::addToLeft);
     buttonLayout->addWidget(removeButton);
-    auto* clearButton = new QPushButton(QStringLiteral("Clear All"), buttonPanel);
+    auto *clearButton = new QPushButton(QStringLiteral("Clear All"), buttonPanel);
     clearButton->setObjectName(QStringLiteral("clearParaButton"));
     QObject::connect(clearButton, &QPushButton::clicked, rightTree, &ParaTreeView::removeAllFromRight);
     buttonLayout->addWidget(clearButton);
@@ -96,11 +96,11 @@ void buildTreePair(QWidget* treeWidget, const ParaSelectDefinition& definition,
     layout->addWidget(rightTree);
 }
 
-void connectSpaceLabels(QWidget* treeWidget, QWidget* spaceWidget)
+void connectSpaceLabels(QWidget *treeWidget, QWidget *spaceWidget)
 {
-    auto* leftTree = treeWidget->findChild<ParaTreeView*>(QStringLiteral("leftTree"));
-    auto* used = spaceWidget->findChild<QLabel*>(QStringLiteral("usedValueLabel"));
-    auto* remain = spaceWidget->findChild<QLabel*>(QStringLiteral("remainValueLabel"));
+    auto *leftTree = treeWidget->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
+    auto *used = spaceWidget->findChild<QLabel *>(QStringLiteral("usedValueLabel"));
+    auto *remain = spaceWidget->findChild<QLabel *>(QStringLiteral("remainValueLabel"));
     if (!leftTree || !used || !remain)
         return;
     QObject::connect(leftTree, &ParaTreeView::usedSpaceChangeSig, used, &QLabel::setText);

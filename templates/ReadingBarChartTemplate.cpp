@@ -6,28 +6,25 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
-ReadingBarChartTemplate::ReadingBarChartTemplate(QObject* parent)
-    : CommonTemplate(parent)
-{
-}
+ReadingBarChartTemplate::ReadingBarChartTemplate(QObject *parent) : CommonTemplate(parent) {}
 
 ReadingBarChartTemplate::~ReadingBarChartTemplate() = default;
 
-ItemInfoMap ReadingBarChartTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                                  CommonOrganizer* organizer)
+ItemInfoMap ReadingBarChartTemplate::generatePage(QWidget *pageArea, const QString &pageName,
+                                                  CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return {};
     return buildPage(pageArea, organizer->getBarCharts(pageName));
 }
 
-void ReadingBarChartTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*) {}
+void ReadingBarChartTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void ReadingBarChartTemplate::clearPage(QWidget* pageArea)
+void ReadingBarChartTemplate::clearPage(QWidget *pageArea)
 {
     if (pageArea) {
-        discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-        for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("mainFrame")))
+        discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+        for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
             discard(frame);
     }
     m_chartLayout = nullptr;
@@ -35,17 +32,17 @@ void ReadingBarChartTemplate::clearPage(QWidget* pageArea)
     m_chartList.clear();
 }
 
-ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget* pageArea, const QVector<BarChartDefinition>& charts)
+ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<BarChartDefinition> &charts)
 {
     removeLayout(pageArea);
     ItemInfoMap itemInfoMap;
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(10, 10, 10, 10);
     mainLayout->setAlignment(Qt::AlignCenter);
 
-    auto* mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new QFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(mainFrame);
     mainLayout->addWidget(mainFrame);
@@ -55,14 +52,14 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget* pageArea, const QVector<
     m_chartLayout->setAlignment(Qt::AlignCenter);
 
     for (int i = 0; i < charts.size(); ++i) {
-        const BarChartDefinition& definition = charts.at(i);
-        auto* chart = new BarChartFrame(definition.title, definition.categories);
+        const BarChartDefinition &definition = charts.at(i);
+        auto *chart = new BarChartFrame(definition.title, definition.categories);
         m_chartLayout->addWidget(chart);
         chart->setMinimumSize(700, 200);
         chart->setMaximumSize(700, 200);
         m_chartList.append(chart);
         for (int j = 0; j < definition.bars.size(); ++j) {
-            const PageItem& item = definition.bars.at(j);
+            const PageItem &item = definition.bars.at(j);
             itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
             m_barSeriesInfo.insert(item.registerId, qMakePair(i, j));
         }

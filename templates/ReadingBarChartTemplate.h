@@ -21,21 +21,21 @@ class ReadingBarChartTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingBarChartTemplate(QObject* parent = nullptr);
+    explicit ReadingBarChartTemplate(QObject *parent = nullptr);
     ~ReadingBarChartTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const QVector<BarChartDefinition>& charts);
+    ItemInfoMap buildPage(QWidget *pageArea, const QVector<BarChartDefinition> &charts);
     void setBarValue(int registerId, float value);
 
-    QList<BarChartFrame*> chartList() const { return m_chartList; }
+    QList<BarChartFrame *> chartList() const { return m_chartList; }
     BarSeriesInfo barSeriesInfo() const { return m_barSeriesInfo; }
 
 private:
-    QVBoxLayout* m_chartLayout = nullptr;
-    QList<BarChartFrame*> m_chartList;
+    QVBoxLayout *m_chartLayout = nullptr;
+    QList<BarChartFrame *> m_chartList;
     BarSeriesInfo m_barSeriesInfo;
 };

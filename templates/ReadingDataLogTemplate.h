@@ -10,12 +10,12 @@ class ReadingDataLogTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingDataLogTemplate(QObject* parent = nullptr);
+    explicit ReadingDataLogTemplate(QObject *parent = nullptr);
     ~ReadingDataLogTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const QVector<ItemGroup>& groups);
+    ItemInfoMap buildPage(QWidget *pageArea, const QVector<ItemGroup> &groups);
 };

@@ -10,12 +10,12 @@ class ReadingDualTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingDualTemplate(QObject* parent = nullptr);
+    explicit ReadingDualTemplate(QObject *parent = nullptr);
     ~ReadingDualTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const TableDefinition& definition);
+    ItemInfoMap buildPage(QWidget *pageArea, const TableDefinition &definition);
 };

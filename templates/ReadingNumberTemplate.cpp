@@ -14,13 +14,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ReadingNumberTemplate::ReadingNumberTemplate(QObject* parent)
-    : CommonTemplate(parent)
-{
-}
+ReadingNumberTemplate::ReadingNumberTemplate(QObject *parent) : CommonTemplate(parent) {}
 
-ItemInfoMap ReadingNumberTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                                CommonOrganizer* organizer)
+ItemInfoMap ReadingNumberTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return ItemInfoMap();
@@ -30,22 +26,20 @@ ItemInfoMap ReadingNumberTemplate::generatePage(QWidget* pageArea, const QString
     return buildPage(pageArea, sections, layouts, margins);
 }
 
-void ReadingNumberTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*)
-{
-}
+void ReadingNumberTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void ReadingNumberTemplate::clearPage(QWidget* pageArea)
+void ReadingNumberTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    for (QPushButton* button : pageArea->findChildren<QPushButton*>(QStringLiteral("clearButton")))
+    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
         discard(button);
-    discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-    for (TitleFrame* frame : pageArea->findChildren<TitleFrame*>(QStringLiteral("mainFrame")))
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    for (TitleFrame *frame : pageArea->findChildren<TitleFrame *>(QStringLiteral("mainFrame")))
         discard(frame);
 }
 
-void ReadingNumberTemplate::nextCell(int columns, int& itemRow, int& itemCol)
+void ReadingNumberTemplate::nextCell(int columns, int &itemRow, int &itemCol)
 {
     if (itemCol < columns - 1) {
         ++itemCol;
@@ -55,9 +49,9 @@ void ReadingNumberTemplate::nextCell(int columns, int& itemRow, int& itemCol)
     }
 }
 
-QSize ReadingNumberTemplate::buildItem(QWidget* container, const PageItem& item)
+QSize ReadingNumberTemplate::buildItem(QWidget *container, const PageItem &item)
 {
-    const QJsonObject& properties = item.definition.properties;
+    const QJsonObject &properties = item.definition.properties;
     switch (item.definition.itemKind) {
     case ItemKind::Label:
     case ItemKind::ReadingLabel:
@@ -87,34 +81,34 @@ QSize ReadingNumberTemplate::buildItem(QWidget* container, const PageItem& item)
     }
 }
 
-QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObject& /*properties*/,
-                                             const PageItem& item)
+QSize ReadingNumberTemplate::createClockItem(QWidget *container, const QJsonObject & /*properties*/,
+                                             const PageItem &item)
 {
-    static const char* const controlStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
-    auto* grid = new QGridLayout(container);
+    static const char *const controlStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
+    auto *grid = new QGridLayout(container);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setAlignment(Qt::AlignLeft);
 
-    auto* group = new QButtonGroup(container);
+    auto *group = new QButtonGroup(container);
     group->setObjectName(QStringLiteral("value"));
 
-    auto* currentTime = new QRadioButton(QStringLiteral("Use Current Time"), container);
+    auto *currentTime = new QRadioButton(QStringLiteral("Use Current Time"), container);
     SheetLook::apply(currentTime, QLatin1String(controlStyle));
     group->addButton(currentTime, 0);
     currentTime->setChecked(true);
     grid->addWidget(currentTime, 0, 0);
 
-    auto* customTime = new QRadioButton(QStringLiteral("Use Custom Time"), container);
+    auto *customTime = new QRadioButton(QStringLiteral("Use Custom Time"), container);
     SheetLook::apply(customTime, QLatin1String(controlStyle));
     group->addButton(customTime, 1);
     grid->addWidget(customTime, 1, 0);
 
-    auto* currentTimeLabel = new QLabel(container);
+    auto *currentTimeLabel = new QLabel(container);
     SheetLook::apply(currentTimeLabel, QStringLiteral("QLabel{font-family:Segoe UI;font-size:12px;color:black}"));
     currentTimeLabel->setObjectName(QStringLiteral("currentTimeLabel"));
     grid->addWidget(currentTimeLabel, 0, 1);
 
-    auto* customTimeEdit = new QDateTimeEdit(container);
+    auto *customTimeEdit = new QDateTimeEdit(container);
     customTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     customTimeEdit->setDateTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)));
     customTimeEdit->setObjectName(QStringLiteral("customTimeEdit"));
@@ -125,7 +119,7 @@ QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObje
     customTime->setMinimumWidth(customTime->sizeHint().width());
     customTimeEdit->setMinimumWidth(widthShowing(customTimeEdit, customTimeEdit->text()));
 
-    auto* setTimeButton = new QPushButton(QStringLiteral("Set Device Clock"), container);
+    auto *setTimeButton = new QPushButton(QStringLiteral("Set Device Clock"), container);
     SheetLook::apply(setTimeButton, QStringLiteral("QPushButton{font-family:Segoe UI;font-size:12px;color:black}"));
     setTimeButton->setObjectName(QStringLiteral("setTimeButton"));
     grid->addWidget(setTimeButton, 2, 0);
@@ -134,63 +128,63 @@ QSize ReadingNumberTemplate::createClockItem(QWidget* container, const QJsonObje
     return QSize(0, 0);
 }
 
-ItemInfoMap ReadingNumberTemplate::buildPage(QWidget* pageArea, const QVector<SectionGroups>& sections,
-                                             const QVector<GroupLayout>& layouts, const LayoutMargins& margins)
+ItemInfoMap ReadingNumberTemplate::buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
+                                             const QVector<GroupLayout> &layouts, const LayoutMargins &margins)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
     removeLayout(pageArea);
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(margins.pageHorizontal, margins.pageVertical, margins.pageHorizontal,
                                    margins.pageVertical);
     mainLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    for (const SectionGroups& section : sections) {
-        auto* sectionBox = new TitleFrame(pageArea);
+    for (const SectionGroups &section : sections) {
+        auto *sectionBox = new TitleFrame(pageArea);
         sectionBox->setObjectName(QStringLiteral("mainFrame"));
         sectionBox->setFrameStyle();
         sectionBox->setTitle(section.section);
         sectionBox->setTitleStyleSheet(QLatin1String(captionStyle));
-        auto* sectionGrid = new QGridLayout(sectionBox);
-        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical,
-                                        margins.sectionHorizontal, margins.sectionVertical);
+        auto *sectionGrid = new QGridLayout(sectionBox);
+        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical, margins.sectionHorizontal,
+                                        margins.sectionVertical);
         sectionGrid->setAlignment(Qt::AlignLeft);
 
         int row = 0;
         int col = 0;
         int widest = 0;
-        for (const GroupLayout& layout : layouts) {
+        for (const GroupLayout &layout : layouts) {
             if (layout.section != section.section)
                 continue;
-            for (const QVector<QString>& layoutRow : layout.rows) {
+            for (const QVector<QString> &layoutRow : layout.rows) {
                 int rowWidth = 0;
-                for (const QString& layoutString : layoutRow) {
+                for (const QString &layoutString : layoutRow) {
                     const LayoutCell cell = LayoutCell::parse(layoutString);
                     int columns = cell.columns;
                     widest = qMax(widest, columns);
                     rowWidth += columns;
 
-                    auto* groupBox = new TitleFrame(sectionBox);
+                    auto *groupBox = new TitleFrame(sectionBox);
                     groupBox->setFrameStyle();
                     groupBox->setTitle(cell.title);
                     groupBox->setTitleStyleSheet(QLatin1String(captionStyle));
 
                     QVector<PageItem> items;
-                    for (const ItemGroup& group : section.groups)
+                    for (const ItemGroup &group : section.groups)
                         if (group.name == cell.title)
                             items = group.items;
 
-                    auto* groupGrid = new QGridLayout(groupBox);
+                    auto *groupGrid = new QGridLayout(groupBox);
                     groupGrid->setContentsMargins(margins.groupHorizontal, margins.groupVertical,
                                                   margins.groupHorizontal, margins.groupVertical);
                     groupGrid->setAlignment(Qt::AlignLeft);
                     int itemRow = 0;
                     int itemCol = 0;
-                    for (const PageItem& item : items) {
-                        auto* container = new QWidget(groupBox);
+                    for (const PageItem &item : items) {
+                        auto *container = new QWidget(groupBox);
                         const QSize size = buildItem(container, item);
                         writeItemDebugLine(item, size);
                         groupGrid->addWidget(container, itemRow, itemCol);

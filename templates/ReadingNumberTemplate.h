@@ -10,20 +10,20 @@ class ReadingNumberTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingNumberTemplate(QObject* parent = nullptr);
+    explicit ReadingNumberTemplate(QObject *parent = nullptr);
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const QVector<SectionGroups>& sections,
-                          const QVector<GroupLayout>& layouts, const LayoutMargins& margins);
+    ItemInfoMap buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
+                          const QVector<GroupLayout> &layouts, const LayoutMargins &margins);
 
-    static void nextCell(int columns, int& itemRow, int& itemCol);
+    static void nextCell(int columns, int &itemRow, int &itemCol);
 
     // The device clock: current or custom time and the "Set Device Clock" button.
-    QSize createClockItem(QWidget* container, const QJsonObject& properties, const PageItem& item);
+    QSize createClockItem(QWidget *container, const QJsonObject &properties, const PageItem &item);
 
 private:
-    QSize buildItem(QWidget* container, const PageItem& item);
+    QSize buildItem(QWidget *container, const PageItem &item);
 };

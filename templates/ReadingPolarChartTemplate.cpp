@@ -9,16 +9,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-ReadingPolarChartTemplate::ReadingPolarChartTemplate(QObject* parent)
-    : CommonTemplate(parent)
+ReadingPolarChartTemplate::ReadingPolarChartTemplate(QObject *parent) : CommonTemplate(parent)
 {
     registerPageModelMetaTypes();
 }
 
 ReadingPolarChartTemplate::~ReadingPolarChartTemplate() = default;
 
-ItemInfoMap ReadingPolarChartTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                                    CommonOrganizer* organizer)
+ItemInfoMap ReadingPolarChartTemplate::generatePage(QWidget *pageArea, const QString &pageName,
+                                                    CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return {};
@@ -28,7 +27,7 @@ ItemInfoMap ReadingPolarChartTemplate::generatePage(QWidget* pageArea, const QSt
 
     m_chartType = definition.chartType;
     ItemInfoMap itemInfoMap;
-    for (const PageItem& item : items.items) {
+    for (const PageItem &item : items.items) {
         m_registerIds.append(item.registerId);
         itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
     }
@@ -36,19 +35,19 @@ ItemInfoMap ReadingPolarChartTemplate::generatePage(QWidget* pageArea, const QSt
     return itemInfoMap;
 }
 
-void ReadingPolarChartTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*) {}
+void ReadingPolarChartTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void ReadingPolarChartTemplate::clearPage(QWidget* pageArea)
+void ReadingPolarChartTemplate::clearPage(QWidget *pageArea)
 {
     if (pageArea) {
-        discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-        for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("labelFrame"))) {
-            if (!qobject_cast<QLabel*>(frame)) {
+        discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+        for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("labelFrame"))) {
+            if (!qobject_cast<QLabel *>(frame)) {
                 discard(frame);
                 break;
             }
         }
-        for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("mainFrame")))
+        for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
             discard(frame);
     }
     // Both widgets went with their frames.
@@ -57,31 +56,31 @@ void ReadingPolarChartTemplate::clearPage(QWidget* pageArea)
     m_registerIds.clear();
 }
 
-void ReadingPolarChartTemplate::buildPage(QWidget* pageArea, const PolarChartDefinition& definition,
-                                          const PolarLabelSet& labels, PolarChartType chartType,
-                                          const QVector<int>& registerIds)
+void ReadingPolarChartTemplate::buildPage(QWidget *pageArea, const PolarChartDefinition &definition,
+                                          const PolarLabelSet &labels, PolarChartType chartType,
+                                          const QVector<int> &registerIds)
 {
     removeLayout(pageArea);
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(10, 10, 10, 10);
     mainLayout->setAlignment(Qt::AlignCenter);
 
-    auto* labelFrame = new QFrame(pageArea);
+    auto *labelFrame = new QFrame(pageArea);
     labelFrame->setObjectName(QStringLiteral("labelFrame"));
     labelFrame->setLineWidth(0);
-    auto* labelLayout = new QVBoxLayout(labelFrame);
+    auto *labelLayout = new QVBoxLayout(labelFrame);
     labelLayout->setAlignment(Qt::AlignLeft);
-    for (const PolarLabelRow& row : labels.rows) {
-        auto* rowLayout = new QHBoxLayout();
+    for (const PolarLabelRow &row : labels.rows) {
+        auto *rowLayout = new QHBoxLayout();
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setAlignment(Qt::AlignLeft);
         const QString id = QString::number(row.registerId, 10);
-        auto* caption = new QLabel(row.caption, labelFrame);
+        auto *caption = new QLabel(row.caption, labelFrame);
         caption->setObjectName(QStringLiteral("name") + id);
         caption->setWordWrap(true);
         SheetLook::apply(caption, QLatin1String(captionStyle));
-        auto* value = new QLabel(labelFrame);
+        auto *value = new QLabel(labelFrame);
         value->setObjectName(QStringLiteral("value") + id);
         SheetLook::apply(value, QLatin1String(valueStyle));
         rowLayout->addWidget(caption);
@@ -89,7 +88,7 @@ void ReadingPolarChartTemplate::buildPage(QWidget* pageArea, const PolarChartDef
         labelLayout->addLayout(rowLayout, 0);
     }
 
-    auto* mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new QFrame(pageArea);
     m_chartFrame = new PolarChartFrame(definition.tabs, pageArea);
     styleFrame(mainFrame);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));

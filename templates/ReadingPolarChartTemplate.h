@@ -16,22 +16,22 @@ class ReadingPolarChartTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingPolarChartTemplate(QObject* parent = nullptr);
+    explicit ReadingPolarChartTemplate(QObject *parent = nullptr);
     ~ReadingPolarChartTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    void buildPage(QWidget* pageArea, const PolarChartDefinition& definition, const PolarLabelSet& labels,
-                   PolarChartType chartType, const QVector<int>& registerIds);
+    void buildPage(QWidget *pageArea, const PolarChartDefinition &definition, const PolarLabelSet &labels,
+                   PolarChartType chartType, const QVector<int> &registerIds);
 
     PolarChartType chartType() const { return m_chartType; }
     QVector<int> registerIds() const { return m_registerIds; }
 
 private:
     PolarChartType m_chartType = SequenceComponents;
-    QVBoxLayout* m_frameLayout = nullptr;
-    PolarChartFrame* m_chartFrame = nullptr;
+    QVBoxLayout *m_frameLayout = nullptr;
+    PolarChartFrame *m_chartFrame = nullptr;
     QVector<int> m_registerIds;
 };

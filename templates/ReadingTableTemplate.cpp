@@ -27,9 +27,9 @@ const QString buttonGroupName = QStringLiteral("Button");
 const QString labelGroupName = QStringLiteral("Label");
 const QString saveButtonGroupName = QStringLiteral("Save Button");
 
-QFrame* makeBoxedFrame(QWidget* parent, const char* name, QBoxLayout* layout)
+QFrame *makeBoxedFrame(QWidget *parent, const char *name, QBoxLayout *layout)
 {
-    auto* frame = new QFrame(parent);
+    auto *frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     CommonTemplate::styleFrame(frame);
     frame->setLayout(layout);
@@ -48,8 +48,8 @@ bool kindIn(int kind, std::initializer_list<int> kinds)
 
 // Sets a table property from the first item of its kinds only; an item that
 // lacks the key still fixes it, as an empty object or text.
-void takeTableProperty(QTableView* view, const PageItem& item, const char* key,
-                       std::initializer_list<int> kinds, bool asText)
+void takeTableProperty(QTableView *view, const PageItem &item, const char *key, std::initializer_list<int> kinds,
+                       bool asText)
 {
     if (view->property(key).isValid() || !kindIn(item.definition.itemKind, kinds))
         return;
@@ -62,43 +62,36 @@ void takeTableProperty(QTableView* view, const PageItem& item, const char* key,
 
 } // namespace
 
-ReadingTableTemplate::ReadingTableTemplate(QObject* parent)
-    : CommonTemplate(parent)
-{
-    registerTableCellMapMetaType();
-}
+ReadingTableTemplate::ReadingTableTemplate(QObject *parent) : CommonTemplate(parent) { registerTableCellMapMetaType(); }
 
-ItemInfoMap ReadingTableTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                               CommonOrganizer* organizer)
+ItemInfoMap ReadingTableTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return ItemInfoMap();
     return buildPage(pageArea, pageName, organizer->getReadingTable(pageName));
 }
 
-void ReadingTableTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*)
-{
-}
+void ReadingTableTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void ReadingTableTemplate::clearPage(QWidget* pageArea)
+void ReadingTableTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    for (QPushButton* button : pageArea->findChildren<QPushButton*>(QStringLiteral("clearButton")))
+    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
         discard(button);
-    for (QPushButton* button : pageArea->findChildren<QPushButton*>(QStringLiteral("saveButton")))
+    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("saveButton")))
         discard(button);
-    discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-    for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("mainFrame")))
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
         discard(frame);
-    for (QLabel* label : pageArea->findChildren<QLabel*>(QStringLiteral("mainLabel")))
+    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
         discard(label);
-    discard(pageArea->findChild<QLabel*>(QStringLiteral("statusLabel")));
-    discard(pageArea->findChild<QFrame*>(QStringLiteral("statusFrame")));
-    discard(pageArea->findChild<QFrame*>(QStringLiteral("buttonFrame")));
-    for (QTableView* view : pageArea->findChildren<QTableView*>(QStringLiteral("mainTable")))
+    discard(pageArea->findChild<QLabel *>(QStringLiteral("statusLabel")));
+    discard(pageArea->findChild<QFrame *>(QStringLiteral("statusFrame")));
+    discard(pageArea->findChild<QFrame *>(QStringLiteral("buttonFrame")));
+    for (QTableView *view : pageArea->findChildren<QTableView *>(QStringLiteral("mainTable")))
         discard(view);
-    for (QStandardItemModel* model : pageArea->findChildren<QStandardItemModel*>(QStringLiteral("mainModel")))
+    for (QStandardItemModel *model : pageArea->findChildren<QStandardItemModel *>(QStringLiteral("mainModel")))
         discard(model);
 }
 
@@ -121,45 +114,45 @@ int ReadingTableTemplate::cellCount(int itemKind)
     }
 }
 
-ItemInfoMap ReadingTableTemplate::buildPage(QWidget* pageArea, const QString& pageName,
-                                            const QVector<ReadingTableDefinition>& tables)
+ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pageName,
+                                            const QVector<ReadingTableDefinition> &tables)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
     removeLayout(pageArea);
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setAlignment(Qt::AlignCenter);
 
-    QFrame* statusFrame = makeBoxedFrame(pageArea, "statusFrame", new QVBoxLayout);
-    auto* statusLabel = new QLabel(pageArea);
+    QFrame *statusFrame = makeBoxedFrame(pageArea, "statusFrame", new QVBoxLayout);
+    auto *statusLabel = new QLabel(pageArea);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     SheetLook::apply(statusLabel, QLatin1String(captionStyle));
 
-    for (const ReadingTableDefinition& definition : tables) {
-        auto* tableLayout = new QVBoxLayout;
-        QFrame* tableFrame = makeBoxedFrame(pageArea, "mainFrame", tableLayout);
-        auto* caption = new QLabel(definition.title, pageArea);
+    for (const ReadingTableDefinition &definition : tables) {
+        auto *tableLayout = new QVBoxLayout;
+        QFrame *tableFrame = makeBoxedFrame(pageArea, "mainFrame", tableLayout);
+        auto *caption = new QLabel(definition.title, pageArea);
         caption->setObjectName(QStringLiteral("mainLabel"));
 
-        auto* view = new QTableView(tableFrame);
+        auto *view = new QTableView(tableFrame);
         view->setObjectName(QStringLiteral("mainTable"));
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
-        auto* model = new QStandardItemModel(tableFrame);
+        auto *model = new QStandardItemModel(tableFrame);
         model->setObjectName(QStringLiteral("mainModel"));
         model->setHorizontalHeaderLabels(definition.headers);
 
         TableCellMap cellMap;
         int dataRow = 0;
-        for (const ItemGroup& group : definition.rows) {
+        for (const ItemGroup &group : definition.rows) {
             if (group.name == buttonGroupName) {
-                QFrame* buttonFrame = makeBoxedFrame(pageArea, "buttonFrame", new QHBoxLayout);
-                for (const PageItem& item : group.items) {
-                    auto* container = new QWidget(pageArea);
+                QFrame *buttonFrame = makeBoxedFrame(pageArea, "buttonFrame", new QHBoxLayout);
+                for (const PageItem &item : group.items) {
+                    auto *container = new QWidget(pageArea);
                     if (item.definition.itemKind == ItemKind::Button)
                         createButtonItem(container, item.definition.properties, item);
                     infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
@@ -167,8 +160,8 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget* pageArea, const QString& pa
                 }
                 tableLayout->addWidget(buttonFrame);
             } else if (group.name == labelGroupName) {
-                for (const PageItem& item : group.items) {
-                    auto* container = new QWidget(statusFrame);
+                for (const PageItem &item : group.items) {
+                    auto *container = new QWidget(statusFrame);
                     if (item.definition.itemKind == ItemKind::Label
                         || item.definition.itemKind == ItemKind::ReadingLabel)
                         createLabelItem(container, item.definition.properties, item);
@@ -176,16 +169,16 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget* pageArea, const QString& pa
                     statusFrame->layout()->addWidget(container);
                 }
             } else if (group.name == saveButtonGroupName) {
-                auto* saveButton = new QPushButton(QStringLiteral("Save"), pageArea);
+                auto *saveButton = new QPushButton(QStringLiteral("Save"), pageArea);
                 saveButton->setObjectName(QStringLiteral("saveButton"));
                 saveButton->setEnabled(true);
                 infoMap.insert(0, ItemInfo{ItemKind::SaveButton, QVariant(), QVariant()});
                 tableLayout->addWidget(saveButton);
             } else {
-                QList<QStandardItem*> cells;
+                QList<QStandardItem *> cells;
                 cells.append(new QStandardItem(group.name));
                 int column = 1;
-                for (const PageItem& item : group.items) {
+                for (const PageItem &item : group.items) {
                     const int kind = item.definition.itemKind;
                     for (int i = 0; i < cellCount(kind); ++i)
                         cells.append(new QStandardItem);
@@ -195,7 +188,7 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget* pageArea, const QString& pa
                     takeTableProperty(view, item, "primaryTable", {ItemKind::ScaledCell}, false);
                     takeTableProperty(view, item, "dependent", {ItemKind::ScaledCell}, true);
                     infoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
-                    const QJsonObject& properties = item.definition.properties;
+                    const QJsonObject &properties = item.definition.properties;
                     TableCellInfo info;
                     info.unit = properties.value(QLatin1String("unit")).toString();
                     info.primaryType = properties.value(QLatin1String("primaryType")).toString();

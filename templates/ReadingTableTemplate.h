@@ -12,14 +12,13 @@ class ReadingTableTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit ReadingTableTemplate(QObject* parent = nullptr);
+    explicit ReadingTableTemplate(QObject *parent = nullptr);
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const QString& pageName,
-                          const QVector<ReadingTableDefinition>& tables);
+    ItemInfoMap buildPage(QWidget *pageArea, const QString &pageName, const QVector<ReadingTableDefinition> &tables);
 
     // Number of model cells an item of this kind appends to its data row.
     static int cellCount(int itemKind);

@@ -20,86 +20,81 @@ namespace {
 // The built-in models always hold every item the page uses; a shorter definition
 // leaves out the controls of the missing registers rather than binding them to
 // register 0.
-const PageItem* itemAt(const ParaSelectDefinition& definition, int group, int index)
+const PageItem *itemAt(const ParaSelectDefinition &definition, int group, int index)
 {
     if (group >= definition.items.size())
         return nullptr;
-    const QVector<PageItem>& items = definition.items.at(group).items;
+    const QVector<PageItem> &items = definition.items.at(group).items;
     return index < items.size() ? &items.at(index) : nullptr;
 }
 
-void addEntry(ItemInfoMap& map, const PageItem& item)
+void addEntry(ItemInfoMap &map, const PageItem &item)
 {
     map.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
 }
 
-QLabel* label(const QString& text, QWidget* parent)
-{
-    return new QLabel(text, parent);
-}
+QLabel *label(const QString &text, QWidget *parent) { return new QLabel(text, parent); }
 
 } // namespace
 
-SettingDataLogTemplate::SettingDataLogTemplate(QObject* parent)
-    : CommonTemplate(parent)
+SettingDataLogTemplate::SettingDataLogTemplate(QObject *parent) : CommonTemplate(parent)
 {
     registerPageModelMetaTypes();
 }
 
 SettingDataLogTemplate::~SettingDataLogTemplate() = default;
 
-ItemInfoMap SettingDataLogTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                                 CommonOrganizer* organizer)
+ItemInfoMap SettingDataLogTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return {};
     return buildPage(pageArea, organizer->getDataLogSelect(pageName));
 }
 
-void SettingDataLogTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*) {}
+void SettingDataLogTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void SettingDataLogTemplate::clearPage(QWidget* pageArea)
+void SettingDataLogTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-    for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("mainFrame")))
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
         discard(frame);
-    for (QLabel* label : pageArea->findChildren<QLabel*>(QStringLiteral("mainLabel")))
+    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
         discard(label);
-    for (QPushButton* button : pageArea->findChildren<QPushButton*>(QStringLiteral("clearButton")))
+    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
         discard(button);
-    discard(pageArea->findChild<QPushButton*>(QStringLiteral("updateButton")));
+    discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
 }
 
-ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelectDefinition& definition)
+ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelectDefinition &definition)
 {
     removeLayout(pageArea);
     ItemInfoMap itemInfoMap;
     if (!definition.items.isEmpty()) {
-        for (const PageItem& item : definition.items.first().items)
+        for (const PageItem &item : definition.items.first().items)
             addEntry(itemInfoMap, item);
     }
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(10, 10, 10, 10);
     mainLayout->setAlignment(Qt::AlignCenter);
 
-    auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
+    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
     SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
     mainLayout->addWidget(updateButton);
 
-    auto* mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new QFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(mainFrame);
-    auto* mainLabel = new QLabel(QStringLiteral("DataLog Parameter Selection"), pageArea);
+    auto *mainLabel = new QLabel(QStringLiteral("DataLog Parameter Selection"), pageArea);
     mainLabel->setObjectName(QStringLiteral("mainLabel"));
-    auto* frameLayout = new QVBoxLayout(mainFrame);
+    auto *frameLayout = new QVBoxLayout(mainFrame);
 
-    auto* treeWidget = new QWidget(mainFrame);
+    auto *treeWidget = new QWidget(mainFrame);
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
     treeWidget->setProperty("dataLogSelectVec", QVariant::fromValue<SettingParaSelectVec>(definition.catalogue));
     const QMap<QString, QString> units = ParaSelectionPanel::unitMap(definition.catalogue);
@@ -107,26 +102,26 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
     frameLayout->addWidget(treeWidget);
 
     // Space and sectors.
-    auto* spaceWidget = new QWidget(mainFrame);
+    auto *spaceWidget = new QWidget(mainFrame);
     spaceWidget->setProperty("maxSpace", definition.maxSpace);
-    auto* spaceGrid = new QGridLayout(spaceWidget);
+    auto *spaceGrid = new QGridLayout(spaceWidget);
     spaceGrid->addWidget(label(QStringLiteral("Space Used"), spaceWidget), 0, 0);
-    auto* usedLabel = new QLabel(spaceWidget);
+    auto *usedLabel = new QLabel(spaceWidget);
     usedLabel->setObjectName(QStringLiteral("usedValueLabel"));
-    if (const PageItem* item = itemAt(definition, 1, 0)) {
+    if (const PageItem *item = itemAt(definition, 1, 0)) {
         usedLabel->setProperty("enum", item->registerId);
         addEntry(itemInfoMap, *item);
     }
     spaceGrid->addWidget(usedLabel, 0, 1);
     spaceGrid->addWidget(label(QStringLiteral("Space Remained"), spaceWidget), 0, 2);
-    auto* remainLabel = new QLabel(spaceWidget);
+    auto *remainLabel = new QLabel(spaceWidget);
     remainLabel->setObjectName(QStringLiteral("remainValueLabel"));
     spaceGrid->addWidget(remainLabel, 0, 3);
-    auto* sectorLabel = label(QStringLiteral("Sectors"), spaceWidget);
+    auto *sectorLabel = label(QStringLiteral("Sectors"), spaceWidget);
     sectorLabel->setObjectName(QStringLiteral("sectorLabel"));
     spaceGrid->addWidget(sectorLabel, 1, 0);
-    if (const PageItem* item = itemAt(definition, 1, 1)) {
-        auto* sectorSpin = new QSpinBox(spaceWidget);
+    if (const PageItem *item = itemAt(definition, 1, 1)) {
+        auto *sectorSpin = new QSpinBox(spaceWidget);
         sectorSpin->setObjectName(QStringLiteral("sectorSpin"));
         sectorSpin->setRange(0, 100);
         sectorSpin->setToolTip(QStringLiteral("Range : 0~100"));
@@ -135,7 +130,7 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
         spaceGrid->addWidget(sectorSpin, 1, 1);
     }
     spaceGrid->addWidget(label(QStringLiteral("Max Record"), spaceWidget), 1, 2);
-    auto* maxRecordLabel = new QLabel(spaceWidget);
+    auto *maxRecordLabel = new QLabel(spaceWidget);
     maxRecordLabel->setObjectName(QStringLiteral("maxRecordValueLabel"));
     spaceGrid->addWidget(maxRecordLabel, 1, 3);
     frameLayout->addWidget(spaceWidget);
@@ -143,11 +138,11 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
     ParaSelectionPanel::connectSpaceLabels(treeWidget, spaceWidget);
 
     // Logging interval, start and stop mode and their times.
-    auto* loggingWidget = new QWidget(mainFrame);
-    auto* loggingGrid = new QGridLayout(loggingWidget);
+    auto *loggingWidget = new QWidget(mainFrame);
+    auto *loggingGrid = new QGridLayout(loggingWidget);
     loggingGrid->addWidget(label(QStringLiteral("Logging Interval"), loggingWidget), 0, 0);
-    if (const PageItem* item = itemAt(definition, 2, 0)) {
-        auto* intervalSpin = new QSpinBox(loggingWidget);
+    if (const PageItem *item = itemAt(definition, 2, 0)) {
+        auto *intervalSpin = new QSpinBox(loggingWidget);
         intervalSpin->setObjectName(QStringLiteral("intervalSpin"));
         intervalSpin->setRange(0, 1440);
         intervalSpin->setSuffix(QStringLiteral(" min"));
@@ -157,8 +152,8 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
         loggingGrid->addWidget(intervalSpin, 0, 1);
     }
 
-    const PageItem* modeItem = itemAt(definition, 2, 1);
-    QButtonGroup* timeButtonGrp = nullptr;
+    const PageItem *modeItem = itemAt(definition, 2, 1);
+    QButtonGroup *timeButtonGrp = nullptr;
     if (modeItem) {
         timeButtonGrp = new QButtonGroup(loggingWidget);
         timeButtonGrp->setObjectName(QStringLiteral("timeButtonGrp"));
@@ -168,20 +163,20 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
     auto addRadio = [&](int row, int id) {
         if (!timeButtonGrp)
             return;
-        auto* radio = new QRadioButton(loggingWidget);
+        auto *radio = new QRadioButton(loggingWidget);
         timeButtonGrp->addButton(radio, id);
         loggingGrid->addWidget(radio, row, 0);
     };
 
     addRadio(1, 0);
-    loggingGrid->addWidget(label(QStringLiteral("Start Logging Immediately, No Stop (First-In First-Out)"), loggingWidget),
-                           1, 1, 1, 3);
+    loggingGrid->addWidget(
+        label(QStringLiteral("Start Logging Immediately, No Stop (First-In First-Out)"), loggingWidget), 1, 1, 1, 3);
 
-    const PageItem* startItem = itemAt(definition, 2, 2);
+    const PageItem *startItem = itemAt(definition, 2, 2);
     addRadio(2, 2);
     loggingGrid->addWidget(label(QStringLiteral("Start Logging After "), loggingWidget), 2, 1);
     if (startItem) {
-        auto* afterEdit = new QDateTimeEdit(loggingWidget);
+        auto *afterEdit = new QDateTimeEdit(loggingWidget);
         afterEdit->setObjectName(QStringLiteral("afterEdit"));
         afterEdit->setDisplayFormat(QStringLiteral("HH:mm"));
         afterEdit->setProperty("enum", startItem->registerId);
@@ -194,15 +189,15 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
     addRadio(3, 1);
     loggingGrid->addWidget(label(QStringLiteral("Start Logging At "), loggingWidget), 3, 1);
     if (startItem) {
-        auto* startEdit = new QDateTimeEdit(loggingWidget);
+        auto *startEdit = new QDateTimeEdit(loggingWidget);
         startEdit->setObjectName(QStringLiteral("startEdit"));
         startEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         startEdit->setProperty("enum", startItem->registerId);
         loggingGrid->addWidget(startEdit, 3, 2);
     }
     loggingGrid->addWidget(label(QStringLiteral("Stop At "), loggingWidget), 4, 1);
-    if (const PageItem* item = itemAt(definition, 2, 3)) {
-        auto* endEdit = new QDateTimeEdit(loggingWidget);
+    if (const PageItem *item = itemAt(definition, 2, 3)) {
+        auto *endEdit = new QDateTimeEdit(loggingWidget);
         endEdit->setObjectName(QStringLiteral("endEdit"));
         endEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         endEdit->setProperty("enum", item->registerId);
@@ -213,10 +208,10 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget* pageArea, const ParaSelec
     frameLayout->addWidget(loggingWidget);
 
     // The command that clears the log.
-    auto* clearWidget = new QWidget(mainFrame);
-    auto* clearGrid = new QGridLayout(clearWidget);
-    if (const PageItem* item = itemAt(definition, 3, 0)) {
-        auto* container = new QWidget(clearWidget);
+    auto *clearWidget = new QWidget(mainFrame);
+    auto *clearGrid = new QGridLayout(clearWidget);
+    if (const PageItem *item = itemAt(definition, 3, 0)) {
+        auto *container = new QWidget(clearWidget);
         createButtonItem(container, item->definition.properties, *item);
         addEntry(itemInfoMap, *item);
         clearGrid->addWidget(container, 0, 0);

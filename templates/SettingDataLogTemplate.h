@@ -10,12 +10,12 @@ class SettingDataLogTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit SettingDataLogTemplate(QObject* parent = nullptr);
+    explicit SettingDataLogTemplate(QObject *parent = nullptr);
     ~SettingDataLogTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const ParaSelectDefinition& definition);
+    ItemInfoMap buildPage(QWidget *pageArea, const ParaSelectDefinition &definition);
 };

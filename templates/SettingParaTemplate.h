@@ -9,12 +9,12 @@ class SettingParaTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit SettingParaTemplate(QObject* parent = nullptr);
+    explicit SettingParaTemplate(QObject *parent = nullptr);
     ~SettingParaTemplate() override;
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const ParaSelectDefinition& definition);
+    ItemInfoMap buildPage(QWidget *pageArea, const ParaSelectDefinition &definition);
 };

@@ -16,13 +16,9 @@ namespace {
 const QString settingGroupName = QStringLiteral("Setting");
 }
 
-SettingTableTemplate::SettingTableTemplate(QObject* parent)
-    : CommonTemplate(parent)
-{
-}
+SettingTableTemplate::SettingTableTemplate(QObject *parent) : CommonTemplate(parent) {}
 
-ItemInfoMap SettingTableTemplate::generatePage(QWidget* pageArea, const QString& pageName,
-                                               CommonOrganizer* organizer)
+ItemInfoMap SettingTableTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return ItemInfoMap();
@@ -31,23 +27,21 @@ ItemInfoMap SettingTableTemplate::generatePage(QWidget* pageArea, const QString&
     return buildPage(pageArea, table, spans);
 }
 
-void SettingTableTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*)
-{
-}
+void SettingTableTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void SettingTableTemplate::clearPage(QWidget* pageArea)
+void SettingTableTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-    discard(pageArea->findChild<QFrame*>(QStringLiteral("settingFrame")));
-    discard(pageArea->findChild<QPushButton*>(QStringLiteral("updateButton")));
-    discard(pageArea->findChild<QTableWidget*>(QStringLiteral("mainTableWidget")));
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    discard(pageArea->findChild<QFrame *>(QStringLiteral("settingFrame")));
+    discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
+    discard(pageArea->findChild<QTableWidget *>(QStringLiteral("mainTableWidget")));
 }
 
-QSize SettingTableTemplate::buildCell(QWidget* container, const PageItem& item)
+QSize SettingTableTemplate::buildCell(QWidget *container, const PageItem &item)
 {
-    const QJsonObject& properties = item.definition.properties;
+    const QJsonObject &properties = item.definition.properties;
     switch (item.definition.itemKind) {
     case ItemKind::Label:
         return createLabelItem(container, properties, item);
@@ -64,31 +58,31 @@ QSize SettingTableTemplate::buildCell(QWidget* container, const PageItem& item)
     }
 }
 
-ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefinition& table,
-                                            const QVector<CellSpan>& spans)
+ItemInfoMap SettingTableTemplate::buildPage(QWidget *pageArea, const TableDefinition &table,
+                                            const QVector<CellSpan> &spans)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
     removeLayout(pageArea);
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->setAlignment(Qt::AlignCenter);
 
-    auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
+    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
     SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
     mainLayout->addWidget(updateButton);
 
     int tableRows = 0;
-    for (const ItemGroup& group : table.rows)
+    for (const ItemGroup &group : table.rows)
         if (group.name != settingGroupName)
             ++tableRows;
 
-    auto* tableWidget = new QTableWidget(pageArea);
+    auto *tableWidget = new QTableWidget(pageArea);
     tableWidget->setObjectName(QStringLiteral("mainTableWidget"));
     tableWidget->setColumnCount(table.headers.size());
     tableWidget->setRowCount(tableRows);
@@ -96,17 +90,17 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
     tableWidget->verticalHeader()->hide();
 
     int row = 0;
-    for (const ItemGroup& group : table.rows) {
+    for (const ItemGroup &group : table.rows) {
         if (group.name == settingGroupName) {
-            auto* settingFrame = new QFrame(pageArea);
+            auto *settingFrame = new QFrame(pageArea);
             settingFrame->setObjectName(QStringLiteral("settingFrame"));
             styleFrame(settingFrame);
             mainLayout->addWidget(settingFrame);
-            auto* settingGrid = new QGridLayout(settingFrame);
+            auto *settingGrid = new QGridLayout(settingFrame);
             settingGrid->setContentsMargins(5, 5, 5, 5);
             settingGrid->setAlignment(Qt::AlignLeft);
-            for (const PageItem& item : group.items) {
-                auto* container = new QWidget(settingFrame);
+            for (const PageItem &item : group.items) {
+                auto *container = new QWidget(settingFrame);
                 if (item.definition.itemKind == ItemKind::CheckBox)
                     createCheckBoxItem(container, item.definition.properties, item);
                 settingGrid->addWidget(container, settingGrid->rowCount(), 0);
@@ -117,7 +111,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
 
         tableWidget->setItem(row, 0, new QTableWidgetItem(group.name, 0));
         int col = 1;
-        for (const PageItem& item : group.items) {
+        for (const PageItem &item : group.items) {
             if (col >= tableWidget->columnCount()) {
                 // More items than columns: the cell does not exist, so the item
                 // cannot be shown; build the row as far as it goes.
@@ -126,7 +120,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
                 ++col;
                 continue;
             }
-            auto* container = new QWidget(tableWidget);
+            auto *container = new QWidget(tableWidget);
             buildCell(container, item);
             if (item.definition.itemKind == ItemKind::NoWidget) {
                 delete container; // never shown: the cell stays empty
@@ -139,7 +133,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget* pageArea, const TableDefini
         ++row;
     }
 
-    for (const CellSpan& span : spans) {
+    for (const CellSpan &span : spans) {
         if (span.row < 0 || span.column < 0 || span.row >= tableWidget->rowCount()
             || span.column >= tableWidget->columnCount()) {
             qCDebug(lcTemplates) << "Cell span outside the table is left out:" << span.row << span.column;

@@ -10,14 +10,14 @@ class SettingTableTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit SettingTableTemplate(QObject* parent = nullptr);
+    explicit SettingTableTemplate(QObject *parent = nullptr);
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const TableDefinition& table, const QVector<CellSpan>& spans);
+    ItemInfoMap buildPage(QWidget *pageArea, const TableDefinition &table, const QVector<CellSpan> &spans);
 
 private:
-    QSize buildCell(QWidget* container, const PageItem& item);
+    QSize buildCell(QWidget *container, const PageItem &item);
 };

@@ -9,12 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SettingTemplate::SettingTemplate(QObject* parent)
-    : CommonTemplate(parent)
-{
-}
+SettingTemplate::SettingTemplate(QObject *parent) : CommonTemplate(parent) {}
 
-ItemInfoMap SettingTemplate::generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer)
+ItemInfoMap SettingTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
     if (!pageArea || !organizer)
         return ItemInfoMap();
@@ -24,23 +21,21 @@ ItemInfoMap SettingTemplate::generatePage(QWidget* pageArea, const QString& page
     return buildPage(pageArea, sections, layouts, margins);
 }
 
-void SettingTemplate::refreshPage(QWidget*, const QString&, CommonOrganizer*)
-{
-}
+void SettingTemplate::refreshPage(QWidget *, const QString &, CommonOrganizer *) {}
 
-void SettingTemplate::clearPage(QWidget* pageArea)
+void SettingTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout*>(QStringLiteral("mainLayout")));
-    for (QFrame* frame : pageArea->findChildren<QFrame*>(QStringLiteral("mainFrame")))
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
         discard(frame);
-    for (QLabel* label : pageArea->findChildren<QLabel*>(QStringLiteral("mainLabel")))
+    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
         discard(label);
-    discard(pageArea->findChild<QPushButton*>(QStringLiteral("updateButton")));
+    discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
 }
 
-void SettingTemplate::nextCell(int columns, int& itemRow, int& itemCol)
+void SettingTemplate::nextCell(int columns, int &itemRow, int &itemCol)
 {
     if (itemCol < columns - 1) {
         ++itemCol;
@@ -50,9 +45,9 @@ void SettingTemplate::nextCell(int columns, int& itemRow, int& itemCol)
     }
 }
 
-QSize SettingTemplate::buildItem(QWidget* container, const PageItem& item)
+QSize SettingTemplate::buildItem(QWidget *container, const PageItem &item)
 {
-    const QJsonObject& properties = item.definition.properties;
+    const QJsonObject &properties = item.definition.properties;
     const int kind = item.definition.itemKind;
     switch (kind) {
     case ItemKind::Label:
@@ -86,21 +81,21 @@ QSize SettingTemplate::buildItem(QWidget* container, const PageItem& item)
     }
 }
 
-ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionGroups>& sections,
-                                       const QVector<GroupLayout>& layouts, const LayoutMargins& margins)
+ItemInfoMap SettingTemplate::buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
+                                       const QVector<GroupLayout> &layouts, const LayoutMargins &margins)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
     removeLayout(pageArea);
 
-    auto* mainLayout = new QVBoxLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(margins.pageHorizontal, margins.pageVertical, margins.pageHorizontal,
                                    margins.pageVertical);
     mainLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    auto* updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
+    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
     updateButton->setObjectName(QStringLiteral("updateButton"));
     updateButton->setFixedSize(120, 30);
     SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
@@ -108,51 +103,51 @@ ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionG
 
     // Group titles only fit when no row of the page holds two groups side by side.
     bool titlesShown = true;
-    for (const GroupLayout& layout : layouts)
-        for (const QVector<QString>& row : layout.rows)
+    for (const GroupLayout &layout : layouts)
+        for (const QVector<QString> &row : layout.rows)
             if (row.size() > 1)
                 titlesShown = false;
 
-    for (const SectionGroups& section : sections) {
-        auto* sectionFrame = new QFrame(pageArea);
+    for (const SectionGroups &section : sections) {
+        auto *sectionFrame = new QFrame(pageArea);
         sectionFrame->setObjectName(QStringLiteral("mainFrame"));
         styleFrame(sectionFrame);
-        auto* sectionLabel = new QLabel(section.section, pageArea);
+        auto *sectionLabel = new QLabel(section.section, pageArea);
         sectionLabel->setObjectName(QStringLiteral("mainLabel"));
-        auto* sectionGrid = new QGridLayout(sectionFrame);
-        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical,
-                                        margins.sectionHorizontal, margins.sectionVertical);
+        auto *sectionGrid = new QGridLayout(sectionFrame);
+        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical, margins.sectionHorizontal,
+                                        margins.sectionVertical);
         sectionGrid->setAlignment(Qt::AlignLeft);
 
         int row = 0;
         int col = 0;
         int widest = 0;
-        for (const GroupLayout& layout : layouts) {
+        for (const GroupLayout &layout : layouts) {
             if (layout.section != section.section)
                 continue;
-            for (const QVector<QString>& layoutRow : layout.rows) {
+            for (const QVector<QString> &layoutRow : layout.rows) {
                 int rowWidth = 0;
-                for (const QString& layoutString : layoutRow) {
+                for (const QString &layoutString : layoutRow) {
                     const LayoutCell cell = LayoutCell::parse(layoutString);
                     int columns = cell.columns;
                     widest = qMax(widest, columns);
                     rowWidth += columns;
 
-                    auto* groupFrame = new QFrame(sectionFrame);
+                    auto *groupFrame = new QFrame(sectionFrame);
                     styleFrame(groupFrame);
 
                     QVector<PageItem> items;
-                    for (const ItemGroup& group : section.groups)
+                    for (const ItemGroup &group : section.groups)
                         if (group.name == cell.title)
                             items = group.items; // the last group of that name wins
 
-                    auto* groupGrid = new QGridLayout(groupFrame);
+                    auto *groupGrid = new QGridLayout(groupFrame);
                     groupGrid->setContentsMargins(0, 0, 0, 0);
                     groupGrid->setAlignment(Qt::AlignLeft);
                     int itemRow = 0;
                     int itemCol = 0;
-                    for (const PageItem& item : items) {
-                        auto* container = new QWidget(groupFrame);
+                    for (const PageItem &item : items) {
+                        auto *container = new QWidget(groupFrame);
                         const QSize size = buildItem(container, item);
                         writeItemDebugLine(item, size);
                         groupGrid->addWidget(container, itemRow, itemCol);
@@ -169,7 +164,7 @@ ItemInfoMap SettingTemplate::buildPage(QWidget* pageArea, const QVector<SectionG
                     const int rowSpan = qMax(1, cell.rows);
                     const int columnSpan = qMax(1, columns);
                     if (titlesShown) {
-                        auto* titleLabel = new QLabel(cell.title, sectionFrame);
+                        auto *titleLabel = new QLabel(cell.title, sectionFrame);
                         SheetLook::apply(titleLabel, QLatin1String(captionStyle));
                         sectionGrid->addWidget(titleLabel, row, col);
                         ++row;

@@ -10,18 +10,18 @@ class SettingTemplate : public CommonTemplate
     Q_OBJECT
 
 public:
-    explicit SettingTemplate(QObject* parent = nullptr);
+    explicit SettingTemplate(QObject *parent = nullptr);
 
-    ItemInfoMap generatePage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void refreshPage(QWidget* pageArea, const QString& pageName, CommonOrganizer* organizer) override;
-    void clearPage(QWidget* pageArea) override;
+    ItemInfoMap generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void refreshPage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer) override;
+    void clearPage(QWidget *pageArea) override;
 
-    ItemInfoMap buildPage(QWidget* pageArea, const QVector<SectionGroups>& sections,
-                          const QVector<GroupLayout>& layouts, const LayoutMargins& margins);
+    ItemInfoMap buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
+                          const QVector<GroupLayout> &layouts, const LayoutMargins &margins);
 
     // Moves an item cursor to the next cell of a grid of the given columns.
-    static void nextCell(int columns, int& itemRow, int& itemCol);
+    static void nextCell(int columns, int &itemRow, int &itemCol);
 
 private:
-    QSize buildItem(QWidget* container, const PageItem& item);
+    QSize buildItem(QWidget *container, const PageItem &item);
 };

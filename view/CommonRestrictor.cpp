@@ -19,32 +19,17 @@ MeterMode unscaledMode()
 
 } // namespace
 
-CommonRestrictor::CommonRestrictor()
-    : QObject(nullptr)
-    , mode(unscaledMode())
-    , modules(moduleSlotCount)
-{
-}
+CommonRestrictor::CommonRestrictor() : QObject(nullptr), mode(unscaledMode()), modules(moduleSlotCount) {}
 
 CommonRestrictor::~CommonRestrictor() = default;
 
-int CommonRestrictor::appendDependentWrites(QVector<ModbusValuePair> & /*writes*/)
-{
-    return 0;
-}
+int CommonRestrictor::appendDependentWrites(QVector<ModbusValuePair> & /*writes*/) { return 0; }
 
-void CommonRestrictor::updateRestrictions(const RestrictionValues & /*values*/)
-{
-}
+void CommonRestrictor::updateRestrictions(const RestrictionValues & /*values*/) {}
 
-void CommonRestrictor::initRestrictionTables()
-{
-}
+void CommonRestrictor::initRestrictionTables() {}
 
-RestrictionValues CommonRestrictor::values() const
-{
-    return valueSet;
-}
+RestrictionValues CommonRestrictor::values() const { return valueSet; }
 
 void CommonRestrictor::setValues(const RestrictionValues &values)
 {
@@ -52,25 +37,13 @@ void CommonRestrictor::setValues(const RestrictionValues &values)
     updateRestrictions(valueSet);
 }
 
-MeterMode CommonRestrictor::meterMode() const
-{
-    return mode;
-}
+MeterMode CommonRestrictor::meterMode() const { return mode; }
 
-QStringList CommonRestrictor::channelNames() const
-{
-    return channelNameTable.value(mode.wiringIndex);
-}
+QStringList CommonRestrictor::channelNames() const { return channelNameTable.value(mode.wiringIndex); }
 
-QStringList CommonRestrictor::voltageChannelOptions() const
-{
-    return inputChannelTable.value(mode.wiringIndex);
-}
+QStringList CommonRestrictor::voltageChannelOptions() const { return inputChannelTable.value(mode.wiringIndex); }
 
-QStringList CommonRestrictor::currentOptions() const
-{
-    return currentOptionTable.value(mode.ctType);
-}
+QStringList CommonRestrictor::currentOptions() const { return currentOptionTable.value(mode.ctType); }
 
 QStringList CommonRestrictor::moduleRangeOptions(const QString &slotName) const
 {
@@ -80,30 +53,15 @@ QStringList CommonRestrictor::moduleRangeOptions(const QString &slotName) const
     return moduleRangeTable.value(modules.at(index).code);
 }
 
-int CommonRestrictor::voltageLimit() const
-{
-    return voltageLimitTable.value(mode.wiringIndex, 0);
-}
+int CommonRestrictor::voltageLimit() const { return voltageLimitTable.value(mode.wiringIndex, 0); }
 
-float CommonRestrictor::ctFactor() const
-{
-    return ctFactorTable.value(mode.ctType, 0.0f);
-}
+float CommonRestrictor::ctFactor() const { return ctFactorTable.value(mode.ctType, 0.0f); }
 
-PrimaryRatios CommonRestrictor::primaryRatios() const
-{
-    return ratios;
-}
+PrimaryRatios CommonRestrictor::primaryRatios() const { return ratios; }
 
-QVector<ModuleSlot> CommonRestrictor::moduleSlots() const
-{
-    return modules;
-}
+QVector<ModuleSlot> CommonRestrictor::moduleSlots() const { return modules; }
 
-int CommonRestrictor::remainingLogSpace() const
-{
-    return remainingSpace;
-}
+int CommonRestrictor::remainingLogSpace() const { return remainingSpace; }
 
 void CommonRestrictor::setKnownRegisters(const QSet<int> &registerIds)
 {

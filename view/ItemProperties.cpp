@@ -7,10 +7,7 @@
 
 namespace ItemProperties {
 
-bool has(const QObject *object, const char *key)
-{
-    return object && object->property(key).isValid();
-}
+bool has(const QObject *object, const char *key) { return object && object->property(key).isValid(); }
 
 QJsonObject object(const QObject *object, const char *key)
 {
@@ -68,10 +65,7 @@ int integer(const QObject *object, const char *key)
     return toInt(value);
 }
 
-QString entryText(const QJsonObject &table, const QString &key)
-{
-    return table.value(key).toString();
-}
+QString entryText(const QJsonObject &table, const QString &key) { return table.value(key).toString(); }
 
 QString elementText(const QJsonArray &array, int index)
 {
@@ -127,10 +121,7 @@ float toFloat(const QVariant &value)
     return ok ? f : 0.0f;
 }
 
-QString toText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
+QString toText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
 int decimalInt(const QString &text)
 {
@@ -139,15 +130,9 @@ int decimalInt(const QString &text)
     return ok ? n : 0;
 }
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals < 0 ? 0 : decimals);
-}
+QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals < 0 ? 0 : decimals); }
 
-QString general(double value)
-{
-    return QString::number(value, 'g', 6);
-}
+QString general(double value) { return QString::number(value, 'g', 6); }
 
 QChar bitChar(const QString &bits, int position)
 {
@@ -195,15 +180,9 @@ QString withField(const QString &bits, int position, const QString &field)
     return result;
 }
 
-QString hexByte(int value)
-{
-    return QString::number(value, 16).rightJustified(2, QLatin1Char('0'));
-}
+QString hexByte(int value) { return QString::number(value, 16).rightJustified(2, QLatin1Char('0')); }
 
-QString hexWord(int value)
-{
-    return QString::number(value, 16).rightJustified(4, QLatin1Char('0'));
-}
+QString hexWord(int value) { return QString::number(value, 16).rightJustified(4, QLatin1Char('0')); }
 
 QString hexTimeFields(const QString &decimalFields)
 {

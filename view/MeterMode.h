@@ -19,8 +19,8 @@ struct MeterMode
     bool operator==(const MeterMode &o) const
     {
         return independentUnsupported == o.independentUnsupported && independentOff == o.independentOff
-            && wiringIndex == o.wiringIndex && realTimeReading == o.realTimeReading
-            && energyReading == o.energyReading && ctType == o.ctType;
+            && wiringIndex == o.wiringIndex && realTimeReading == o.realTimeReading && energyReading == o.energyReading
+            && ctType == o.ctType;
     }
     bool operator!=(const MeterMode &o) const { return !(*this == o); }
 };

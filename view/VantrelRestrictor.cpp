@@ -3,10 +3,7 @@
 namespace {
 
 // A missing or null watched value reads as 0 and as the empty text.
-QVariant watchedValue(const QMap<int, QVariant> &watched, int id)
-{
-    return watched.value(id);
-}
+QVariant watchedValue(const QMap<int, QVariant> &watched, int id) { return watched.value(id); }
 
 int asInt(const QVariant &value)
 {
@@ -26,34 +23,49 @@ float asFloat(const QVariant &value)
     return ok ? f : 0.0f;
 }
 
-QString asText(const QVariant &value)
-{
-    return value.isNull() ? QString() : value.toString();
-}
+QString asText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
 // The last n characters of a text (the whole text when it is shorter).
-QString tail(const QString &text, int n)
-{
-    return text.length() <= n ? text : text.right(n);
-}
+QString tail(const QString &text, int n) { return text.length() <= n ? text : text.right(n); }
 
 } // namespace
 
-VantrelRestrictor::VantrelRestrictor(const VantrelRegisterIds &ids)
-    : m_ids(ids)
-{
-}
+VantrelRestrictor::VantrelRestrictor(const VantrelRegisterIds &ids) : m_ids(ids) {}
 
 VantrelRestrictor::~VantrelRestrictor() = default;
 
 QVector<int> VantrelRestrictor::watchedIds() const
 {
     const VantrelRegisterIds &k = m_ids;
-    return {k.ct2Spec,     k.bootVersion,   k.pt1,          k.pt2,           k.ct1,          k.ct2,
-            k.ct41,        k.ct42,          k.inCalibFlag,  k.independentEnable, k.voltageWiring,
-            k.currentWiring, k.realtimeReading, k.energyReading, k.vIdIa,     k.vIdIb,        k.vIdIc,
-            k.vIdIn,       k.summation1Cha, k.summation2Cha, k.io11Model,    k.io21Model,    k.io31Model,
-            k.io12Model,   k.io22Model,     k.io32Model,    k.log1Sec,       k.log2Sec,      k.log3Sec};
+    return {k.ct2Spec,
+            k.bootVersion,
+            k.pt1,
+            k.pt2,
+            k.ct1,
+            k.ct2,
+            k.ct41,
+            k.ct42,
+            k.inCalibFlag,
+            k.independentEnable,
+            k.voltageWiring,
+            k.currentWiring,
+            k.realtimeReading,
+            k.energyReading,
+            k.vIdIa,
+            k.vIdIb,
+            k.vIdIc,
+            k.vIdIn,
+            k.summation1Cha,
+            k.summation2Cha,
+            k.io11Model,
+            k.io21Model,
+            k.io31Model,
+            k.io12Model,
+            k.io22Model,
+            k.io32Model,
+            k.log1Sec,
+            k.log2Sec,
+            k.log3Sec};
 }
 
 void VantrelRestrictor::initRestrictionTables()
@@ -63,9 +75,12 @@ void VantrelRestrictor::initRestrictionTables()
     for (int id : watchedIds())
         valueSet.watched.insert(id, QVariant());
 
-    const QStringList threePhase = {"Uab", "Ubc", "Uca", "Ia", "Ib", "Ic", "Uavg", "Iavg", "Utotal", "Itotal", "Avg", "Total"};
+    const QStringList threePhase = {"Uab",  "Ubc",  "Uca",    "Ia",     "Ib",  "Ic",
+                                    "Uavg", "Iavg", "Utotal", "Itotal", "Avg", "Total"};
     channelNameTable = {
-        {0, {"Ua", "Ub", "Uc", "Uab", "Ubc", "Uca", "Ia", "Ib", "Ic", "In", "Uavg", "Iavg", "Utotal", "Itotal", "Avg", "Total"}},
+        {0,
+         {"Ua", "Ub", "Uc", "Uab", "Ubc", "Uca", "Ia", "Ib", "Ic", "In", "Uavg", "Iavg", "Utotal", "Itotal", "Avg",
+          "Total"}},
         {1, {"Ua", "Ia", "In", "Uavg", "Iavg", "Utotal", "Itotal", "Avg", "Total"}},
         {2, threePhase},
         {3, threePhase},
@@ -119,11 +134,21 @@ void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
 
     // Register values 2 and 3 swap places in the wiring tables.
     switch (asInt(watchedValue(w, k.voltageWiring))) {
-    case 1: m.wiringIndex = 1; break;
-    case 2: m.wiringIndex = 3; break;
-    case 3: m.wiringIndex = 2; break;
-    case 4: m.wiringIndex = 4; break;
-    default: m.wiringIndex = 0; break;
+    case 1:
+        m.wiringIndex = 1;
+        break;
+    case 2:
+        m.wiringIndex = 3;
+        break;
+    case 3:
+        m.wiringIndex = 2;
+        break;
+    case 4:
+        m.wiringIndex = 4;
+        break;
+    default:
+        m.wiringIndex = 0;
+        break;
     }
 
     m.realTimeReading = asInt(watchedValue(w, k.realtimeReading)) == 1 ? 1 : 0;
@@ -140,8 +165,10 @@ void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
     const float volt = asFloat(watchedValue(w, k.pt1)) / asFloat(watchedValue(w, k.pt2));
     if (ct2Spec == 5) {
         r.volt = volt;
-        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1))) / static_cast<float>(asInt(watchedValue(w, k.ct2)));
-        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41))) / static_cast<float>(asInt(watchedValue(w, k.ct42)));
+        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1)))
+            / static_cast<float>(asInt(watchedValue(w, k.ct2)));
+        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41)))
+            / static_cast<float>(asInt(watchedValue(w, k.ct42)));
         r.power = r.current * r.volt;
     } else if (ct2Spec == 200 || ct2Spec == 333) {
         r.volt = volt;

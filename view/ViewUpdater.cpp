@@ -16,9 +16,7 @@
 #include <cmath>
 
 ViewUpdater::ViewUpdater(QObject *parent, QWidget *pageArea, int model)
-    : QObject(parent)
-    , pageArea(pageArea)
-    , model(model)
+    : QObject(parent), pageArea(pageArea), model(model)
 {
     qRegisterMetaType<MeterMode>("MeterMode");
     createRestrictor();
@@ -35,30 +33,15 @@ void ViewUpdater::createRestrictor()
         restrictor.reset(new CommonRestrictor);
 }
 
-void ViewUpdater::setItemInfoMap(const ItemInfoMap &map)
-{
-    infoMap = map;
-}
+void ViewUpdater::setItemInfoMap(const ItemInfoMap &map) { infoMap = map; }
 
-ItemInfoMap ViewUpdater::itemInfoMap() const
-{
-    return infoMap;
-}
+ItemInfoMap ViewUpdater::itemInfoMap() const { return infoMap; }
 
-RestrictionValues ViewUpdater::restrictionValues() const
-{
-    return restrictor->values();
-}
+RestrictionValues ViewUpdater::restrictionValues() const { return restrictor->values(); }
 
-void ViewUpdater::setRestrictionValues(const RestrictionValues &values)
-{
-    restrictor->setValues(values);
-}
+void ViewUpdater::setRestrictionValues(const RestrictionValues &values) { restrictor->setValues(values); }
 
-MeterMode ViewUpdater::meterMode() const
-{
-    return restrictor->meterMode();
-}
+MeterMode ViewUpdater::meterMode() const { return restrictor->meterMode(); }
 
 int ViewUpdater::appendDependentWrites(QVector<ModbusValuePair> &writes)
 {
@@ -264,10 +247,7 @@ QWidget *ViewUpdater::targetContainer(const QString &keyName) const
     return itemContainer(pageArea, id);
 }
 
-QObject *ViewUpdater::groupRoot() const
-{
-    return parent() ? parent() : static_cast<QObject *>(pageArea);
-}
+QObject *ViewUpdater::groupRoot() const { return parent() ? parent() : static_cast<QObject *>(pageArea); }
 
 void ViewUpdater::storeInGroup(const QString &editorClass, const QString &group, int ownId, const QVariant &value)
 {
@@ -310,15 +290,9 @@ void ViewUpdater::showEditState(int registerId, QWidget *caption)
     SheetLook::apply(caption, style);
 }
 
-int ViewUpdater::writeAllSecondId() const
-{
-    return infoMap.isEmpty() ? -1 : infoMap.lastKey();
-}
+int ViewUpdater::writeAllSecondId() const { return infoMap.isEmpty() ? -1 : infoMap.lastKey(); }
 
-int ViewUpdater::writeAllFirstId() const
-{
-    return infoMap.isEmpty() ? -1 : infoMap.lastKey() - 1;
-}
+int ViewUpdater::writeAllFirstId() const { return infoMap.isEmpty() ? -1 : infoMap.lastKey() - 1; }
 
 void ViewUpdater::setEdited(int registerId, const QVariant &value)
 {
@@ -328,10 +302,7 @@ void ViewUpdater::setEdited(int registerId, const QVariant &value)
         it->editedValue = value;
 }
 
-QVariant ViewUpdater::editedOf(int registerId) const
-{
-    return infoMap.value(registerId).editedValue;
-}
+QVariant ViewUpdater::editedOf(int registerId) const { return infoMap.value(registerId).editedValue; }
 
 QWidget *ViewUpdater::pageOf(const QObject *object) const
 {

@@ -133,9 +133,9 @@ private:
     struct DependentScaling
     {
         int dependentValue = 0;
-        QString key;       // the dependent value in decimal: the key of every table
-        float k = 1.0f;    // primary ratio factor
-        int divisor = 1;   // from a valueTable entry holding "/"
+        QString key;     // the dependent value in decimal: the key of every table
+        float k = 1.0f;  // primary ratio factor
+        int divisor = 1; // from a valueTable entry holding "/"
         bool divides = false;
         int decimals = 3;
         bool hasValueTable = false;

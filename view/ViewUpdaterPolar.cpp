@@ -58,8 +58,9 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
             diagramValues.insert(pair.first, toFloat(pair.second));
             continue;
         }
-        auto *label = labelFrame ? labelFrame->findChild<QLabel *>(QStringLiteral("value") + QString::number(pair.first, 10))
-                                 : nullptr;
+        auto *label = labelFrame
+            ? labelFrame->findChild<QLabel *>(QStringLiteral("value") + QString::number(pair.first, 10))
+            : nullptr;
         if (label)
             label->setText(fixed(toFloat(pair.second), 3));
     }
@@ -104,7 +105,8 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
                                 fixed(ir, 3) + QStringLiteral(" i + ") + fixed(ii, 3) + QStringLiteral(" j"));
         lines += phasorTextLine(QStringLiteral("Volt A = "), fixed(v.second, 1) + QStringLiteral(" V"));
         lines += phasorTextLine(QStringLiteral("I A = "), fixed(i.second, 3) + QStringLiteral(" A"));
-        lines += phasorTextLine(QStringLiteral("\u03A6 uaia = "), general(difference) + QStringLiteral(" ") + QChar(0x00B0));
+        lines += phasorTextLine(QStringLiteral("\u03A6 uaia = "),
+                                general(difference) + QStringLiteral(" ") + QChar(0x00B0));
         chart->setLabelText(lines);
     } else if (chartType == PhaseAngles) {
         const float full = chart->maxMagnitude(0);

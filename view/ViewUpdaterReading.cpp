@@ -60,10 +60,7 @@ void showState(QLabel *value, bool on)
     SheetLook::apply(value, QLatin1String(on ? stateOnStyle : stateOffStyle));
 }
 
-QString numberText(const QVariant &value)
-{
-    return isFloating(value) ? fixed(toFloat(value), 3) : toText(value);
-}
+QString numberText(const QVariant &value) { return isFloating(value) ? fixed(toFloat(value), 3) : toText(value); }
 
 } // namespace
 

@@ -46,11 +46,13 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
     case ItemKind::BitCheckBox: {
         auto *box = qobject_cast<QCheckBox *>(editor);
         if (has(box, "andEnableRestriction")) {
-            connect(box, &QCheckBox::stateChanged, this, [this, box](int state) { checkEnableRestriction(state, box); });
+            connect(box, &QCheckBox::stateChanged, this,
+                    [this, box](int state) { checkEnableRestriction(state, box); });
             checkEnableRestriction(box->checkState(), box);
         }
         if (has(box, "andDisableRestriction")) {
-            connect(box, &QCheckBox::stateChanged, this, [this, box](int state) { checkDisableRestriction(state, box); });
+            connect(box, &QCheckBox::stateChanged, this,
+                    [this, box](int state) { checkDisableRestriction(state, box); });
             checkDisableRestriction(box->checkState(), box);
         }
         break;
@@ -58,7 +60,8 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
     case ItemKind::Radio: {
         auto *group = qobject_cast<QButtonGroup *>(editor);
         if (has(group, "enableSpecialRestriction")) {
-            connect(group, &QButtonGroup::idClicked, this, [this, group](int id) { enableSpecialRestriction(id, group); });
+            connect(group, &QButtonGroup::idClicked, this,
+                    [this, group](int id) { enableSpecialRestriction(id, group); });
             enableSpecialRestriction(group->checkedId(), group);
         }
         break;
@@ -74,7 +77,8 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
                     [this, combo](const QString &text) { enableSpecialRestriction(text, combo); });
             enableSpecialRestriction(combo->currentText(), combo);
         } else if (has(combo, "andDisableRestriction")) {
-            connect(combo, &QComboBox::currentTextChanged, this, [this, combo](const QString &) { checkDisableRestriction(combo); });
+            connect(combo, &QComboBox::currentTextChanged, this,
+                    [this, combo](const QString &) { checkDisableRestriction(combo); });
             checkDisableRestriction(combo);
         } else if (has(combo, "temporaryDisable")) {
             combo->setDisabled(true);
@@ -86,7 +90,8 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
                 refillCombo(combo, restrictor->voltageChannelOptions());
             } else if (captionText == QLatin1String("CT2") || captionText == QLatin1String("CT42")) {
                 refillCombo(combo, restrictor->currentOptions());
-            } else if (captionText.contains(QLatin1String("AO Type")) || captionText.contains(QLatin1String("AI Type"))) {
+            } else if (captionText.contains(QLatin1String("AO Type"))
+                       || captionText.contains(QLatin1String("AI Type"))) {
                 const QString slotName = text(combo, "ioType");
                 if (isModuleFitted(slotName, restrictor->moduleSlots()))
                     refillCombo(combo, restrictor->moduleRangeOptions(slotName));
@@ -97,7 +102,8 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
     case ItemKind::LineEdit: {
         auto *edit = qobject_cast<QLineEdit *>(editor);
         if (has(edit, "rangeSpecialRestriction")) {
-            connect(edit, &QLineEdit::textChanged, this, [this, edit](const QString &text) { rangeSpecialRestriction(text, edit); });
+            connect(edit, &QLineEdit::textChanged, this,
+                    [this, edit](const QString &text) { rangeSpecialRestriction(text, edit); });
             rangeSpecialRestriction(edit->text(), edit);
         }
         break;
@@ -105,11 +111,13 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
     case ItemKind::SpinBox: {
         auto *spin = qobject_cast<QSpinBox *>(editor);
         if (has(spin, "valueSpecialRestriction")) {
-            connect(spin, &QSpinBox::textChanged, this, [this, spin](const QString &text) { valueSpecialRestriction(text, spin); });
+            connect(spin, &QSpinBox::textChanged, this,
+                    [this, spin](const QString &text) { valueSpecialRestriction(text, spin); });
             valueSpecialRestriction(spin->text(), spin);
         }
         if (has(spin, "enableSpecialRestriction")) {
-            connect(spin, &QSpinBox::textChanged, this, [this, spin](const QString &text) { enableSpecialRestriction(text, spin); });
+            connect(spin, &QSpinBox::textChanged, this,
+                    [this, spin](const QString &text) { enableSpecialRestriction(text, spin); });
             enableSpecialRestriction(spin->text(), spin);
         }
         break;

@@ -151,7 +151,8 @@ void ViewUpdater::updateDataLogSettingPage(const QVector<ModbusValuePair> &value
             startEdit->setDateTime(time);
         if (auto *afterEdit = page->findChild<QDateTimeEdit *>(QStringLiteral("afterEdit"))) {
             const int blank = start.indexOf(QLatin1Char(' '));
-            const QTime after = QTime::fromString(blank >= 0 ? start.mid(blank + 1, 5) : QString(), QStringLiteral("HH:mm"));
+            const QTime after = QTime::fromString(blank >= 0 ? start.mid(blank + 1, 5) : QString(),
+                                                  QStringLiteral("HH:mm"));
             if (after.isValid())
                 afterEdit->setTime(after);
         }

@@ -27,11 +27,16 @@ namespace {
 QString dateTimeFormat(int kind)
 {
     switch (kind) {
-    case ItemKind::DateTimeMonthDayHourMinute: return QStringLiteral("MM-dd HH:mm");
-    case ItemKind::DateMonthDay: return QStringLiteral("MM-dd");
-    case ItemKind::TimeHourMinute: return QStringLiteral("HH:mm");
-    case ItemKind::DateTimeDayTime: return QStringLiteral("dd HH:mm:ss");
-    default: return QString();
+    case ItemKind::DateTimeMonthDayHourMinute:
+        return QStringLiteral("MM-dd HH:mm");
+    case ItemKind::DateMonthDay:
+        return QStringLiteral("MM-dd");
+    case ItemKind::TimeHourMinute:
+        return QStringLiteral("HH:mm");
+    case ItemKind::DateTimeDayTime:
+        return QStringLiteral("dd HH:mm:ss");
+    default:
+        return QString();
     }
 }
 

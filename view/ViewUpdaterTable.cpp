@@ -56,10 +56,7 @@ void setCell(QStandardItem *cell, const QString &text, const QColor *colour)
 }
 
 // The view's JSON table properties are plain objects or texts.
-QJsonObject viewTable(const QTableView *view, const char *key)
-{
-    return ItemProperties::object(view, key);
-}
+QJsonObject viewTable(const QTableView *view, const char *key) { return ItemProperties::object(view, key); }
 
 } // namespace
 
@@ -70,7 +67,8 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
     const PrimaryRatios ratios = restrictor->primaryRatios();
     const MeterMode mode = restrictor->meterMode();
 
-    for (QTableView *view : page->findChildren<QTableView *>(QStringLiteral("mainTable"), Qt::FindChildrenRecursively)) {
+    for (QTableView *view :
+         page->findChildren<QTableView *>(QStringLiteral("mainTable"), Qt::FindChildrenRecursively)) {
         const TableCellMap cells = view->property("indexMap").value<TableCellMap>();
         auto *tableModel = qobject_cast<QStandardItemModel *>(view->model());
 
@@ -110,8 +108,10 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                     else if (pageName == QLatin1String("SOE Log"))
                         on = bitValue(toText(v), 1) != 0;
                     value->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-                    SheetLook::apply(value, on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
-                                            : QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}"));
+                    SheetLook::apply(
+                        value,
+                        on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
+                           : QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}"));
                 }
                 continue;
             }
@@ -149,8 +149,8 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                 const QString bits = toText(v);
                 for (int j = 0; j < 6; ++j) {
                     const bool off = bitChar(bits, j) == QLatin1Char('0');
-                    setCell(cellAt(tableModel, cell.row, cell.column + j), off ? QStringLiteral("OFF") : QStringLiteral("ON"),
-                            off ? &offColour : &onColour);
+                    setCell(cellAt(tableModel, cell.row, cell.column + j),
+                            off ? QStringLiteral("OFF") : QStringLiteral("ON"), off ? &offColour : &onColour);
                 }
                 break;
             }
@@ -162,11 +162,20 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                     direction = 0;
                 QString directionText;
                 switch (direction) {
-                case 1: directionText = QStringLiteral("In"); break;
-                case 0: directionText = QStringLiteral("Out"); break;
-                case 3: directionText = QStringLiteral("AND In"); break;
-                case 2: directionText = QStringLiteral("AND Out"); break;
-                default: break;
+                case 1:
+                    directionText = QStringLiteral("In");
+                    break;
+                case 0:
+                    directionText = QStringLiteral("Out");
+                    break;
+                case 3:
+                    directionText = QStringLiteral("AND In");
+                    break;
+                case 2:
+                    directionText = QStringLiteral("AND Out");
+                    break;
+                default:
+                    break;
                 }
                 int limit = t.left(2).toInt(&ok, 16);
                 if (!ok)

@@ -32,11 +32,16 @@ QWidget *captionOf(QObject *editor)
 QString timeFormat(int kind)
 {
     switch (kind) {
-    case ItemKind::DateTimeMonthDayHourMinute: return QStringLiteral("MM-dd HH:mm");
-    case ItemKind::DateMonthDay: return QStringLiteral("MM-dd");
-    case ItemKind::TimeHourMinute: return QStringLiteral("HH:mm");
-    case ItemKind::DateTimeDayTime: return QStringLiteral("dd HH:mm:ss");
-    default: return QString();
+    case ItemKind::DateTimeMonthDayHourMinute:
+        return QStringLiteral("MM-dd HH:mm");
+    case ItemKind::DateMonthDay:
+        return QStringLiteral("MM-dd");
+    case ItemKind::TimeHourMinute:
+        return QStringLiteral("HH:mm");
+    case ItemKind::DateTimeDayTime:
+        return QStringLiteral("dd HH:mm:ss");
+    default:
+        return QString();
     }
 }
 
@@ -124,8 +129,8 @@ void ViewUpdater::comboValueChanged(QString text)
     if (id < 0)
         return;
     const char *key = has(combo, "intToStringTable") ? "intToStringTable"
-                      : has(combo, "stringToStringTable") ? "stringToStringTable"
-                                                          : nullptr;
+        : has(combo, "stringToStringTable")          ? "stringToStringTable"
+                                                     : nullptr;
     if (!key)
         return;
     const QJsonObject table = object(combo, key);
@@ -237,7 +242,7 @@ void ViewUpdater::editValueChanged(QString text)
         // edit is not recorded, so no invented value can reach the meter.
         if ((s.hasValueTable && s.divides && s.divisor == 0) || !std::isfinite(raw)) {
             qCDebug(lcView) << "No raw value for" << HiddenRegisters::shown(model, id, text).toString()
-                     << "; edit not recorded";
+                            << "; edit not recorded";
             return;
         }
         info.editedValue = raw;

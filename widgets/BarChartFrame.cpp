@@ -15,19 +15,16 @@
 
 QT_CHARTS_USE_NAMESPACE
 
-BarChartFrame::BarChartFrame(const QString& title, const QStringList& categories)
-    : QWidget(nullptr)
-    , m_title(title)
-    , m_categories(categories)
-    , m_lastVisible(categories.size() - 1)
+BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories)
+    : QWidget(nullptr), m_title(title), m_categories(categories), m_lastVisible(categories.size() - 1)
 {
     m_chartView = new QChartView(createChart());
 
-    auto* layout = new QHBoxLayout(this);
-    auto* buttons = new QVBoxLayout();
+    auto *layout = new QHBoxLayout(this);
+    auto *buttons = new QVBoxLayout();
 
-    auto makeButton = [this](const QString& text) {
-        auto* button = new QPushButton(text, this);
+    auto makeButton = [this](const QString &text) {
+        auto *button = new QPushButton(text, this);
         button->setMinimumSize(40, 40);
         button->setMaximumSize(40, 40);
         QFont font("times");
@@ -60,14 +57,14 @@ QString BarChartFrame::chartTitle() const
     return m_title + "(" + m_categories.at(m_firstVisible) + "~" + m_categories.at(m_lastVisible) + ")";
 }
 
-QChart* BarChartFrame::createChart()
+QChart *BarChartFrame::createChart()
 {
-    auto* chart = new QChart();
+    auto *chart = new QChart();
     chart->legend()->hide();
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setTitle(chartTitle());
 
-    auto* series = new QBarSeries(chart);
+    auto *series = new QBarSeries(chart);
     m_barSet = new QBarSet(QStringLiteral("BarSet"));
     series->append(m_barSet);
     chart->addSeries(series);
@@ -79,7 +76,7 @@ QChart* BarChartFrame::createChart()
         m_categoryAxis->setRange(m_categories.at(m_firstVisible), m_categories.at(m_lastVisible));
     series->attachAxis(m_categoryAxis);
 
-    auto* valueAxis = new QValueAxis();
+    auto *valueAxis = new QValueAxis();
     valueAxis->setRange(0, 10);
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
@@ -102,7 +99,7 @@ double BarChartFrame::valueAxisMax() const
     const auto axes = m_chartView->chart()->axes(Qt::Vertical);
     if (axes.isEmpty())
         return 0.0;
-    const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+    const auto *axis = qobject_cast<const QValueAxis *>(axes.first());
     return axis ? axis->max() : 0.0;
 }
 

@@ -21,22 +21,22 @@ class BarChartFrame : public QWidget
     Q_OBJECT
 
 public:
-    BarChartFrame(const QString& title, const QStringList& categories);
+    BarChartFrame(const QString &title, const QStringList &categories);
     ~BarChartFrame() override;
 
     // bar is the category index among all categories. A bar outside the visible
     // range is dropped; it is filled again by the next read once visible.
     void setBarValue(int bar, float value);
 
-    QtCharts::QChart* createChart();
+    QtCharts::QChart *createChart();
 
     // Read access for the value presenter and for checks.
-    QtCharts::QChartView* chartView() const { return m_chartView; }
-    QtCharts::QBarSet* barSet() const { return m_barSet; }
-    QtCharts::QBarCategoryAxis* categoryAxis() const { return m_categoryAxis; }
-    QPushButton* upButton() const { return m_upButton; }
-    QPushButton* downButton() const { return m_downButton; }
-    QPushButton* rangeButton() const { return m_rangeButton; }
+    QtCharts::QChartView *chartView() const { return m_chartView; }
+    QtCharts::QBarSet *barSet() const { return m_barSet; }
+    QtCharts::QBarCategoryAxis *categoryAxis() const { return m_categoryAxis; }
+    QPushButton *upButton() const { return m_upButton; }
+    QPushButton *downButton() const { return m_downButton; }
+    QPushButton *rangeButton() const { return m_rangeButton; }
     int zoomIndex() const { return m_zoomIndex; }
     int rangeStep() const { return m_rangeStep; }
     int firstVisible() const { return m_firstVisible; }
@@ -54,12 +54,12 @@ private:
     void applyZoom();
 
     QString m_title;
-    QtCharts::QChartView* m_chartView = nullptr;
-    QPushButton* m_upButton = nullptr;
-    QPushButton* m_downButton = nullptr;
-    QPushButton* m_rangeButton = nullptr;
-    QtCharts::QBarSet* m_barSet = nullptr;
-    QtCharts::QBarCategoryAxis* m_categoryAxis = nullptr;
+    QtCharts::QChartView *m_chartView = nullptr;
+    QPushButton *m_upButton = nullptr;
+    QPushButton *m_downButton = nullptr;
+    QPushButton *m_rangeButton = nullptr;
+    QtCharts::QBarSet *m_barSet = nullptr;
+    QtCharts::QBarCategoryAxis *m_categoryAxis = nullptr;
     QStringList m_categories;
     int m_zoomIndex = 0;
     int m_rangeStep = 0;

@@ -1,23 +1,19 @@
 #include "widgets/DrawerButton.h"
 
-DrawerButton::DrawerButton(QWidget* parent)
-    : QPushButton(parent)
+DrawerButton::DrawerButton(QWidget *parent) : QPushButton(parent)
 {
     connect(this, &QPushButton::clicked, this, &DrawerButton::iconChange);
 }
 
 DrawerButton::~DrawerButton() = default;
 
-void DrawerButton::setOffIcon(const QIcon& icon)
+void DrawerButton::setOffIcon(const QIcon &icon)
 {
     m_offIcon = icon;
     setIcon(icon);
 }
 
-void DrawerButton::setOnIcon(const QIcon& icon)
-{
-    m_onIcon = icon;
-}
+void DrawerButton::setOnIcon(const QIcon &icon) { m_onIcon = icon; }
 
 void DrawerButton::setState(bool state)
 {
@@ -26,10 +22,7 @@ void DrawerButton::setState(bool state)
     emit stateChanged(m_model, m_state);
 }
 
-void DrawerButton::setModel(MeterModel model)
-{
-    m_model = model;
-}
+void DrawerButton::setModel(MeterModel model) { m_model = model; }
 
 void DrawerButton::iconChange(int /*state*/)
 {

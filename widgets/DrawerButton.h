@@ -12,13 +12,13 @@ class DrawerButton : public QPushButton
     Q_OBJECT
 
 public:
-    explicit DrawerButton(QWidget* parent = nullptr);
+    explicit DrawerButton(QWidget *parent = nullptr);
     ~DrawerButton() override;
 
     // The icon of state false, shown at once whatever the state.
-    void setOffIcon(const QIcon& icon);
+    void setOffIcon(const QIcon &icon);
     // The icon of state true, shown when the state becomes true.
-    void setOnIcon(const QIcon& icon);
+    void setOnIcon(const QIcon &icon);
     // Shows the state's icon and reports it, also when it did not change.
     void setState(bool state);
     bool state() const { return m_state; }

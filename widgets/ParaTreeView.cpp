@@ -10,11 +10,9 @@
 namespace {
 // Each row carries the register id of its parameter beside the display name.
 constexpr int RegisterIdRole = Qt::UserRole + 1;
-}
+} // namespace
 
-ParaTreeView::ParaTreeView(QWidget* parent)
-    : QTreeView(parent)
-    , m_model(new QStandardItemModel(this))
+ParaTreeView::ParaTreeView(QWidget *parent) : QTreeView(parent), m_model(new QStandardItemModel(this))
 {
     setModel(m_model);
     header()->hide();
@@ -26,10 +24,10 @@ ParaTreeView::~ParaTreeView() = default;
 void ParaTreeView::setIsRight(int isRight) { m_isRight = isRight; }
 void ParaTreeView::setMaxSpace(int maxSpace) { m_maxSpace = maxSpace; }
 void ParaTreeView::setUsedSpace(int usedSpace) { m_usedSpace = usedSpace; }
-void ParaTreeView::setParaCatalogue(const ParaCatalogue& catalogue) { m_paraCatalogue = catalogue; }
-void ParaTreeView::setClassMap(const QMap<QString, QString>& classMap) { m_classMap = classMap; }
+void ParaTreeView::setParaCatalogue(const ParaCatalogue &catalogue) { m_paraCatalogue = catalogue; }
+void ParaTreeView::setClassMap(const QMap<QString, QString> &classMap) { m_classMap = classMap; }
 
-void ParaTreeView::setNameList(const NameVec& nameVec)
+void ParaTreeView::setNameList(const NameVec &nameVec)
 {
     if (m_isRight == 0)
         m_leftNameList = nameVec;
@@ -38,18 +36,18 @@ void ParaTreeView::setNameList(const NameVec& nameVec)
     refresh();
 }
 
-const ParaTreeEntry* ParaTreeView::findEntry(int registerId, const QString& preferredClass) const
+const ParaTreeEntry *ParaTreeView::findEntry(int registerId, const QString &preferredClass) const
 {
-    for (const auto& cls : m_paraCatalogue) {
+    for (const auto &cls : m_paraCatalogue) {
         if (cls.first != preferredClass)
             continue;
-        for (const ParaTreeEntry& entry : cls.second) {
+        for (const ParaTreeEntry &entry : cls.second) {
             if (entry.first.first == registerId)
                 return &entry;
         }
     }
-    for (const auto& cls : m_paraCatalogue) {
-        for (const ParaTreeEntry& entry : cls.second) {
+    for (const auto &cls : m_paraCatalogue) {
+        for (const ParaTreeEntry &entry : cls.second) {
             if (entry.first.first == registerId)
                 return &entry;
         }
@@ -57,9 +55,9 @@ const ParaTreeEntry* ParaTreeView::findEntry(int registerId, const QString& pref
     return nullptr;
 }
 
-void ParaTreeView::appendRow(int registerId, const QString& name)
+void ParaTreeView::appendRow(int registerId, const QString &name)
 {
-    auto* item = new QStandardItem(name);
+    auto *item = new QStandardItem(name);
     item->setData(registerId, RegisterIdRole);
     item->setEditable(false);
     m_model->appendRow(item);
@@ -69,10 +67,10 @@ void ParaTreeView::refresh()
 {
     m_model->clear();
     if (m_isRight == 0) {
-        for (const auto& cls : qAsConst(m_leftNameList)) {
+        for (const auto &cls : qAsConst(m_leftNameList)) {
             if (cls.first != m_currentClassName)
                 continue;
-            for (const auto& name : cls.second)
+            for (const auto &name : cls.second)
                 appendRow(name.first, name.second);
             break;
         }
@@ -82,13 +80,13 @@ void ParaTreeView::refresh()
     } else {
         m_usedSpace = 0;
         QVector<int> valueVec;
-        for (const auto& chosen : qAsConst(m_rightNameList)) {
+        for (const auto &chosen : qAsConst(m_rightNameList)) {
             // A pair without a parameter shows nothing and counts nothing.
             if (chosen.second.isEmpty())
                 continue;
-            const auto& name = chosen.second.first();
+            const auto &name = chosen.second.first();
             appendRow(name.first, name.second);
-            const ParaTreeEntry* entry = findEntry(name.first, chosen.first);
+            const ParaTreeEntry *entry = findEntry(name.first, chosen.first);
             if (!entry)
                 continue;
             const int address = entry->second.first;
@@ -128,9 +126,9 @@ void ParaTreeView::removeFromLeft()
         names = m_leftNameList.at(classPos).second;
 
     NameVec moved;
-    for (const QModelIndex& index : selected) {
+    for (const QModelIndex &index : selected) {
         const int registerId = index.data(RegisterIdRole).toInt();
-        const ParaTreeEntry* entry = findEntry(registerId, m_currentClassName);
+        const ParaTreeEntry *entry = findEntry(registerId, m_currentClassName);
         const int width = entry ? entry->second.second : 0;
         if (m_usedSpace + width > m_maxSpace) {
             qCDebug(lcWidgets) << "Not Enough!";
@@ -155,15 +153,15 @@ void ParaTreeView::removeFromLeft()
 
 void ParaTreeView::addToLeft(NameVec nameVec)
 {
-    for (const auto& returned : qAsConst(nameVec)) {
+    for (const auto &returned : qAsConst(nameVec)) {
         if (returned.second.isEmpty())
             continue;
         const QPair<int, QString> name = returned.second.first();
-        for (const auto& cls : qAsConst(m_paraCatalogue)) {
+        for (const auto &cls : qAsConst(m_paraCatalogue)) {
             if (cls.first != returned.first)
                 continue;
             for (int i = 0; i < cls.second.size(); ++i) {
-                const ParaTreeEntry& entry = cls.second.at(i);
+                const ParaTreeEntry &entry = cls.second.at(i);
                 if (entry.first.first != name.first)
                     continue;
                 m_usedSpace -= entry.second.second;
@@ -180,7 +178,7 @@ void ParaTreeView::addToLeft(NameVec nameVec)
                     m_leftNameList.append({cls.first, {}});
                     classPos = m_leftNameList.size() - 1;
                 }
-                auto& names = m_leftNameList[classPos].second;
+                auto &names = m_leftNameList[classPos].second;
                 if (names.size() > i)
                     names.insert(i, name);
                 else
@@ -199,10 +197,10 @@ void ParaTreeView::removeFromRight()
         return;
 
     NameVec removed;
-    for (const QModelIndex& index : selected) {
+    for (const QModelIndex &index : selected) {
         const int registerId = index.data(RegisterIdRole).toInt();
         for (int i = 0; i < m_rightNameList.size(); ++i) {
-            const auto& chosen = m_rightNameList.at(i);
+            const auto &chosen = m_rightNameList.at(i);
             if (!chosen.second.isEmpty() && chosen.second.first().first == registerId) {
                 removed.append(chosen);
                 m_rightNameList.removeAt(i);

@@ -32,15 +32,15 @@ class ParaTreeView : public QTreeView
     Q_OBJECT
 
 public:
-    explicit ParaTreeView(QWidget* parent = nullptr);
+    explicit ParaTreeView(QWidget *parent = nullptr);
     ~ParaTreeView() override;
 
     void setIsRight(int isRight);
     void setMaxSpace(int maxSpace);
     void setUsedSpace(int usedSpace);
-    void setParaCatalogue(const ParaCatalogue& catalogue);
-    void setClassMap(const QMap<QString, QString>& classMap);
-    void setNameList(const NameVec& nameVec);
+    void setParaCatalogue(const ParaCatalogue &catalogue);
+    void setClassMap(const QMap<QString, QString> &classMap);
+    void setNameList(const NameVec &nameVec);
 
     ParaCatalogue getParaCatalogue() const { return m_paraCatalogue; }
     NameVec getRightList() const { return m_rightNameList; }
@@ -74,10 +74,10 @@ public slots:
 private:
     // The catalogue entry of a register, looked up in the given class first and then
     // in every class; nullptr when the catalogue lacks it.
-    const ParaTreeEntry* findEntry(int registerId, const QString& preferredClass) const;
-    void appendRow(int registerId, const QString& name);
+    const ParaTreeEntry *findEntry(int registerId, const QString &preferredClass) const;
+    void appendRow(int registerId, const QString &name);
 
-    QStandardItemModel* m_model;
+    QStandardItemModel *m_model;
     int m_isRight = 0;
     int m_maxSpace = 0;
     ParaCatalogue m_paraCatalogue;

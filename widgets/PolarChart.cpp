@@ -6,15 +6,15 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
-PolarChart::PolarChart(const QString& tabTitle, const QVector<PolarSeries>& series, QWidget* paintParent)
+PolarChart::PolarChart(const QString &tabTitle, const QVector<PolarSeries> &series, QWidget *paintParent)
     : QWidget(nullptr)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     m_paint = new PolarPaint(tabTitle, series, paintParent);
 
-    auto* legend = new QGridLayout();
+    auto *legend = new QGridLayout();
     for (int i = 0; i < series.size(); ++i) {
-        auto* label = new QClickLabel();
+        auto *label = new QClickLabel();
         label->setMaximumHeight(40);
         QFont font(QStringLiteral("New Times Roma"), 10);
         label->setFont(font);
@@ -32,12 +32,9 @@ PolarChart::PolarChart(const QString& tabTitle, const QVector<PolarSeries>& seri
 
 PolarChart::~PolarChart() = default;
 
-void PolarChart::setData(const QVector<PhasorPoint>& data)
-{
-    m_paint->setData(data);
-}
+void PolarChart::setData(const QVector<PhasorPoint> &data) { m_paint->setData(data); }
 
-void PolarChart::toggleSeries(QClickLabel* label, int index)
+void PolarChart::toggleSeries(QClickLabel *label, int index)
 {
     if (label->opacity() == 1.0f) {
         label->setOpacity(0.5f);
@@ -48,7 +45,4 @@ void PolarChart::toggleSeries(QClickLabel* label, int index)
     }
 }
 
-float PolarChart::maxMagnitude() const
-{
-    return m_paint->maxMagnitude();
-}
+float PolarChart::maxMagnitude() const { return m_paint->maxMagnitude(); }

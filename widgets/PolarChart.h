@@ -14,17 +14,17 @@ class PolarChart : public QWidget
     Q_OBJECT
 
 public:
-    PolarChart(const QString& tabTitle, const QVector<PolarSeries>& series, QWidget* paintParent);
+    PolarChart(const QString &tabTitle, const QVector<PolarSeries> &series, QWidget *paintParent);
     ~PolarChart() override;
 
-    void setData(const QVector<PhasorPoint>& data);
-    void toggleSeries(QClickLabel* label, int index);
+    void setData(const QVector<PhasorPoint> &data);
+    void toggleSeries(QClickLabel *label, int index);
     float maxMagnitude() const;
 
-    PolarPaint* painter() const { return m_paint; }
-    QList<QClickLabel*> legendLabels() const { return m_legend; }
+    PolarPaint *painter() const { return m_paint; }
+    QList<QClickLabel *> legendLabels() const { return m_legend; }
 
 private:
-    PolarPaint* m_paint;
-    QList<QClickLabel*> m_legend;
+    PolarPaint *m_paint;
+    QList<QClickLabel *> m_legend;
 };

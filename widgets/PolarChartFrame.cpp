@@ -8,14 +8,11 @@
 #include <QLabel>
 #include <QTabWidget>
 
-PolarChartFrame::PolarChartFrame(const QVector<PolarChartTab>& tabs, QWidget* parent)
-    : QWidget(parent)
-    , m_layout(new QHBoxLayout(this))
-    , m_sideLabel(nullptr)
-    , m_tabWidget(new QTabWidget())
+PolarChartFrame::PolarChartFrame(const QVector<PolarChartTab> &tabs, QWidget *parent)
+    : QWidget(parent), m_layout(new QHBoxLayout(this)), m_sideLabel(nullptr), m_tabWidget(new QTabWidget())
 {
-    for (const PolarChartTab& tab : tabs) {
-        auto* chart = new PolarChart(tab.title, tab.series, parent);
+    for (const PolarChartTab &tab : tabs) {
+        auto *chart = new PolarChart(tab.title, tab.series, parent);
         m_tabWidget->addTab(chart, tab.title);
         m_charts.append(chart);
     }
@@ -42,7 +39,7 @@ PolarChartFrame::~PolarChartFrame()
     delete m_sideLabel;
 }
 
-void PolarChartFrame::setData(const QVector<QVector<PhasorPoint>>& data)
+void PolarChartFrame::setData(const QVector<QVector<PhasorPoint>> &data)
 {
     m_data = data;
     const int index = m_tabWidget->currentIndex();
@@ -51,15 +48,9 @@ void PolarChartFrame::setData(const QVector<QVector<PhasorPoint>>& data)
     m_charts.at(index)->setData(m_data.at(index));
 }
 
-void PolarChartFrame::setLabelText(const QString& text)
-{
-    m_sideLabel->setText(text);
-}
+void PolarChartFrame::setLabelText(const QString &text) { m_sideLabel->setText(text); }
 
-int PolarChartFrame::currentIndex() const
-{
-    return m_tabWidget->currentIndex();
-}
+int PolarChartFrame::currentIndex() const { return m_tabWidget->currentIndex(); }
 
 float PolarChartFrame::maxMagnitude(int tabIndex) const
 {

@@ -17,25 +17,25 @@ class PolarChartFrame : public QWidget
     Q_OBJECT
 
 public:
-    PolarChartFrame(const QVector<PolarChartTab>& tabs, QWidget* parent = nullptr);
+    PolarChartFrame(const QVector<PolarChartTab> &tabs, QWidget *parent = nullptr);
     ~PolarChartFrame() override;
 
     // Data of every tab, one entry per tab in tab order. Only the current tab's
     // chart receives its entry; without a current tab or its entry nothing is handed on.
-    void setData(const QVector<QVector<PhasorPoint>>& data);
-    void setLabelText(const QString& text);
+    void setData(const QVector<QVector<PhasorPoint>> &data);
+    void setLabelText(const QString &text);
     int currentIndex() const;
     float maxMagnitude(int tabIndex) const;
 
-    QTabWidget* tabWidget() const { return m_tabWidget; }
-    QLabel* sideLabel() const { return m_sideLabel; }
-    QList<PolarChart*> charts() const { return m_charts; }
+    QTabWidget *tabWidget() const { return m_tabWidget; }
+    QLabel *sideLabel() const { return m_sideLabel; }
+    QList<PolarChart *> charts() const { return m_charts; }
     QVector<QVector<PhasorPoint>> data() const { return m_data; }
 
 private:
-    QHBoxLayout* m_layout;
-    QLabel* m_sideLabel;
-    QTabWidget* m_tabWidget;
-    QList<PolarChart*> m_charts;
+    QHBoxLayout *m_layout;
+    QLabel *m_sideLabel;
+    QTabWidget *m_tabWidget;
+    QList<PolarChart *> m_charts;
     QVector<QVector<PhasorPoint>> m_data;
 };

@@ -8,17 +8,14 @@
 #include <cmath>
 
 namespace {
-QPen linePen(const QColor& colour, int width)
+QPen linePen(const QColor &colour, int width)
 {
     return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
 }
 } // namespace
 
-PolarPaint::PolarPaint(const QString& /*tabTitle*/, const QVector<PolarSeries>& series, QWidget* parent)
-    : QWidget(parent)
-    , m_ringSpacing(32.0f)
-    , m_maxMagnitude(100.0f)
-    , m_series(series)
+PolarPaint::PolarPaint(const QString & /*tabTitle*/, const QVector<PolarSeries> &series, QWidget *parent)
+    : QWidget(parent), m_ringSpacing(32.0f), m_maxMagnitude(100.0f), m_series(series)
 {
     // Lengths are fixed in pixels: the outer circle has radius 160 and the labels
     // reach about 185. Without a minimum the centred page layouts would give the
@@ -29,7 +26,7 @@ PolarPaint::PolarPaint(const QString& /*tabTitle*/, const QVector<PolarSeries>& 
 
 PolarPaint::~PolarPaint() = default;
 
-void PolarPaint::setData(const QVector<PhasorPoint>& data)
+void PolarPaint::setData(const QVector<PhasorPoint> &data)
 {
     m_data = data;
     update();
@@ -41,12 +38,9 @@ void PolarPaint::setSeriesVisible(int index, bool visible)
         m_series[index].visible = visible;
 }
 
-QPoint PolarPaint::centre() const
-{
-    return QPoint(width() / 2, height() / 2);
-}
+QPoint PolarPaint::centre() const { return QPoint(width() / 2, height() / 2); }
 
-void PolarPaint::paintEvent(QPaintEvent* /*event*/)
+void PolarPaint::paintEvent(QPaintEvent * /*event*/)
 {
     drawCircle(static_cast<int>(m_ringSpacing), 1);
     drawCircle(static_cast<int>(m_ringSpacing * 3.0f), 1);
@@ -85,7 +79,7 @@ void PolarPaint::drawAngleLabels()
     }
 }
 
-void PolarPaint::drawArrow(double angle, double magnitude, const QColor& colour)
+void PolarPaint::drawArrow(double angle, double magnitude, const QColor &colour)
 {
     // A phasor that is not a number has no direction or length to show.
     if (!std::isfinite(angle) || !std::isfinite(magnitude))

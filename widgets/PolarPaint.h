@@ -19,11 +19,11 @@ class PolarPaint : public QWidget
     Q_OBJECT
 
 public:
-    PolarPaint(const QString& tabTitle, const QVector<PolarSeries>& series, QWidget* parent = nullptr);
+    PolarPaint(const QString &tabTitle, const QVector<PolarSeries> &series, QWidget *parent = nullptr);
     ~PolarPaint() override;
 
     // Replaces the phasors (one per series, in series order) and repaints.
-    void setData(const QVector<PhasorPoint>& data);
+    void setData(const QVector<PhasorPoint> &data);
     // Changes the painter's own copy of the series; shown at the next repaint.
     void setSeriesVisible(int index, bool visible);
     float maxMagnitude() const { return m_maxMagnitude; }
@@ -32,12 +32,12 @@ public:
     QVector<PolarSeries> series() const { return m_series; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void drawCircle(int radius, int penWidth);
     void drawAngleLabels();
-    void drawArrow(double angle, double magnitude, const QColor& colour);
+    void drawArrow(double angle, double magnitude, const QColor &colour);
     QPoint centre() const;
 
     float m_ringSpacing;

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-ProgressCircle::ProgressCircle(QWidget* parent)
-    : QWidget(parent)
-    , m_valueAnimation(new QPropertyAnimation(this, "visibleValue", this))
-    , m_infiniteAnimation(new QPropertyAnimation(this, "infiniteAnimationValue", this))
+ProgressCircle::ProgressCircle(QWidget *parent)
+    : QWidget(parent),
+      m_valueAnimation(new QPropertyAnimation(this, "visibleValue", this)),
+      m_infiniteAnimation(new QPropertyAnimation(this, "infiniteAnimationValue", this))
 {
     m_infiniteAnimation->setLoopCount(-1);
     m_infiniteAnimation->setDuration(1000);
@@ -106,7 +106,7 @@ QString ProgressCircle::pixmapKey() const
         .arg(opaque.rgb());
 }
 
-QRectF ProgressCircle::squared(const QRectF& rect)
+QRectF ProgressCircle::squared(const QRectF &rect)
 {
     if (rect.width() > rect.height()) {
         const double cut = (rect.width() - rect.height()) / 2;
@@ -156,7 +156,7 @@ QPixmap ProgressCircle::generatePixmap() const
     return pixmap;
 }
 
-void ProgressCircle::paintEvent(QPaintEvent* /*event*/)
+void ProgressCircle::paintEvent(QPaintEvent * /*event*/)
 {
     const QString key = pixmapKey();
     QPixmap pixmap;

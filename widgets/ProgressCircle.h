@@ -20,7 +20,7 @@ class ProgressCircle : public QWidget
     Q_PROPERTY(int visibleValue READ visibleValue WRITE setVisibleValue)
 
 public:
-    explicit ProgressCircle(QWidget* parent = nullptr);
+    explicit ProgressCircle(QWidget *parent = nullptr);
     ~ProgressCircle() override;
 
     int value() const { return m_value; }
@@ -31,14 +31,14 @@ public:
     double infiniteAnimationValue() const { return m_infiniteAnimationValue; }
     int visibleValue() const { return m_visibleValue; }
 
-    QPropertyAnimation* valueAnimation() const { return m_valueAnimation; }
-    QPropertyAnimation* infiniteAnimation() const { return m_infiniteAnimation; }
+    QPropertyAnimation *valueAnimation() const { return m_valueAnimation; }
+    QPropertyAnimation *infiniteAnimation() const { return m_infiniteAnimation; }
 
     // The cache key of the current look.
     QString pixmapKey() const;
     // The look drawn on a transparent pixmap of the centred square.
     QPixmap generatePixmap() const;
-    static QRectF squared(const QRectF& rect);
+    static QRectF squared(const QRectF &rect);
 
 signals:
     void valueChanged(int value);
@@ -56,7 +56,7 @@ private slots:
     void setVisibleValue(int value);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_value = 0;
@@ -65,7 +65,7 @@ private:
     double m_outerRadius = 1.0;
     QColor m_color = QColor(110, 190, 235, 255);
     int m_visibleValue = 0;
-    QPropertyAnimation* m_valueAnimation;
-    QPropertyAnimation* m_infiniteAnimation;
+    QPropertyAnimation *m_valueAnimation;
+    QPropertyAnimation *m_infiniteAnimation;
     double m_infiniteAnimationValue = 0.0;
 };

@@ -3,11 +3,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPointer>
 
-QClickLabel::QClickLabel(QWidget* parent)
-    : QLabel(parent)
-    , m_effect(new QGraphicsOpacityEffect(this))
-{
-}
+QClickLabel::QClickLabel(QWidget *parent) : QLabel(parent), m_effect(new QGraphicsOpacityEffect(this)) {}
 
 QClickLabel::~QClickLabel()
 {
@@ -24,7 +20,4 @@ void QClickLabel::setOpacity(float opacity)
         setGraphicsEffect(m_effect);
 }
 
-void QClickLabel::mousePressEvent(QMouseEvent* /*event*/)
-{
-    emit clicked();
-}
+void QClickLabel::mousePressEvent(QMouseEvent * /*event*/) { emit clicked(); }

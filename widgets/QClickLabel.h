@@ -10,7 +10,7 @@ class QClickLabel : public QLabel
     Q_OBJECT
 
 public:
-    explicit QClickLabel(QWidget* parent = nullptr);
+    explicit QClickLabel(QWidget *parent = nullptr);
     ~QClickLabel() override;
 
     // 0 invisible to 1 opaque. The effect is installed on the first call only,
@@ -22,9 +22,9 @@ signals:
     void clicked();
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     float m_opacity = 1.0f;
-    QGraphicsOpacityEffect* m_effect;
+    QGraphicsOpacityEffect *m_effect;
 };

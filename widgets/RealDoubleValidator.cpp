@@ -1,17 +1,14 @@
 #include "widgets/RealDoubleValidator.h"
 
-RealDoubleValidator::RealDoubleValidator(QObject* parent)
-    : QDoubleValidator(parent)
-{
-}
+RealDoubleValidator::RealDoubleValidator(QObject *parent) : QDoubleValidator(parent) {}
 
-RealDoubleValidator::RealDoubleValidator(double bottom, double top, int decimals, QObject* parent)
+RealDoubleValidator::RealDoubleValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(parent)
 {
     setRange(bottom, top, decimals);
 }
 
-QValidator::State RealDoubleValidator::validate(QString& input, int& /*pos*/) const
+QValidator::State RealDoubleValidator::validate(QString &input, int & /*pos*/) const
 {
     if (input.isEmpty())
         return Intermediate;

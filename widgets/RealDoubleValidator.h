@@ -10,8 +10,8 @@ class RealDoubleValidator : public QDoubleValidator
     Q_OBJECT
 
 public:
-    explicit RealDoubleValidator(QObject* parent = nullptr);
-    RealDoubleValidator(double bottom, double top, int decimals, QObject* parent = nullptr);
+    explicit RealDoubleValidator(QObject *parent = nullptr);
+    RealDoubleValidator(double bottom, double top, int decimals, QObject *parent = nullptr);
 
-    QValidator::State validate(QString& input, int& pos) const override;
+    QValidator::State validate(QString &input, int &pos) const override;
 };

@@ -1,15 +1,11 @@
 #include "widgets/SelectCheckBox.h"
 
-SelectCheckBox::SelectCheckBox(QWidget* parent)
-    : QCheckBox(parent)
+SelectCheckBox::SelectCheckBox(QWidget *parent) : QCheckBox(parent)
 {
     connect(this, &QCheckBox::stateChanged, this, &SelectCheckBox::sendTag);
 }
 
-void SelectCheckBox::setTag(const QVariant& tag)
-{
-    m_tag = tag;
-}
+void SelectCheckBox::setTag(const QVariant &tag) { m_tag = tag; }
 
 void SelectCheckBox::sendTag(int state)
 {

@@ -9,9 +9,9 @@ class SelectCheckBox : public QCheckBox
     Q_OBJECT
 
 public:
-    explicit SelectCheckBox(QWidget* parent = nullptr);
+    explicit SelectCheckBox(QWidget *parent = nullptr);
 
-    void setTag(const QVariant& tag);
+    void setTag(const QVariant &tag);
     QVariant tag() const { return m_tag; }
 
 signals:

@@ -18,8 +18,8 @@
 
 namespace {
 
-const char* const sheetProperty = "lookSheet";
-const char* const childrenSheetProperty = "lookSheetForChildren";
+const char *const sheetProperty = "lookSheet";
+const char *const childrenSheetProperty = "lookSheetForChildren";
 
 // What a sheet resolves to: the font attributes it sets (the rest follows the
 // parent) and a palette holding only the roles it sets, in every colour group.
@@ -34,7 +34,7 @@ struct Look
 
 const QPalette::ColorGroup colorGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
 
-QString selectorOf(const QString& sheet)
+QString selectorOf(const QString &sheet)
 {
     const int brace = sheet.indexOf(QLatin1Char('{'));
     return (brace < 0 ? QString() : sheet.left(brace)).trimmed();
@@ -42,7 +42,7 @@ QString selectorOf(const QString& sheet)
 
 // A widget of the selector's class, so that the rule matches it as it would
 // match the real widget.
-std::unique_ptr<QWidget> makeProbe(const QString& selector)
+std::unique_ptr<QWidget> makeProbe(const QString &selector)
 {
     if (selector == QLatin1String("QLabel"))
         return std::make_unique<QLabel>();
@@ -62,7 +62,7 @@ std::unique_ptr<QWidget> makeProbe(const QString& selector)
 // One rule for a class the probes know, declaring fonts and the text colour
 // only (and, for labels, the text alignment, which labels ignore). Anything
 // else - borders, backgrounds, pseudo-states, several rules - needs the sheet.
-bool isFontAndColourOnly(const QString& sheet, const QString& selector)
+bool isFontAndColourOnly(const QString &sheet, const QString &selector)
 {
     const int open = sheet.indexOf(QLatin1Char('{'));
     const int close = sheet.lastIndexOf(QLatin1Char('}'));
@@ -71,7 +71,7 @@ bool isFontAndColourOnly(const QString& sheet, const QString& selector)
     const QString body = sheet.mid(open + 1, close - open - 1);
     if (body.contains(QLatin1Char('{')) || body.contains(QLatin1Char('}')))
         return false;
-    for (const QString& declaration : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &declaration : body.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString name = declaration.section(QLatin1Char(':'), 0, 0).trimmed();
         if (name.isEmpty() && declaration.trimmed().isEmpty())
             continue;
@@ -84,7 +84,7 @@ bool isFontAndColourOnly(const QString& sheet, const QString& selector)
     return true;
 }
 
-Look resolve(const QString& sheet)
+Look resolve(const QString &sheet)
 {
     Look look;
     const QString selector = selectorOf(sheet);
@@ -112,7 +112,7 @@ Look resolve(const QString& sheet)
 }
 
 // Sheets are few and fixed; each is resolved once per run.
-const Look& lookOf(const QString& sheet)
+const Look &lookOf(const QString &sheet)
 {
     static QHash<QString, Look> cache;
     auto it = cache.find(sheet);
@@ -121,9 +121,9 @@ const Look& lookOf(const QString& sheet)
     return it.value();
 }
 
-bool showsPalette(const QWidget* widget, const Look& look)
+bool showsPalette(const QWidget *widget, const Look &look)
 {
-    const QPalette& shown = widget->palette();
+    const QPalette &shown = widget->palette();
     for (QPalette::ColorRole role : look.roles)
         for (QPalette::ColorGroup group : colorGroups)
             if (shown.brush(group, role) != look.palette.brush(group, role))
@@ -135,7 +135,7 @@ bool showsPalette(const QWidget* widget, const Look& look)
 // a widget that already shows what the look sets, by inheriting it from its
 // container, is left alone. A widget with a font or palette of its own always
 // gets the new one, so that a look can also be dropped.
-void setLook(QWidget* widget, const Look& look)
+void setLook(QWidget *widget, const Look &look)
 {
     if (widget->testAttribute(Qt::WA_SetFont) || look.font.resolve(widget->font()) != widget->font())
         widget->setFont(look.font);
@@ -145,15 +145,15 @@ void setLook(QWidget* widget, const Look& look)
 
 // Without a sheet a widget shows what its parent passes on; under a container
 // that passes on a look, that is what the container itself was given.
-void dropLook(QWidget* widget)
+void dropLook(QWidget *widget)
 {
-    const QWidget* parent = widget->parentWidget();
+    const QWidget *parent = widget->parentWidget();
     if (!parent || !parent->property(childrenSheetProperty).isValid() || !parent->parentWidget()) {
         widget->setFont(QFont());
         widget->setPalette(QPalette());
         return;
     }
-    const QWidget* above = parent->parentWidget();
+    const QWidget *above = parent->parentWidget();
     QFont font = above->font();
     font.resolve(QFont::AllPropertiesResolved);
     widget->setFont(font);
@@ -164,7 +164,7 @@ void dropLook(QWidget* widget)
 
 } // namespace
 
-void SheetLook::apply(QWidget* widget, const QString& sheet)
+void SheetLook::apply(QWidget *widget, const QString &sheet)
 {
     if (!widget)
         return;
@@ -173,7 +173,7 @@ void SheetLook::apply(QWidget* widget, const QString& sheet)
     const QVariant recorded = widget->dynamicPropertyNames().isEmpty() ? QVariant() : widget->property(sheetProperty);
     if (recorded.isValid() ? recorded.toString() == sheet : sheet.isEmpty())
         return;
-    const Look& look = lookOf(sheet);
+    const Look &look = lookOf(sheet);
     widget->setProperty(sheetProperty, sheet);
     // A sheet that is more than a font and a colour is installed as it is; so is
     // any sheet on a widget that already carries a real one (a combo box whose
@@ -193,7 +193,7 @@ void SheetLook::apply(QWidget* widget, const QString& sheet)
         setLook(widget, look);
 }
 
-void SheetLook::applyToChildren(QWidget* container, const QString& sheet)
+void SheetLook::applyToChildren(QWidget *container, const QString &sheet)
 {
     if (!container)
         return;
@@ -201,13 +201,13 @@ void SheetLook::applyToChildren(QWidget* container, const QString& sheet)
     container->setProperty(childrenSheetProperty, sheet);
 }
 
-void SheetLook::record(QWidget* widget, const QString& sheet)
+void SheetLook::record(QWidget *widget, const QString &sheet)
 {
     if (widget)
         widget->setProperty(sheetProperty, sheet);
 }
 
-void SheetLook::installRecorded(QWidget* widget)
+void SheetLook::installRecorded(QWidget *widget)
 {
     if (!widget)
         return;
@@ -216,7 +216,7 @@ void SheetLook::installRecorded(QWidget* widget)
         widget->setStyleSheet(recorded);
 }
 
-QString SheetLook::sheet(const QWidget* widget)
+QString SheetLook::sheet(const QWidget *widget)
 {
     return widget ? widget->property(sheetProperty).toString() : QString();
 }

@@ -22,19 +22,19 @@ class SheetLook
 public:
     // Sets the look of the sheet on the widget and records the sheet text. An
     // empty text drops a look set before: the widget follows its parent again.
-    static void apply(QWidget* widget, const QString& sheet);
+    static void apply(QWidget *widget, const QString &sheet);
     // Sets the look on a container for its children to inherit, as if each child
     // had the sheet. A combo box built under it never sees a font or palette
     // change, which would build its popup. The container's text is not recorded.
     // A child whose look is later dropped inherits the container's look, so only
     // children that keep their look for good belong under such a container.
-    static void applyToChildren(QWidget* container, const QString& sheet);
+    static void applyToChildren(QWidget *container, const QString &sheet);
     // Records a sheet on a widget whose look it inherits from applyToChildren.
-    static void record(QWidget* widget, const QString& sheet);
+    static void record(QWidget *widget, const QString &sheet);
     // Installs the recorded sheet as the widget's real style sheet, once. A combo
     // box's popup list draws its entries from its owner's style sheet; the popup
     // is built when first opened, so the sheet is installed just before.
-    static void installRecorded(QWidget* widget);
+    static void installRecorded(QWidget *widget);
     // The sheet text last recorded on the widget, or the empty text.
-    static QString sheet(const QWidget* widget);
+    static QString sheet(const QWidget *widget);
 };

@@ -43,7 +43,8 @@ int styleOverhead(const QWidget *widget)
         option.initFrom(combo);
         option.rect = rect;
         option.frame = combo->hasFrame();
-        return width - style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width();
+        return width
+            - style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width();
     }
     if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
         QStyleOptionSpinBox option;
@@ -53,7 +54,8 @@ int styleOverhead(const QWidget *widget)
         option.buttonSymbols = spin->buttonSymbols();
         option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp
             | QStyle::SC_SpinBoxDown;
-        const int field = style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, widget).width();
+        const int field =
+            style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxEditField, widget).width();
         return width - field + 2 * lineEditTextMargin;
     }
     if (auto *edit = qobject_cast<const QLineEdit *>(widget)) {

@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLoggingCategory>
 
-TitleFrame::TitleFrame(QWidget* parent)
+TitleFrame::TitleFrame(QWidget *parent)
     : QWidget(parent)
-    // The box first, so that the title lies above it.
-    , m_box(new QFrame(this))
-    , m_title(new QLabel(this))
-{
-}
+      // The box first, so that the title lies above it.
+      ,
+      m_box(new QFrame(this)),
+      m_title(new QLabel(this))
+{}
 
 TitleFrame::~TitleFrame()
 {
@@ -29,13 +29,13 @@ void TitleFrame::setFrameStyle()
     updateContentsMargins();
 }
 
-void TitleFrame::setTitle(const QString& text)
+void TitleFrame::setTitle(const QString &text)
 {
     m_title->setText(text);
     updateContentsMargins();
 }
 
-void TitleFrame::setTitleStyleSheet(const QString& styleSheet)
+void TitleFrame::setTitleStyleSheet(const QString &styleSheet)
 {
     SheetLook::apply(m_title, styleSheet);
     // The title hides the part of the box's top line behind it.
@@ -69,12 +69,6 @@ void TitleFrame::updateContentsMargins()
     setContentsMargins(line, m_indent + line, m_indent + line, line);
 }
 
-void TitleFrame::showTitle()
-{
-    m_title->show();
-}
+void TitleFrame::showTitle() { m_title->show(); }
 
-void TitleFrame::hideTitle()
-{
-    m_title->hide();
-}
+void TitleFrame::hideTitle() { m_title->hide(); }

@@ -15,25 +15,25 @@ class TitleFrame : public QWidget
     Q_OBJECT
 
 public:
-    explicit TitleFrame(QWidget* parent = nullptr);
+    explicit TitleFrame(QWidget *parent = nullptr);
     ~TitleFrame() override;
 
     void setFrameStyle();
-    void setTitle(const QString& text);
-    void setTitleStyleSheet(const QString& styleSheet);
+    void setTitle(const QString &text);
+    void setTitleStyleSheet(const QString &styleSheet);
     // Lays out box and title for the widget's current size; call it after the
     // size is fixed, it does not follow later resizes.
     void setIndent(int indent);
     void showTitle();
     void hideTitle();
 
-    QFrame* box() const { return m_box; }
-    QLabel* title() const { return m_title; }
+    QFrame *box() const { return m_box; }
+    QLabel *title() const { return m_title; }
 
 private:
     void updateContentsMargins();
 
-    QFrame* m_box;
-    QLabel* m_title;
+    QFrame *m_box;
+    QLabel *m_title;
     int m_indent = 15; // the indent the pages give every box
 };

@@ -4,21 +4,10 @@
 
 #include <QPixmap>
 
-ViewMsgBox::ViewMsgBox(QWidget* parent)
-    : QDialog(parent)
-    , ui(new Ui::ViewMsgBox)
-{
-    ui->setupUi(this);
-}
+ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox) { ui->setupUi(this); }
 
 ViewMsgBox::~ViewMsgBox() = default;
 
-void ViewMsgBox::setText(const QString& text)
-{
-    ui->msg_label->setText(text);
-}
+void ViewMsgBox::setText(const QString &text) { ui->msg_label->setText(text); }
 
-void ViewMsgBox::setIcon(const QString& filePath)
-{
-    ui->icon_label->setPixmap(QPixmap(filePath));
-}
+void ViewMsgBox::setIcon(const QString &filePath) { ui->icon_label->setPixmap(QPixmap(filePath)); }

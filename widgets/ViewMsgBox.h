@@ -14,12 +14,12 @@ class ViewMsgBox : public QDialog
     Q_OBJECT
 
 public:
-    explicit ViewMsgBox(QWidget* parent = nullptr);
+    explicit ViewMsgBox(QWidget *parent = nullptr);
     ~ViewMsgBox() override;
 
-    void setText(const QString& text);
+    void setText(const QString &text);
     // An image that cannot be loaded leaves an empty pixmap.
-    void setIcon(const QString& filePath);
+    void setIcon(const QString &filePath);
 
 private:
     QScopedPointer<Ui::ViewMsgBox> ui;

@@ -20,8 +20,8 @@ QString FileGenerator::csvLine(const QStringList &cells)
     return line;
 }
 
-bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList,
-                               const QVector<QStringList> &dataVec, bool emptyLineAfter)
+bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList, const QVector<QStringList> &dataVec,
+                               bool emptyLineAfter)
 {
     QTextStream stream(device);
     stream << csvLine(headerList);
@@ -33,8 +33,7 @@ bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList,
     return stream.status() == QTextStream::Ok;
 }
 
-int FileGenerator::generate(const QString &fileName, const QStringList &headerList,
-                            const QVector<QStringList> &dataVec)
+int FileGenerator::generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {

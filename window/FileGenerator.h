@@ -26,6 +26,6 @@ public:
     // The CSV line of one list of cells: "a,b,\n".
     static QString csvLine(const QStringList &cells);
     // Writes the lines to an open device; false when a write fails.
-    static bool writeTable(QIODevice *device, const QStringList &headerList,
-                           const QVector<QStringList> &dataVec, bool emptyLineAfter);
+    static bool writeTable(QIODevice *device, const QStringList &headerList, const QVector<QStringList> &dataVec,
+                           bool emptyLineAfter);
 };

@@ -481,14 +481,16 @@ LogParameterList ViewWindow::logCaptions(const QVector<QPair<int, QString>> &cho
         for (const char *pass : {" (Avg) ", " (Max) ", " (Min) "}) {
             for (const auto &p : chosen) {
                 const QString unit = units.value(p.second);
-                list.append({p.first, p.second + QLatin1String(pass)
-                                          + (unit.isEmpty() ? QString() : QLatin1Char('[') + unit + QLatin1Char(']'))});
+                list.append({p.first,
+                             p.second + QLatin1String(pass)
+                                 + (unit.isEmpty() ? QString() : QLatin1Char('[') + unit + QLatin1Char(']'))});
             }
         }
     } else {
         for (const auto &p : chosen) {
             const QString unit = units.value(p.second);
-            list.append({p.first, p.second + (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + QLatin1Char(']'))});
+            list.append(
+                {p.first, p.second + (unit.isEmpty() ? QString() : QStringLiteral(" [") + unit + QLatin1Char(']'))});
         }
     }
     return list;
@@ -504,8 +506,8 @@ void ViewWindow::refreshRestrictionValues(const QVector<ModbusValuePair> &values
                 if (!entry.second.isEmpty())
                     chosen.append(entry.second.first());
             }
-            const LogParameterList list =
-                logCaptions(chosen, tree->getClassMap(), currentPage.contains(QLatin1Char('4')));
+            const LogParameterList list = logCaptions(chosen, tree->getClassMap(),
+                                                      currentPage.contains(QLatin1Char('4')));
             QString number = currentPage;
             number.remove(QStringLiteral("Data Log"));
             bool ok = false;
@@ -556,6 +558,5 @@ void ViewWindow::timerEvent(QTimerEvent *event)
     ++tick;
     qCDebug(lcWindow).noquote() << QString::number(tick) + QStringLiteral(" : I'm in here");
     readDone = false;
-    emit pageReadSig(deviceKey, organizer->getPageInfo(currentPage).readBlocks,
-                     organizer->getPageEnumVec(currentPage));
+    emit pageReadSig(deviceKey, organizer->getPageInfo(currentPage).readBlocks, organizer->getPageEnumVec(currentPage));
 }

@@ -100,11 +100,11 @@ public:
     // become "_".
     static QString fileNamePart(const QString &text);
     // "<exportFolder><serial>_<page>_<seconds>" with page "/" and serial made safe.
-    static QString defaultExportName(const QString &exportFolder, const QString &serialNumber,
-                                     const QString &pageName, qint64 secondsSinceEpoch);
+    static QString defaultExportName(const QString &exportFolder, const QString &serialNumber, const QString &pageName,
+                                     qint64 secondsSinceEpoch);
     // The column captions of a data log from the chosen parameters of its setting page.
-    static LogParameterList logCaptions(const QVector<QPair<int, QString>> &chosen,
-                                        const QMap<QString, QString> &units, bool threePasses);
+    static LogParameterList logCaptions(const QVector<QPair<int, QString>> &chosen, const QMap<QString, QString> &units,
+                                        bool threePasses);
     // The value a toggle clear button writes: 1 when the item's edited value converts
     // to the integer 0 (a null or non-numeric value does), else 0.
     static int toggleValue(const QVariant &editedValue);
@@ -129,12 +129,11 @@ signals:
     void pageUpdateSig(SortString key, QVector<ModbusValuePair> updateVec);
     void pageClearSig(SortString key, QVector<ModbusValuePair> updateVec);
     void pageSetTimeSig(SortString key, QVector<ModbusValuePair> updateVec);
-    void pageDataLogReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
-                            int startNum = 0, int readNum = 0);
-    void pageEventReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
-                          int startNum = 0, int readNum = 0);
-    void pageDualReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec,
-                         int readNum = 0);
+    void pageDataLogReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec, int startNum = 0,
+                            int readNum = 0);
+    void pageEventReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec, int startNum = 0,
+                          int readNum = 0);
+    void pageDualReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec, int readNum = 0);
     void pageReadStopSig(SortString key);
     void tableFileSaveSig(SortString key, QString fileName, QStringList headerList, QVector<QStringList> dataVec);
 
@@ -184,7 +183,8 @@ private:
     void writeMonthTouFile(const QString &fileName, const QString &pageName);
     void appendMenuEntry(QStandardItemModel *model, int row, const QString &title, const QVector<QString> &pages);
     // The first descendant of the page area of that class and object name.
-    template <class T> T *pageChild(const char *name) const
+    template <class T>
+    T *pageChild(const char *name) const
     {
         return pageArea ? pageArea->findChild<T *>(QString::fromLatin1(name)) : nullptr;
     }

@@ -312,11 +312,10 @@ void ViewWindow::updatePageReadDataLog()
 
     auto *combo = pageChild<QComboBox>("readCombo");
     auto *spin = pageChild<QSpinBox>("startNumSpin");
-    const QPair<int, int> range = dataLogRange(combo ? combo->currentIndex() : 0,
-                                               combo ? combo->property("usedRecord").toInt() : 0,
-                                               spin ? spin->value() : 1);
+    const QPair<int, int> range = dataLogRange(
+        combo ? combo->currentIndex() : 0, combo ? combo->property("usedRecord").toInt() : 0, spin ? spin->value() : 1);
     const QString pointerText = QStringLiteral("0") + QString::number(n - 1) + QStringLiteral("00")
-                                + QStringLiteral("01000000");
+        + QStringLiteral("01000000");
     const QVector<ModbusValuePair> updateVec{ModbusValuePair(ids.at(ids.size() - 2), pointerText),
                                              ModbusValuePair(ids.last(), QString())};
     QVector<int> enumVec;
@@ -347,8 +346,8 @@ void ViewWindow::updatePageReadEvent()
     const QPair<int, int> range = eventLogRange(combo ? combo->currentIndex() : 0,
                                                 combo ? combo->property("latestRecord").toInt() : 0,
                                                 spin ? spin->value() : 1);
-    const QString pointerText =
-        QStringLiteral("%1").arg(uint(range.first), 4, 16, QLatin1Char('0')) + QStringLiteral("0001");
+    const QString pointerText = QStringLiteral("%1").arg(uint(range.first), 4, 16, QLatin1Char('0'))
+        + QStringLiteral("0001");
     const QVector<ModbusValuePair> updateVec{ModbusValuePair(ids.at(ids.size() - 2), pointerText),
                                              ModbusValuePair(ids.last(), QString())};
     const QVector<int> enumVec = table->property("readSequence").value<QVector<int>>();
@@ -391,7 +390,11 @@ void ViewWindow::requestReadStop()
     emit pageReadStopSig(deviceKey);
 }
 
-void ViewWindow::readDataLogResult(int realReadNum) { readDone = true; showLogRecords(LogKind::DataLog, realReadNum); }
+void ViewWindow::readDataLogResult(int realReadNum)
+{
+    readDone = true;
+    showLogRecords(LogKind::DataLog, realReadNum);
+}
 
 void ViewWindow::readEventResult(int realReadNum) { showLogRecords(LogKind::Event, realReadNum); }
 
@@ -507,8 +510,8 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
         QVector<LogRecord> records;
         if (meter) {
             records = kind == LogKind::DataLog ? meter->dataLogRecordsFrom(shown)
-                    : kind == LogKind::Event ? meter->eventRecordsFrom(shown)
-                                             : meter->dualRecordsFrom(shown);
+                : kind == LogKind::Event       ? meter->eventRecordsFrom(shown)
+                                               : meter->dualRecordsFrom(shown);
         }
         for (const LogRecord &record : qAsConst(records)) {
             if (kind == LogKind::Dual && !resized && table) {
@@ -603,7 +606,7 @@ void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageN
         QVector<QStringList> rows;
         readTableView(tables.at(i), header, rows);
         const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
-                            : i == 1 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
+            : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
                                      : QStringLiteral("(Maximum Demand)");
         header.prepend(title);
         if (!FileGenerator::writeTable(&file, header, rows, true)) {

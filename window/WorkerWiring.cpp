@@ -9,8 +9,7 @@ void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
     QObject::connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
     QObject::connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);
     QObject::connect(window, &ViewWindow::pageSetTimeSig, worker, &RequestWorker::modbusPageSetTimeStart);
-    QObject::connect(window, &ViewWindow::pageDataLogReadSig, worker,
-                     &RequestWorker::modbusPageDataLogReadStart);
+    QObject::connect(window, &ViewWindow::pageDataLogReadSig, worker, &RequestWorker::modbusPageDataLogReadStart);
     QObject::connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
     QObject::connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
     QObject::connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);

@@ -169,13 +169,15 @@ void TestInitialWindow::formAsDesigned()
         titles << tabs->tabText(i);
     QCOMPARE(titles, (QStringList{"Model", "Connection", "Setting", "Customize"}));
 
-    const struct { const char *name; QRect geometry; const char *text; } buttons[] = {
-        {"model_button", {0, 0, 150, 40}, "Model"},
-        {"connection_button", {0, 80, 150, 40}, "Connection"},
-        {"setting_button", {0, 160, 150, 40}, "Setting"},
-        {"proceed_button", {0, 460, 150, 40}, "Proceed"},
-        {"add_meter", {310, 340, 111, 41}, "Add Meter"},
-        {"multi_connection", {310, 400, 111, 41}, "Connect"},
+    const struct
+    {
+        const char *name;
+        QRect geometry;
+        const char *text;
+    } buttons[] = {
+        {"model_button", {0, 0, 150, 40}, "Model"},          {"connection_button", {0, 80, 150, 40}, "Connection"},
+        {"setting_button", {0, 160, 150, 40}, "Setting"},    {"proceed_button", {0, 460, 150, 40}, "Proceed"},
+        {"add_meter", {310, 340, 111, 41}, "Add Meter"},     {"multi_connection", {310, 400, 111, 41}, "Connect"},
         {"manual_button", {130, 60, 100, 30}, "To Setting"},
     };
     for (const auto &b : buttons) {
@@ -275,22 +277,31 @@ void TestInitialWindow::stepNavigation()
 
 void TestInitialWindow::editsFlowIntoSetting_data()
 {
-    QTest::addColumn<QString>("edit");     // object name of the line edit typed into
+    QTest::addColumn<QString>("edit"); // object name of the line edit typed into
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("timeout");
     QTest::addColumn<int>("scanRate");
     QTest::addColumn<QString>("ip");
     QTest::addColumn<QString>("label1");
 
-    QTest::newRow("timeout") << "timeout_edit" << "2500" << 2500 << 1000 << "192.168.1.254" << "IP:192.168.1.254";
-    QTest::newRow("timeout below range is kept") << "timeout_edit" << "5" << 5 << 1000 << "192.168.1.254"
+    QTest::newRow("timeout") << "timeout_edit"
+                             << "2500" << 2500 << 1000 << "192.168.1.254"
+                             << "IP:192.168.1.254";
+    QTest::newRow("timeout below range is kept") << "timeout_edit"
+                                                 << "5" << 5 << 1000 << "192.168.1.254"
                                                  << "IP:192.168.1.254";
-    QTest::newRow("cleared timeout is 0") << "timeout_edit" << "" << 0 << 1000 << "192.168.1.254"
+    QTest::newRow("cleared timeout is 0") << "timeout_edit"
+                                          << "" << 0 << 1000 << "192.168.1.254"
                                           << "IP:192.168.1.254";
-    QTest::newRow("scan rate") << "scanrate_edit" << "4000" << 500 << 4000 << "192.168.1.254" << "IP:192.168.1.254";
-    QTest::newRow("ip with leading zeros") << "ip_edit" << "192000002010" << 500 << 1000 << "192.0.2.10"
+    QTest::newRow("scan rate") << "scanrate_edit"
+                               << "4000" << 500 << 4000 << "192.168.1.254"
+                               << "IP:192.168.1.254";
+    QTest::newRow("ip with leading zeros") << "ip_edit"
+                                           << "192000002010" << 500 << 1000 << "192.0.2.10"
                                            << "IP:192.0.2.10";
-    QTest::newRow("ip typed with dots") << "ip_edit" << "127.0.0.1" << 500 << 1000 << "127.0.0.1" << "IP:127.0.0.1";
+    QTest::newRow("ip typed with dots") << "ip_edit"
+                                        << "127.0.0.1" << 500 << 1000 << "127.0.0.1"
+                                        << "IP:127.0.0.1";
 }
 
 void TestInitialWindow::editsFlowIntoSetting()
@@ -388,20 +399,48 @@ void TestInitialWindow::outOfRangeValueFallsBack_data()
     QTest::addColumn<int>("fallback");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("connect way 7") << "CommonSetting/ConnectWay" << "7" << 0 << "rtu_rbutton" << "checked";
-    QTest::newRow("connect way -1") << "CommonSetting/ConnectWay" << "-1" << 0 << "connection_label" << "Modbus RTU";
-    QTest::newRow("model 9") << "CommonSetting/MeterModel" << "9" << 3 << "model_label" << "";
-    QTest::newRow("model -1") << "CommonSetting/MeterModel" << "-1" << 3 << "model_label" << "";
-    QTest::newRow("baud 0") << "ModbusRTUSetting/BaudRate" << "0" << 9600 << "baud_combo" << "9600";
-    QTest::newRow("baud 12345") << "ModbusRTUSetting/BaudRate" << "12345" << 9600 << "baud_combo" << "9600";
-    QTest::newRow("parity 9") << "ModbusRTUSetting/Parity" << "9" << 0 << "parity_combo" << "None 1";
-    QTest::newRow("parity -2") << "ModbusRTUSetting/Parity" << "-2" << 0 << "parity_combo" << "None 1";
-    QTest::newRow("com 0") << "ModbusRTUSetting/ComNum" << "0" << 1 << "com_spin" << "1";
-    QTest::newRow("com 5000") << "ModbusRTUSetting/ComNum" << "5000" << 1 << "com_spin" << "1";
-    QTest::newRow("slave 300") << "ModbusRTUSetting/SlaveAddress" << "300" << 1 << "slave_spin" << "1";
-    QTest::newRow("unit 0") << "ModbusTCPSetting/UnitId" << "0" << 1 << "unit_spin" << "1";
-    QTest::newRow("port 70000") << "ModbusTCPSetting/PortNum" << "70000" << 502 << "port_spin" << "502";
-    QTest::newRow("port absent") << "ModbusTCPSetting/PortNum" << "" << 502 << "port_spin" << "502";
+    QTest::newRow("connect way 7") << "CommonSetting/ConnectWay"
+                                   << "7" << 0 << "rtu_rbutton"
+                                   << "checked";
+    QTest::newRow("connect way -1") << "CommonSetting/ConnectWay"
+                                    << "-1" << 0 << "connection_label"
+                                    << "Modbus RTU";
+    QTest::newRow("model 9") << "CommonSetting/MeterModel"
+                             << "9" << 3 << "model_label"
+                             << "";
+    QTest::newRow("model -1") << "CommonSetting/MeterModel"
+                              << "-1" << 3 << "model_label"
+                              << "";
+    QTest::newRow("baud 0") << "ModbusRTUSetting/BaudRate"
+                            << "0" << 9600 << "baud_combo"
+                            << "9600";
+    QTest::newRow("baud 12345") << "ModbusRTUSetting/BaudRate"
+                                << "12345" << 9600 << "baud_combo"
+                                << "9600";
+    QTest::newRow("parity 9") << "ModbusRTUSetting/Parity"
+                              << "9" << 0 << "parity_combo"
+                              << "None 1";
+    QTest::newRow("parity -2") << "ModbusRTUSetting/Parity"
+                               << "-2" << 0 << "parity_combo"
+                               << "None 1";
+    QTest::newRow("com 0") << "ModbusRTUSetting/ComNum"
+                           << "0" << 1 << "com_spin"
+                           << "1";
+    QTest::newRow("com 5000") << "ModbusRTUSetting/ComNum"
+                              << "5000" << 1 << "com_spin"
+                              << "1";
+    QTest::newRow("slave 300") << "ModbusRTUSetting/SlaveAddress"
+                               << "300" << 1 << "slave_spin"
+                               << "1";
+    QTest::newRow("unit 0") << "ModbusTCPSetting/UnitId"
+                            << "0" << 1 << "unit_spin"
+                            << "1";
+    QTest::newRow("port 70000") << "ModbusTCPSetting/PortNum"
+                                << "70000" << 502 << "port_spin"
+                                << "502";
+    QTest::newRow("port absent") << "ModbusTCPSetting/PortNum"
+                                 << "" << 502 << "port_spin"
+                                 << "502";
 }
 
 // A stored value the window cannot show falls back to one default, which the window
@@ -586,7 +625,8 @@ void TestInitialWindow::addDialogRefusals()
         QCOMPARE(child<QLabel>(warning, "label")->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
     }
     texts.sort();
-    QCOMPARE(texts, (QStringList{"Empty Device Name Detected, Add Failed!", "Identical Device Name Detected, Add Failed!"}));
+    QCOMPARE(texts,
+             (QStringList{"Empty Device Name Detected, Add Failed!", "Identical Device Name Detected, Add Failed!"}));
     QVERIFY(!qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
 
     // Closing a dialog by its window button stores nothing and reloads nothing.

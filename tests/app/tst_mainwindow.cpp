@@ -220,8 +220,8 @@ void TestMainWindow::formAsDesigned()
     QStringList connection;
     for (QAction *a : w.findChild<QMenu *>(QStringLiteral("connect_menu"))->actions())
         connection << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
-    QCOMPARE(connection, (QStringList{"connect_action", "disconnect_action", "-", "add_connect_action",
-                                      "remove_connect_action"}));
+    QCOMPARE(connection,
+             (QStringList{"connect_action", "disconnect_action", "-", "add_connect_action", "remove_connect_action"}));
     QVERIFY(w.findChild<QMenu *>(QStringLiteral("setting_menu"))->actions().isEmpty());
     QCOMPARE(w.findChild<QMenu *>(QStringLiteral("operation_menu"))->actions().size(), 5);
     QCOMPARE(w.findChild<QMenuBar *>(QStringLiteral("menu_bar"))->geometry().height(), 22);

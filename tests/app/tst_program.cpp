@@ -78,9 +78,9 @@ void TestProgram::initTestCase()
         QSKIP("Xvfb is not installed");
     QVERIFY2(!qEnvironmentVariableIsEmpty("QV_APP"), "QV_APP names the program");
     // Xvfb picks a free display and writes its number to the descriptor given.
-    xvfb.start(xvfbPath, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                          QStringLiteral("tcp")});
+    xvfb.start(xvfbPath,
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     QVERIFY(xvfb.waitForStarted(5000));
     QElapsedTimer timer;
     timer.start();

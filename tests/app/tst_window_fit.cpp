@@ -161,10 +161,10 @@ private slots:
     void meterMessageBox_data()
     {
         QTest::addColumn<QString>("text");
-        for (const char *text : {ViewWindow::connectingText, ViewWindow::connectFailedText,
-                                 ViewWindow::readingSettingsText, ViewWindow::independentWarningText,
-                                 ViewWindow::notReadText, ViewWindow::invalidWriteAllText,
-                                 "Are you sure you want to set time?", "Nothing need to be updated!"})
+        for (const char *text :
+             {ViewWindow::connectingText, ViewWindow::connectFailedText, ViewWindow::readingSettingsText,
+              ViewWindow::independentWarningText, ViewWindow::notReadText, ViewWindow::invalidWriteAllText,
+              "Are you sure you want to set time?", "Nothing need to be updated!"})
             QTest::newRow(text) << QString::fromLatin1(text);
     }
 

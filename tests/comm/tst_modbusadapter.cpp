@@ -153,15 +153,15 @@ void TestModbusAdapter::connectionParameters()
 {
     QCOMPARE(ModbusAdapter::comPortName(9), QStringLiteral("Com9"));
     QCOMPARE(ModbusAdapter::comPortName(10), QStringLiteral("\\\\.\\Com10"));
-    const QVector<QPair<int, QPair<char, int>>> parity = {
-        {0, {'N', 1}}, {1, {'N', 2}}, {2, {'O', 1}}, {3, {'E', 1}}, {7, {'E', 1}}, {-1, {'E', 1}}};
+    const QVector<QPair<int, QPair<char, int>>> parity = {{0, {'N', 1}}, {1, {'N', 2}}, {2, {'O', 1}},
+                                                          {3, {'E', 1}}, {7, {'E', 1}}, {-1, {'E', 1}}};
     for (const auto &p : parity) {
         QCOMPARE(ModbusAdapter::parityCharacter(p.first), p.second.first);
         QCOMPARE(ModbusAdapter::stopBits(p.first), p.second.second);
     }
     // The timeout the user enters is the whole response time-out.
-    const QVector<QVector<int>> timeouts = {{5000, 5, 0}, {1000, 1, 0}, {1500, 1, 500000}, {250, 0, 250000},
-                                            {0, 0, 1000}, {-5, 0, 1000}};
+    const QVector<QVector<int>> timeouts = {{5000, 5, 0},     {1000, 1, 0}, {1500, 1, 500000},
+                                            {250, 0, 250000}, {0, 0, 1000}, {-5, 0, 1000}};
     for (const auto &t : timeouts) {
         uint32_t s = 99, us = 99;
         ModbusAdapter::responseTimeout(t[0], s, us);
@@ -217,13 +217,20 @@ void TestModbusAdapter::identifyFailures_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requests");
 
-    QTest::newRow("unknown model") << 0 << 0 << "ZZZZ" << "" << "Meter Model Not Matched!" << 1;
-    QTest::newRow("model of another family") << 0 << 1 << "" << "" << "Meter Model Not Matched!" << 1;
-    QTest::newRow("VantrelX firmware below minimum") << 0 << 0 << "" << "6.05"
+    QTest::newRow("unknown model") << 0 << 0 << "ZZZZ"
+                                   << ""
+                                   << "Meter Model Not Matched!" << 1;
+    QTest::newRow("model of another family") << 0 << 1 << ""
+                                             << ""
+                                             << "Meter Model Not Matched!" << 1;
+    QTest::newRow("VantrelX firmware below minimum") << 0 << 0 << ""
+                                                     << "6.05"
                                                      << "Meter Firmware Version Not Supported!" << 2;
-    QTest::newRow("VantrelM firmware below minimum") << 1 << 1 << "" << "6.12"
+    QTest::newRow("VantrelM firmware below minimum") << 1 << 1 << ""
+                                                     << "6.12"
                                                      << "Meter Firmware Version Not Supported!" << 2;
-    QTest::newRow("OvriDC EV firmware below minimum") << 2 << 2 << "" << "1.00"
+    QTest::newRow("OvriDC EV firmware below minimum") << 2 << 2 << ""
+                                                      << "1.00"
                                                       << "Meter Firmware Version Not Supported!" << 2;
 }
 
@@ -301,8 +308,7 @@ void TestModbusAdapter::identifyRtu_data()
     QTest::newRow("VantrelM odd") << 1 << 2 << 7 << "Modbus RTU Connection Success!";
     QTest::newRow("OvriDC EV even") << 2 << 3 << 7 << "Modbus RTU Connection Success!";
     QTest::newRow("OvriDC EV none 2 stop") << 2 << 1 << 7 << "Modbus RTU Connection Success!";
-    QTest::newRow("other slave address") << 2 << 0 << 8
-                                         << "Modbus Read Model Failed: Connection timed out";
+    QTest::newRow("other slave address") << 2 << 0 << 8 << "Modbus Read Model Failed: Connection timed out";
 }
 
 void TestModbusAdapter::identifyRtu()
@@ -626,7 +632,8 @@ void TestModbusAdapter::nullContextSendsNothing()
     QCOMPARE(adapter.updatePage(&meter, {{password, 5}}), 3);
     QCOMPARE(adapter.writeValues(&meter, {{password, 5}}), 1);
     QCOMPARE(adapter.readDataLog(&meter, {{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}},
-                                 {}, 0, 1), 2);
+                                 {}, 0, 1),
+             2);
     QVariant v;
     QCOMPARE(adapter.readRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, v), 1);
     QCOMPARE(adapter.writeRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, 1), 1);
@@ -856,7 +863,8 @@ void TestModbusAdapter::strayBytesThenEveryReadSucceeds()
     for (int round = 0; round < 5; ++round) {
         QVERIFY(link.sim->setRegisters(0x1004, {0x0A00, quint16(round)}));
         QCOMPARE(exercise(), 0);
-        QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.%1").arg(round, 3, 10, QLatin1Char('0'))));
+        QCOMPARE(link.meter.values().value(netIp),
+                 QVariant(QStringLiteral("010.000.000.%1").arg(round, 3, 10, QLatin1Char('0'))));
         QCOMPARE(link.meter.values().value(password), QVariant(1234));
     }
 }

@@ -157,7 +157,8 @@ void TestRequestWorker::connectAndRead()
     worker->modbusPageUpdateStart(key, {{ovriId("RTU_BAUD"), 3}});
     worker->modbusPageClearStart(key, {{ovriId("DEMAND_CLEAR"), 1}});
     worker->modbusPageSetTimeStart(key, {{ovriId("METER_WRITE_TIME"), "00020007001700090022003800aa"}});
-    worker->modbusPageDataLogReadStart(key, {{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}},
+    worker->modbusPageDataLogReadStart(key,
+                                       {{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}},
                                        {ovriId("LOG1_INTERVAL")}, 0, 2);
     QVERIFY(waitReports(spy, 5));
     const QVector<ViewOperation> expected{ViewRead, ViewUpdate, ViewClear, ViewSetTime, ViewReadDataLog};
@@ -197,8 +198,8 @@ void TestRequestWorker::duplicateKeysFirstWins()
 {
     IniSetting second = tcpSetting(1); // same IP address: same key, another port
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipped: key 127.0.0.1 is already in use"));
-    worker->connectMultipleMeterStart({{QStringLiteral("first"), tcpSetting(sim->tcpPort())},
-                                       {QStringLiteral("second"), second}});
+    worker->connectMultipleMeterStart(
+        {{QStringLiteral("first"), tcpSetting(sim->tcpPort())}, {QStringLiteral("second"), second}});
     QCOMPARE(worker->meterKeys().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
     QCOMPARE(worker->connectResult(key).result, 0);
@@ -224,8 +225,8 @@ void TestRequestWorker::busyMeterWaitsAndNeverOverlaps()
     QCOMPARE(spy.at(2).at(0).value<ViewOperation>(), ViewRead);
 
     // The wire shows each task's requests together, one task after the other.
-    QVector<SimRequest> expected{{3, 0x1000, 2, {}}, {3, 0x1004, 2, {}}, {16, 0x1001, 1, {}}, {3, 0x1001, 1, {}},
-                                 {3, 0x1010, 1, {}}};
+    QVector<SimRequest> expected{
+        {3, 0x1000, 2, {}}, {3, 0x1004, 2, {}}, {16, 0x1001, 1, {}}, {3, 0x1001, 1, {}}, {3, 0x1010, 1, {}}};
     QCOMPARE(sim->requests(), expected);
 }
 

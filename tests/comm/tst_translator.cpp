@@ -88,8 +88,7 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("21 one word") << Words{0x0005} << 21 << QVariant("5.05");
     QTest::newRow("22") << Words{0xC000, 0x0201} << 22 << QVariant("192.000.002.001");
     QTest::newRow("22 one word") << Words{0xC000} << 22 << QVariant("192.000.000.000");
-    QTest::newRow("23") << Words{0x04D2, 0x1707, 0x120C, 0x2238} << 23
-                        << QVariant("1.234 * 2023-07-18 12:34:56");
+    QTest::newRow("23") << Words{0x04D2, 0x1707, 0x120C, 0x2238} << 23 << QVariant("1.234 * 2023-07-18 12:34:56");
     QTest::newRow("24") << Words{7, 18, 12, 34} << 24 << QVariant("07-18 12:34");
     QTest::newRow("24 wide") << Words{2023, 1, 1, 0} << 24 << QVariant("2023-01 01:00");
     QTest::newRow("25") << Words{7, 18} << 25 << QVariant("07-18");
@@ -98,15 +97,11 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("28") << Words{0x3233, 0x3037, 0x3138} << 28 << QVariant("2023-07-18");
     QTest::newRow("28 short") << Words{0x3233, 0x3037, 0x0000} << 28 << QVariant("2023-07-");
     QTest::newRow("29") << Words{23, 7, 18, 12, 34, 56} << 29 << QVariant("23-07-18 12:34:56");
-    QTest::newRow("30") << Words{23, 7, 18, 12, 34, 56, 789} << 30
-                        << QVariant("23-07-18 12:34:56:789");
-    QTest::newRow("31") << Words{0x1707, 0x120C, 0x2238, 0x0315} << 31
-                        << QVariant("2023-07-18 12:34:56:789");
+    QTest::newRow("30") << Words{23, 7, 18, 12, 34, 56, 789} << 30 << QVariant("23-07-18 12:34:56:789");
+    QTest::newRow("31") << Words{0x1707, 0x120C, 0x2238, 0x0315} << 31 << QVariant("2023-07-18 12:34:56:789");
     QTest::newRow("32") << Words{0x1707, 0x120C, 0x2238} << 32 << QVariant("2023-07-18 12:34:56");
-    QTest::newRow("33") << Words{2, 2023, 7, 18, 12, 34, 56} << 33
-                        << QVariant("2023-07-18 12:34:56, Tuesday");
-    QTest::newRow("33 bad weekday") << Words{7, 2023, 7, 18, 12, 34, 56} << 33
-                                    << QVariant("2023-07-18 12:34:56, ");
+    QTest::newRow("33") << Words{2, 2023, 7, 18, 12, 34, 56} << 33 << QVariant("2023-07-18 12:34:56, Tuesday");
+    QTest::newRow("33 bad weekday") << Words{7, 2023, 7, 18, 12, 34, 56} << 33 << QVariant("2023-07-18 12:34:56, ");
     QTest::newRow("34") << Words{0x0005} << 34 << QVariant("0000000000000101");
     QTest::newRow("34 overflow") << Words{0x8000, 0x0000} << 34 << QVariant(QString(32, '0'));
     // No words: the value 0 in base 2, padded to no width.
@@ -134,8 +129,9 @@ void TestTranslator::decodeRegisters()
     QFETCH(QVariant, expected);
     compareVariant(translator.decodeRegisters(words.constData(), words.size(), dataType, 999), expected);
     // The direct path from words and the register-text path agree.
-    compareVariant(translator.decodeValue(Translator::registerText(words.constData(), words.size()),
-                                          words.size(), dataType), expected);
+    compareVariant(
+        translator.decodeValue(Translator::registerText(words.constData(), words.size()), words.size(), dataType),
+        expected);
 }
 
 void TestTranslator::decodeRegistersAtOffset()
@@ -166,11 +162,9 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("0 text") << QVariant("OK1") << 2 << 0 << true << Words{0x4F4B, 0x3100};
     QTest::newRow("0 drops past count") << QVariant("MNOPQ") << 2 << 0 << true << Words{0x4D4E, 0x4F50};
     QTest::newRow("0 odd short") << QVariant("M") << 2 << 0 << true << Words{0x4D00, 0x0000};
-    QTest::newRow("0 outside latin1") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << true
-                                      << Words{0x4100};
+    QTest::newRow("0 outside latin1") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << true << Words{0x4100};
     QTest::newRow("1 low 16 bits") << QVariant(4660) << 1 << 1 << true << Words{0x1234};
-    QTest::newRow("1 two words high first") << QVariant(100000) << 2 << 1 << true
-                                            << Words{0x0001, 0x86A0};
+    QTest::newRow("1 two words high first") << QVariant(100000) << 2 << 1 << true << Words{0x0001, 0x86A0};
     QTest::newRow("1 text two words") << QVariant("26") << 2 << 1 << true << Words{0x0000, 0x001A};
     QTest::newRow("2 one word") << QVariant(123.4) << 1 << 2 << true << Words{0x04D2};
     QTest::newRow("2 one word max") << QVariant(6553.5) << 1 << 2 << true << Words{0xFFFF};
@@ -198,8 +192,7 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("22 first part 256") << QVariant("256.0.0.1") << 2 << 22 << false << Words{0, 0};
     QTest::newRow("22 three parts") << QVariant("10.0.0") << 2 << 22 << true << Words{0x0A00, 0x0000};
     QTest::newRow("24") << QVariant("07-18 12:34") << 4 << 24 << true << Words{7, 18, 12, 34};
-    QTest::newRow("24 one digit month") << QVariant("7-18 12:34") << 4 << 24 << true
-                                        << Words{71, 81, 23, 4};
+    QTest::newRow("24 one digit month") << QVariant("7-18 12:34") << 4 << 24 << true << Words{71, 81, 23, 4};
     QTest::newRow("25") << QVariant("07-18") << 2 << 25 << true << Words{7, 18};
     QTest::newRow("26") << QVariant("12:34") << 2 << 26 << true << Words{12, 34};
     QTest::newRow("26 short count") << QVariant("12:34") << 1 << 26 << true << Words{12};
@@ -211,8 +204,7 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("36 short last group") << QVariant("12345") << 2 << 36 << true << Words{0x1234, 0x0005};
     QTest::newRow("36 seven digits") << QVariant("00CD123") << 2 << 36 << true << Words{0x00CD, 0x0123};
     QTest::newRow("36 not hex") << QVariant("zz12") << 1 << 36 << true << Words{0};
-    QTest::newRow("36 fifth group dropped") << QVariant("00010002000300040005") << 4 << 36 << true
-                                            << Words{1, 2, 3, 4};
+    QTest::newRow("36 fifth group dropped") << QVariant("00010002000300040005") << 4 << 36 << true << Words{1, 2, 3, 4};
 
     // Every numeric code refuses what its register cannot hold: nothing is filled.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -251,8 +243,7 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("12 no encoding") << QVariant(1.5) << 1 << 12 << false << Words{0};
     QTest::newRow("13 hundredths, no encoding") << QVariant(12.34) << 1 << 13 << false << Words{0};
     QTest::newRow("17 infinity, no encoding") << QVariant(inf) << 2 << 17 << false << Words{0, 0};
-    QTest::newRow("29 no encoding") << QVariant("23-07-18 12:34:56") << 6 << 29 << false
-                                    << Words{0, 0, 0, 0, 0, 0};
+    QTest::newRow("29 no encoding") << QVariant("23-07-18 12:34:56") << 6 << 29 << false << Words{0, 0, 0, 0, 0, 0};
     QTest::newRow("33 no encoding") << QVariant("x") << 7 << 33 << false << Words(7, 0);
 }
 

@@ -30,10 +30,7 @@ private:
     QString m_cwd;
 };
 
-void TestAppSetting::init()
-{
-    m_cwd = QDir::currentPath();
-}
+void TestAppSetting::init() { m_cwd = QDir::currentPath(); }
 
 void TestAppSetting::initialize_data()
 {
@@ -140,12 +137,11 @@ void TestAppSetting::loadReadsKeys_data()
     QTest::newRow("empty value") << QByteArray("[CommonSetting]\nMeterModel=\n") << 0 << 0 << "";
     QTest::newRow("fraction") << QByteArray("[ModbusRTUSetting]\nBaudRate=9600.5\n") << 0 << 0 << "";
     QTest::newRow("garbage") << QByteArray("\x01\x02[[[=\n\xff\xfe") << 0 << 0 << "";
-    QTest::newRow("truncated") << QByteArray("[ModbusRTUSetting]\nBaudRate=19200\n[ModbusTCPSett")
-                               << 0 << 19200 << "";
-    QTest::newRow("full")
-        << QByteArray("[CommonSetting]\nMeterModel=2\nConnectWay=1\n[ModbusRTUSetting]\nBaudRate=38400\n"
-                      "[ModbusTCPSetting]\nIpAddress=10.0.0.2\n")
-        << 2 << 38400 << "10.0.0.2";
+    QTest::newRow("truncated") << QByteArray("[ModbusRTUSetting]\nBaudRate=19200\n[ModbusTCPSett") << 0 << 19200 << "";
+    QTest::newRow("full") << QByteArray(
+        "[CommonSetting]\nMeterModel=2\nConnectWay=1\n[ModbusRTUSetting]\nBaudRate=38400\n"
+        "[ModbusTCPSetting]\nIpAddress=10.0.0.2\n")
+                          << 2 << 38400 << "10.0.0.2";
 }
 
 void TestAppSetting::loadReadsKeys()

@@ -44,8 +44,8 @@ void TestCustomizeFile::valueRules_data()
     QTest::newRow("bool") << QByteArray(R"({"CommonSetting": {"MeterModel": true}})") << 0 << 0 << "";
     QTest::newRow("too big") << QByteArray(R"({"CommonSetting": {"MeterModel": 4294967296}})") << 0 << 0 << "";
     QTest::newRow("no tcp") << QByteArray(R"({"CommonSetting": {"MeterModel": 2}})") << 2 << 0 << "";
-    QTest::newRow("tcp") << QByteArray(R"({"ModbusTCPSetting": {"IpAddress": "10.0.0.9", "PortNum": 502}})")
-                         << 0 << 502 << "10.0.0.9";
+    QTest::newRow("tcp") << QByteArray(R"({"ModbusTCPSetting": {"IpAddress": "10.0.0.9", "PortNum": 502}})") << 0 << 502
+                         << "10.0.0.9";
     QTest::newRow("address not text") << QByteArray(R"({"ModbusTCPSetting": {"IpAddress": 10}})") << 0 << 0 << "";
     QTest::newRow("not an object") << QByteArray("7") << 0 << 0 << "";
 }

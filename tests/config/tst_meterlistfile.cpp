@@ -53,29 +53,28 @@ IniSetting tcpSetting(int port = 502)
     return s;
 }
 
-const QByteArray oneDevice =
-    "[\n"
-    "    {\n"
-    "        \"connectWay\": \"MODBUS_TCP\",\n"
-    "        \"modbusCommonSetting\": {\n"
-    "            \"scanRate\": 1000,\n"
-    "            \"timeout\": 500\n"
-    "        },\n"
-    "        \"modbusRTUSetting\": {\n"
-    "            \"baudRate\": 9600,\n"
-    "            \"comNum\": 3,\n"
-    "            \"parity\": \"EVEN\",\n"
-    "            \"slaveAddress\": 1\n"
-    "        },\n"
-    "        \"modbusTCPSetting\": {\n"
-    "            \"ipAddress\": \"192.168.1.20\",\n"
-    "            \"portNum\": 502,\n"
-    "            \"unitId\": 1\n"
-    "        },\n"
-    "        \"model\": \"OVRIDCEV\",\n"
-    "        \"name\": \"EV 1\"\n"
-    "    }\n"
-    "]\n";
+const QByteArray oneDevice = "[\n"
+                             "    {\n"
+                             "        \"connectWay\": \"MODBUS_TCP\",\n"
+                             "        \"modbusCommonSetting\": {\n"
+                             "            \"scanRate\": 1000,\n"
+                             "            \"timeout\": 500\n"
+                             "        },\n"
+                             "        \"modbusRTUSetting\": {\n"
+                             "            \"baudRate\": 9600,\n"
+                             "            \"comNum\": 3,\n"
+                             "            \"parity\": \"EVEN\",\n"
+                             "            \"slaveAddress\": 1\n"
+                             "        },\n"
+                             "        \"modbusTCPSetting\": {\n"
+                             "            \"ipAddress\": \"192.168.1.20\",\n"
+                             "            \"portNum\": 502,\n"
+                             "            \"unitId\": 1\n"
+                             "        },\n"
+                             "        \"model\": \"OVRIDCEV\",\n"
+                             "        \"name\": \"EV 1\"\n"
+                             "    }\n"
+                             "]\n";
 
 } // namespace
 
@@ -144,8 +143,8 @@ void TestMeterListFile::emptyNameRefusedBeforeOpening()
 {
     MeterListFile().addMeter(tcpSetting(), "");
     MeterListFile().updateMeter(0, tcpSetting(), "", "EV 1");
-    QCOMPARE(m_refusals, (QStringList{"Empty Device Name Detected, Add Failed!",
-                                      "Empty Device Name Detected, Update Failed!"}));
+    QCOMPARE(m_refusals,
+             (QStringList{"Empty Device Name Detected, Add Failed!", "Empty Device Name Detected, Update Failed!"}));
     QVERIFY(!QFileInfo::exists(m_folder->filePath("settings.json")));
 }
 
@@ -273,11 +272,14 @@ void TestMeterListFile::valueRules_data()
     QTest::addColumn<int>("parity");
     QTest::addColumn<QString>("name");
     QTest::newRow("9600.0") << QByteArray(R"({"modbusRTUSetting": {"baudRate": 9600.0}})") << 3 << 1 << 9600 << 3 << "";
-    QTest::newRow("string baud") << QByteArray(R"({"modbusRTUSetting": {"baudRate": "9600"}})") << 3 << 1 << 0 << 3 << "";
+    QTest::newRow("string baud") << QByteArray(R"({"modbusRTUSetting": {"baudRate": "9600"}})") << 3 << 1 << 0 << 3
+                                 << "";
     QTest::newRow("9600.5") << QByteArray(R"({"modbusRTUSetting": {"baudRate": 9600.5}})") << 3 << 1 << 0 << 3 << "";
-    QTest::newRow("out of range") << QByteArray(R"({"modbusRTUSetting": {"baudRate": 3000000000}})") << 3 << 1 << 0 << 3 << "";
+    QTest::newRow("out of range") << QByteArray(R"({"modbusRTUSetting": {"baudRate": 3000000000}})") << 3 << 1 << 0 << 3
+                                  << "";
     QTest::newRow("no rtu") << QByteArray(R"({"name": "x", "model": "VANTRELMV4"})") << 1 << 1 << 0 << 3 << "x";
-    QTest::newRow("model case") << QByteArray(R"({"model": "vantrelxv3", "connectWay": "MODBUS_RTU"})") << 3 << 0 << 0 << 3 << "";
+    QTest::newRow("model case") << QByteArray(R"({"model": "vantrelxv3", "connectWay": "MODBUS_RTU"})") << 3 << 0 << 0
+                                << 3 << "";
     QTest::newRow("rtu not object") << QByteArray(R"({"modbusRTUSetting": 5, "name": 7})") << 3 << 1 << 0 << 3 << "";
     QTest::newRow("parity odd") << QByteArray(R"({"modbusRTUSetting": {"parity": "ODD"}})") << 3 << 1 << 0 << 2 << "";
 }
@@ -348,9 +350,9 @@ void TestMeterListFile::unknownMembers()
     const QJsonArray array = QJsonDocument::fromJson(content()).array();
     QCOMPARE(array.at(0).toObject().value("note").toString(), QStringLiteral("keep"));
     QVERIFY(!array.at(1).toObject().contains("extra"));
-    QCOMPARE(array.at(1).toObject().keys(),
-             (QStringList{"connectWay", "modbusCommonSetting", "modbusRTUSetting", "modbusTCPSetting",
-                          "model", "name"}));
+    QCOMPARE(
+        array.at(1).toObject().keys(),
+        (QStringList{"connectWay", "modbusCommonSetting", "modbusRTUSetting", "modbusTCPSetting", "model", "name"}));
 }
 
 void TestMeterListFile::sampleFileIsEmptyList()

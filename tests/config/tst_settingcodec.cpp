@@ -21,22 +21,38 @@ void TestSettingCodec::textToCode_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("code");
-    QTest::newRow("model X") << "model" << "VANTRELXV3" << 0;
-    QTest::newRow("model M") << "model" << "VANTRELMV4" << 1;
-    QTest::newRow("model EV") << "model" << "OVRIDCEV" << 2;
-    QTest::newRow("model AUTO") << "model" << "AUTO" << 3;
-    QTest::newRow("model lower") << "model" << "vantrelxv3" << 3;
-    QTest::newRow("model empty") << "model" << "" << 3;
-    QTest::newRow("model blank") << "model" << " VANTRELXV3" << 3;
-    QTest::newRow("way RTU") << "way" << "MODBUS_RTU" << 0;
-    QTest::newRow("way TCP") << "way" << "MODBUS_TCP" << 1;
-    QTest::newRow("way lower") << "way" << "modbus_rtu" << 1;
-    QTest::newRow("way empty") << "way" << "" << 1;
-    QTest::newRow("parity NONE1") << "parity" << "NONE1" << 0;
-    QTest::newRow("parity NONE2") << "parity" << "NONE2" << 1;
-    QTest::newRow("parity ODD") << "parity" << "ODD" << 2;
-    QTest::newRow("parity EVEN") << "parity" << "EVEN" << 3;
-    QTest::newRow("parity other") << "parity" << "MARK" << 3;
+    QTest::newRow("model X") << "model"
+                             << "VANTRELXV3" << 0;
+    QTest::newRow("model M") << "model"
+                             << "VANTRELMV4" << 1;
+    QTest::newRow("model EV") << "model"
+                              << "OVRIDCEV" << 2;
+    QTest::newRow("model AUTO") << "model"
+                                << "AUTO" << 3;
+    QTest::newRow("model lower") << "model"
+                                 << "vantrelxv3" << 3;
+    QTest::newRow("model empty") << "model"
+                                 << "" << 3;
+    QTest::newRow("model blank") << "model"
+                                 << " VANTRELXV3" << 3;
+    QTest::newRow("way RTU") << "way"
+                             << "MODBUS_RTU" << 0;
+    QTest::newRow("way TCP") << "way"
+                             << "MODBUS_TCP" << 1;
+    QTest::newRow("way lower") << "way"
+                               << "modbus_rtu" << 1;
+    QTest::newRow("way empty") << "way"
+                               << "" << 1;
+    QTest::newRow("parity NONE1") << "parity"
+                                  << "NONE1" << 0;
+    QTest::newRow("parity NONE2") << "parity"
+                                  << "NONE2" << 1;
+    QTest::newRow("parity ODD") << "parity"
+                                << "ODD" << 2;
+    QTest::newRow("parity EVEN") << "parity"
+                                 << "EVEN" << 3;
+    QTest::newRow("parity other") << "parity"
+                                  << "MARK" << 3;
 }
 
 void TestSettingCodec::textToCode()
@@ -101,13 +117,20 @@ void TestSettingCodec::normalizeIpAddress_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("zeros") << "192.000.002.010" << "192.0.2.10";
-    QTest::newRow("mixed") << "198.051.100.007" << "198.51.100.7";
-    QTest::newRow("all zero") << "0.0.0.0" << "0.0.0.0";
-    QTest::newRow("unchanged") << "192.0.2.100" << "192.0.2.100";
-    QTest::newRow("double zero") << "00" << "0";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("not an address") << "host-007" << "host-7";
+    QTest::newRow("zeros") << "192.000.002.010"
+                           << "192.0.2.10";
+    QTest::newRow("mixed") << "198.051.100.007"
+                           << "198.51.100.7";
+    QTest::newRow("all zero") << "0.0.0.0"
+                              << "0.0.0.0";
+    QTest::newRow("unchanged") << "192.0.2.100"
+                               << "192.0.2.100";
+    QTest::newRow("double zero") << "00"
+                                 << "0";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("not an address") << "host-007"
+                                    << "host-7";
 }
 
 void TestSettingCodec::normalizeIpAddress()

@@ -10,24 +10,24 @@
 
 namespace MdnsTestMessages {
 
-inline void put16(QByteArray& m, std::uint16_t v)
+inline void put16(QByteArray &m, std::uint16_t v)
 {
     m.append(char(v >> 8));
     m.append(char(v & 0xFF));
 }
 
-inline void put32(QByteArray& m, std::uint32_t v)
+inline void put32(QByteArray &m, std::uint32_t v)
 {
     put16(m, std::uint16_t(v >> 16));
     put16(m, std::uint16_t(v & 0xFFFF));
 }
 
-inline QByteArray header(std::uint16_t id, std::uint16_t questions, std::uint16_t answers,
-                         std::uint16_t authority = 0, std::uint16_t additional = 0)
+inline QByteArray header(std::uint16_t id, std::uint16_t questions, std::uint16_t answers, std::uint16_t authority = 0,
+                         std::uint16_t additional = 0)
 {
     QByteArray m;
     put16(m, id);
-    put16(m, 0x8400);   // response, authoritative
+    put16(m, 0x8400); // response, authoritative
     put16(m, questions);
     put16(m, answers);
     put16(m, authority);
@@ -36,10 +36,10 @@ inline QByteArray header(std::uint16_t id, std::uint16_t questions, std::uint16_
 }
 
 // Labels of a dotted name, ending with a zero byte.
-inline QByteArray name(const QByteArray& dotted)
+inline QByteArray name(const QByteArray &dotted)
 {
     QByteArray m;
-    for (const QByteArray& label : dotted.split('.')) {
+    for (const QByteArray &label : dotted.split('.')) {
         if (label.isEmpty())
             continue;
         m.append(char(label.size()));
@@ -56,8 +56,8 @@ inline QByteArray pointer(int offset)
     return m;
 }
 
-inline void record(QByteArray& m, const QByteArray& owner, std::uint16_t type,
-                   const QByteArray& data, std::uint16_t cls = 0x8001, std::uint32_t ttl = 120)
+inline void record(QByteArray &m, const QByteArray &owner, std::uint16_t type, const QByteArray &data,
+                   std::uint16_t cls = 0x8001, std::uint32_t ttl = 120)
 {
     m.append(owner);
     put16(m, type);
@@ -67,10 +67,10 @@ inline void record(QByteArray& m, const QByteArray& owner, std::uint16_t type,
     m.append(data);
 }
 
-inline QByteArray txtStrings(const QList<QByteArray>& strings)
+inline QByteArray txtStrings(const QList<QByteArray> &strings)
 {
     QByteArray m;
-    for (const QByteArray& s : strings) {
+    for (const QByteArray &s : strings) {
         m.append(char(s.size()));
         m.append(s);
     }
@@ -78,21 +78,21 @@ inline QByteArray txtStrings(const QList<QByteArray>& strings)
 }
 
 // Offsets inside realShapedReply(), used by the tests that read it.
-constexpr int kServiceNameOffset = 12;   // "_sftp-ssh._tcp.local." in the question
-constexpr int kTcpLocalOffset = 22;      // "_tcp.local." inside it
-constexpr int kLocalOffset = 27;         // "local." inside it
+constexpr int kServiceNameOffset = 12; // "_sftp-ssh._tcp.local." in the question
+constexpr int kTcpLocalOffset = 22;    // "_tcp.local." inside it
+constexpr int kLocalOffset = 27;       // "local." inside it
 
 // A DNS-SD answer as a device sends it: the question echoed, a PTR answer to
 // the instance, and SRV, TXT, A and AAAA records in the additional section,
 // every name after the first compressed.
-inline QByteArray realShapedReply(std::uint16_t id, const QByteArray& instance = "MyMeter")
+inline QByteArray realShapedReply(std::uint16_t id, const QByteArray &instance = "MyMeter")
 {
     QByteArray m = header(id, 1, 1, 0, 4);
     m.append(name("_sftp-ssh._tcp.local."));
     put16(m, 12);
     put16(m, 0x0001);
     // PTR: owner points at the question's name; target instance + pointer.
-    const int instanceOffset = m.size() + 2 + 10;   // where the target name will start
+    const int instanceOffset = m.size() + 2 + 10; // where the target name will start
     record(m, pointer(kServiceNameOffset), 12,
            QByteArray(1, char(instance.size())) + instance + pointer(kServiceNameOffset));
     // SRV 0 0 22 meter.local.

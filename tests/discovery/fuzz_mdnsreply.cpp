@@ -22,31 +22,27 @@ void require(bool condition)
 }
 
 // A heap text buffer of exactly capacity bytes.
-struct TextBuffer {
-    explicit TextBuffer(std::size_t capacity)
-        : bytes(new char[capacity ? capacity : 1])
-        , capacity(capacity)
-    {
-    }
+struct TextBuffer
+{
+    explicit TextBuffer(std::size_t capacity) : bytes(new char[capacity ? capacity : 1]), capacity(capacity) {}
     std::unique_ptr<char[]> bytes;
     std::size_t capacity;
 };
 
-void checkText(const MdnsText& text, const TextBuffer& buffer)
+void checkText(const MdnsText &text, const TextBuffer &buffer)
 {
     require(text.length <= buffer.capacity);
     require(text.length == 0 || text.text == buffer.bytes.get());
 }
 
-int onRecord(int, const sockaddr*, std::size_t, int section, std::uint16_t, std::uint16_t,
-             std::uint16_t, std::uint32_t, const void* message, std::size_t size,
-             std::size_t nameOffset, std::size_t nameLength, std::size_t dataOffset,
-             std::size_t dataLength, void* userData)
+int onRecord(int, const sockaddr *, std::size_t, int section, std::uint16_t, std::uint16_t, std::uint16_t,
+             std::uint32_t, const void *message, std::size_t size, std::size_t nameOffset, std::size_t nameLength,
+             std::size_t dataOffset, std::size_t dataLength, void *userData)
 {
     require(section >= kMdnsSectionAnswer && section <= kMdnsSectionAdditional);
     require(nameOffset <= size && nameLength <= size - nameOffset);
     require(dataOffset <= size && dataLength <= size - dataOffset);
-    ++*static_cast<std::size_t*>(userData);
+    ++*static_cast<std::size_t *>(userData);
 
     for (std::size_t capacity : {std::size_t(0), std::size_t(3), std::size_t(256)}) {
         TextBuffer text(capacity);
@@ -65,7 +61,7 @@ int onRecord(int, const sockaddr*, std::size_t, int section, std::uint16_t, std:
     std::unique_ptr<MdnsTxtPair[]> pairs(new MdnsTxtPair[4]);
     const std::size_t count = parseTxtRecord(message, size, dataOffset, dataLength, pairs.get(), 4);
     require(count <= 4);
-    const char* begin = static_cast<const char*>(message);
+    const char *begin = static_cast<const char *>(message);
     for (std::size_t i = 0; i < count; ++i) {
         require(pairs[i].key.text >= begin && pairs[i].key.text + pairs[i].key.length <= begin + size);
         require(pairs[i].value.text >= begin && pairs[i].value.text + pairs[i].value.length <= begin + size);
@@ -75,7 +71,7 @@ int onRecord(int, const sockaddr*, std::size_t, int section, std::uint16_t, std:
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     std::unique_ptr<unsigned char[]> message(new unsigned char[size ? size : 1]);
     if (size)
@@ -88,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     from.sin_addr.s_addr = htonl(0xC0A80114);
 
     std::size_t handed = 0;
-    const std::size_t accepted = walkMdnsReply(-1, reinterpret_cast<sockaddr*>(&from), sizeof from,
-                                               message.get(), size, onRecord, &handed, 0);
+    const std::size_t accepted = walkMdnsReply(-1, reinterpret_cast<sockaddr *>(&from), sizeof from, message.get(),
+                                               size, onRecord, &handed, 0);
     require(accepted == handed);
     if (size >= 2)
-        walkMdnsReply(-1, reinterpret_cast<sockaddr*>(&from), sizeof from, message.get(), size,
-                      onRecord, &handed, readBigEndian16(message.get()));
+        walkMdnsReply(-1, reinterpret_cast<sockaddr *>(&from), sizeof from, message.get(), size, onRecord, &handed,
+                      readBigEndian16(message.get()));
 
     // Names from each of the first offsets, into a small and a large buffer.
     for (std::size_t start = 0; start < size && start < 48; ++start) {
@@ -117,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<unsigned char[]> out(new unsigned char[capacity ? capacity : 1]);
         DnsNameContext context;
         std::memset(&context, 0, sizeof context);
-        const char* name = reinterpret_cast<const char*>(data + 1);
+        const char *name = reinterpret_cast<const char *>(data + 1);
         const auto first = writeDnsName(out.get(), capacity, 0, name, size - 1, &context);
         if (first) {
             require(*first <= capacity);

@@ -12,19 +12,19 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<Bytes> readSeeds(const std::string& folder)
+std::vector<Bytes> readSeeds(const std::string &folder)
 {
     std::vector<Bytes> seeds;
-    DIR* dir = opendir(folder.c_str());
+    DIR *dir = opendir(folder.c_str());
     if (!dir)
         return seeds;
-    while (dirent* entry = readdir(dir)) {
+    while (dirent *entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name.size() < 4 || name.compare(name.size() - 4, 4, ".bin") != 0)
             continue;
@@ -37,7 +37,7 @@ std::vector<Bytes> readSeeds(const std::string& folder)
 
 // One to four edits of the kinds that break DNS messages: flipped bits,
 // pointer and length bytes, cut ends, repeated and inserted pieces.
-Bytes mutate(Bytes input, std::mt19937& random)
+Bytes mutate(Bytes input, std::mt19937 &random)
 {
     static const std::uint8_t interesting[] = {0x00, 0x01, 0x3F, 0x40, 0x7F, 0xC0, 0xC1, 0xFF};
     const int edits = 1 + int(random() % 4);
@@ -82,7 +82,7 @@ Bytes mutate(Bytes input, std::mt19937& random)
 
 } // namespace
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     if (argc < 3) {
         std::fprintf(stderr, "usage: %s <runs> <seed folder>\n", argv[0]);
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no seed files in %s\n", argv[2]);
         return 2;
     }
-    for (const Bytes& seed : pool)
+    for (const Bytes &seed : pool)
         LLVMFuzzerTestOneInput(seed.data(), seed.size());
     LLVMFuzzerTestOneInput(nullptr, 0);
 
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     for (long i = 0; i < runs; ++i) {
         // Mostly from the seeds, sometimes from an earlier mutant, so edits
         // pile up; the pool stays small.
-        const Bytes& parent = (random() % 4 == 0) ? pool[random() % pool.size()] : pool[random() % seedCount];
+        const Bytes &parent = (random() % 4 == 0) ? pool[random() % pool.size()] : pool[random() % seedCount];
         Bytes input = mutate(parent, random);
         LLVMFuzzerTestOneInput(input.data(), input.size());
         if (pool.size() < seedCount + 256)

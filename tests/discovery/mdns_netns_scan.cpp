@@ -26,11 +26,11 @@ namespace {
 
 bool onlyTestInterfaces()
 {
-    ifaddrs* list = nullptr;
+    ifaddrs *list = nullptr;
     if (getifaddrs(&list) != 0)
         return false;
     bool ok = true;
-    for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    for (ifaddrs *entry = list; entry; entry = entry->ifa_next) {
         const std::string name = entry->ifa_name ? entry->ifa_name : "";
         if (name != "lo" && name != "v0" && name != "v1")
             ok = false;
@@ -56,7 +56,7 @@ std::vector<unsigned char> answer()
     std::vector<unsigned char> m(2048);
     const unsigned char header[12] = {0, 0, 0x84, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     std::memcpy(m.data(), header, 12);
-    DnsNameContext context {};
+    DnsNameContext context{};
     std::size_t at = *writeDnsName(m.data(), m.size(), 12, "_sftp-ssh._tcp.local.", 21, &context);
     const unsigned char fixed[10] = {0, 12, 0, 1, 0, 0, 0, 120, 0, 0};
     std::memcpy(m.data() + at, fixed, 10);
@@ -78,21 +78,21 @@ int main()
 
     // Responder on v1: listens on the groups, answers from its own addresses.
     const int listen4 = reusableSocket(AF_INET);
-    sockaddr_in any4 {};
+    sockaddr_in any4{};
     any4.sin_family = AF_INET;
     any4.sin_port = htons(kMdnsPort);
-    bind(listen4, reinterpret_cast<sockaddr*>(&any4), sizeof any4);
-    ip_mreq group4 {};
+    bind(listen4, reinterpret_cast<sockaddr *>(&any4), sizeof any4);
+    ip_mreq group4{};
     group4.imr_multiaddr = mdnsMulticastDestination().ipv4.sin_addr;
     inet_pton(AF_INET, "10.9.0.2", &group4.imr_interface);
     setsockopt(listen4, IPPROTO_IP, IP_ADD_MEMBERSHIP, &group4, sizeof group4);
 
     const int listen6 = reusableSocket(AF_INET6);
-    sockaddr_in6 any6 {};
+    sockaddr_in6 any6{};
     any6.sin6_family = AF_INET6;
     any6.sin6_port = htons(kMdnsPort);
-    bind(listen6, reinterpret_cast<sockaddr*>(&any6), sizeof any6);
-    ipv6_mreq group6 {};
+    bind(listen6, reinterpret_cast<sockaddr *>(&any6), sizeof any6);
+    ipv6_mreq group6{};
     group6.ipv6mr_multiaddr = mdnsMulticastDestination().ipv6.sin6_addr;
     group6.ipv6mr_interface = if_nametoindex("v1");
     setsockopt(listen6, IPPROTO_IPV6, IPV6_ADD_MEMBERSHIP, &group6, sizeof group6);
@@ -100,13 +100,13 @@ int main()
     const int reply4 = reusableSocket(AF_INET);
     sockaddr_in from4 = any4;
     inet_pton(AF_INET, "10.9.0.2", &from4.sin_addr);
-    bind(reply4, reinterpret_cast<sockaddr*>(&from4), sizeof from4);
+    bind(reply4, reinterpret_cast<sockaddr *>(&from4), sizeof from4);
     const int reply6 = reusableSocket(AF_INET6);
     sockaddr_in6 from6 = any6;
     inet_pton(AF_INET6, "fd09::2", &from6.sin6_addr);
-    bind(reply6, reinterpret_cast<sockaddr*>(&from6), sizeof from6);
+    bind(reply6, reinterpret_cast<sockaddr *>(&from6), sizeof from6);
 
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     std::set<std::string> queriedFrom;
     std::thread responder([&] {
         const std::vector<unsigned char> reply = answer();
@@ -120,21 +120,21 @@ int main()
                 if (!readable[i])
                     continue;
                 unsigned char query[2048];
-                sockaddr_storage sender {};
+                sockaddr_storage sender{};
                 socklen_t length = sizeof sender;
-                const ssize_t n = recvfrom(listening[i], query, sizeof query, 0,
-                                           reinterpret_cast<sockaddr*>(&sender), &length);
+                const ssize_t n = recvfrom(listening[i], query, sizeof query, 0, reinterpret_cast<sockaddr *>(&sender),
+                                           &length);
                 // Only the scan's question is answered; the query asks for a
                 // unicast answer, so it goes straight back to the sender.
                 if (n != 38 || std::memcmp(query + 12, "\x09_sftp-ssh", 10) != 0)
                     continue;
                 char text[INET6_ADDRSTRLEN] = "";
                 if (sender.ss_family == AF_INET)
-                    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(&sender)->sin_addr, text, sizeof text);
+                    inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&sender)->sin_addr, text, sizeof text);
                 else
-                    inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(&sender)->sin6_addr, text, sizeof text);
+                    inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 *>(&sender)->sin6_addr, text, sizeof text);
                 queriedFrom.insert(text);
-                sendto(replying[i], reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&sender), length);
+                sendto(replying[i], reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&sender), length);
             }
         }
     });
@@ -144,7 +144,7 @@ int main()
     stop = true;
     responder.join();
 
-    for (const std::string& sender : queriedFrom)
+    for (const std::string &sender : queriedFrom)
         std::printf("QUERY %s\n", sender.c_str());
     const QVector<QString> ips = adapter.ipList();
     const QVector<QString> names = adapter.nameList();

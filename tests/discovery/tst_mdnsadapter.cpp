@@ -29,11 +29,11 @@ namespace {
 const QByteArray kScanQuery = QByteArray::fromHex(
     "000000000001000000000000095f736674702d737368045f746370056c6f63616c00000c8001");
 
-NetworkAdapterAddress ipv4Address(const char* text, bool up = true)
+NetworkAdapterAddress ipv4Address(const char *text, bool up = true)
 {
     NetworkAdapterAddress entry;
     entry.adapterUp = up;
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     inet_pton(AF_INET, text, &a.sin_addr);
     std::memcpy(&entry.address, &a, sizeof a);
@@ -41,12 +41,12 @@ NetworkAdapterAddress ipv4Address(const char* text, bool up = true)
     return entry;
 }
 
-NetworkAdapterAddress ipv6Address(const char* text, unsigned scope, bool preferred)
+NetworkAdapterAddress ipv6Address(const char *text, unsigned scope, bool preferred)
 {
     NetworkAdapterAddress entry;
     entry.adapterUp = true;
     entry.preferred = preferred;
-    sockaddr_in6 a {};
+    sockaddr_in6 a{};
     a.sin6_family = AF_INET6;
     a.sin6_scope_id = scope;
     inet_pton(AF_INET6, text, &a.sin6_addr);
@@ -59,31 +59,31 @@ NetworkAdapterAddress ipv6Address(const char* text, unsigned scope, bool preferr
 // link-local, tentative, ::1 and the mapped IPv4 loopback.
 std::vector<NetworkAdapterAddress> unusableAddresses()
 {
-    return {ipv4Address("127.0.0.1"), ipv4Address("127.0.0.9", false),
+    return {ipv4Address("127.0.0.1"),        ipv4Address("127.0.0.9", false),
             ipv6Address("fe80::1", 1, true), ipv6Address("fd00::5", 0, false),
-            ipv6Address("::1", 0, true), ipv6Address("::ffff:127.0.0.1", 0, true)};
+            ipv6Address("::1", 0, true),     ipv6Address("::ffff:127.0.0.1", 0, true)};
 }
 
 // A device stand-in on 127.0.0.1: records every query and answers by script.
 class Responder
 {
 public:
-    struct Reply {
+    struct Reply
+    {
         int delayMs;
         QByteArray bytes;
     };
-    using Script = std::function<std::vector<Reply>(const QByteArray& sender)>;
+    using Script = std::function<std::vector<Reply>(const QByteArray &sender)>;
 
-    explicit Responder(Script script)
-        : script(std::move(script))
+    explicit Responder(Script script) : script(std::move(script))
     {
         socket = NetworkSocket::openUdpSocket(AF_INET);
-        sockaddr_in a {};
+        sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(socket, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::bind(socket, reinterpret_cast<sockaddr *>(&a), sizeof a);
         socklen_t len = sizeof address;
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &len);
+        ::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &len);
         worker = std::thread([this] { run(); });
     }
 
@@ -114,7 +114,8 @@ public:
     }
 
 private:
-    struct Pending {
+    struct Pending
+    {
         std::chrono::steady_clock::time_point due;
         sockaddr_in to;
         QByteArray bytes;
@@ -127,10 +128,10 @@ private:
             bool readable = false;
             if (NetworkSocket::waitReadable(&socket, 1, 20, &readable) > 0) {
                 char buffer[2048];
-                sockaddr_in from {};
+                sockaddr_in from{};
                 socklen_t len = sizeof from;
-                const ssize_t n = ::recvfrom(socket, buffer, sizeof buffer, 0,
-                                             reinterpret_cast<sockaddr*>(&from), &len);
+                const ssize_t n = ::recvfrom(socket, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from),
+                                             &len);
                 if (n > 0) {
                     char text[INET_ADDRSTRLEN];
                     inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
@@ -139,15 +140,16 @@ private:
                         querySenders.append(text);
                         queryBytes.append(QByteArray(buffer, int(n)));
                     }
-                    for (const Reply& r : script(text))
-                        pending.push_back({std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs), from, r.bytes});
+                    for (const Reply &r : script(text))
+                        pending.push_back(
+                            {std::chrono::steady_clock::now() + std::chrono::milliseconds(r.delayMs), from, r.bytes});
                 }
             }
             const auto now = std::chrono::steady_clock::now();
             for (auto it = pending.begin(); it != pending.end();) {
                 if (it->due <= now) {
                     ::sendto(socket, it->bytes.constData(), std::size_t(it->bytes.size()), 0,
-                             reinterpret_cast<const sockaddr*>(&it->to), sizeof it->to);
+                             reinterpret_cast<const sockaddr *>(&it->to), sizeof it->to);
                     it = pending.erase(it);
                 } else {
                     ++it;
@@ -158,16 +160,16 @@ private:
 
     Script script;
     int socket = -1;
-    sockaddr_in address {};
+    sockaddr_in address{};
     std::thread worker;
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     mutable std::mutex mutex;
     QList<QByteArray> querySenders;
     QList<QByteArray> queryBytes;
 };
 
 // A reply whose only PTR sits in the additional section behind an A answer.
-QByteArray ptrInAdditional(const QByteArray& instance)
+QByteArray ptrInAdditional(const QByteArray &instance)
 {
     QByteArray m = header(0, 0, 1, 0, 1);
     record(m, name("meter.local"), 1, QByteArray("\x0a\x00\x00\x01", 4));
@@ -175,7 +177,7 @@ QByteArray ptrInAdditional(const QByteArray& instance)
     return m;
 }
 
-QList<QPair<QString, QString>> answers(const MdnsAdapter& adapter)
+QList<QPair<QString, QString>> answers(const MdnsAdapter &adapter)
 {
     QList<QPair<QString, QString>> pairs;
     const QVector<QString> ips = adapter.ipList();
@@ -188,26 +190,26 @@ QList<QPair<QString, QString>> answers(const MdnsAdapter& adapter)
 
 // Hands every record of message to the adapter's callback as if it came from
 // sender (text address and port).
-void deliver(MdnsAdapter& adapter, const QByteArray& message, const char* senderAddress, int port)
+void deliver(MdnsAdapter &adapter, const QByteArray &message, const char *senderAddress, int port)
 {
-    sockaddr_storage from {};
+    sockaddr_storage from{};
     socklen_t length;
     if (std::strchr(senderAddress, ':')) {
-        auto* a = reinterpret_cast<sockaddr_in6*>(&from);
+        auto *a = reinterpret_cast<sockaddr_in6 *>(&from);
         a->sin6_family = AF_INET6;
         a->sin6_port = htons(std::uint16_t(port));
         inet_pton(AF_INET6, senderAddress, &a->sin6_addr);
         length = sizeof *a;
     } else {
-        auto* a = reinterpret_cast<sockaddr_in*>(&from);
+        auto *a = reinterpret_cast<sockaddr_in *>(&from);
         a->sin_family = AF_INET;
         a->sin_port = htons(std::uint16_t(port));
         inet_pton(AF_INET, senderAddress, &a->sin_addr);
         length = sizeof *a;
     }
     std::vector<unsigned char> exact(message.begin(), message.end());
-    walkMdnsReply(-1, reinterpret_cast<sockaddr*>(&from), length, exact.data(), exact.size(),
-                  &MdnsAdapter::onRecord, &adapter, 0);
+    walkMdnsReply(-1, reinterpret_cast<sockaddr *>(&from), length, exact.data(), exact.size(), &MdnsAdapter::onRecord,
+                  &adapter, 0);
 }
 
 } // namespace
@@ -230,7 +232,7 @@ void TestMdnsAdapter::scanCollectsAnswersOnEverySocket()
 {
     QByteArray oversize = realShapedReply(0, "TooBig");
     oversize.append(QByteArray(3000, '\0'));
-    Responder responder([&](const QByteArray& sender) -> std::vector<Responder::Reply> {
+    Responder responder([&](const QByteArray &sender) -> std::vector<Responder::Reply> {
         if (sender == "127.0.0.2")
             return {{0, realShapedReply(0, "Meter2")}, {50, ptrInAdditional("Extra")}, {100, oversize}};
         // The second answer comes well after the first: the scan must still
@@ -245,7 +247,7 @@ void TestMdnsAdapter::scanCollectsAnswersOnEverySocket()
         list.push_back(ipv4Address(QByteArray("127.0.0." + QByteArray::number(i)).constData()));
 
     MdnsAdapter adapter;
-    adapter.setAddressSource([&](std::vector<NetworkAdapterAddress>& out) {
+    adapter.setAddressSource([&](std::vector<NetworkAdapterAddress> &out) {
         out = list;
         return true;
     });
@@ -262,13 +264,13 @@ void TestMdnsAdapter::scanCollectsAnswersOnEverySocket()
     QCOMPARE(std::set<QByteArray>(senders.begin(), senders.end()).size(), std::size_t(32));
     QVERIFY(senders.contains("127.0.0.33"));
     QVERIFY(!senders.contains("127.0.0.34"));
-    for (const QByteArray& query : responder.queries())
+    for (const QByteArray &query : responder.queries())
         QCOMPARE(query.toHex(), kScanQuery.toHex());
 
     // Every PTR answer counts, in any section and twice from one device, with
     // the address the answer came from; the oversize datagram and the other
     // record types add nothing.
-    const QList<QPair<QString, QString>> expected {
+    const QList<QPair<QString, QString>> expected{
         {"127.0.0.1", "Extra"}, {"127.0.0.1", "Meter2"}, {"127.0.0.1", "Meter3"}, {"127.0.0.1", "Meter3"}};
     QCOMPARE(answers(adapter), expected);
     QCOMPARE(adapter.ipList().size(), adapter.nameList().size());
@@ -286,7 +288,7 @@ void TestMdnsAdapter::noUsableAddress()
 {
     QFETCH(bool, listed);
     MdnsAdapter adapter;
-    adapter.setAddressSource([&](std::vector<NetworkAdapterAddress>& out) {
+    adapter.setAddressSource([&](std::vector<NetworkAdapterAddress> &out) {
         out = unusableAddresses();
         return listed;
     });
@@ -299,7 +301,7 @@ void TestMdnsAdapter::noUsableAddress()
     QVERIFY(timer.elapsed() < 1000);
     QVERIFY(adapter.ipList().isEmpty());
     QVERIFY(adapter.nameList().isEmpty());
-    MdnsQuestion question {kDnsTypePtr, "_sftp-ssh._tcp.local.", 21};
+    MdnsQuestion question{kDnsTypePtr, "_sftp-ssh._tcp.local.", 21};
     QCOMPARE(adapter.query(&question, 1), -1);
 }
 
@@ -309,9 +311,9 @@ void TestMdnsAdapter::socketsOnlyForUsableAddresses()
     list.push_back(ipv4Address("127.0.0.2"));
     int sockets[4] = {-1, -1, -1, -1};
     QCOMPARE(openMdnsClientSockets(sockets, 4, 0, list), 1);
-    sockaddr_in bound {};
+    sockaddr_in bound{};
     socklen_t len = sizeof bound;
-    QCOMPARE(::getsockname(sockets[0], reinterpret_cast<sockaddr*>(&bound), &len), 0);
+    QCOMPARE(::getsockname(sockets[0], reinterpret_cast<sockaddr *>(&bound), &len), 0);
     char text[INET_ADDRSTRLEN];
     QCOMPARE(QByteArray(inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text)), QByteArray("127.0.0.2"));
     QVERIFY(bound.sin_port != 0);
@@ -320,15 +322,15 @@ void TestMdnsAdapter::socketsOnlyForUsableAddresses()
     QCOMPARE(openMdnsClientSockets(sockets, 0, 0, list), 0);
 
     char buffer[64];
-    const MdnsText shown = addressToText(buffer, sizeof buffer, reinterpret_cast<sockaddr*>(&bound), sizeof bound);
+    const MdnsText shown = addressToText(buffer, sizeof buffer, reinterpret_cast<sockaddr *>(&bound), sizeof bound);
     QVERIFY(QByteArray(shown.text, int(shown.length)).startsWith("127.0.0.2:"));
-    sockaddr_in6 v6 {};
+    sockaddr_in6 v6{};
     v6.sin6_family = AF_INET6;
     v6.sin6_port = htons(5353);
     inet_pton(AF_INET6, "fd00::20", &v6.sin6_addr);
-    const MdnsText shown6 = addressToText(buffer, sizeof buffer, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    const MdnsText shown6 = addressToText(buffer, sizeof buffer, reinterpret_cast<sockaddr *>(&v6), sizeof v6);
     QCOMPARE(QByteArray(shown6.text, int(shown6.length)), QByteArray("[fd00::20]:5353"));
-    const MdnsText cut = addressToText(buffer, 6, reinterpret_cast<sockaddr*>(&v6), sizeof v6);
+    const MdnsText cut = addressToText(buffer, 6, reinterpret_cast<sockaddr *>(&v6), sizeof v6);
     QCOMPARE(QByteArray(cut.text, int(cut.length)), QByteArray("[fd00"));
 }
 
@@ -336,10 +338,11 @@ void TestMdnsAdapter::recordCallback_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QString>("sender");
-    QTest::addColumn<QStringList>("expected");   // "address name" per entry
+    QTest::addColumn<QStringList>("expected"); // "address name" per entry
 
-    QTest::newRow("PTR answer from IPv4") << realShapedReply(0) << "192.168.1.20" << QStringList {"192.168.1.20 MyMeter"};
-    QTest::newRow("PTR answer from IPv6") << realShapedReply(0) << "fd00::20" << QStringList {"fd00::20 MyMeter"};
+    QTest::newRow("PTR answer from IPv4")
+        << realShapedReply(0) << "192.168.1.20" << QStringList{"192.168.1.20 MyMeter"};
+    QTest::newRow("PTR answer from IPv6") << realShapedReply(0) << "fd00::20" << QStringList{"fd00::20 MyMeter"};
 
     QByteArray others = header(0, 0, 4);
     QByteArray srv(6, '\0');
@@ -348,15 +351,15 @@ void TestMdnsAdapter::recordCallback_data()
     record(others, name("MyMeter._sftp-ssh._tcp.local"), 16, txtStrings({"a=1"}));
     record(others, name("meter.local"), 1, QByteArray(4, '\1'));
     record(others, name("meter.local"), 28, QByteArray(16, '\1'));
-    QTest::newRow("SRV, TXT, A and AAAA change nothing") << others << "192.168.1.20" << QStringList {};
+    QTest::newRow("SRV, TXT, A and AAAA change nothing") << others << "192.168.1.20" << QStringList{};
 
     QByteArray shortPtr = header(0, 0, 1);
     record(shortPtr, name("_sftp-ssh._tcp.local"), 12, QByteArray(1, '\0'));
-    QTest::newRow("PTR with one data byte") << shortPtr << "192.168.1.20" << QStringList {};
+    QTest::newRow("PTR with one data byte") << shortPtr << "192.168.1.20" << QStringList{};
 
     QByteArray plain = header(0, 0, 1);
     record(plain, name("_sftp-ssh._tcp.local"), 12, name("plain"));
-    QTest::newRow("target of one label") << plain << "10.1.2.3" << QStringList {"10.1.2.3 plain"};
+    QTest::newRow("target of one label") << plain << "10.1.2.3" << QStringList{"10.1.2.3 plain"};
 }
 
 void TestMdnsAdapter::recordCallback()
@@ -371,7 +374,9 @@ void TestMdnsAdapter::recordCallback()
         got << adapter.ipList()[i] + " " + adapter.nameList()[i];
     QCOMPARE(got, expected);
     // Without user data nothing is kept, and the walk is never stopped.
-    QCOMPARE(MdnsAdapter::onRecord(-1, nullptr, 0, 1, 0, 12, 1, 0, message.constData(), std::size_t(message.size()), 0, 0, 0, 0, nullptr), 0);
+    QCOMPARE(MdnsAdapter::onRecord(-1, nullptr, 0, 1, 0, 12, 1, 0, message.constData(), std::size_t(message.size()), 0,
+                                   0, 0, 0, nullptr),
+             0);
 }
 
 void TestMdnsAdapter::sortByLastOctet()
@@ -381,8 +386,8 @@ void TestMdnsAdapter::sortByLastOctet()
     deliver(adapter, realShapedReply(0, "FiveA"), "192.168.1.5", 5353);
     deliver(adapter, realShapedReply(0, "FiveB"), "10.0.0.5", 5353);
     adapter.sortByLastOctet();
-    QCOMPARE(adapter.ipList(), (QVector<QString> {"10.0.0.5", "10.0.0.7"}));
-    QCOMPARE(adapter.nameList(), (QVector<QString> {"FiveB", "Seven"}));
+    QCOMPARE(adapter.ipList(), (QVector<QString>{"10.0.0.5", "10.0.0.7"}));
+    QCOMPARE(adapter.nameList(), (QVector<QString>{"FiveB", "Seven"}));
 }
 
 QTEST_GUILESS_MAIN(TestMdnsAdapter)

@@ -17,10 +17,9 @@ namespace {
 
 const char kService[] = "_sftp-ssh._tcp.local.";
 
-const QByteArray kScanQuery = QByteArray::fromHex(
-    "000000000001000000000000"
-    "095f736674702d737368045f746370056c6f63616c00"
-    "000c8001");
+const QByteArray kScanQuery = QByteArray::fromHex("000000000001000000000000"
+                                                  "095f736674702d737368045f746370056c6f63616c00"
+                                                  "000c8001");
 
 // A UDP socket on 127.0.0.1, port 0 for an ephemeral port.
 int loopbackSocket(std::uint16_t port = 0)
@@ -29,11 +28,11 @@ int loopbackSocket(std::uint16_t port = 0)
     const int on = 1;
     ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     ::setsockopt(s, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
         NetworkSocket::closeSocket(s);
         return -1;
     }
@@ -43,9 +42,9 @@ int loopbackSocket(std::uint16_t port = 0)
 
 sockaddr_in boundAddress(int s)
 {
-    sockaddr_in a {};
+    sockaddr_in a{};
     socklen_t len = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
     return a;
 }
 
@@ -68,7 +67,8 @@ QByteArray receiveOne(int s, int timeoutMs = 1000)
     return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
 }
 
-struct SeenRecord {
+struct SeenRecord
+{
     int section;
     int type;
     std::size_t nameOffset;
@@ -77,16 +77,16 @@ struct SeenRecord {
     std::size_t dataLength;
 };
 
-int collect(int, const sockaddr*, std::size_t, int section, std::uint16_t, std::uint16_t type,
-            std::uint16_t, std::uint32_t, const void*, std::size_t, std::size_t nameOffset,
-            std::size_t nameLength, std::size_t dataOffset, std::size_t dataLength, void* user)
+int collect(int, const sockaddr *, std::size_t, int section, std::uint16_t, std::uint16_t type, std::uint16_t,
+            std::uint32_t, const void *, std::size_t, std::size_t nameOffset, std::size_t nameLength,
+            std::size_t dataOffset, std::size_t dataLength, void *user)
 {
-    static_cast<std::vector<SeenRecord>*>(user)->push_back(
+    static_cast<std::vector<SeenRecord> *>(user)->push_back(
         {section, type, nameOffset, nameLength, dataOffset, dataLength});
     return 0;
 }
 
-std::vector<SeenRecord> walk(const QByteArray& m, int queryId, std::size_t* accepted = nullptr)
+std::vector<SeenRecord> walk(const QByteArray &m, int queryId, std::size_t *accepted = nullptr)
 {
     std::vector<SeenRecord> seen;
     // An exact-size copy: any read past the message is caught by the sanitizer.
@@ -97,10 +97,7 @@ std::vector<SeenRecord> walk(const QByteArray& m, int queryId, std::size_t* acce
     return seen;
 }
 
-QByteArray text(const MdnsText& t)
-{
-    return QByteArray(t.text, int(t.length));
-}
+QByteArray text(const MdnsText &t) { return QByteArray(t.text, int(t.length)); }
 
 } // namespace
 
@@ -146,7 +143,7 @@ void TestMdnsMessage::queryBytes()
     QVERIFY(receiver >= 0);
     if (sender < 0)
         QSKIP("cannot bind the port on 127.0.0.1");
-    const MdnsQuestion question {kDnsTypePtr, kService, sizeof kService - 1};
+    const MdnsQuestion question{kDnsTypePtr, kService, sizeof kService - 1};
     unsigned char buffer[2048];
     const MdnsDestination to = towards(receiver);
     QCOMPARE(sendMdnsQuery(sender, &question, 1, buffer, sizeof buffer, 0, &to), 0);
@@ -179,7 +176,7 @@ void TestMdnsMessage::queryRefused()
     QFETCH(int, capacity);
     const int receiver = loopbackSocket();
     const int sender = loopbackSocket();
-    const MdnsQuestion question {kDnsTypePtr, name.constData(), std::size_t(name.size())};
+    const MdnsQuestion question{kDnsTypePtr, name.constData(), std::size_t(name.size())};
     // Guard bytes after the capacity show that nothing is written past it.
     std::vector<unsigned char> buffer(std::size_t(capacity) + 16, 0xAA);
     const MdnsDestination to = towards(receiver);
@@ -205,7 +202,8 @@ void TestMdnsMessage::nameWriter_data()
     QTest::newRow("no trailing dot") << QByteArray("local") << QByteArray::fromHex("056c6f63616c00");
     QTest::newRow("root as empty text") << QByteArray("") << QByteArray::fromHex("00");
     QTest::newRow("root as dot") << QByteArray(".") << QByteArray::fromHex("00");
-    QTest::newRow("63-byte label") << QByteArray(63, 'q') << (QByteArray(1, char(63)) + QByteArray(63, 'q') + QByteArray(1, '\0'));
+    QTest::newRow("63-byte label") << QByteArray(63, 'q')
+                                   << (QByteArray(1, char(63)) + QByteArray(63, 'q') + QByteArray(1, '\0'));
 }
 
 void TestMdnsMessage::nameWriter()
@@ -216,10 +214,11 @@ void TestMdnsMessage::nameWriter()
     const auto end = writeDnsName(buffer, sizeof buffer, 3, name.constData(), std::size_t(name.size()), nullptr);
     QVERIFY(end.has_value());
     QCOMPARE(*end, std::size_t(3 + expected.size()));
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer) + 3, expected.size()), expected);
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer) + 3, expected.size()), expected);
     // One byte less than needed fails without writing past the capacity.
     std::vector<unsigned char> tight(std::size_t(expected.size()) + 8, 0xAA);
-    QVERIFY(!writeDnsName(tight.data(), std::size_t(expected.size()) - 1, 0, name.constData(), std::size_t(name.size()), nullptr));
+    QVERIFY(!writeDnsName(tight.data(), std::size_t(expected.size()) - 1, 0, name.constData(), std::size_t(name.size()),
+                          nullptr));
     for (std::size_t i = std::size_t(expected.size()) - 1; i < tight.size(); ++i)
         QCOMPARE(int(tight[i]), 0xAA);
 }
@@ -227,27 +226,27 @@ void TestMdnsMessage::nameWriter()
 void TestMdnsMessage::nameCompression()
 {
     unsigned char buffer[256];
-    DnsNameContext context {};
+    DnsNameContext context{};
     auto end = writeDnsName(buffer, sizeof buffer, 12, "_tcp.local.", 11, &context);
     QVERIFY(end);
     QCOMPARE(*end, std::size_t(12 + 12));
     end = writeDnsName(buffer, sizeof buffer, *end, "dev._tcp.local", 14, &context);
     QVERIFY(end);
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer) + 24, 6).toHex(), QByteArray("03646576c00c"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer) + 24, 6).toHex(), QByteArray("03646576c00c"));
     end = writeDnsName(buffer, sizeof buffer, *end, "other.local.", 12, &context);
     QVERIFY(end);
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer) + 30, 8).toHex(), QByteArray("056f74686572c011"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer) + 30, 8).toHex(), QByteArray("056f74686572c011"));
     // A name equal to the start of an earlier one is not pointed at: "a.a"
     // must not become a pointer into itself.
-    DnsNameContext fresh {};
+    DnsNameContext fresh{};
     end = writeDnsName(buffer, sizeof buffer, 0, "a.a", 3, &fresh);
     QVERIFY(end);
-    QCOMPARE(QByteArray(reinterpret_cast<char*>(buffer), int(*end)).toHex(), QByteArray("0161016100"));
+    QCOMPARE(QByteArray(reinterpret_cast<char *>(buffer), int(*end)).toHex(), QByteArray("0161016100"));
     std::size_t offset = 0;
     char name[64];
     QCOMPARE(text(readDnsName(buffer, *end, offset, name, sizeof name)), QByteArray("a.a."));
     // The ring keeps the 16 most recent offsets.
-    DnsNameContext ring {};
+    DnsNameContext ring{};
     for (std::size_t i = 0; i < 20; ++i)
         rememberNameOffset(&ring, i);
     QCOMPARE(ring.count, std::size_t(16));
@@ -262,7 +261,7 @@ void TestMdnsMessage::nameReader_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("capacity");
     QTest::addColumn<QByteArray>("expectedText");
-    QTest::addColumn<int>("expectedOffset");   // -1: invalid, offset unchanged
+    QTest::addColumn<int>("expectedOffset"); // -1: invalid, offset unchanged
 
     const QByteArray reply = realShapedReply(0);
     QTest::newRow("plain name") << reply << kServiceNameOffset << 256 << QByteArray(kService) << 34;
@@ -334,22 +333,23 @@ void TestMdnsMessage::replyWalk_data()
 {
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("queryId");
-    QTest::addColumn<QList<int>>("sections");   // one entry per record handed over
+    QTest::addColumn<QList<int>>("sections"); // one entry per record handed over
     QTest::addColumn<QList<int>>("types");
 
     const QByteArray reply = realShapedReply(7);
-    QTest::newRow("real-shaped reply, any ID") << reply << 0 << QList<int> {1, 3, 3, 3, 3} << QList<int> {12, 33, 16, 1, 28};
-    QTest::newRow("matching ID") << reply << 7 << QList<int> {1, 3, 3, 3, 3} << QList<int> {12, 33, 16, 1, 28};
-    QTest::newRow("foreign ID") << reply << 8 << QList<int> {} << QList<int> {};
-    QTest::newRow("shorter than a header") << reply.left(11) << 0 << QList<int> {} << QList<int> {};
+    QTest::newRow("real-shaped reply, any ID")
+        << reply << 0 << QList<int>{1, 3, 3, 3, 3} << QList<int>{12, 33, 16, 1, 28};
+    QTest::newRow("matching ID") << reply << 7 << QList<int>{1, 3, 3, 3, 3} << QList<int>{12, 33, 16, 1, 28};
+    QTest::newRow("foreign ID") << reply << 8 << QList<int>{} << QList<int>{};
+    QTest::newRow("shorter than a header") << reply.left(11) << 0 << QList<int>{} << QList<int>{};
 
     QByteArray three = header(0, 1, 3);
     three.append(name("_sftp-ssh._tcp.local."));
     put16(three, 12);
     put16(three, 1);
-    for (const char* n : {"a", "b", "c"})
+    for (const char *n : {"a", "b", "c"})
         record(three, pointer(12), 12, name(QByteArray(n) + ".local"));
-    QTest::newRow("one question, three answers") << three << 0 << QList<int> {1, 1, 1} << QList<int> {12, 12, 12};
+    QTest::newRow("one question, three answers") << three << 0 << QList<int>{1, 1, 1} << QList<int>{12, 12, 12};
 
     QByteArray two = header(0, 2, 1);
     two.append(name("a.local"));
@@ -359,18 +359,18 @@ void TestMdnsMessage::replyWalk_data()
     put16(two, 12);
     put16(two, 1);
     record(two, name("a.local"), 12, name("x.local"));
-    QTest::newRow("two questions") << two << 0 << QList<int> {} << QList<int> {};
+    QTest::newRow("two questions") << two << 0 << QList<int>{} << QList<int>{};
 
     QByteArray badQuestion = header(0, 1, 1);
-    badQuestion.append(QByteArray::fromHex("c00c"));   // points at itself
+    badQuestion.append(QByteArray::fromHex("c00c")); // points at itself
     put16(badQuestion, 12);
     put16(badQuestion, 1);
-    QTest::newRow("question name loops") << badQuestion << 0 << QList<int> {} << QList<int> {};
+    QTest::newRow("question name loops") << badQuestion << 0 << QList<int>{} << QList<int>{};
 
     QByteArray cutQuestion = header(0, 1, 0);
     cutQuestion.append(name("a.local"));
     cutQuestion.append('\0');
-    QTest::newRow("question type and class cut") << cutQuestion << 0 << QList<int> {} << QList<int> {};
+    QTest::newRow("question type and class cut") << cutQuestion << 0 << QList<int>{} << QList<int>{};
 
     // The second answer's data runs past the datagram: not counted, and the
     // additional section is not walked.
@@ -382,19 +382,19 @@ void TestMdnsMessage::replyWalk_data()
     put32(longData, 120);
     put16(longData, 200);
     longData.append("\x01y\x00", 3);
-    QTest::newRow("data length past the end") << longData << 0 << QList<int> {1} << QList<int> {12};
+    QTest::newRow("data length past the end") << longData << 0 << QList<int>{1} << QList<int>{12};
 
     QByteArray fewer = header(0, 0, 5);
     record(fewer, name("a.local"), 1, QByteArray(4, '\1'));
     fewer.append(name("b.local"));
     fewer.append("\x00\x01\x00", 3);
-    QTest::newRow("record header cut") << fewer << 0 << QList<int> {1} << QList<int> {1};
+    QTest::newRow("record header cut") << fewer << 0 << QList<int>{1} << QList<int>{1};
 
     QByteArray authority = header(0, 0, 1, 1, 1);
     record(authority, name("a.local"), 12, name("x.local"));
     record(authority, name("b.local"), 33, QByteArray(8, '\0'));
     record(authority, name("c.local"), 16, txtStrings({"k=v"}));
-    QTest::newRow("every section") << authority << 0 << QList<int> {1, 2, 3} << QList<int> {12, 33, 16};
+    QTest::newRow("every section") << authority << 0 << QList<int>{1, 2, 3} << QList<int>{12, 33, 16};
 }
 
 void TestMdnsMessage::replyWalk()
@@ -431,7 +431,8 @@ void TestMdnsMessage::oversizeDatagramYieldsNothing()
 
     // A reply that fits is walked; the same reply into a smaller buffer is not.
     for (const bool fits : {true, false}) {
-        ::sendto(sender, reply.constData(), std::size_t(reply.size()), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+        ::sendto(sender, reply.constData(), std::size_t(reply.size()), 0, reinterpret_cast<const sockaddr *>(&to),
+                 sizeof to);
         bool readable = false;
         QVERIFY(NetworkSocket::waitReadable(&receiver, 1, 1000, &readable) == 1);
         const std::size_t capacity = fits ? sizeof buffer : std::size_t(reply.size()) - 1;
@@ -449,7 +450,7 @@ void TestMdnsMessage::recordParsers()
     const QByteArray reply = realShapedReply(0);
     const std::vector<SeenRecord> seen = walk(reply, 0);
     QCOMPARE(seen.size(), std::size_t(5));
-    const unsigned char* m = reinterpret_cast<const unsigned char*>(reply.constData());
+    const unsigned char *m = reinterpret_cast<const unsigned char *>(reply.constData());
     const std::size_t size = std::size_t(reply.size());
     char buffer[256];
 
@@ -482,18 +483,25 @@ void TestMdnsMessage::recordParsers()
 
 void TestMdnsMessage::txtPairs()
 {
-    const QByteArray data = txtStrings({"a=1", "flag", "=v", QByteArray("k\x7f=z"), "b=x=y", "e=", QByteArray("v=\x01\xff", 4)});
+    const QByteArray data = txtStrings(
+        {"a=1", "flag", "=v", QByteArray("k\x7f=z"), "b=x=y", "e=", QByteArray("v=\x01\xff", 4)});
     MdnsTxtPair pairs[8];
-    const std::size_t n = parseTxtRecord(data.constData(), std::size_t(data.size()), 0, std::size_t(data.size()), pairs, 8);
+    const std::size_t n = parseTxtRecord(data.constData(), std::size_t(data.size()), 0, std::size_t(data.size()), pairs,
+                                         8);
     QCOMPARE(n, std::size_t(4));
     QCOMPARE(text(pairs[0].key) + "|" + text(pairs[0].value), QByteArray("a|1"));
     QCOMPARE(text(pairs[1].key) + "|" + text(pairs[1].value), QByteArray("b|x=y"));
     QCOMPARE(text(pairs[2].key) + "|" + text(pairs[2].value), QByteArray("e|"));
     QCOMPARE(text(pairs[3].value), QByteArray("\x01\xff", 2));
     // The capacity bounds the pairs; a string running past the data ends the walk.
-    QCOMPARE(parseTxtRecord(data.constData(), std::size_t(data.size()), 0, std::size_t(data.size()), pairs, 1), std::size_t(1));
-    const QByteArray cut = txtStrings({"a=1"}) + QByteArray("\x09" "b=2", 4);
-    QCOMPARE(parseTxtRecord(cut.constData(), std::size_t(cut.size()), 0, std::size_t(cut.size()), pairs, 8), std::size_t(1));
+    QCOMPARE(parseTxtRecord(data.constData(), std::size_t(data.size()), 0, std::size_t(data.size()), pairs, 1),
+             std::size_t(1));
+    const QByteArray cut = txtStrings({"a=1"})
+        + QByteArray("\x09"
+                     "b=2",
+                     4);
+    QCOMPARE(parseTxtRecord(cut.constData(), std::size_t(cut.size()), 0, std::size_t(cut.size()), pairs, 8),
+             std::size_t(1));
 }
 
 void TestMdnsMessage::malformedRecordData()
@@ -514,7 +522,7 @@ void TestMdnsMessage::malformedRecordData()
     std::memset(&a, 0x55, sizeof a);
     parseARecord(m.constData(), size, 5, 6, &a);
     QCOMPARE(a.sin_addr.s_addr, 0u);
-    parseARecord(m.constData(), size, 9, 4, &a);   // 4 bytes, but past the end
+    parseARecord(m.constData(), size, 9, 4, &a); // 4 bytes, but past the end
     QCOMPARE(a.sin_addr.s_addr, 0u);
     parseARecord(m.constData(), size, 5, 4, &a);
     QCOMPARE(ntohl(a.sin_addr.s_addr), 0xC0A80114u);

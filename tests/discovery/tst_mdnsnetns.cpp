@@ -18,24 +18,23 @@ void TestMdnsNetns::scanInsideNamespace()
     // v0 carries the scan's addresses: IPv4, a preferred IPv6 address, its
     // automatic link-local address and one held tentative by a long duplicate
     // address detection. v1 is the device.
-    const QString script = QStringLiteral(
-        "set -e\n"
-        "ip link set lo up\n"
-        "ip link add v0 type veth peer name v1\n"
-        "echo 100 > /proc/sys/net/ipv6/conf/v0/dad_transmits\n"
-        "ip addr add 10.9.0.1/24 dev v0\n"
-        "ip addr add 10.9.0.2/24 dev v1\n"
-        "ip -6 addr add fd09::1/64 dev v0 nodad\n"
-        "ip -6 addr add fd09::2/64 dev v1 nodad\n"
-        "ip link set v0 up\n"
-        "ip link set v1 up\n"
-        "ip -6 addr add fd09::7/64 dev v0\n"
-        "echo NETNS-READY\n"
-        "exec \"$0\"\n");
+    const QString script = QStringLiteral("set -e\n"
+                                          "ip link set lo up\n"
+                                          "ip link add v0 type veth peer name v1\n"
+                                          "echo 100 > /proc/sys/net/ipv6/conf/v0/dad_transmits\n"
+                                          "ip addr add 10.9.0.1/24 dev v0\n"
+                                          "ip addr add 10.9.0.2/24 dev v1\n"
+                                          "ip -6 addr add fd09::1/64 dev v0 nodad\n"
+                                          "ip -6 addr add fd09::2/64 dev v1 nodad\n"
+                                          "ip link set v0 up\n"
+                                          "ip link set v1 up\n"
+                                          "ip -6 addr add fd09::7/64 dev v0\n"
+                                          "echo NETNS-READY\n"
+                                          "exec \"$0\"\n");
     QProcess process;
     process.start(QStringLiteral("unshare"),
-                  {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"),
-                   QStringLiteral("-c"), script, QStringLiteral(QV_MDNS_NETNS_HELPER)});
+                  {QStringLiteral("--net"), QStringLiteral("--"), QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                   script, QStringLiteral(QV_MDNS_NETNS_HELPER)});
     if (!process.waitForStarted(5000))
         QSKIP("unshare is not available");
     QVERIFY(process.waitForFinished(30000));

@@ -12,36 +12,27 @@
 
 namespace {
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
-quint16 crcOf(const QByteArray& bytes, int from, int count)
+quint16 crcOf(const QByteArray &bytes, int from, int count)
 {
-    return modbusCrc16(reinterpret_cast<const std::uint8_t*>(bytes.constData()) + from, count);
+    return modbusCrc16(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + from, count);
 }
 
 } // namespace
 
-FakeBootLoader::FakeBootLoader(const QString& devicePath, const Behaviour& behaviour)
-    : path(devicePath)
-    , b(behaviour)
-    , booted(behaviour.inBootLoader)
-{
-}
+FakeBootLoader::FakeBootLoader(const QString &devicePath, const Behaviour &behaviour)
+    : path(devicePath), b(behaviour), booted(behaviour.inBootLoader)
+{}
 
-FakeBootLoader::~FakeBootLoader()
-{
-    stop();
-}
+FakeBootLoader::~FakeBootLoader() { stop(); }
 
 bool FakeBootLoader::start()
 {
     fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(fd, &tio) != 0)
         return false;
     ::cfmakeraw(&tio);
@@ -78,7 +69,7 @@ int FakeBootLoader::count(quint8 command) const
 {
     std::lock_guard<std::mutex> lock(mutex);
     int n = 0;
-    for (const QByteArray& f : received) {
+    for (const QByteArray &f : received) {
         if (quint8(f[0]) == 0xFE && quint8(f[2]) == command)
             ++n;
     }
@@ -105,7 +96,7 @@ qint64 FakeBootLoader::lengthFrameTotal() const
 
 // Length of the frame at the buffer's start: 0 when more bytes are needed, -1
 // when the first byte starts no frame.
-int FakeBootLoader::frameLength(const QByteArray& buf) const
+int FakeBootLoader::frameLength(const QByteArray &buf) const
 {
     if (buf.isEmpty())
         return 0;
@@ -136,7 +127,7 @@ void FakeBootLoader::run()
 {
     QByteArray buffer;
     while (running) {
-        pollfd p { fd, POLLIN, 0 };
+        pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
             char chunk[512];
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -158,7 +149,7 @@ void FakeBootLoader::run()
     }
 }
 
-void FakeBootLoader::reply(const QByteArray& bytes)
+void FakeBootLoader::reply(const QByteArray &bytes)
 {
     int done = 0;
     while (done < bytes.size()) {
@@ -170,7 +161,7 @@ void FakeBootLoader::reply(const QByteArray& bytes)
     }
 }
 
-void FakeBootLoader::handle(const QByteArray& f)
+void FakeBootLoader::handle(const QByteArray &f)
 {
     std::unique_lock<std::mutex> lock(mutex);
     received.append(f);
@@ -260,7 +251,7 @@ void FakeBootLoader::handle(const QByteArray& f)
         return;
     default: {
         const quint32 address = (quint32(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
-        receivedPages.append({ address, f.mid(6, command) });
+        receivedPages.append({address, f.mid(6, command)});
         const int page = receivedPages.size() - 1;
         lock.unlock();
         if (dataHook)

@@ -19,7 +19,7 @@ public:
         None,
         NoEraseAck,
         NoEraseDone,
-        WrongEcho,      // the echo of data page faultPage carries another address
+        WrongEcho, // the echo of data page faultPage carries another address
         NoLengthAck,
         NoFinishAck,
         NoFinalF2Ack,
@@ -27,17 +27,17 @@ public:
 
     struct Behaviour
     {
-        bool inBootLoader = true;  // answers identify at once
-        int echoEnterBootAt = -1;  // index of the enter-boot request it echoes; -1 never
-        int answerF2At = -1;       // index of the 0xF2 probe (before boot) it answers; -1 never
-        bool statusFirst = false;  // answers identify with two status replies, then accepts the patched frame
+        bool inBootLoader = true; // answers identify at once
+        int echoEnterBootAt = -1; // index of the enter-boot request it echoes; -1 never
+        int answerF2At = -1;      // index of the 0xF2 probe (before boot) it answers; -1 never
+        bool statusFirst = false; // answers identify with two status replies, then accepts the patched frame
         Fault fault = Fault::None;
         int faultPage = 0;
         QByteArray model = "VX01";
         QByteArray hardVer = "100";
         QByteArray softVer = "315";
-        int eraseMs = 400;         // from the erase acknowledgement to its completion
-        int secondStatusMs = 280;  // from the first status reply to the second
+        int eraseMs = 400;        // from the erase acknowledgement to its completion
+        int secondStatusMs = 280; // from the first status reply to the second
     };
 
     struct Page
@@ -46,7 +46,7 @@ public:
         QByteArray data; // padded, as sent
     };
 
-    explicit FakeBootLoader(const QString& devicePath, const Behaviour& behaviour);
+    explicit FakeBootLoader(const QString &devicePath, const Behaviour &behaviour);
     ~FakeBootLoader();
 
     bool start();
@@ -65,14 +65,14 @@ public:
 
 private:
     void run();
-    void handle(const QByteArray& frame);
-    void reply(const QByteArray& bytes);
-    int frameLength(const QByteArray& buffer) const;
+    void handle(const QByteArray &frame);
+    void reply(const QByteArray &bytes);
+    int frameLength(const QByteArray &buffer) const;
 
     QString path;
     Behaviour b;
     std::thread worker;
-    std::atomic<bool> running { false };
+    std::atomic<bool> running{false};
     int fd = -1;
     std::function<void()> dataHook;
 

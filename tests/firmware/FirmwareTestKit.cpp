@@ -35,31 +35,27 @@ QByteArray FirmwareSecrets::iniText() const
         + "\nEraseGuard=" + eraseGuard.toHex() + "\n";
 }
 
-bool FirmwareSecrets::writeIni(const QString& path) const
-{
-    return writeBytes(path, iniText());
-}
+bool FirmwareSecrets::writeIni(const QString &path) const { return writeBytes(path, iniText()); }
 
-bool writeBytes(const QString& path, const QByteArray& bytes)
+bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QByteArray makeFirmwareFile(const QByteArray& image, const QString& fileName,
-                            const QByteArray& masterKey, const FirmwareFileOptions& options)
+QByteArray makeFirmwareFile(const QByteArray &image, const QString &fileName, const QByteArray &masterKey,
+                            const FirmwareFileOptions &options)
 {
     if (sodium_init() < 0)
         qFatal("libsodium cannot be initialised");
     const QByteArray name = fileName.toLower().toUtf8();
     unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
-    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(name.constData()),
-                       size_t(name.size()), reinterpret_cast<const unsigned char*>(masterKey.constData()),
-                       size_t(masterKey.size()));
+    crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char *>(name.constData()), size_t(name.size()),
+                       reinterpret_cast<const unsigned char *>(masterKey.constData()), size_t(masterKey.size()));
 
     QByteArray payload(crypto_secretstream_xchacha20poly1305_HEADERBYTES, '\0');
     crypto_secretstream_xchacha20poly1305_state state;
-    crypto_secretstream_xchacha20poly1305_init_push(&state, reinterpret_cast<unsigned char*>(payload.data()), key);
+    crypto_secretstream_xchacha20poly1305_init_push(&state, reinterpret_cast<unsigned char *>(payload.data()), key);
     const int chunk = 4096;
     const int messages = (image.size() + chunk - 1) / chunk;
     for (int m = 0; m < messages; ++m) {
@@ -69,9 +65,8 @@ QByteArray makeFirmwareFile(const QByteArray& image, const QString& fileName,
         unsigned char tag = crypto_secretstream_xchacha20poly1305_TAG_MESSAGE;
         if ((last && options.finalTagOnLast) || m == options.finalTagAt)
             tag = crypto_secretstream_xchacha20poly1305_TAG_FINAL;
-        crypto_secretstream_xchacha20poly1305_push(&state, reinterpret_cast<unsigned char*>(cipher.data()),
-                                                   nullptr,
-                                                   reinterpret_cast<const unsigned char*>(plain.constData()),
+        crypto_secretstream_xchacha20poly1305_push(&state, reinterpret_cast<unsigned char *>(cipher.data()), nullptr,
+                                                   reinterpret_cast<const unsigned char *>(plain.constData()),
                                                    size_t(plain.size()), nullptr, 0, tag);
         payload += cipher;
     }
@@ -94,7 +89,7 @@ QByteArray makeFirmwareFile(const QByteArray& image, const QString& fileName,
     return header + payload;
 }
 
-QByteArray makeImage(int length, const QByteArray& model, const QByteArray& version)
+QByteArray makeImage(int length, const QByteArray &model, const QByteArray &version)
 {
     QByteArray image(length, '\0');
     for (int i = 0; i < length; ++i)

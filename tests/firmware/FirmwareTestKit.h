@@ -16,7 +16,7 @@ struct FirmwareSecrets
 
     static FirmwareSecrets random();
     QByteArray iniText() const;
-    bool writeIni(const QString& path) const;
+    bool writeIni(const QString &path) const;
 };
 
 struct FirmwareFileOptions
@@ -29,12 +29,11 @@ struct FirmwareFileOptions
 
 // The 48-byte header and the secret-stream payload of an image, for a file of
 // the given name.
-QByteArray makeFirmwareFile(const QByteArray& image, const QString& fileName,
-                            const QByteArray& masterKey,
-                            const FirmwareFileOptions& options = FirmwareFileOptions());
+QByteArray makeFirmwareFile(const QByteArray &image, const QString &fileName, const QByteArray &masterKey,
+                            const FirmwareFileOptions &options = FirmwareFileOptions());
 
 // An image of the given length: a byte pattern with the identification block
 // and version of the family ("3xx" at offset 2080, others at 13344).
-QByteArray makeImage(int length, const QByteArray& model, const QByteArray& version);
+QByteArray makeImage(int length, const QByteArray &model, const QByteArray &version);
 
-bool writeBytes(const QString& path, const QByteArray& bytes);
+bool writeBytes(const QString &path, const QByteArray &bytes);

@@ -15,10 +15,7 @@ namespace {
 
 constexpr int comNum = 7;
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
 // The real protocol, with the waits that only stretch a run cut short and the
 // reply windows widened, so that a loaded machine (tests run in parallel under
@@ -64,8 +61,8 @@ private slots:
     void shortHighImageSendsNoPage();
 
 private:
-    bool startFake(const FakeBootLoader::Behaviour& behaviour);
-    QString writeFirmware(const QString& name, const QByteArray& image);
+    bool startFake(const FakeBootLoader::Behaviour &behaviour);
+    QString writeFirmware(const QString &name, const QByteArray &image);
 
     std::unique_ptr<TestWorkFolder> work;
     std::unique_ptr<PtyPair> pair;
@@ -97,13 +94,13 @@ void TestBootSequences::cleanup()
     work.reset();
 }
 
-bool TestBootSequences::startFake(const FakeBootLoader::Behaviour& behaviour)
+bool TestBootSequences::startFake(const FakeBootLoader::Behaviour &behaviour)
 {
     fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), behaviour);
     return fake->start();
 }
 
-QString TestBootSequences::writeFirmware(const QString& name, const QByteArray& image)
+QString TestBootSequences::writeFirmware(const QString &name, const QByteArray &image)
 {
     const QString path = work->filePath(name);
     return writeBytes(path, makeFirmwareFile(image, name, secrets.masterKey)) ? path : QString();
@@ -124,22 +121,22 @@ void TestBootSequences::portLayerIsRaw()
 
     ComAdapter adapter;
     QVERIFY(adapter.openPort(comNum, 38400, 0, 8, 0));
-    QCOMPARE(adapter.writePort(comNum, reinterpret_cast<const std::uint8_t*>(all.constData()), 256, 0), 256);
+    QCOMPARE(adapter.writePort(comNum, reinterpret_cast<const std::uint8_t *>(all.constData()), 256, 0), 256);
     QByteArray got(256, '\0');
     int n = 0;
     for (int tries = 0; tries < 50 && n < 256; ++tries) {
-        const int r = meter.read(reinterpret_cast<std::uint8_t*>(got.data()) + n, 256 - n, 20);
+        const int r = meter.read(reinterpret_cast<std::uint8_t *>(got.data()) + n, 256 - n, 20);
         QVERIFY(r >= 0);
         n += r;
     }
     QCOMPARE(n, 256);
     QCOMPARE(got, all);
 
-    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t*>(all.constData()) + 156, 100), 100);
+    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t *>(all.constData()) + 156, 100), 100);
     std::uint8_t buffer[ComAdapter::receiveBufferSize];
     QTest::qWait(50);
     QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer), 100), all.mid(156));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer), 100), all.mid(156));
 
     // Speeds without a POSIX constant are set too.
     QVERIFY(adapter.openPort(comNum, 76800, 0, 8, 0));
@@ -190,7 +187,7 @@ void TestBootSequences::replyLongerThanBuffer()
     ComAdapter adapter;
     QVERIFY(adapter.openPort(comNum, 38400, 0, 8, 0));
     const QByteArray noise(150, '\x5A');
-    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t*>(noise.constData()), 150), 150);
+    QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t *>(noise.constData()), 150), 150);
     QTest::qWait(50);
     std::uint8_t buffer[ComAdapter::receiveBufferSize];
     QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
@@ -262,7 +259,7 @@ void TestBootSequences::fullUpdateFromBootLoader()
     QCOMPARE(fake->badCrcFrames(), 0);
 
     // Percent of the image sent, read by another thread while the write runs.
-    QVector<float> expected { 0.0f };
+    QVector<float> expected{0.0f};
     for (int sent = 240; sent < 2200; sent += 240)
         expected.append(100.0f * float(sent) / 2200.0f);
     QCOMPARE(progressAtPage, expected);
@@ -437,7 +434,7 @@ void TestBootSequences::blankPagesOnlySkippedAtTheEnd()
     const QVector<FakeBootLoader::Page> pages = fake->pages();
     QCOMPARE(pages.size(), 55);
     QByteArray written;
-    for (const FakeBootLoader::Page& page : pages)
+    for (const FakeBootLoader::Page &page : pages)
         written += page.data;
     QCOMPARE(written, image.left(240 * 55));
     QCOMPARE(fake->lengthFrameTotal(), qint64(240 * 55));

@@ -47,7 +47,7 @@ private slots:
     void serialMetersGiveUpTheirPort();
 
 private:
-    FakeBootLoader* addPort(int comNum, const FakeBootLoader::Behaviour& behaviour);
+    FakeBootLoader *addPort(int comNum, const FakeBootLoader::Behaviour &behaviour);
 
     std::unique_ptr<TestWorkFolder> work;
     std::vector<std::unique_ptr<PtyPair>> pairs;
@@ -75,7 +75,7 @@ void TestBootWorker::cleanup()
     work.reset();
 }
 
-FakeBootLoader* TestBootWorker::addPort(int comNum, const FakeBootLoader::Behaviour& behaviour)
+FakeBootLoader *TestBootWorker::addPort(int comNum, const FakeBootLoader::Behaviour &behaviour)
 {
     pairs.push_back(std::make_unique<PtyPair>(work->portsFolder(), comNum));
     if (!pairs.back()->start())
@@ -91,8 +91,8 @@ void TestBootWorker::updateOfTwoPorts()
     FakeBootLoader::Behaviour asked = inBoot;
     asked.inBootLoader = false;
     asked.echoEnterBootAt = 0;
-    FakeBootLoader* seven = addPort(7, inBoot);
-    FakeBootLoader* eight = addPort(8, asked);
+    FakeBootLoader *seven = addPort(7, inBoot);
+    FakeBootLoader *eight = addPort(8, asked);
     QVERIFY(seven && eight);
 
     RequestWorker worker;
@@ -108,7 +108,7 @@ void TestBootWorker::updateOfTwoPorts()
 
     QElapsedTimer clock;
     clock.start();
-    worker.bootFirmwareConnectStart({ 8, 7 }, firmwarePath);
+    worker.bootFirmwareConnectStart({8, 7}, firmwarePath);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 20000);
     // Port 8 went first; port 7 started one stagger later, so its boot
     // loader saw its first frame no sooner.
@@ -120,19 +120,19 @@ void TestBootWorker::updateOfTwoPorts()
     QCOMPARE(binInfo.at(0).at(1).toString(), QString("315"));
     QCOMPARE(deviceInfo.count(), 2);
     QSet<int> reported;
-    for (const QList<QVariant>& args : deviceInfo) {
+    for (const QList<QVariant> &args : deviceInfo) {
         reported.insert(args.at(0).toInt());
         QCOMPARE(args.at(1).toString(), QString("VX02"));
     }
-    QCOMPARE(reported, QSet<int>({ 7, 8 }));
+    QCOMPARE(reported, QSet<int>({7, 8}));
     QCOMPARE(eight->enterBootRequests(), 1);
     QCOMPARE(seven->enterBootRequests(), 0);
 
-    worker.bootFirmwareWriteStart({ 8, 7 });
+    worker.bootFirmwareWriteStart({8, 7});
     // A second Proceed while the writes run starts nothing more.
-    worker.bootFirmwareWriteStart({ 8, 7 });
+    worker.bootFirmwareWriteStart({8, 7});
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 30000);
-    for (const QList<QVariant>& args : written)
+    for (const QList<QVariant> &args : written)
         QCOMPARE(args.at(1).toInt(), 0);
     QCOMPARE(seven->pages().size(), 12);
     QCOMPARE(eight->pages().size(), 12);
@@ -141,7 +141,7 @@ void TestBootWorker::updateOfTwoPorts()
     // Every port's progress rises to 100, reported by one progress task: no
     // value repeats out of order.
     QMap<int, float> last;
-    for (const QList<QVariant>& args : progress) {
+    for (const QList<QVariant> &args : progress) {
         const int com = args.at(0).toInt();
         const float value = args.at(1).toFloat();
         QVERIFY2(value >= last.value(com, 0.0f), "progress went back");
@@ -157,7 +157,7 @@ void TestBootWorker::updateOfTwoPorts()
 
     // The ports are free again for a new connect.
     connected.clear();
-    worker.bootFirmwareConnectStart({ 7 }, firmwarePath);
+    worker.bootFirmwareConnectStart({7}, firmwarePath);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 20000);
     QCOMPARE(connected.at(0).at(1).toInt(), 0);
 }
@@ -166,14 +166,14 @@ void TestBootWorker::failingPortAndUnknownWrite()
 {
     FakeBootLoader::Behaviour silent;
     silent.inBootLoader = false;
-    FakeBootLoader* nine = addPort(9, silent);
+    FakeBootLoader *nine = addPort(9, silent);
     QVERIFY(nine);
 
     RequestWorker worker;
     QSignalSpy binInfo(&worker, &RequestWorker::sendBinInfo);
     QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
     QSignalSpy written(&worker, &RequestWorker::meterWriteFinished);
-    worker.bootFirmwareConnectStart({ 9 }, firmwarePath);
+    worker.bootFirmwareConnectStart({9}, firmwarePath);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     QCOMPARE(connected.at(0).at(0).toInt(), 9);
     QCOMPARE(connected.at(0).at(1).toInt(), 1);
@@ -183,8 +183,8 @@ void TestBootWorker::failingPortAndUnknownWrite()
 
     // A port without a connect starts no write; a port whose connect failed
     // reports its write as failed.
-    worker.bootFirmwareWriteStart({ 4 });
-    worker.bootFirmwareWriteStart({ 9 });
+    worker.bootFirmwareWriteStart({4});
+    worker.bootFirmwareWriteStart({9});
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
     QCOMPARE(written.at(0).at(0).toInt(), 9);
     QCOMPARE(written.at(0).at(1).toInt(), 1);
@@ -195,12 +195,12 @@ void TestBootWorker::failingPortAndUnknownWrite()
 void TestBootWorker::filterKeysByPrefix()
 {
     RequestWorker worker;
-    const QVector<SortString> keys { "Com1", "Com2", "10.0.0.3" };
-    const QVector<SortString> tags { "AN-1", "XX", "ANother" };
-    QCOMPARE(worker.filterKeysByPrefix(0, keys, tags), QVector<SortString>({ "Com1", "10.0.0.3" }));
-    QCOMPARE(worker.filterKeysByPrefix(3, keys, tags), QVector<SortString>({ "Com1", "10.0.0.3" }));
+    const QVector<SortString> keys{"Com1", "Com2", "10.0.0.3"};
+    const QVector<SortString> tags{"AN-1", "XX", "ANother"};
+    QCOMPARE(worker.filterKeysByPrefix(0, keys, tags), QVector<SortString>({"Com1", "10.0.0.3"}));
+    QCOMPARE(worker.filterKeysByPrefix(3, keys, tags), QVector<SortString>({"Com1", "10.0.0.3"}));
     QCOMPARE(worker.filterKeysByPrefix(4, keys, tags), QVector<SortString>());
-    QCOMPARE(worker.filterKeysByPrefix(0, keys, { "AN" }), QVector<SortString>({ "Com1" }));
+    QCOMPARE(worker.filterKeysByPrefix(0, keys, {"AN"}), QVector<SortString>({"Com1"}));
 }
 
 void TestBootWorker::serialMetersGiveUpTheirPort()
@@ -235,16 +235,16 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
     tcp.modbusTCPSetting.portNum = tcpSim.tcpPort();
 
     RequestWorker worker;
-    worker.connectMultipleMeterStart({ { "serial", rtu }, { "lan", tcp } });
+    worker.connectMultipleMeterStart({{"serial", rtu}, {"lan", tcp}});
     const QVector<SortString> keys = worker.meterKeys();
     QCOMPARE(keys.size(), 2);
-    for (const SortString& key : keys)
+    for (const SortString &key : keys)
         QTRY_VERIFY_WITH_TIMEOUT(!worker.isTaskRunning(key), 15000);
-    Meter* serial = nullptr;
-    Meter* lan = nullptr;
-    for (const SortString& key : keys) {
+    Meter *serial = nullptr;
+    Meter *lan = nullptr;
+    for (const SortString &key : keys) {
         QCOMPARE(worker.connectResult(key).result, 0);
-        Meter* meter = MeterRegistry::instance()->meter(key);
+        Meter *meter = MeterRegistry::instance()->meter(key);
         (meter->connection().comNumber == 5 ? serial : lan) = meter;
     }
     QVERIFY(serial && lan);
@@ -254,7 +254,7 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
     // The update of the very port the meter is read on: the meter lets go of
     // it, the TCP meter stays connected.
     QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
-    worker.bootFirmwareConnectStart({ 5 }, firmwarePath);
+    worker.bootFirmwareConnectStart({5}, firmwarePath);
     QVERIFY(!serial->connection().context);
     QVERIFY(lan->connection().context);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);

@@ -6,20 +6,13 @@
 
 namespace {
 
-QByteArray bytesOf(const BootFrame& f)
-{
-    return QByteArray(reinterpret_cast<const char*>(f.data), int(f.length));
-}
+QByteArray bytesOf(const BootFrame &f) { return QByteArray(reinterpret_cast<const char *>(f.data), int(f.length)); }
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(text);
-}
+QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 
-QByteArray withCrcHighFirst(const QByteArray& frame)
+QByteArray withCrcHighFirst(const QByteArray &frame)
 {
-    const quint16 crc = modbusCrc16(reinterpret_cast<const std::uint8_t*>(frame.constData()) + 2,
-                                    frame.size() - 2);
+    const quint16 crc = modbusCrc16(reinterpret_cast<const std::uint8_t *>(frame.constData()) + 2, frame.size() - 2);
     return frame + char(crc >> 8) + char(crc & 0xFF);
 }
 
@@ -56,7 +49,7 @@ private slots:
 
 private:
     // Writes a file and loads it into a fresh updater; the load result.
-    int loadBytes(MeterUpdater& updater, const QString& name, const QByteArray& bytes);
+    int loadBytes(MeterUpdater &updater, const QString &name, const QByteArray &bytes);
 
     QTemporaryDir dir;
     FirmwareSecrets secrets;
@@ -71,7 +64,7 @@ void TestMeterUpdater::initTestCase()
     QVERIFY(secrets.writeIni(iniPath));
 }
 
-int TestMeterUpdater::loadBytes(MeterUpdater& updater, const QString& name, const QByteArray& bytes)
+int TestMeterUpdater::loadBytes(MeterUpdater &updater, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
     if (!writeBytes(path, bytes))
@@ -95,15 +88,15 @@ void TestMeterUpdater::crc()
 {
     QFETCH(QByteArray, data);
     QFETCH(int, crc);
-    QCOMPARE(int(modbusCrc16(reinterpret_cast<const std::uint8_t*>(data.constData()), data.size())), crc);
+    QCOMPARE(int(modbusCrc16(reinterpret_cast<const std::uint8_t *>(data.constData()), data.size())), crc);
 }
 
 void TestMeterUpdater::commandFrames()
 {
     MeterUpdater u;
-    QVERIFY(loadBytes(u, "a_b_315.mfw", makeFirmwareFile(makeImage(4000, "AB12", "315"), "a_b_315.mfw",
-                                                          secrets.masterKey))
-            == 0);
+    QVERIFY(
+        loadBytes(u, "a_b_315.mfw", makeFirmwareFile(makeImage(4000, "AB12", "315"), "a_b_315.mfw", secrets.masterKey))
+        == 0);
     QCOMPARE(bytesOf(u.buildCommandF2Frame()), hex("fe00f2c53e"));
     QCOMPARE(bytesOf(u.buildFinishFrame()), withCrcHighFirst(hex("fe00f3")));
     QCOMPARE(bytesOf(u.buildCommand03Frame()), withCrcHighFirst(hex("fe0003") + secrets.command03Guard + hex("02")));
@@ -121,7 +114,7 @@ void TestMeterUpdater::enterBootFrame()
     QCOMPARE(f.left(7), hex("016af000000204"));
     QCOMPARE(f.mid(7, 4), secrets.enterBootGuard);
     // Modbus order: low byte first.
-    const quint16 crc = modbusCrc16(reinterpret_cast<const std::uint8_t*>(f.constData()), 11);
+    const quint16 crc = modbusCrc16(reinterpret_cast<const std::uint8_t *>(f.constData()), 11);
     QCOMPARE(quint8(f[11]), quint8(crc & 0xFF));
     QCOMPARE(quint8(f[12]), quint8(crc >> 8));
 }
@@ -179,7 +172,7 @@ void TestMeterUpdater::identifyAndPatchedFrames()
     QCOMPARE(f, withCrcHighFirst(hex("fe0001") + secrets.identifyGuard + hex("00000000") + "QX77615"));
 
     QByteArray reply = hex("fe0001ff00000000") + "FP00123456" + QByteArray(11, '\0');
-    const QByteArray patched = bytesOf(u.patchIdentifyFrame(reinterpret_cast<const std::uint8_t*>(reply.constData())));
+    const QByteArray patched = bytesOf(u.patchIdentifyFrame(reinterpret_cast<const std::uint8_t *>(reply.constData())));
     QCOMPARE(patched, withCrcHighFirst(hex("fe0001") + secrets.identifyGuard + hex("00000000") + "FP00123"));
 }
 
@@ -223,7 +216,7 @@ void TestMeterUpdater::checkReply()
     QFETCH(int, verdict);
     MeterUpdater u;
     QByteArray buffer = reply + QByteArray(100 - reply.size(), '\0');
-    QCOMPARE(u.checkReply(step, reply.size(), reinterpret_cast<const std::uint8_t*>(buffer.constData())), verdict);
+    QCOMPARE(u.checkReply(step, reply.size(), reinterpret_cast<const std::uint8_t *>(buffer.constData())), verdict);
 }
 
 void TestMeterUpdater::dataEchoComparesWithFrameInBuffer()
@@ -235,8 +228,8 @@ void TestMeterUpdater::dataEchoComparesWithFrameInBuffer()
     const QByteArray otherAddress = hex("fe00f000310001");
     const QByteArray otherLength = hex("fe00e000300001");
     const QByteArray nak = hex("fe00f000300000");
-    auto verdict = [&](const QByteArray& r) {
-        return u.checkReply(7, r.size(), reinterpret_cast<const std::uint8_t*>(r.constData()));
+    auto verdict = [&](const QByteArray &r) {
+        return u.checkReply(7, r.size(), reinterpret_cast<const std::uint8_t *>(r.constData()));
     };
     QCOMPARE(verdict(good), 0);
     QCOMPARE(verdict(otherAddress), 1);
@@ -282,7 +275,7 @@ void TestMeterUpdater::load_data()
     QTest::newRow("zero header byte") << name << name << badZero << -1 << 0;
 
     QByteArray free = good;
-    for (int i : { 14, 15, 16, 17 })
+    for (int i : {14, 15, 16, 17})
         free[i] = char(0xA5);
     for (int i = 34; i < 48; ++i)
         free[i] = char(i);
@@ -298,8 +291,8 @@ void TestMeterUpdater::load_data()
 
     FirmwareFileOptions ordinaryLast;
     ordinaryLast.finalTagOnLast = false;
-    QTest::newRow("last message not final") << name << name << makeFirmwareFile(image, name, key, ordinaryLast) << 0
-                                            << image.size();
+    QTest::newRow("last message not final")
+        << name << name << makeFirmwareFile(image, name, key, ordinaryLast) << 0 << image.size();
     FirmwareFileOptions earlyFinal;
     earlyFinal.finalTagAt = 0;
     QTest::newRow("final tag early") << name << name << makeFirmwareFile(image, name, key, earlyFinal) << -1 << 0;
@@ -335,7 +328,7 @@ void TestMeterUpdater::load()
     QCOMPARE(loadBytes(u, storedAs, file), result);
     QCOMPARE(int(u.length()), imageLength);
     if (result == 0)
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(u.imageData()), imageLength),
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(u.imageData()), imageLength),
                  makeImage(10000, "AB12", "315"));
 }
 
@@ -362,7 +355,10 @@ void TestMeterUpdater::versionRule_data()
 
     // A probe that is neither blank pattern takes the low block, whatever it holds.
     QByteArray partial = makeImage(20000, "CD34", "615");
-    partial.replace(2080, 7, QByteArray("\xFF\xFF\xFF\x00" "712", 7));
+    partial.replace(2080, 7,
+                    QByteArray("\xFF\xFF\xFF\x00"
+                               "712",
+                               7));
     QTest::newRow("mixed probe") << partial << QByteArray("712") << partial.mid(13344, 7) << 0x3000;
 }
 
@@ -376,7 +372,7 @@ void TestMeterUpdater::versionRule()
     QCOMPARE(loadBytes(u, "v.mfw", makeFirmwareFile(image, "v.mfw", secrets.masterKey)), 0);
     u.readVersion();
     QCOMPARE(QByteArray::fromStdString(u.imageVersion()), version);
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(u.identificationBytes()), 7), ident);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(u.identificationBytes()), 7), ident);
     QCOMPARE(int(u.startAddress()), startAddress);
 }
 
@@ -385,12 +381,13 @@ void TestMeterUpdater::shortImageGivesDefinedBytes()
     MeterUpdater u;
     // A long image first, so a later short one would show stale bytes if the
     // buffer were not cleared.
-    QCOMPARE(loadBytes(u, "long.mfw", makeFirmwareFile(makeImage(20000, "CD34", "615"), "long.mfw", secrets.masterKey)), 0);
+    QCOMPARE(loadBytes(u, "long.mfw", makeFirmwareFile(makeImage(20000, "CD34", "615"), "long.mfw", secrets.masterKey)),
+             0);
     QCOMPARE(loadBytes(u, "short.mfw", makeFirmwareFile(QByteArray(100, '\x11'), "short.mfw", secrets.masterKey)), 0);
     QCOMPARE(int(u.length()), 100);
     u.readVersion();
     QCOMPARE(QByteArray::fromStdString(u.imageVersion()), QByteArray(3, '\0'));
-    QCOMPARE(QByteArray(reinterpret_cast<const char*>(u.identificationBytes()), 7), QByteArray(7, '\0'));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(u.identificationBytes()), 7), QByteArray(7, '\0'));
 }
 
 void TestMeterUpdater::oversizedFileWithPayloadInside()
@@ -408,8 +405,9 @@ void TestMeterUpdater::configurationFaults_data()
     QTest::newRow("no file") << QByteArray();
     QTest::newRow("no group") << QByteArray("MasterKey=00\n");
     QTest::newRow("short key") << QByteArray(secrets.iniText()).replace("MasterKey=", "MasterKey=00");
-    QTest::newRow("key not hex") << QByteArray(secrets.iniText()).replace("MasterKey=", "MasterKey=zz").replace(
-        "MasterKey=zz" + secrets.masterKey.toHex().left(2), "MasterKey=zz");
+    QTest::newRow("key not hex") << QByteArray(secrets.iniText())
+                                        .replace("MasterKey=", "MasterKey=zz")
+                                        .replace("MasterKey=zz" + secrets.masterKey.toHex().left(2), "MasterKey=zz");
     QTest::newRow("guard missing") << QByteArray(secrets.iniText()).replace("EraseGuard", "EraseGuardX");
     QTest::newRow("guard too long") << QByteArray(secrets.iniText()).replace("IdentifyGuard=", "IdentifyGuard=00");
 }

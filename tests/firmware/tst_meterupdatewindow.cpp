@@ -62,25 +62,25 @@ private slots:
     void resultsForUnknownPort();
 
 private:
-    QTableWidget* table() const { return window->findChild<QTableWidget*>("com_table"); }
-    QLabel* label(const char* name) const { return window->findChild<QLabel*>(name); }
-    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+    QTableWidget *table() const { return window->findChild<QTableWidget *>("com_table"); }
+    QLabel *label(const char *name) const { return window->findChild<QLabel *>(name); }
+    QPushButton *button(const char *name) const { return window->findChild<QPushButton *>(name); }
     QString cell(int row, int column) const
     {
-        const QTableWidgetItem* item = table()->item(row, column);
+        const QTableWidgetItem *item = table()->item(row, column);
         return item ? item->text() : QString();
     }
-    SelectCheckBox* box(int row) const
+    SelectCheckBox *box(int row) const
     {
-        QWidget* w = table()->cellWidget(row, 0);
-        return w ? qobject_cast<SelectCheckBox*>(w->layout()->itemAt(0)->widget()) : nullptr;
+        QWidget *w = table()->cellWidget(row, 0);
+        return w ? qobject_cast<SelectCheckBox *>(w->layout()->itemAt(0)->widget()) : nullptr;
     }
     // Picks the file in the dialog that selectFile opens (or cancels it).
-    void chooseFile(const QString& path);
+    void chooseFile(const QString &path);
 
     std::unique_ptr<TestWorkFolder> work;
     std::unique_ptr<MeterUpdateWindow> window;
-    QList<Meter*> meters;
+    QList<Meter *> meters;
 };
 
 void TestMeterUpdateWindow::initTestCase()
@@ -97,14 +97,18 @@ void TestMeterUpdateWindow::init()
     window = std::make_unique<MeterUpdateWindow>();
     window->show();
     MeterRegistry::instance()->clear();
-    const struct {
-        const char* key;
-        const char* serial;
+    const struct
+    {
+        const char *key;
+        const char *serial;
         int model;
-    } rows[] = { { "Com5", "S-0005", 0 }, { "Com7", "S-0007", 2 }, { "Com9", "S-0009", 1 },
-                 { "Com3Slave2", "S-0302", 0 }, { "192.168.1.12", "S-TCP", 1 } };
-    for (const auto& r : rows) {
-        auto* meter = new Meter;
+    } rows[] = {{"Com5", "S-0005", 0},
+                {"Com7", "S-0007", 2},
+                {"Com9", "S-0009", 1},
+                {"Com3Slave2", "S-0302", 0},
+                {"192.168.1.12", "S-TCP", 1}};
+    for (const auto &r : rows) {
+        auto *meter = new Meter;
         meter->setSerialNumber(r.serial);
         meter->setModel(MeterModel(r.model));
         MeterRegistry::instance()->insert(SortString(r.key), meter);
@@ -120,14 +124,14 @@ void TestMeterUpdateWindow::cleanup()
     meters.clear();
 }
 
-void TestMeterUpdateWindow::chooseFile(const QString& path)
+void TestMeterUpdateWindow::chooseFile(const QString &path)
 {
     QTimer::singleShot(200, window.get(), [path] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QWidget *modal = QApplication::activeModalWidget();
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
             // Never leave a modal loop running: close whatever is open.
-            if (auto* other = qobject_cast<QDialog*>(modal))
+            if (auto *other = qobject_cast<QDialog *>(modal))
                 other->reject();
             QFAIL("no file dialog");
         }
@@ -137,10 +141,10 @@ void TestMeterUpdateWindow::chooseFile(const QString& path)
             return;
         }
         // Type the path as a user would; the dialog checks that the file exists.
-        auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
         QVERIFY(edit);
         edit->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
+        static_cast<QDialog *>(dialog)->accept();
         if (QApplication::activeModalWidget() == dialog) {
             dialog->reject();
             QFAIL("the file dialog refused the file");
@@ -158,8 +162,9 @@ void TestMeterUpdateWindow::form()
     QStringList headers;
     for (int c = 0; c < 7; ++c)
         headers << table()->horizontalHeaderItem(c)->text();
-    QCOMPARE(headers, QStringList({ "Select", "Com Port", "Serial Number", "Model", "Hardware\nVersion",
-                                    "Software\nVersion", "Status" }));
+    QCOMPARE(headers,
+             QStringList(
+                 {"Select", "Com Port", "Serial Number", "Model", "Hardware\nVersion", "Software\nVersion", "Status"}));
     QCOMPARE(table()->columnWidth(0), 50);
     QCOMPARE(table()->columnWidth(6), 120);
     QCOMPARE(table()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -171,11 +176,11 @@ void TestMeterUpdateWindow::form()
 
 void TestMeterUpdateWindow::tableShowsEachPortsMeter()
 {
-    window->setUpdateTable({ 3, 5, 7, 9 }, MeterRegistry::instance()->keys().toVector());
+    window->setUpdateTable({3, 5, 7, 9}, MeterRegistry::instance()->keys().toVector());
     QCOMPARE(table()->rowCount(), 4);
-    const QStringList ports { "Com 3", "Com 5", "Com 7", "Com 9" };
-    const QStringList serials { "", "S-0005", "S-0007", "S-0009" };
-    const QStringList models { "", "VantrelX-V3", "", "VantrelM-V4" };
+    const QStringList ports{"Com 3", "Com 5", "Com 7", "Com 9"};
+    const QStringList serials{"", "S-0005", "S-0007", "S-0009"};
+    const QStringList models{"", "VantrelX-V3", "", "VantrelM-V4"};
     for (int row = 0; row < 4; ++row) {
         QCOMPARE(cell(row, 1), ports[row]);
         QCOMPARE(cell(row, 2), serials[row]);
@@ -192,14 +197,14 @@ void TestMeterUpdateWindow::tableShowsEachPortsMeter()
 
 void TestMeterUpdateWindow::emptyLists()
 {
-    window->setUpdateTable({ 5, 7 }, {});
+    window->setUpdateTable({5, 7}, {});
     QCOMPARE(table()->rowCount(), 2);
     label("status_label")->setText("before");
-    window->setUpdateTable({}, { SortString("Com5") });
+    window->setUpdateTable({}, {SortString("Com5")});
     QCOMPARE(table()->rowCount(), 0);
     QCOMPARE(label("status_label")->text(), QString("before"));
 
-    window->setUpdateTable({ 5, 7 }, {});
+    window->setUpdateTable({5, 7}, {});
     window->setUpdateTable({}, {});
     QCOMPARE(label("status_label")->text(), QString("No Available Ports!"));
     QCOMPARE(table()->rowCount(), 2);
@@ -209,20 +214,20 @@ void TestMeterUpdateWindow::emptyLists()
 
 void TestMeterUpdateWindow::tickingKeepsEachPortOnce()
 {
-    window->setUpdateTable({ 3, 5, 7 }, {});
+    window->setUpdateTable({3, 5, 7}, {});
     box(1)->setChecked(true);
     box(0)->setChecked(true);
     box(1)->setChecked(false);
     box(1)->setChecked(true);
-    QCOMPARE(window->toDoList(), QVector<int>({ 3, 5 }));
+    QCOMPARE(window->toDoList(), QVector<int>({3, 5}));
 }
 
 void TestMeterUpdateWindow::selectAllAlternates()
 {
-    window->setUpdateTable({ 3, 5, 7 }, {});
+    window->setUpdateTable({3, 5, 7}, {});
     box(1)->setChecked(true);
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
-    QCOMPARE(window->toDoList(), QVector<int>({ 5, 3, 7 }));
+    QCOMPARE(window->toDoList(), QVector<int>({5, 3, 7}));
     QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
     QVERIFY(window->toDoList().isEmpty());
@@ -231,25 +236,25 @@ void TestMeterUpdateWindow::selectAllAlternates()
 
 void TestMeterUpdateWindow::reopenForgetsTicksAndFile()
 {
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     chooseFile(work->filePath("VX01_Main_315.mfw"));
     QVERIFY(!window->firmwarePath().isEmpty());
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
     QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
 
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     QVERIFY(window->toDoList().isEmpty());
     QVERIFY(window->firmwarePath().isEmpty());
     QVERIFY(!box(0)->isChecked());
     QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
-    QCOMPARE(window->toDoList(), QVector<int>({ 3, 5 }));
+    QCOMPARE(window->toDoList(), QVector<int>({3, 5}));
 }
 
 void TestMeterUpdateWindow::connectRefusals()
 {
     QSignalSpy connects(window.get(), &MeterUpdateWindow::meterUpdateConnectStart);
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     box(0)->setChecked(true);
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
     QCOMPARE(label("status_label")->text(),
@@ -265,14 +270,14 @@ void TestMeterUpdateWindow::connectRefusals()
     box(0)->setChecked(true);
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
     QCOMPARE(connects.count(), 1);
-    QCOMPARE(connects.at(0).at(0).value<QVector<int>>(), QVector<int>({ 5, 3 }));
+    QCOMPARE(connects.at(0).at(0).value<QVector<int>>(), QVector<int>({5, 3}));
     QCOMPARE(connects.at(0).at(1).toString(), work->filePath("VX01_Main_315.mfw"));
     QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 2"));
 }
 
 void TestMeterUpdateWindow::fileDialog()
 {
-    window->setUpdateTable({ 3 }, {});
+    window->setUpdateTable({3}, {});
     chooseFile(work->filePath("VX01_Main_315.mfw"));
     QCOMPARE(window->firmwarePath(), work->filePath("VX01_Main_315.mfw"));
     QCOMPARE(label("file_label")->text(), QString("<font color=\"#8B4513\">VX01_Main_315.mfw</color>"));
@@ -293,7 +298,7 @@ void TestMeterUpdateWindow::connectPhaseOverQueuedSignals()
     connect(&worker, &WorkerSignals::sendDeviceInfo, window.get(), &MeterUpdateWindow::setDeviceInfo);
     connect(&worker, &WorkerSignals::meterUpdateConnectFinished, window.get(), &MeterUpdateWindow::showConnectResult);
 
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     chooseFile(work->filePath("VX01_Main_315.mfw"));
     box(0)->setChecked(true);
     box(1)->setChecked(true);
@@ -329,16 +334,34 @@ void TestMeterUpdateWindow::matchVerdict_data()
     QTest::addColumn<QString>("fileModel");
     QTest::addColumn<QString>("deviceModel");
     QTest::addColumn<QString>("verdict");
-    QTest::newRow("same family") << "VX01" << "VX99" << "Matched!";
-    QTest::newRow("other family") << "VX01" << "QM01" << "Not Matched!";
-    QTest::newRow("boot loader FP") << "VX01" << "FP00" << "Matched!";
-    QTest::newRow("case differs") << "VX01" << "vx01" << "Not Matched!";
+    QTest::newRow("same family") << "VX01"
+                                 << "VX99"
+                                 << "Matched!";
+    QTest::newRow("other family") << "VX01"
+                                  << "QM01"
+                                  << "Not Matched!";
+    QTest::newRow("boot loader FP") << "VX01"
+                                    << "FP00"
+                                    << "Matched!";
+    QTest::newRow("case differs") << "VX01"
+                                  << "vx01"
+                                  << "Not Matched!";
     // Words of the label's markup are no model.
-    QTest::newRow("label words") << "VX01" << "Mo00" << "Not Matched!";
-    QTest::newRow("markup") << "VX01" << "fo00" << "Not Matched!";
-    QTest::newRow("empty device model") << "VX01" << "" << "Not Matched!";
-    QTest::newRow("one character") << "VX01" << "V" << "Not Matched!";
-    QTest::newRow("no file identification") << "" << "VX01" << "Not Matched!";
+    QTest::newRow("label words") << "VX01"
+                                 << "Mo00"
+                                 << "Not Matched!";
+    QTest::newRow("markup") << "VX01"
+                            << "fo00"
+                            << "Not Matched!";
+    QTest::newRow("empty device model") << "VX01"
+                                        << ""
+                                        << "Not Matched!";
+    QTest::newRow("one character") << "VX01"
+                                   << "V"
+                                   << "Not Matched!";
+    QTest::newRow("no file identification") << ""
+                                            << "VX01"
+                                            << "Not Matched!";
 }
 
 void TestMeterUpdateWindow::matchVerdict()
@@ -346,7 +369,7 @@ void TestMeterUpdateWindow::matchVerdict()
     QFETCH(QString, fileModel);
     QFETCH(QString, deviceModel);
     QFETCH(QString, verdict);
-    window->setUpdateTable({ 4 }, {});
+    window->setUpdateTable({4}, {});
     if (!fileModel.isEmpty())
         window->setBinInfo(fileModel, "100");
     window->setDeviceInfo(4, deviceModel, "", "");
@@ -366,7 +389,7 @@ void TestMeterUpdateWindow::versionTexts()
     QCOMPARE(MeterUpdateWindow::softwareVersionOfFile("A_B__C.mfw"), QString());
 
     // A "_" in a folder name does not shift the fields: the name alone counts.
-    window->setUpdateTable({ 4 }, {});
+    window->setUpdateTable({4}, {});
     chooseFile(work->filePath("my_fw_folder/AHB_V3_615_Release.mfw"));
     window->setBinInfo("VX01", "");
     QVERIFY(label("info_label")->text().contains("Software Version is : <font color=\"#DC143C\">6.15<font>"));
@@ -388,7 +411,7 @@ void TestMeterUpdateWindow::progressTexts()
 {
     QFETCH(float, status);
     QFETCH(QString, text);
-    window->setUpdateTable({ 4, 6 }, {});
+    window->setUpdateTable({4, 6}, {});
     window->showUpdateStatus(6, status);
     QCOMPARE(cell(1, 6), text);
     QCOMPARE(cell(0, 6), QString());
@@ -397,7 +420,7 @@ void TestMeterUpdateWindow::progressTexts()
 void TestMeterUpdateWindow::writePhase()
 {
     QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     box(0)->setChecked(true);
     box(1)->setChecked(true);
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton); // disabled: nothing happens
@@ -405,7 +428,7 @@ void TestMeterUpdateWindow::writePhase()
     button("proceed_button")->setEnabled(true);
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
     QCOMPARE(writes.count(), 1);
-    QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({ 3, 5 }));
+    QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({3, 5}));
     QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 2"));
     window->showWriteResult(5, 1);
     QCOMPARE(cell(1, 6), QString("Write Failed!"));
@@ -418,7 +441,7 @@ void TestMeterUpdateWindow::writePhase()
 
 void TestMeterUpdateWindow::resultsForUnknownPort()
 {
-    window->setUpdateTable({ 3, 5 }, {});
+    window->setUpdateTable({3, 5}, {});
     box(0)->setChecked(true);
     box(1)->setChecked(true);
     window->showConnectResult(8, 1);

@@ -22,15 +22,12 @@ void TestDeviceKeys::order_data()
 {
     QTest::addColumn<QStringList>("keys"); // in the expected order
     QTest::newRow("com numbers descend") << QStringList{"Com12", "Com7"};
-    QTest::newRow("com with slave")
-        << QStringList{"Com22Slave1", "Com19Slave1", "Com12Slave1", "Com7Slave1"};
+    QTest::newRow("com with slave") << QStringList{"Com22Slave1", "Com19Slave1", "Com12Slave1", "Com7Slave1"};
     QTest::newRow("slaves descend") << QStringList{"Com19Slave3", "Com19Slave2", "Com19Slave1"};
     QTest::newRow("missing slave counts 0") << QStringList{"Com7Slave1", "Com7"};
     QTest::newRow("ipv4 last part ascends") << QStringList{"192.168.1.7", "10.0.0.100"};
-    QTest::newRow("ipv4 same last part distinct")
-        << QStringList{"10.0.0.5", "192.168.1.5", "192.168.2.5"};
-    QTest::newRow("com keys before network keys")
-        << QStringList{"Com3", "Com1Slave2", "10.0.0.1", "192.168.0.200"};
+    QTest::newRow("ipv4 same last part distinct") << QStringList{"10.0.0.5", "192.168.1.5", "192.168.2.5"};
+    QTest::newRow("com keys before network keys") << QStringList{"Com3", "Com1Slave2", "10.0.0.1", "192.168.0.200"};
 }
 
 void TestDeviceKeys::order()
@@ -51,9 +48,9 @@ void TestDeviceKeys::order()
 
 void TestDeviceKeys::mixedMapIsStrictWeakOrder()
 {
-    QStringList keys = {"Com1", "Com7", "Com12", "Com7Slave1", "Com7Slave2", "Com19Slave3",
-                        "192.168.1.7", "192.168.1.100", "10.0.0.7", "10.0.0.1", "Com",
-                        "Comx", "host", "172.16.0.007"};
+    QStringList keys = {"Com1",        "Com7",        "Com12",         "Com7Slave1",  "Com7Slave2",
+                        "Com19Slave3", "192.168.1.7", "192.168.1.100", "10.0.0.7",    "10.0.0.1",
+                        "Com",         "Comx",        "host",          "172.16.0.007"};
     std::mt19937 random(42);
     for (int round = 0; round < 20; ++round) {
         std::shuffle(keys.begin(), keys.end(), random);

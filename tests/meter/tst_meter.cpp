@@ -134,8 +134,7 @@ void TestMeter::copyOutFromStart()
     }
     QCOMPARE(numbers, expected);
     // The other two buffers stay empty.
-    QCOMPARE(meter.dataLogRecordsFrom(0).size() + meter.eventRecordsFrom(0).size()
-                 + meter.dualRecordsFrom(0).size(),
+    QCOMPARE(meter.dataLogRecordsFrom(0).size() + meter.eventRecordsFrom(0).size() + meter.dualRecordsFrom(0).size(),
              3);
 }
 

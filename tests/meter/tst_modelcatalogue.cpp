@@ -95,8 +95,7 @@ void TestModelCatalogue::checkModelCode_data()
     QTest::newRow("family 1 code for family 0") << 0 << m << 1 << "Unmatched With Selected Model!";
     QTest::newRow("automatic matches no family") << 3 << x << 1 << "Unmatched With Selected Model!";
     QTest::newRow("unknown") << 0 << "ZZZZ" << 1 << "Unkown Meter Model ZZZZ!";
-    QTest::newRow("letter case differs") << 0 << x.toLower() << 1
-                                         << "Unkown Meter Model " + x.toLower() + "!";
+    QTest::newRow("letter case differs") << 0 << x.toLower() << 1 << "Unkown Meter Model " + x.toLower() + "!";
     QTest::newRow("empty") << 0 << "" << 1 << "Unkown Meter Model !";
 }
 

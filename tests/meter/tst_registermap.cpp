@@ -23,10 +23,7 @@ private slots:
 
 namespace {
 
-RegisterDefinition def(int address)
-{
-    return RegisterDefinition{address, 1, 3, 16, 1};
-}
+RegisterDefinition def(int address) { return RegisterDefinition{address, 1, 3, 16, 1}; }
 
 RegisterPatch patch(int op, int id, int address = 0)
 {
@@ -82,7 +79,7 @@ void TestRegisterMap::loadReplacesCachedValues()
     RegisterMap map = {{99, def(0x9900)}};
     QMap<int, QVariant> values = {{1, 42}, {99, 7}};
     RegisterMapLoader::load(syntheticBase, syntheticPatches, QStringLiteral("6.08"), map, values);
-    QVERIFY(!values.value(1).isValid());  // replaced by an empty value
+    QVERIFY(!values.value(1).isValid());   // replaced by an empty value
     QCOMPARE(values.value(99).toInt(), 7); // neither map is emptied first
     QVERIFY(map.contains(99));
 }
@@ -116,23 +113,23 @@ void TestRegisterMap::ovriDCEVMap()
     }
     QCOMPARE(readOnly, 10);
     QCOMPARE(readWrite, 672);
-    for (int id : {OvriDCEVModbusDefs::SERIAL_NUMBER, OvriDCEVModbusDefs::HARDWARE_VERSION,
-                   OvriDCEVModbusDefs::FIRMWARE_VERSION, OvriDCEVModbusDefs::RELEASE_DATE,
-                   OvriDCEVModbusDefs::FUNCTION_TYPE, OvriDCEVModbusDefs::VOLT_IN_TYPE,
-                   OvriDCEVModbusDefs::CURRENT_IN_TYPE, OvriDCEVModbusDefs::POWER_SUPPLY_TYPE,
-                   OvriDCEVModbusDefs::MAC_ADDRESS, OvriDCEVModbusDefs::MODEL_INITIAL})
+    for (int id :
+         {OvriDCEVModbusDefs::SERIAL_NUMBER, OvriDCEVModbusDefs::HARDWARE_VERSION, OvriDCEVModbusDefs::FIRMWARE_VERSION,
+          OvriDCEVModbusDefs::RELEASE_DATE, OvriDCEVModbusDefs::FUNCTION_TYPE, OvriDCEVModbusDefs::VOLT_IN_TYPE,
+          OvriDCEVModbusDefs::CURRENT_IN_TYPE, OvriDCEVModbusDefs::POWER_SUPPLY_TYPE, OvriDCEVModbusDefs::MAC_ADDRESS,
+          OvriDCEVModbusDefs::MODEL_INITIAL})
         QCOMPARE(ovriDCEVRegisterMap.value(id).writeFunctionCode, 0);
     // Counted from the runs of the map: 16 + 20 + 16 value/time pairs... per data type.
-    QCOMPARE(dataTypes.value(3), 16 + 16 + 10);  // 200 ms values, max and min values
-    QCOMPARE(dataTypes.value(29), 16 + 10);      // max and min times
-    QCOMPARE(dataTypes.value(18), 24);           // 1 s energies
+    QCOMPARE(dataTypes.value(3), 16 + 16 + 10); // 200 ms values, max and min values
+    QCOMPARE(dataTypes.value(29), 16 + 10);     // max and min times
+    QCOMPARE(dataTypes.value(18), 24);          // 1 s energies
     QCOMPARE(dataTypes.value(12), 1);
     QCOMPARE(dataTypes.value(14), 15);
-    QCOMPARE(dataTypes.value(22), 5);            // IP addresses
-    QCOMPARE(dataTypes.value(21), 2);            // hardware and firmware versions
+    QCOMPARE(dataTypes.value(22), 5); // IP addresses
+    QCOMPARE(dataTypes.value(21), 2); // hardware and firmware versions
     QCOMPARE(dataTypes.value(28), 1);
     QCOMPARE(dataTypes.value(33), 1);
-    QCOMPARE(dataTypes.value(32), 16);           // log start, end, first and last times
+    QCOMPARE(dataTypes.value(32), 16); // log start, end, first and last times
 }
 
 void TestRegisterMap::ovriDCEVSpotAddresses_data()

@@ -8,17 +8,14 @@
 
 namespace {
 
-PageItem item(int id, int kind = 0)
-{
-    return {id, {kind, QJsonObject{{"translation", QString::number(id)}}}};
-}
+PageItem item(int id, int kind = 0) { return {id, {kind, QJsonObject{{"translation", QString::number(id)}}}}; }
 
 // An organizer whose containers a test fills directly.
 class ModelUnderTest : public CommonOrganizer
 {
 public:
-    using CommonOrganizer::dataLogReadMap;
     using CommonOrganizer::barChartMap;
+    using CommonOrganizer::dataLogReadMap;
     using CommonOrganizer::dataLogSelectMap;
     using CommonOrganizer::dualReadMap;
     using CommonOrganizer::eventReadMap;
@@ -44,10 +41,7 @@ class TestPatcher : public CommonOrganizer
 public:
     using PagePatchFunction = PagePatchFunctionOf<TestPatcher>;
 
-    explicit TestPatcher(QObject *parent = nullptr)
-        : CommonOrganizer(parent)
-    {
-    }
+    explicit TestPatcher(QObject *parent = nullptr) : CommonOrganizer(parent) {}
 
     int registerPatches()
     {
@@ -116,7 +110,8 @@ public:
     void buildPages(const ItemPropertyMap &)
     {
         navigationList = {{"Setting", "Table", {}}, {"Reading", "Meter", {}}};
-        pageInfoMap = {{"Meter", {7, {{0x100, 2, 3}}}}, {"Table", {1, {{0x200, 4, 3}}}}, {"Margins", {7, {{0x300, 1, 3}}}}};
+        pageInfoMap = {
+            {"Meter", {7, {{0x100, 2, 3}}}}, {"Table", {1, {{0x200, 4, 3}}}}, {"Margins", {7, {{0x300, 1, 3}}}}};
         initialPageList = {"Table"};
         readingItemMap = {{"Meter", {{"Main", {{"Basic", {item(1)}}}}}}};
         readingMarginsMap = {{"Margins", {4, 4, 4, 4, 4, 4}}};
@@ -152,10 +147,7 @@ public:
 
     static std::function<void(ConfigurablePatcher &)> fill;
 
-    explicit ConfigurablePatcher(QObject *parent = nullptr)
-        : CommonOrganizer(parent)
-    {
-    }
+    explicit ConfigurablePatcher(QObject *parent = nullptr) : CommonOrganizer(parent) {}
     int registerPatches()
     {
         patchMap = {{"1.0", &ConfigurablePatcher::patch}};
@@ -183,8 +175,7 @@ class FullOrganizer : public CommonOrganizer
 public:
     int organize(const QString &firmwareVersion)
     {
-        return organizeWith<ConfigurablePatcher>(3, firmwareVersion,
-                                                 [this](const ItemPropertyMap &) { buildPages(); });
+        return organizeWith<ConfigurablePatcher>(3, firmwareVersion, [this](const ItemPropertyMap &) { buildPages(); });
     }
     void buildPages()
     {
@@ -313,7 +304,8 @@ void TestCommonOrganizer::pageEnumVecWalksTheContainerOfTheKind()
 
     m.settingItemMap.insert("K0", {{"A", {{"g1", {item(1), item(2)}}, {"g2", {item(3)}}}}, {"B", {{"g3", {item(1)}}}}});
     m.settingTableMap.insert("K1", {{"h"}, {{"r1", {item(5)}}, {"r2", {item(6, 28)}}}});
-    ParaSelectDefinition select{40, {{"class", {{77, 0x3000, 2, {}}}}}, {{"Read Sequence", {item(10), item(11)}}, {"Basic", {item(12)}}}};
+    ParaSelectDefinition select{
+        40, {{"class", {{77, 0x3000, 2, {}}}}}, {{"Read Sequence", {item(10), item(11)}}, {"Basic", {item(12)}}}};
     m.paraSelectMap.insert("K2", select);
     m.dataLogSelectMap.insert("K3", select);
     m.dataLogReadMap.insert("K4", {{"s", {item(20)}}, {"r", {item(21)}}});
@@ -323,7 +315,9 @@ void TestCommonOrganizer::pageEnumVecWalksTheContainerOfTheKind()
     m.barChartMap.insert("K8", {{"c1", {"a"}, {item(50)}}, {"c2", {"b", "c"}, {item(51), item(52)}}});
     m.polarItemMap.insert("K9", {2, {item(60), item(61)}});
     m.polarLabelMap.insert("K9", {0, {{"Unbalance V (%):", 88}}});
-    m.readingTableMap.insert("K10", {{"t1", {"h"}, {{"Volts", {item(70)}}, {"Save Button", {item(0, 3)}}}}, {"t2", {"h"}, {{"Button", {item(71, 2)}}}}});
+    m.readingTableMap.insert("K10",
+                             {{"t1", {"h"}, {{"Volts", {item(70)}}, {"Save Button", {item(0, 3)}}}},
+                              {"t2", {"h"}, {{"Button", {item(71, 2)}}}}});
     // A kind no template has, with items filed under another kind's container.
     m.settingItemMap.insert("K11", {{"Main", {{"g", {item(90)}}}}});
 
@@ -361,11 +355,14 @@ void TestCommonOrganizer::hiddenPageList_data()
 
     const QString iw = "Independent Wiring", iwr = "Independent Wiring Reading";
     QTest::newRow("0/0/0") << 0 << 0 << 0 << QVector<QString>{"Waveform", "Event Log"};
-    QTest::newRow("0/0/2") << 0 << 0 << 2 << QVector<QString>{"Data Log", "Waveform", "Event Log", "TOU Setting", "TOU Reading"};
+    QTest::newRow("0/0/2") << 0 << 0 << 2
+                           << QVector<QString>{"Data Log", "Waveform", "Event Log", "TOU Setting", "TOU Reading"};
     QTest::newRow("0/0/1") << 0 << 0 << 1 << QVector<QString>{};
     QTest::newRow("0/1/7") << 0 << 1 << 7 << QVector<QString>{iw, iwr, "Waveform", "Event Log"};
-    QTest::newRow("0/2/3") << 0 << 2 << 3 << QVector<QString>{iw, iwr, "Data Log", "Waveform", "Event Log", "TOU Setting", "TOU Reading"};
-    QTest::newRow("0/2/4") << 0 << 2 << 4 << QVector<QString>{iw, iwr, "Waveform", "Event Log", "TOU Setting", "TOU Reading"};
+    QTest::newRow("0/2/3") << 0 << 2 << 3 << QVector<QString>{iw,          iwr,           "Data Log",   "Waveform",
+                                                              "Event Log", "TOU Setting", "TOU Reading"};
+    QTest::newRow("0/2/4") << 0 << 2 << 4
+                           << QVector<QString>{iw, iwr, "Waveform", "Event Log", "TOU Setting", "TOU Reading"};
     QTest::newRow("0/2/5") << 0 << 2 << 5 << QVector<QString>{iw, iwr, "Waveform", "Event Log"};
     QTest::newRow("0/2/6") << 0 << 2 << 6 << QVector<QString>{iw, iwr, "TOU Setting", "TOU Reading"};
     QTest::newRow("0/2/0") << 0 << 2 << 0 << QVector<QString>{iw, iwr};
@@ -487,42 +484,154 @@ void TestCommonOrganizer::mergeTestsEachContainer()
     };
     const QString p = "P";
     const QVector<Case> cases = {
-        {"page info with blocks", [p](ConfigurablePatcher &c) { c.pageInfoMap.insert(p, {4, {{1, 1, 3}}}); }, {"PageInfo"}},
-        {"page info without blocks", [p](ConfigurablePatcher &c) { c.pageInfoMap.insert(p, {4, {}}); }, {}},
-        {"setting layout", [p](ConfigurablePatcher &c) { c.settingGroupLayoutMap.insert(p, {{"Main", {{"X;1*1"}}}}); }, {"SettingGroupLayout"}},
+        {"page info with blocks",
+         [p](ConfigurablePatcher &c) {
+             c.pageInfoMap.insert(p, {4, {{1, 1, 3}}});
+         },
+         {"PageInfo"}},
+        {"page info without blocks",
+         [p](ConfigurablePatcher &c) {
+             c.pageInfoMap.insert(p, {4, {}});
+         },
+         {}},
+        {"setting layout",
+         [p](ConfigurablePatcher &c) {
+             c.settingGroupLayoutMap.insert(p, {{"Main", {{"X;1*1"}}}});
+         },
+         {"SettingGroupLayout"}},
         {"empty setting layout", [p](ConfigurablePatcher &c) { c.settingGroupLayoutMap.insert(p, {}); }, {}},
-        {"setting margins", [p](ConfigurablePatcher &c) { c.settingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0}); }, {"SettingMargins"}},
-        {"setting margins without page margin", [p](ConfigurablePatcher &c) { c.settingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7}); }, {}},
-        {"setting items", [p](ConfigurablePatcher &c) { c.settingItemMap.insert(p, {{"Main", {}}}); }, {"SettingItems"}},
+        {"setting margins",
+         [p](ConfigurablePatcher &c) {
+             c.settingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0});
+         },
+         {"SettingMargins"}},
+        {"setting margins without page margin",
+         [p](ConfigurablePatcher &c) {
+             c.settingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7});
+         },
+         {}},
+        {"setting items",
+         [p](ConfigurablePatcher &c) {
+             c.settingItemMap.insert(p, {{"Main", {}}});
+         },
+         {"SettingItems"}},
         {"empty setting items", [p](ConfigurablePatcher &c) { c.settingItemMap.insert(p, {}); }, {}},
-        {"spans", [p](ConfigurablePatcher &c) { c.settingTableSpanMap.insert(p, {{1, 1, 1, 1}}); }, {"SettingTableSpans"}},
+        {"spans",
+         [p](ConfigurablePatcher &c) {
+             c.settingTableSpanMap.insert(p, {{1, 1, 1, 1}});
+         },
+         {"SettingTableSpans"}},
         {"empty spans", [p](ConfigurablePatcher &c) { c.settingTableSpanMap.insert(p, {}); }, {}},
-        {"settings table never", [p](ConfigurablePatcher &c) { c.settingTableMap.insert(p, {{"x"}, {{"y", {item(99)}}}}); }, {}},
-        {"para select", [p](ConfigurablePatcher &c) { c.paraSelectMap.insert(p, {0, {{"x", {}}}, {}}); }, {"ParaSelect"}},
-        {"para select without catalogue", [p](ConfigurablePatcher &c) { c.paraSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}}); }, {}},
-        {"data log select", [p](ConfigurablePatcher &c) { c.dataLogSelectMap.insert(p, {0, {{"x", {}}}, {}}); }, {"DataLogSelect"}},
-        {"data log select without catalogue", [p](ConfigurablePatcher &c) { c.dataLogSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}}); }, {}},
-        {"data log read", [p](ConfigurablePatcher &c) { c.dataLogReadMap.insert(p, {{"x", {}}}); }, {"DataLogRead"}},
+        {"settings table never",
+         [p](ConfigurablePatcher &c) {
+             c.settingTableMap.insert(p, {{"x"}, {{"y", {item(99)}}}});
+         },
+         {}},
+        {"para select",
+         [p](ConfigurablePatcher &c) {
+             c.paraSelectMap.insert(p, {0, {{"x", {}}}, {}});
+         },
+         {"ParaSelect"}},
+        {"para select without catalogue",
+         [p](ConfigurablePatcher &c) {
+             c.paraSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}});
+         },
+         {}},
+        {"data log select",
+         [p](ConfigurablePatcher &c) {
+             c.dataLogSelectMap.insert(p, {0, {{"x", {}}}, {}});
+         },
+         {"DataLogSelect"}},
+        {"data log select without catalogue",
+         [p](ConfigurablePatcher &c) {
+             c.dataLogSelectMap.insert(p, {40, {}, {{"g", {item(99)}}}});
+         },
+         {}},
+        {"data log read",
+         [p](ConfigurablePatcher &c) {
+             c.dataLogReadMap.insert(p, {{"x", {}}});
+         },
+         {"DataLogRead"}},
         {"empty data log read", [p](ConfigurablePatcher &c) { c.dataLogReadMap.insert(p, {}); }, {}},
-        {"event read", [p](ConfigurablePatcher &c) { c.eventReadMap.insert(p, {{}, {{"x", {}}}}); }, {"EventRead"}},
-        {"event read without rows", [p](ConfigurablePatcher &c) { c.eventReadMap.insert(p, {{"x"}, {}}); }, {}},
-        {"dual read", [p](ConfigurablePatcher &c) { c.dualReadMap.insert(p, {{}, {{"x", {}}}}); }, {"DualRead"}},
-        {"dual read without rows", [p](ConfigurablePatcher &c) { c.dualReadMap.insert(p, {{"x"}, {}}); }, {}},
-        {"reading layout", [p](ConfigurablePatcher &c) { c.readingGroupLayoutMap.insert(p, {{"Main", {}}}); }, {"ReadingGroupLayout"}},
+        {"event read",
+         [p](ConfigurablePatcher &c) {
+             c.eventReadMap.insert(p, {{}, {{"x", {}}}});
+         },
+         {"EventRead"}},
+        {"event read without rows",
+         [p](ConfigurablePatcher &c) {
+             c.eventReadMap.insert(p, {{"x"}, {}});
+         },
+         {}},
+        {"dual read",
+         [p](ConfigurablePatcher &c) {
+             c.dualReadMap.insert(p, {{}, {{"x", {}}}});
+         },
+         {"DualRead"}},
+        {"dual read without rows",
+         [p](ConfigurablePatcher &c) {
+             c.dualReadMap.insert(p, {{"x"}, {}});
+         },
+         {}},
+        {"reading layout",
+         [p](ConfigurablePatcher &c) {
+             c.readingGroupLayoutMap.insert(p, {{"Main", {}}});
+         },
+         {"ReadingGroupLayout"}},
         {"empty reading layout", [p](ConfigurablePatcher &c) { c.readingGroupLayoutMap.insert(p, {}); }, {}},
-        {"reading margins", [p](ConfigurablePatcher &c) { c.readingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0}); }, {"ReadingMargins"}},
-        {"reading margins without page margin", [p](ConfigurablePatcher &c) { c.readingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7}); }, {}},
-        {"reading items", [p](ConfigurablePatcher &c) { c.readingItemMap.insert(p, {{"Main", {}}}); }, {"ReadingItems"}},
+        {"reading margins",
+         [p](ConfigurablePatcher &c) {
+             c.readingMarginsMap.insert(p, {0, 7, 0, 0, 0, 0});
+         },
+         {"ReadingMargins"}},
+        {"reading margins without page margin",
+         [p](ConfigurablePatcher &c) {
+             c.readingMarginsMap.insert(p, {7, 0, 7, 7, 7, 7});
+         },
+         {}},
+        {"reading items",
+         [p](ConfigurablePatcher &c) {
+             c.readingItemMap.insert(p, {{"Main", {}}});
+         },
+         {"ReadingItems"}},
         {"empty reading items", [p](ConfigurablePatcher &c) { c.readingItemMap.insert(p, {}); }, {}},
-        {"reading table", [p](ConfigurablePatcher &c) { c.readingTableMap.insert(p, {{"x", {}, {}}}); }, {"ReadingTable"}},
+        {"reading table",
+         [p](ConfigurablePatcher &c) {
+             c.readingTableMap.insert(p, {{"x", {}, {}}});
+         },
+         {"ReadingTable"}},
         {"empty reading table", [p](ConfigurablePatcher &c) { c.readingTableMap.insert(p, {}); }, {}},
-        {"bar charts", [p](ConfigurablePatcher &c) { c.barChartMap.insert(p, {{"x", {}, {}}}); }, {"BarCharts"}},
+        {"bar charts",
+         [p](ConfigurablePatcher &c) {
+             c.barChartMap.insert(p, {{"x", {}, {}}});
+         },
+         {"BarCharts"}},
         {"empty bar charts", [p](ConfigurablePatcher &c) { c.barChartMap.insert(p, {}); }, {}},
-        {"polar chart", [p](ConfigurablePatcher &c) { c.polarChartMap.insert(p, {SequenceComponents, {{"x", {}}}}); }, {"PolarChart"}},
-        {"polar chart without tabs", [p](ConfigurablePatcher &c) { c.polarChartMap.insert(p, {SequenceComponents, {}}); }, {}},
-        {"polar items", [p](ConfigurablePatcher &c) { c.polarItemMap.insert(p, {0, {item(99)}}); }, {"PolarItems"}},
-        {"polar items without items", [p](ConfigurablePatcher &c) { c.polarItemMap.insert(p, {9, {}}); }, {}},
-        {"polar labels never", [p](ConfigurablePatcher &c) { c.polarLabelMap.insert(p, {1, {{"x", 99}}}); }, {}},
+        {"polar chart",
+         [p](ConfigurablePatcher &c) {
+             c.polarChartMap.insert(p, {SequenceComponents, {{"x", {}}}});
+         },
+         {"PolarChart"}},
+        {"polar chart without tabs",
+         [p](ConfigurablePatcher &c) {
+             c.polarChartMap.insert(p, {SequenceComponents, {}});
+         },
+         {}},
+        {"polar items",
+         [p](ConfigurablePatcher &c) {
+             c.polarItemMap.insert(p, {0, {item(99)}});
+         },
+         {"PolarItems"}},
+        {"polar items without items",
+         [p](ConfigurablePatcher &c) {
+             c.polarItemMap.insert(p, {9, {}});
+         },
+         {}},
+        {"polar labels never",
+         [p](ConfigurablePatcher &c) {
+             c.polarLabelMap.insert(p, {1, {{"x", 99}}});
+         },
+         {}},
     };
 
     FullOrganizer built;
@@ -548,10 +657,14 @@ void TestCommonOrganizer::layoutStringsParse_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("columns");
-    QTest::newRow("plain") << "Network Setting;2*3" << "Network Setting" << 2 << 3;
-    QTest::newRow("NULL") << "NULL;2*14" << "NULL" << 2 << 14;
-    QTest::newRow("slash") << "PT/CT Ratios;2*2" << "PT/CT Ratios" << 2 << 2;
-    QTest::newRow("no size") << "Title" << "Title" << 0 << 0;
+    QTest::newRow("plain") << "Network Setting;2*3"
+                           << "Network Setting" << 2 << 3;
+    QTest::newRow("NULL") << "NULL;2*14"
+                          << "NULL" << 2 << 14;
+    QTest::newRow("slash") << "PT/CT Ratios;2*2"
+                           << "PT/CT Ratios" << 2 << 2;
+    QTest::newRow("no size") << "Title"
+                             << "Title" << 0 << 0;
 }
 
 void TestCommonOrganizer::layoutStringsParse()

@@ -23,10 +23,7 @@ public:
     using OvriDCEVOrganizer::buildPages;
 };
 
-QString keyName(int id)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<K::OvriDCEVModbus>().valueToKey(id));
-}
+QString keyName(int id) { return QString::fromLatin1(QMetaEnum::fromType<K::OvriDCEVModbus>().valueToKey(id)); }
 
 int keyId(const QString &name)
 {
@@ -194,7 +191,7 @@ void TestOvriDCEVOrganizer::emptyPropertiesBuildTheWholeModel()
     QCOMPARE(entries, 234);
     QCOMPARE(classes, 13);
     QCOMPARE(layoutStrings, 21);
-    const QMap<int, int> expectedKinds{{0, 75}, {2, 7}, {4, 3}, {6, 1}, {8, 5}, {10, 7},
+    const QMap<int, int> expectedKinds{{0, 75}, {2, 7},  {4, 3},  {6, 1},   {8, 5},   {10, 7},
                                        {11, 5}, {12, 4}, {13, 1}, {18, 52}, {28, 474}};
     QCOMPARE(kinds, expectedKinds);
 
@@ -235,8 +232,9 @@ void TestOvriDCEVOrganizer::menuPagesAndInitialPages()
     const QStringList pages = pageNames(organizer);
     QCOMPARE(QSet<QString>(pages.begin(), pages.end()).size(), pages.size()); // each page in one menu entry only
 
-    QCOMPARE(organizer.getInitialPageListUnfiltered(),
-             QVector<QString>({"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4"}));
+    QCOMPARE(
+        organizer.getInitialPageListUnfiltered(),
+        QVector<QString>({"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4"}));
     QCOMPARE(organizer.getPageInfo("Custom Read"), PageInfo({2, {{0x6B00, 41, 3}}}));
     QCOMPARE(organizer.getPageInfo("Max/Min").pageKind, 10);
     QCOMPARE(organizer.getSettingMargins("General"), LayoutMargins({5, 5, 5, 5, 5, 5}));
@@ -281,8 +279,10 @@ void TestOvriDCEVOrganizer::itemsLieInsideTheirReadBlocks()
     QCOMPARE(outside.size(), 3);
     outside.sort();
     QVERIFY2(outside.at(0).startsWith("Max/Min: item inside a read block: MAXMIN_CLEAR"), qPrintable(outside.at(0)));
-    QVERIFY2(outside.at(1).startsWith("Real-Time Energy: item inside a read block: ENERGY_CLEAR"), qPrintable(outside.at(1)));
-    QVERIFY2(outside.at(2).startsWith("Real-Time Metering: item inside a read block: DEMAND_CLEAR"), qPrintable(outside.at(2)));
+    QVERIFY2(outside.at(1).startsWith("Real-Time Energy: item inside a read block: ENERGY_CLEAR"),
+             qPrintable(outside.at(1)));
+    QVERIFY2(outside.at(2).startsWith("Real-Time Metering: item inside a read block: DEMAND_CLEAR"),
+             qPrintable(outside.at(2)));
 }
 
 void TestOvriDCEVOrganizer::catalogueMatchesTheRegisterMap()
@@ -302,9 +302,10 @@ void TestOvriDCEVOrganizer::catalogueMatchesTheRegisterMap()
 
 void TestOvriDCEVOrganizer::catalogueClassesHoldTheListedKeys()
 {
-    const QStringList metering{"U_200MS", "I1_200MS", "I2_200MS", "I_SUM_200MS", "P1_200MS", "P2_200MS",
-                               "P_SUM_200MS", "RF_U_200MS", "RF_I1_200MS", "RF_I2_200MS", "DMD_I1_200MS",
-                               "DMD_I2_200MS", "DMD_I_SUM_200MS", "DMD_P1_200MS", "DMD_P2_200MS", "DMD_P_SUM_200MS"};
+    const QStringList metering{"U_200MS",         "I1_200MS",     "I2_200MS",     "I_SUM_200MS",
+                               "P1_200MS",        "P2_200MS",     "P_SUM_200MS",  "RF_U_200MS",
+                               "RF_I1_200MS",     "RF_I2_200MS",  "DMD_I1_200MS", "DMD_I2_200MS",
+                               "DMD_I_SUM_200MS", "DMD_P1_200MS", "DMD_P2_200MS", "DMD_P_SUM_200MS"};
     QStringList meteringInt;
     for (const QString &key : metering)
         meteringInt << QString(key).replace("_200MS", "_INT_200MS");
@@ -361,7 +362,8 @@ void TestOvriDCEVOrganizer::keyRunsAreContiguous()
     // The built selection group holds exactly the run, then the write-all registers.
     Organizer organizer;
     organizer.buildPages({});
-    const QString page = prefix == "CUSTOM_SET_" ? QString("Custom Read") : QString("Data Log %1").arg(prefix.mid(3, 1));
+    const QString page = prefix == "CUSTOM_SET_" ? QString("Custom Read")
+                                                 : QString("Data Log %1").arg(prefix.mid(3, 1));
     ParaSelectDefinition select = organizer.getParaSelect(page);
     if (select.items.isEmpty())
         select = organizer.getDataLogSelect(page);

@@ -17,10 +17,7 @@ public:
     using CommonOrganizer::add;
 };
 
-PageItem item(int id, int kind = ItemKind::Label)
-{
-    return {id, {kind, {}}};
-}
+PageItem item(int id, int kind = ItemKind::Label) { return {id, {kind, {}}}; }
 
 struct Fixture
 {
@@ -42,17 +39,12 @@ Fixture soundModel()
 {
     Fixture f;
     f.map = {
-        {1, {0x100, 1, 3, 16, 1}},
-        {2, {0x101, 2, 3, 16, 1}},
+        {1, {0x100, 1, 3, 16, 1}},    {2, {0x101, 2, 3, 16, 1}},
         {3, {0x200, 1, 3, 16, 1}}, // a command, read by no block
-        {10, {0x300, 1, 3, 16, 1}},
-        {11, {0x301, 1, 3, 16, 1}},
-        {12, {0x302, 1, 3, 16, 1}},
-        {13, {0x303, 1, 3, 16, 1}},
-        {14, {0x300, 4, 3, 16, 36}},
-        {20, {0x400, 2, 3, 0, 1}},
-        {21, {0x500, 1, 3, 16, 1}},
-        {22, {0x500, 4, 3, 16, 36}},
+        {10, {0x300, 1, 3, 16, 1}},   {11, {0x301, 1, 3, 16, 1}},
+        {12, {0x302, 1, 3, 16, 1}},   {13, {0x303, 1, 3, 16, 1}},
+        {14, {0x300, 4, 3, 16, 36}},  {20, {0x400, 2, 3, 0, 1}},
+        {21, {0x500, 1, 3, 16, 1}},   {22, {0x500, 4, 3, 16, 36}},
         {23, {0x504, 10, 3, 16, 36}},
     };
     f.rules.unreadIds = {3};
@@ -65,8 +57,9 @@ Fixture soundModel()
     PageRecord maxMin;
     maxMin.name = "Max/Min";
     maxMin.info = {PageKind::ReadingTable, {{0x100, 1, 3}}};
-    maxMin.readingTables = {{"Main", {"Channel", "Value"}, {{"Volts", {item(1, ItemKind::TableCell)}},
-                                                             {"Save", {item(0, ItemKind::SaveButton)}}}}};
+    maxMin.readingTables = {{"Main",
+                             {"Channel", "Value"},
+                             {{"Volts", {item(1, ItemKind::TableCell)}}, {"Save", {item(0, ItemKind::SaveButton)}}}}};
 
     PageRecord custom;
     custom.name = "Custom Read";
@@ -125,18 +118,25 @@ const Fault faults[] = {
     {"selection register out of place", [](Fixture &f) { f.map[12].address = 0x305; },
      "Custom Read: selection run contiguous: id 12 at 0x0305 does not follow id 11"},
     {"selection key out of order",
-     [](Fixture &f) { std::swap(f.page("Custom Read").selection.items[0].items[1], f.page("Custom Read").selection.items[0].items[2]); },
+     [](Fixture &f) {
+         std::swap(f.page("Custom Read").selection.items[0].items[1],
+                   f.page("Custom Read").selection.items[0].items[2]);
+     },
      "Custom Read: selection run contiguous: id 11 does not follow id 12"},
     {"write-all too short", [](Fixture &f) { f.map[14].count = 3; },
      "Custom Read: selection run contiguous: write-all register id 14"},
     {"selection shorter than its space", [](Fixture &f) { f.page("Custom Read").selection.maxSpace = 5; },
      "Custom Read: selection run contiguous: group \"Read Sequence\" holds 5 items"},
     {"pointer not second-highest",
-     [](Fixture &f) { std::swap(f.page("Data Log 1 Reading").logGroups[1].items[0], f.page("Data Log 1 Reading").logGroups[1].items[1]); },
+     [](Fixture &f) {
+         std::swap(f.page("Data Log 1 Reading").logGroups[1].items[0],
+                   f.page("Data Log 1 Reading").logGroups[1].items[1]);
+     },
      "Data Log 1 Reading: log pointer and window are the highest ids: the two highest ids are id 22 and id 23"},
     {"pointer read-only", [](Fixture &f) { f.map[22].writeFunctionCode = 0; },
      "Data Log 1 Reading: log pointer and window are the highest ids: pointer id 22 is not written"},
-    {"status group without log number", [](Fixture &f) { f.page("Data Log 1 Reading").logGroups[0].name = "Data Log Status"; },
+    {"status group without log number",
+     [](Fixture &f) { f.page("Data Log 1 Reading").logGroups[0].name = "Data Log Status"; },
      "Data Log 1 Reading: log status group names the log number"},
 };
 
@@ -189,8 +189,9 @@ void TestPageModelCheck::keyNamesNameTheItems()
         model.add(page);
     const QStringList violations = checkPageModel(model, f.map, f.rules);
     QVERIFY(!violations.isEmpty());
-    QCOMPARE(violations.first(), QString("Custom Read: catalogue entry equals the register map: class \"Values\": "
-                                         "PT2 (id 2) has no register definition"));
+    QCOMPARE(violations.first(),
+             QString("Custom Read: catalogue entry equals the register map: class \"Values\": "
+                     "PT2 (id 2) has no register definition"));
     QVERIFY(violations.contains("General: item defined in the register map: PT2 (id 2) has no register definition"));
 }
 
@@ -199,7 +200,8 @@ void TestPageModelCheck::effectiveMapAndFirmwareStates()
     const RegisterMap base{{1, {0x100, 1, 3, 16, 1}}, {2, {0x101, 1, 3, 16, 1}}};
     RegisterPatchMap patches;
     patches.insert("2.10", {{RegisterPatch::Remove, 2, {}}});
-    patches.insert("1.20", {{RegisterPatch::Add, 3, {0x102, 2, 3, 0, 1}}, {RegisterPatch::Replace, 1, {0x100, 2, 3, 16, 1}}});
+    patches.insert("1.20",
+                   {{RegisterPatch::Add, 3, {0x102, 2, 3, 0, 1}}, {RegisterPatch::Replace, 1, {0x100, 2, 3, 16, 1}}});
 
     QCOMPARE(effectiveRegisterMap(base, patches, ""), base);
     QCOMPARE(effectiveRegisterMap(base, patches, "1.19"), base);

@@ -12,10 +12,7 @@
 
 namespace {
 
-PageItem item(int id, int kind = ItemKind::ComboBox)
-{
-    return {id, {kind, {}}};
-}
+PageItem item(int id, int kind = ItemKind::ComboBox) { return {id, {kind, {}}}; }
 
 // A setting page shaped like a built-in "General": two blocks, two layout
 // rows, three groups.
@@ -26,7 +23,8 @@ PageRecord general()
     page.info = {PageKind::Setting, {{0x0FFD, 62, 3}, {0x1680, 6, 3}}};
     page.layout = {{"Main", {{"Security;2*1", "SOE;2*1"}, {"Display;2*1"}}}};
     page.margins = {5, 5, 5, 5, 5, 5};
-    page.sections = {{"Main", {{"Security", {item(1, ItemKind::LineEdit)}}, {"SOE", {item(2)}}, {"Display", {item(3)}}}}};
+    page.sections = {
+        {"Main", {{"Security", {item(1, ItemKind::LineEdit)}}, {"SOE", {item(2)}}, {"Display", {item(3)}}}}};
     return page;
 }
 
@@ -35,7 +33,8 @@ PageRecord customRead()
     PageRecord page;
     page.name = "Custom Read";
     page.info = {PageKind::SettingPara, {{0x6B00, 33, 3}}};
-    page.selection = {32, {{"Metering", {{50, 0x100, 2, {}}}}, {"Energy", {{60, 0x200, 2, {}}}}},
+    page.selection = {32,
+                      {{"Metering", {{50, 0x100, 2, {}}}}, {"Energy", {{60, 0x200, 2, {}}}}},
                       {{"Read Sequence", {item(70, ItemKind::NoWidget), item(71, ItemKind::NoWidget)}}}};
     return page;
 }
@@ -45,7 +44,8 @@ PageRecord maxMin()
     PageRecord page;
     page.name = "Max/Min";
     page.info = {PageKind::ReadingTable, {{0x4000, 8, 3}}};
-    page.readingTables = {{"Main", {"Parameter", "Max"}, {{"Volts", {item(80, ItemKind::TableCell), item(81, ItemKind::TableCell)}}}}};
+    page.readingTables = {
+        {"Main", {"Parameter", "Max"}, {{"Volts", {item(80, ItemKind::TableCell), item(81, ItemKind::TableCell)}}}}};
     return page;
 }
 
@@ -60,12 +60,11 @@ struct Case
 };
 
 const Case cases[] = {
-    {"group after another",
-     [] { return PagePatch::insertGroupAfter(general(), "Main", "SOE", phaseSelection); },
+    {"group after another", [] { return PagePatch::insertGroupAfter(general(), "Main", "SOE", phaseSelection); },
      [] {
          PageRecord page = general();
-         page.sections[0].groups = {{"Security", {item(1, ItemKind::LineEdit)}}, {"SOE", {item(2)}}, phaseSelection,
-                                    {"Display", {item(3)}}};
+         page.sections[0].groups = {
+             {"Security", {item(1, ItemKind::LineEdit)}}, {"SOE", {item(2)}}, phaseSelection, {"Display", {item(3)}}};
          return page;
      }},
     {"group after the last", [] { return PagePatch::insertGroupAfter(general(), "Main", "Display", phaseSelection); },
@@ -79,21 +78,28 @@ const Case cases[] = {
     {"group after a missing group",
      [] { return PagePatch::insertGroupAfter(general(), "Main", "Nothing", phaseSelection); }, general, true},
     {"block before another",
-     [] { return PagePatch::insertReadBlockBefore(general(), {0x1680, 6, 3}, {0x10F4, 4, 3}); },
+     [] {
+         return PagePatch::insertReadBlockBefore(general(), {0x1680, 6, 3}, {0x10F4, 4, 3});
+     },
      [] {
          PageRecord page = general();
          page.info.readBlocks = {{0x0FFD, 62, 3}, {0x10F4, 4, 3}, {0x1680, 6, 3}};
          return page;
      }},
     {"block before the first",
-     [] { return PagePatch::insertReadBlockBefore(general(), {0x0FFD, 62, 3}, {0x0F00, 1, 3}); },
+     [] {
+         return PagePatch::insertReadBlockBefore(general(), {0x0FFD, 62, 3}, {0x0F00, 1, 3});
+     },
      [] {
          PageRecord page = general();
          page.info.readBlocks.prepend({0x0F00, 1, 3});
          return page;
      }},
     {"block before one of another count",
-     [] { return PagePatch::insertReadBlockBefore(general(), {0x1680, 7, 3}, {0x10F4, 4, 3}); }, general, true},
+     [] {
+         return PagePatch::insertReadBlockBefore(general(), {0x1680, 7, 3}, {0x10F4, 4, 3});
+     },
+     general, true},
     {"item replaced", [] { return PagePatch::replaceItem(general(), 2, item(2, ItemKind::Radio)); },
      [] {
          PageRecord page = general();
@@ -138,30 +144,43 @@ const Case cases[] = {
          page.layout[0].rows.append({"Dual Source;2*3"});
          return page;
      }},
-    {"layout row beyond the end", [] { return PagePatch::insertLayoutRow(general(), "Main", 3, {"X;1*1"}); }, general, true},
-    {"layout row of a missing section", [] { return PagePatch::insertLayoutRow(general(), "Other", 0, {"X;1*1"}); }, general, true},
-    {"layout row replaced", [] { return PagePatch::replaceLayoutRow(general(), "Main", 1, {"Display;2*1", "Load;2*1"}); },
+    {"layout row beyond the end", [] { return PagePatch::insertLayoutRow(general(), "Main", 3, {"X;1*1"}); }, general,
+     true},
+    {"layout row of a missing section", [] { return PagePatch::insertLayoutRow(general(), "Other", 0, {"X;1*1"}); },
+     general, true},
+    {"layout row replaced",
+     [] {
+         return PagePatch::replaceLayoutRow(general(), "Main", 1, {"Display;2*1", "Load;2*1"});
+     },
      [] {
          PageRecord page = general();
          page.layout[0].rows[1] = {"Display;2*1", "Load;2*1"};
          return page;
      }},
-    {"missing layout row replaced", [] { return PagePatch::replaceLayoutRow(general(), "Main", 2, {"X;1*1"}); }, general, true},
+    {"missing layout row replaced", [] { return PagePatch::replaceLayoutRow(general(), "Main", 2, {"X;1*1"}); },
+     general, true},
     {"catalogue class after another",
-     [] { return PagePatch::insertCatalogueClassAfter(customRead(), "Metering", {"Demand", {{55, 0x150, 2, {}}}}); },
+     [] {
+         return PagePatch::insertCatalogueClassAfter(customRead(), "Metering", {"Demand", {{55, 0x150, 2, {}}}});
+     },
      [] {
          PageRecord page = customRead();
          page.selection.catalogue.insert(1, {"Demand", {{55, 0x150, 2, {}}}});
          return page;
      }},
     {"catalogue class replaced",
-     [] { return PagePatch::replaceCatalogueClass(customRead(), {"Energy", {{60, 0x200, 2, {}}, {61, 0x202, 2, {}}}}); },
+     [] {
+         return PagePatch::replaceCatalogueClass(customRead(), {"Energy", {{60, 0x200, 2, {}}, {61, 0x202, 2, {}}}});
+     },
      [] {
          PageRecord page = customRead();
          page.selection.catalogue[1].entries.append({61, 0x202, 2, {}});
          return page;
      }},
-    {"missing catalogue class replaced", [] { return PagePatch::replaceCatalogueClass(customRead(), {"Harmonic", {}}); },
+    {"missing catalogue class replaced",
+     [] {
+         return PagePatch::replaceCatalogueClass(customRead(), {"Harmonic", {}});
+     },
      customRead, true},
 };
 
@@ -196,7 +215,8 @@ void TestPagePatch::helpersGiveTheChangedRecord()
 {
     QFETCH(int, index);
     if (cases[index].warns)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Page patch of .* found no .* - the page is left as it is$"));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Page patch of .* found no .* - the page is left as it is$"));
     QCOMPARE(cases[index].patched(), cases[index].expected());
 }
 

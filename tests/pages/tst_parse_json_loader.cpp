@@ -25,10 +25,7 @@ const QByteArray baseParse = R"({
     "NOT_A_KEY": {"translation": "stray"}
 })";
 
-QJsonObject object(const QByteArray &json)
-{
-    return QJsonDocument::fromJson(json).object();
-}
+QJsonObject object(const QByteArray &json) { return QJsonDocument::fromJson(json).object(); }
 
 } // namespace
 
@@ -101,15 +98,15 @@ void TestParseJsonLoader::overlays_data()
     QTest::newRow("6.8 overlay, firmware 6.8") << "6.8" << fix << QByteArray(R"({"translation": "fixed"})");
     QTest::newRow("6.8 overlay, firmware 6.9") << "6.9" << fix << QByteArray(R"({"translation": "fixed"})");
     QTest::newRow("no underscore keeps .json") << "6.15" << FileMap{{"6.15.json", R"({"PT1": {}})"}} << base;
-    QTest::newRow("same version, later name wins")
-        << "6.15"
-        << FileMap{{"6.15_B.json", R"({"PT1": {"translation": "B"}})"}, {"6.15_a.json", R"({"PT1": {"translation": "a"}})"}}
-        << QByteArray(R"({"translation": "B"})");
-    QTest::newRow("higher applicable version wins")
-        << "6.15"
-        << FileMap{{"6.13_y.json", R"({"PT1": {"translation": "613"}})"}, {"6.08_x.json", R"({"PT1": {"translation": "608"}})"},
-                   {"6.20_z.json", R"({"PT1": {"translation": "620"}})"}}
-        << QByteArray(R"({"translation": "613"})");
+    QTest::newRow("same version, later name wins") << "6.15"
+                                                   << FileMap{{"6.15_B.json", R"({"PT1": {"translation": "B"}})"},
+                                                              {"6.15_a.json", R"({"PT1": {"translation": "a"}})"}}
+                                                   << QByteArray(R"({"translation": "B"})");
+    QTest::newRow("higher applicable version wins") << "6.15"
+                                                    << FileMap{{"6.13_y.json", R"({"PT1": {"translation": "613"}})"},
+                                                               {"6.08_x.json", R"({"PT1": {"translation": "608"}})"},
+                                                               {"6.20_z.json", R"({"PT1": {"translation": "620"}})"}}
+                                                    << QByteArray(R"({"translation": "613"})");
     QTest::newRow("overlay replaces the whole object")
         << "2.0" << FileMap{{"1.0_unit.json", R"({"PT1": {"translation": "no unit"}})"}}
         << QByteArray(R"({"translation": "no unit"})");
@@ -166,14 +163,19 @@ void TestParseJsonLoader::invalidParseFileStillTakesOverlays()
 
 void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead_data()
 {
-    QTest::addColumn<QString>("file");   // below the family folder
-    QTest::addColumn<QString>("kind");   // device link, fifo link, oversized, file link
+    QTest::addColumn<QString>("file"); // below the family folder
+    QTest::addColumn<QString>("kind"); // device link, fifo link, oversized, file link
     QTest::addColumn<bool>("skipped");
-    QTest::newRow("overlay linked to /dev/zero") << "Patch Json/2.0_zero.json" << "device link" << true;
-    QTest::newRow("overlay linked to a fifo") << "Patch Json/2.0_fifo.json" << "fifo link" << true;
-    QTest::newRow("overlay of 17 MB") << "Patch Json/2.0_big.json" << "oversized" << true;
-    QTest::newRow("overlay linked to a file") << "Patch Json/2.0_link.json" << "file link" << false;
-    QTest::newRow("Parse file linked to /dev/zero") << "OvriDCEV_Parse.json" << "device link" << true;
+    QTest::newRow("overlay linked to /dev/zero") << "Patch Json/2.0_zero.json"
+                                                 << "device link" << true;
+    QTest::newRow("overlay linked to a fifo") << "Patch Json/2.0_fifo.json"
+                                              << "fifo link" << true;
+    QTest::newRow("overlay of 17 MB") << "Patch Json/2.0_big.json"
+                                      << "oversized" << true;
+    QTest::newRow("overlay linked to a file") << "Patch Json/2.0_link.json"
+                                              << "file link" << false;
+    QTest::newRow("Parse file linked to /dev/zero") << "OvriDCEV_Parse.json"
+                                                    << "device link" << true;
 }
 
 void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead()
@@ -203,7 +205,9 @@ void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead()
         QVERIFY(QFile::link(familyPath() + "linked target", path));
     }
     if (skipped)
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Parse file skipped, .*" + QRegularExpression::escape(QDir::cleanPath(path)) + "$"));
+        QTest::ignoreMessage(
+            QtDebugMsg,
+            QRegularExpression("^Parse file skipped, .*" + QRegularExpression::escape(QDir::cleanPath(path)) + "$"));
     const ItemPropertyMap map = CommonOrganizer().loadParseJson(2, "2.0");
     if (base) {
         QVERIFY(map.isEmpty()); // no Parse file, no overlays either

@@ -109,8 +109,8 @@ void TestComPorts::availablePortsFromSysfsAndLinks()
         }
     };
     device("ttyS0", "4\n");
-    device("ttyS1", "0\n");            // listed by the kernel, no hardware
-    QDir().mkpath(tty + "/ttyS2");     // no device behind it
+    device("ttyS1", "0\n");        // listed by the kernel, no hardware
+    QDir().mkpath(tty + "/ttyS2"); // no device behind it
     device("ttyUSB0");
     device("ttyACM3");
     device("tty0");

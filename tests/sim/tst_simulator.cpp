@@ -47,8 +47,7 @@ void TestSimulator::servesEachFamily_data()
     QTest::newRow("VantrelM") << 1 << 0xF000 << QVector<quint16>{0x4D38, 0x3131} << 0xF004
                               << QVector<quint16>{0x362E, 0x3135};
     // OvriDC EV: the model code leads the serial number; the version is two numbers.
-    QTest::newRow("OvriDC EV") << 2 << 0xF040 << QVector<quint16>{0x4530, 0x3135} << 0xF000
-                               << QVector<quint16>{1, 5};
+    QTest::newRow("OvriDC EV") << 2 << 0xF040 << QVector<quint16>{0x4530, 0x3135} << 0xF000 << QVector<quint16>{1, 5};
 }
 
 void TestSimulator::servesEachFamily()
@@ -122,8 +121,8 @@ void TestSimulator::faultsAndCommands()
 void TestSimulator::lineFaultOptions()
 {
     SimulatedMeter::Options o;
-    o.extraArguments = QStringList{"--stray-bytes", "3", "--late-reply", "700", "--fault-after", "1",
-                                   "--reply-slave", "9"};
+    o.extraArguments = QStringList{"--stray-bytes", "3", "--late-reply",  "700",
+                                   "--fault-after", "1", "--reply-slave", "9"};
     SimulatedMeter sim(o);
     QVERIFY2(sim.start(), qPrintable(sim.errorText()));
     QVERIFY(sim.setRegisters(0x1000, {0xBEEF}));

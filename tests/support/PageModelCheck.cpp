@@ -116,12 +116,11 @@ private:
                 || !m_map.contains(item.registerId))
                 continue;
             const RegisterDefinition reg = m_map.value(item.registerId);
-            const bool inside = std::any_of(m_page.info.readBlocks.cbegin(), m_page.info.readBlocks.cend(),
-                                            [&reg](const PageReadInfo &block) {
-                                                return block.functionCode == reg.readFunctionCode
-                                                    && reg.address >= block.startAddress
-                                                    && reg.address + reg.count <= block.startAddress + block.count;
-                                            });
+            const bool inside = std::any_of(
+                m_page.info.readBlocks.cbegin(), m_page.info.readBlocks.cend(), [&reg](const PageReadInfo &block) {
+                    return block.functionCode == reg.readFunctionCode && reg.address >= block.startAddress
+                        && reg.address + reg.count <= block.startAddress + block.count;
+                });
             if (!inside)
                 fail(PageModelRule::ItemInsideReadBlock,
                      QStringLiteral("%1 (%2, kind %3) lies outside every read block")
@@ -134,7 +133,8 @@ private:
     {
         for (const ParaCatalogueClass &catalogueClass : m_page.selection.catalogue) {
             for (const ParaCatalogueEntry &entry : catalogueClass.entries) {
-                const QString where = QStringLiteral("class \"%1\": %2").arg(catalogueClass.className, key(entry.registerId));
+                const QString where =
+                    QStringLiteral("class \"%1\": %2").arg(catalogueClass.className, key(entry.registerId));
                 if (!m_map.contains(entry.registerId)) {
                     fail(PageModelRule::CatalogueMatchesMap, where + QStringLiteral(" has no register definition"));
                     continue;
@@ -142,14 +142,17 @@ private:
                 const RegisterDefinition reg = m_map.value(entry.registerId);
                 if (entry.startAddress != reg.address || entry.width != reg.count)
                     fail(PageModelRule::CatalogueMatchesMap,
-                         where + QStringLiteral(" lists address 0x%1, width %2; the map has address 0x%3, width %4")
-                                     .arg(entry.startAddress, 4, 16, QChar('0'))
-                                     .arg(entry.width)
-                                     .arg(reg.address, 4, 16, QChar('0'))
-                                     .arg(reg.count));
+                         where
+                             + QStringLiteral(" lists address 0x%1, width %2; the map has address 0x%3, width %4")
+                                   .arg(entry.startAddress, 4, 16, QChar('0'))
+                                   .arg(entry.width)
+                                   .arg(reg.address, 4, 16, QChar('0'))
+                                   .arg(reg.count));
                 else if (entry.width != 1 && entry.width != 2)
                     fail(PageModelRule::CatalogueMatchesMap,
-                         where + QStringLiteral(" is %1 registers wide; a selection word list takes 1 or 2").arg(entry.width));
+                         where
+                             + QStringLiteral(" is %1 registers wide; a selection word list takes 1 or 2")
+                                   .arg(entry.width));
             }
         }
     }
@@ -167,11 +170,12 @@ private:
         const QVector<PageItem> &items = group->items;
         const int maxSpace = m_page.selection.maxSpace;
         if (maxSpace <= 0 || items.size() < maxSpace + writeAllCount) {
-            fail(rule, QStringLiteral("group \"%1\" holds %2 items, fewer than maxSpace %3 and %4 write-all registers")
-                           .arg(group->name)
-                           .arg(items.size())
-                           .arg(maxSpace)
-                           .arg(writeAllCount));
+            fail(rule,
+                 QStringLiteral("group \"%1\" holds %2 items, fewer than maxSpace %3 and %4 write-all registers")
+                     .arg(group->name)
+                     .arg(items.size())
+                     .arg(maxSpace)
+                     .arg(writeAllCount));
             return;
         }
         const QVector<PageItem> writeAll = items.mid(items.size() - writeAllCount);
@@ -181,11 +185,12 @@ private:
         const QVector<int> highest = m_sortedIds.mid(m_sortedIds.size() - writeAllCount);
         for (int i = 0; i < writeAllCount; ++i) {
             if (highest.value(i, -1) != writeAll.at(i).registerId)
-                fail(rule, QStringLiteral("write-all register %1 is not among the page's %2 highest ids in group order "
-                                          "(%3 is there)")
-                               .arg(key(writeAll.at(i).registerId))
-                               .arg(writeAllCount)
-                               .arg(key(highest.value(i, -1))));
+                fail(rule,
+                     QStringLiteral("write-all register %1 is not among the page's %2 highest ids in group order "
+                                    "(%3 is there)")
+                         .arg(key(writeAll.at(i).registerId))
+                         .arg(writeAllCount)
+                         .arg(key(highest.value(i, -1))));
         }
 
         bool mapped = true;
@@ -194,14 +199,16 @@ private:
         for (int i = 1; i < run.size(); ++i) {
             const int previous = run.at(i - 1).registerId, current = run.at(i).registerId;
             if (current != previous + 1)
-                fail(rule, QStringLiteral("%1 does not follow %2 in the key enumeration").arg(key(current), key(previous)));
+                fail(rule,
+                     QStringLiteral("%1 does not follow %2 in the key enumeration").arg(key(current), key(previous)));
             else if (mapped) {
                 const RegisterDefinition before = m_map.value(previous), reg = m_map.value(current);
                 if (reg.address != before.address + before.count)
-                    fail(rule, QStringLiteral("%1 at 0x%2 does not follow %3 (%4) on the meter")
-                                   .arg(key(current))
-                                   .arg(reg.address, 4, 16, QChar('0'))
-                                   .arg(key(previous), describe(before)));
+                    fail(rule,
+                         QStringLiteral("%1 at 0x%2 does not follow %3 (%4) on the meter")
+                             .arg(key(current))
+                             .arg(reg.address, 4, 16, QChar('0'))
+                             .arg(key(previous), describe(before)));
             }
         }
         if (!mapped)
@@ -209,9 +216,10 @@ private:
         const RegisterDefinition cover = m_map.value(writeAll.first().registerId);
         const RegisterDefinition first = m_map.value(run.first().registerId), last = m_map.value(run.last().registerId);
         if (first.address < cover.address || last.address + last.count > cover.address + cover.count)
-            fail(rule, QStringLiteral("write-all register %1 (%2) does not cover %3 to %4")
-                           .arg(key(writeAll.first().registerId), describe(cover), key(run.first().registerId),
-                                key(run.last().registerId)));
+            fail(rule,
+                 QStringLiteral("write-all register %1 (%2) does not cover %3 to %4")
+                     .arg(key(writeAll.first().registerId), describe(cover), key(run.first().registerId),
+                          key(run.last().registerId)));
     }
 
     // The meter window writes the record request to the second-highest id and
@@ -222,15 +230,19 @@ private:
         const ItemGroup *pointerGroup = findGroup(groups, m_rules.logPointerGroup);
         const ItemGroup *windowGroup = findGroup(groups, m_rules.logWindowGroup);
         if (!pointerGroup || pointerGroup->items.isEmpty() || !windowGroup || windowGroup->items.isEmpty()) {
-            fail(rule, QStringLiteral("no non-empty groups \"%1\" and \"%2\"").arg(m_rules.logPointerGroup, m_rules.logWindowGroup));
+            fail(rule,
+                 QStringLiteral("no non-empty groups \"%1\" and \"%2\"")
+                     .arg(m_rules.logPointerGroup, m_rules.logWindowGroup));
             return;
         }
         const int pointer = pointerGroup->items.last().registerId;
         const int window = windowGroup->items.last().registerId;
-        if (m_sortedIds.size() < 2 || m_sortedIds.at(m_sortedIds.size() - 2) != pointer || m_sortedIds.last() != window) {
-            fail(rule, QStringLiteral("the two highest ids are %1 and %2, not the pointer %3 and the window %4")
-                           .arg(key(m_sortedIds.value(m_sortedIds.size() - 2, -1)), key(m_sortedIds.value(m_sortedIds.size() - 1, -1)),
-                                key(pointer), key(window)));
+        if (m_sortedIds.size() < 2 || m_sortedIds.at(m_sortedIds.size() - 2) != pointer
+            || m_sortedIds.last() != window) {
+            fail(rule,
+                 QStringLiteral("the two highest ids are %1 and %2, not the pointer %3 and the window %4")
+                     .arg(key(m_sortedIds.value(m_sortedIds.size() - 2, -1)),
+                          key(m_sortedIds.value(m_sortedIds.size() - 1, -1)), key(pointer), key(window)));
         }
         if (m_map.contains(pointer) && m_map.value(pointer).writeFunctionCode != 16)
             fail(rule, QStringLiteral("pointer %1 is not written with function code 16").arg(key(pointer)));

@@ -5,10 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
-PtyPair::PtyPair(const QString &portsFolder, int comNumber)
-    : m_portsFolder(portsFolder), m_comNumber(comNumber)
-{
-}
+PtyPair::PtyPair(const QString &portsFolder, int comNumber) : m_portsFolder(portsFolder), m_comNumber(comNumber) {}
 
 PtyPair::~PtyPair() { stop(); }
 

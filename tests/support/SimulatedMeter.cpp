@@ -23,8 +23,8 @@ bool SimulatedMeter::start(int timeoutMs)
 {
     QStringList args{QStringLiteral("--family"), QString::number(m_options.family),
                      QStringLiteral("--serial"), m_options.serial,
-                     QStringLiteral("--slave"), QString::number(m_options.slave),
-                     QStringLiteral("--log"), m_dir.filePath(QStringLiteral("requests.log"))};
+                     QStringLiteral("--slave"),  QString::number(m_options.slave),
+                     QStringLiteral("--log"),    m_dir.filePath(QStringLiteral("requests.log"))};
     if (!m_options.firmware.isEmpty())
         args << QStringLiteral("--firmware") << m_options.firmware;
     if (!m_options.modelCode.isEmpty())

@@ -27,12 +27,12 @@ class SimulatedMeter
 public:
     struct Options
     {
-        int family = 2;       // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
-        QString firmware;     // empty: the family's default
+        int family = 2;   // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
+        QString firmware; // empty: the family's default
         QString serial = QStringLiteral("SIM0000001");
-        QString modelCode;    // empty: the family's first catalogue model
-        int slave = 1;        // unit id (TCP) or slave address (RTU)
-        QString rtuDevice;    // empty: Modbus TCP on 127.0.0.1 and a free port
+        QString modelCode; // empty: the family's first catalogue model
+        int slave = 1;     // unit id (TCP) or slave address (RTU)
+        QString rtuDevice; // empty: Modbus TCP on 127.0.0.1 and a free port
         int baudRate = 9600;
         QString parity = QStringLiteral("N");
         int stopBits = 1;

@@ -15,10 +15,7 @@
 
 namespace {
 
-PageItem item(int id, int kind)
-{
-    return PageItem{id, ItemDefinition{kind, {}}};
-}
+PageItem item(int id, int kind) { return PageItem{id, ItemDefinition{kind, {}}}; }
 
 QStringList orders(int count)
 {
@@ -28,7 +25,7 @@ QStringList orders(int count)
     return result;
 }
 
-PolarSeries series(const QString& name, const QColor& colour)
+PolarSeries series(const QString &name, const QColor &colour)
 {
     PolarSeries s;
     s.name = name;
@@ -48,11 +45,12 @@ public:
             current.append(item(2000 + j, 19));
         }
         current[61] = item(1000, 19); // shared with the first chart's first bar
-        barChartMap.insert("Harmonics", {BarChartDefinition{"Voltage", orders(62), voltage},
-                                         BarChartDefinition{"Current", orders(62), current}});
+        barChartMap.insert(
+            "Harmonics",
+            {BarChartDefinition{"Voltage", orders(62), voltage}, BarChartDefinition{"Current", orders(62), current}});
 
         QVector<PolarChartTab> tabs;
-        for (const char* title : {"Positive Sequence", "Negative Sequence", "Zero Sequence"})
+        for (const char *title : {"Positive Sequence", "Negative Sequence", "Zero Sequence"})
             tabs.append({title, {series("VA", Qt::red), series("IA", Qt::green)}});
         polarChartMap.insert("Sequence Components", {SequenceComponents, tabs});
         QVector<PageItem> sequenceItems = {item(10, 0), item(11, 0)};
@@ -61,15 +59,18 @@ public:
         polarItemMap.insert("Sequence Components", {14, sequenceItems});
         polarLabelMap.insert("Sequence Components", {0, {{"Unbalance V (%):", 10}, {"Unbalance I (%):", 11}}});
 
-        polarChartMap.insert("Phase Angles",
-                             {PhaseAngles, {{"Phase Angles", {series("V AN(V AN)", Qt::red), series("V BN(V AN)", Qt::green),
-                                                              series("V CN(V AN)", Qt::blue), series("I AN(V AN)", Qt::red),
-                                                              series("I BN(V AN)", Qt::green), series("I CN(V AN)", Qt::blue)}}}});
-        polarItemMap.insert("Phase Angles", {5, {item(40, 21), item(41, 21), item(42, 21), item(43, 21), item(44, 21)}});
+        polarChartMap.insert(
+            "Phase Angles",
+            {PhaseAngles,
+             {{"Phase Angles",
+               {series("V AN(V AN)", Qt::red), series("V BN(V AN)", Qt::green), series("V CN(V AN)", Qt::blue),
+                series("I AN(V AN)", Qt::red), series("I BN(V AN)", Qt::green), series("I CN(V AN)", Qt::blue)}}}});
+        polarItemMap.insert("Phase Angles",
+                            {5, {item(40, 21), item(41, 21), item(42, 21), item(43, 21), item(44, 21)}});
     }
 };
 
-void saveShot(QWidget& page, const QString& name)
+void saveShot(QWidget &page, const QString &name)
 {
     page.show();
     QCoreApplication::processEvents();
@@ -96,9 +97,9 @@ private slots:
         QCOMPARE(map.size(), 123); // one register is on both charts
         QCOMPARE(map.value(2005).kind, 19);
 
-        auto* frame = page.findChild<QFrame*>("mainFrame");
+        auto *frame = page.findChild<QFrame *>("mainFrame");
         QVERIFY(frame);
-        const auto charts = frame->property("chartViewlist").value<QList<BarChartFrame*>>();
+        const auto charts = frame->property("chartViewlist").value<QList<BarChartFrame *>>();
         QCOMPARE(charts.size(), 2);
         QCOMPARE(charts, tmpl.chartList());
         QCOMPARE(charts.at(0)->minimumSize(), QSize(700, 200));
@@ -117,7 +118,7 @@ private slots:
         saveShot(page, "bar_chart_page");
 
         tmpl.clearPage(&page);
-        QVERIFY(!page.findChild<QFrame*>("mainFrame"));
+        QVERIFY(!page.findChild<QFrame *>("mainFrame"));
         QVERIFY(!page.layout());
         QVERIFY(tmpl.chartList().isEmpty());
         QVERIFY(tmpl.barSeriesInfo().isEmpty());
@@ -131,9 +132,9 @@ private slots:
         ReadingBarChartTemplate tmpl;
         QWidget page;
         QVERIFY(tmpl.generatePage(&page, "Unknown", &model).isEmpty());
-        auto* frame = page.findChild<QFrame*>("mainFrame");
+        auto *frame = page.findChild<QFrame *>("mainFrame");
         QVERIFY(frame);
-        QVERIFY(frame->property("chartViewlist").value<QList<BarChartFrame*>>().isEmpty());
+        QVERIFY(frame->property("chartViewlist").value<QList<BarChartFrame *>>().isEmpty());
         QVERIFY(frame->property("barSeriesInfo").isValid());
         QVERIFY(frame->property("barSeriesInfo").value<BarSeriesInfo>().isEmpty());
         tmpl.clearPage(&page);
@@ -150,19 +151,19 @@ private slots:
         QCOMPARE(map.value(10).kind, 0);
         QCOMPARE(map.value(25).kind, 20);
 
-        auto* labels = page.findChild<QFrame*>("labelFrame");
+        auto *labels = page.findChild<QFrame *>("labelFrame");
         QVERIFY(labels);
         QCOMPARE(labels->lineWidth(), 0);
-        auto* caption = labels->findChild<QLabel*>("name10");
+        auto *caption = labels->findChild<QLabel *>("name10");
         QCOMPARE(caption->text(), QString("Unbalance V (%):"));
         QVERIFY(caption->wordWrap());
-        auto* value = labels->findChild<QLabel*>("value11");
+        auto *value = labels->findChild<QLabel *>("value11");
         QVERIFY(value && value->text().isEmpty());
 
-        auto* box = page.findChild<QFrame*>("mainFrame");
+        auto *box = page.findChild<QFrame *>("mainFrame");
         QCOMPARE(box->frameShape(), QFrame::Box);
         QCOMPARE(box->lineWidth(), 2);
-        auto* chartFrame = box->property("polarChartFrame").value<PolarChartFrame*>();
+        auto *chartFrame = box->property("polarChartFrame").value<PolarChartFrame *>();
         QVERIFY(chartFrame);
         QCOMPARE(chartFrame->parentWidget(), box);
         QCOMPARE(chartFrame->tabWidget()->count(), 3);
@@ -175,7 +176,8 @@ private slots:
         QCOMPARE(tmpl.registerIds(), expected);
         QCOMPARE(chartFrame->sideLabel()->width(), 250);
 
-        chartFrame->setData({{{0.0f, 80.0f}, {-30.0f, 60.0f}}, {{120.0f, 5.0f}, {90.0f, 3.0f}}, {{0.0f, 0.0f}, {0.0f, 0.0f}}});
+        chartFrame->setData(
+            {{{0.0f, 80.0f}, {-30.0f, 60.0f}}, {{120.0f, 5.0f}, {90.0f, 3.0f}}, {{0.0f, 0.0f}, {0.0f, 0.0f}}});
         chartFrame->setLabelText("V1: 230.0 V<br>I1: 5.00 A<br>");
         saveShot(page, "sequence_components_page");
 
@@ -183,8 +185,8 @@ private slots:
         tmpl.clearPage(&page);
         QCOMPARE(box->property("dataEnumVec").value<QVector<int>>(), expected);
         QVERIFY(tmpl.registerIds().isEmpty());
-        QVERIFY(!page.findChild<QFrame*>("mainFrame"));
-        QVERIFY(!page.findChild<QFrame*>("labelFrame"));
+        QVERIFY(!page.findChild<QFrame *>("mainFrame"));
+        QVERIFY(!page.findChild<QFrame *>("labelFrame"));
         QVERIFY(!page.layout());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -198,13 +200,14 @@ private slots:
         const ItemInfoMap map = tmpl.generatePage(&page, "Phase Angles", &model);
         QCOMPARE(map.size(), 5);
         // No label rows: an empty label frame above the chart box.
-        QVERIFY(page.findChild<QFrame*>("labelFrame")->findChildren<QLabel*>().isEmpty());
-        auto* box = page.findChild<QFrame*>("mainFrame");
+        QVERIFY(page.findChild<QFrame *>("labelFrame")->findChildren<QLabel *>().isEmpty());
+        auto *box = page.findChild<QFrame *>("mainFrame");
         QCOMPARE(box->property("polarChartType").value<PolarChartType>(), PhaseAngles);
-        auto* chartFrame = box->property("polarChartFrame").value<PolarChartFrame*>();
+        auto *chartFrame = box->property("polarChartFrame").value<PolarChartFrame *>();
         QCOMPARE(chartFrame->charts().first()->legendLabels().size(), 6);
         const float full = chartFrame->maxMagnitude(0);
-        chartFrame->setData({{{0.0f, full}, {-120.0f, full}, {120.0f, full}, {-10.0f, 70.0f}, {-130.0f, 70.0f}, {110.0f, 70.0f}}});
+        chartFrame->setData(
+            {{{0.0f, full}, {-120.0f, full}, {120.0f, full}, {-10.0f, 70.0f}, {-130.0f, 70.0f}, {110.0f, 70.0f}}});
         saveShot(page, "phase_angles_page");
         tmpl.clearPage(&page);
     }
@@ -215,10 +218,10 @@ private slots:
         ReadingPolarChartTemplate tmpl;
         QWidget page;
         QVERIFY(tmpl.generatePage(&page, "Unknown", &model).isEmpty());
-        auto* box = page.findChild<QFrame*>("mainFrame");
+        auto *box = page.findChild<QFrame *>("mainFrame");
         QCOMPARE(box->property("polarChartType").value<PolarChartType>(), SequenceComponents);
         QVERIFY(box->property("dataEnumVec").value<QVector<int>>().isEmpty());
-        auto* chartFrame = box->property("polarChartFrame").value<PolarChartFrame*>();
+        auto *chartFrame = box->property("polarChartFrame").value<PolarChartFrame *>();
         QCOMPARE(chartFrame->currentIndex(), -1);
         chartFrame->setData({});
         tmpl.clearPage(&page);

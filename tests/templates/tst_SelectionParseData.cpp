@@ -19,7 +19,7 @@
 
 namespace {
 
-bool copyTree(const QString& from, const QString& to)
+bool copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -34,7 +34,7 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-QStringList rowTexts(const ParaTreeView* tree)
+QStringList rowTexts(const ParaTreeView *tree)
 {
     QStringList texts;
     for (int r = 0; r < tree->model()->rowCount(); ++r)
@@ -42,14 +42,11 @@ QStringList rowTexts(const ParaTreeView* tree)
     return texts;
 }
 
-int rowOf(const ParaTreeView* tree, const QString& text)
-{
-    return rowTexts(tree).indexOf(text);
-}
+int rowOf(const ParaTreeView *tree, const QString &text) { return rowTexts(tree).indexOf(text); }
 
-void select(ParaTreeView* tree, const QStringList& names)
+void select(ParaTreeView *tree, const QStringList &names)
 {
-    for (const QString& name : names) {
+    for (const QString &name : names) {
         const int row = rowOf(tree, name);
         QVERIFY2(row >= 0, qPrintable(name));
         tree->selectionModel()->select(tree->model()->index(row, 0), QItemSelectionModel::Select);
@@ -57,34 +54,34 @@ void select(ParaTreeView* tree, const QStringList& names)
 }
 
 // Fills the trees as the value presenter does after a read of an empty selection.
-void fillTrees(QWidget& page)
+void fillTrees(QWidget &page)
 {
-    auto* left = page.findChild<ParaTreeView*>("leftTree");
+    auto *left = page.findChild<ParaTreeView *>("leftTree");
     NameVec leftList;
-    for (const auto& cls : left->getParaCatalogue()) {
+    for (const auto &cls : left->getParaCatalogue()) {
         QVector<QPair<int, QString>> names;
-        for (const ParaTreeEntry& e : cls.second)
+        for (const ParaTreeEntry &e : cls.second)
             names.append({e.first.first, e.first.second});
         leftList.append({cls.first, names});
     }
-    left->setCurrentClassName(page.findChild<QComboBox*>("selectBox")->currentText());
+    left->setCurrentClassName(page.findChild<QComboBox *>("selectBox")->currentText());
     left->setUsedSpace(0);
     left->setNameList(leftList);
-    page.findChild<ParaTreeView*>("rightTree")->setNameList({});
+    page.findChild<ParaTreeView *>("rightTree")->setNameList({});
 }
 
-const ParaCatalogueEntry* catalogueEntry(const ParaSelectDefinition& definition, const QString& cls, const QString& key)
+const ParaCatalogueEntry *catalogueEntry(const ParaSelectDefinition &definition, const QString &cls, const QString &key)
 {
     const int id = AppSetting::instance()->registerId(2, key);
-    for (const ParaCatalogueClass& c : definition.catalogue)
+    for (const ParaCatalogueClass &c : definition.catalogue)
         if (c.className == cls)
-            for (const ParaCatalogueEntry& e : c.entries)
+            for (const ParaCatalogueEntry &e : c.entries)
                 if (e.registerId == id)
                     return &e;
     return nullptr;
 }
 
-void saveShot(QWidget& page, const QString& name)
+void saveShot(QWidget &page, const QString &name)
 {
     page.resize(900, 700);
     page.show();
@@ -119,26 +116,26 @@ private slots:
         QWidget page;
         tmpl.generatePage(&page, "Custom Read", m_organizer.get());
         fillTrees(page);
-        auto* left = page.findChild<ParaTreeView*>("leftTree");
-        auto* right = page.findChild<ParaTreeView*>("rightTree");
+        auto *left = page.findChild<ParaTreeView *>("leftTree");
+        auto *right = page.findChild<ParaTreeView *>("rightTree");
         QSignalSpy values(right, &ParaTreeView::valueChangeSig);
         QVERIFY(rowOf(left, "U") >= 0);
 
         select(left, {"U", "I 1"});
-        page.findChild<QPushButton*>("addButton")->click();
-        auto* box = page.findChild<QComboBox*>("selectBox");
+        page.findChild<QPushButton *>("addButton")->click();
+        auto *box = page.findChild<QComboBox *>("selectBox");
         box->setCurrentText("Real-Time Metering (int)");
         select(left, {"U (int)"});
-        page.findChild<QPushButton*>("addButton")->click();
+        page.findChild<QPushButton *>("addButton")->click();
 
         QCOMPARE(rowTexts(right), QStringList({"U", "I 1", "U (int)"}));
-        QCOMPARE(page.findChild<QLabel*>("usedValueLabel")->text(), QString("5"));
-        QCOMPARE(page.findChild<QLabel*>("remainValueLabel")->text(), QString("35"));
+        QCOMPARE(page.findChild<QLabel *>("usedValueLabel")->text(), QString("5"));
+        QCOMPARE(page.findChild<QLabel *>("remainValueLabel")->text(), QString("35"));
 
         const ParaSelectDefinition definition = m_organizer->getParaSelect("Custom Read");
-        const ParaCatalogueEntry* u = catalogueEntry(definition, "Real-Time Metering (float)", "U_200MS");
-        const ParaCatalogueEntry* i1 = catalogueEntry(definition, "Real-Time Metering (float)", "I1_200MS");
-        const ParaCatalogueEntry* uInt = catalogueEntry(definition, "Real-Time Metering (int)", "U_INT_200MS");
+        const ParaCatalogueEntry *u = catalogueEntry(definition, "Real-Time Metering (float)", "U_200MS");
+        const ParaCatalogueEntry *i1 = catalogueEntry(definition, "Real-Time Metering (float)", "I1_200MS");
+        const ParaCatalogueEntry *uInt = catalogueEntry(definition, "Real-Time Metering (int)", "U_INT_200MS");
         QVERIFY(u && i1 && uInt);
         QCOMPARE(values.last().at(2).value<QVector<int>>(),
                  QVector<int>({u->startAddress, u->startAddress + 1, i1->startAddress, i1->startAddress + 1,
@@ -148,9 +145,9 @@ private slots:
         // "<< Remove" of the first choice puts it back in its catalogue place.
         box->setCurrentText("Real-Time Metering (float)");
         select(right, {"U"});
-        page.findChild<QPushButton*>("removeButton")->click();
+        page.findChild<QPushButton *>("removeButton")->click();
         QCOMPARE(rowTexts(left).first(), QString("U"));
-        QCOMPARE(page.findChild<QLabel*>("usedValueLabel")->text(), QString("3"));
+        QCOMPARE(page.findChild<QLabel *>("usedValueLabel")->text(), QString("3"));
         tmpl.clearPage(&page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -160,9 +157,9 @@ private slots:
         SettingDataLogTemplate setting;
         QWidget page;
         setting.generatePage(&page, "Data Log 1", m_organizer.get());
-        QCOMPARE(page.findChild<QPushButton*>("clearButton")->text(), QString("Clear Data Log 1"));
-        QCOMPARE(page.findChild<QPushButton*>("clearButton")->property("command").toString(), QString("0001"));
-        const QMap<QString, QString> units = page.findChild<ParaTreeView*>("rightTree")->getClassMap();
+        QCOMPARE(page.findChild<QPushButton *>("clearButton")->text(), QString("Clear Data Log 1"));
+        QCOMPARE(page.findChild<QPushButton *>("clearButton")->property("command").toString(), QString("0001"));
+        const QMap<QString, QString> units = page.findChild<ParaTreeView *>("rightTree")->getClassMap();
         QCOMPARE(units.value("U"), QString("V"));
         QCOMPARE(units.value("E 1 Import"), QString("kWh"));
         fillTrees(page);
@@ -172,10 +169,10 @@ private slots:
         ReadingDataLogTemplate reading;
         reading.generatePage(&page, "Data Log 1 Reading", m_organizer.get());
         const int maxRecord = AppSetting::instance()->registerId(2, "LOG1_MAX_RECORD");
-        auto* container = page.findChild<QWidget*>(QString::number(maxRecord));
+        auto *container = page.findChild<QWidget *>(QString::number(maxRecord));
         QVERIFY(container);
-        QCOMPARE(container->findChild<QLabel*>("name")->text(), QString("Maximum Records"));
-        QCOMPARE(page.findChild<QLabel*>("statusLabel")->text().at(9), QChar('1'));
+        QCOMPARE(container->findChild<QLabel *>("name")->text(), QString("Maximum Records"));
+        QCOMPARE(page.findChild<QLabel *>("statusLabel")->text().at(9), QChar('1'));
         saveShot(page, "data_log_1_reading_with_parse_data");
         reading.clearPage(&page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -29,12 +29,9 @@
 
 namespace {
 
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
+QJsonObject json(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
-PageItem pageItem(int id, int kind, const QJsonObject& properties)
+PageItem pageItem(int id, int kind, const QJsonObject &properties)
 {
     PageItem item;
     item.registerId = id;
@@ -44,11 +41,11 @@ PageItem pageItem(int id, int kind, const QJsonObject& properties)
 }
 
 // Sends a wheel turn to the widget and lets it be handled.
-void turnWheel(QWidget* widget, int delta)
+void turnWheel(QWidget *widget, int delta)
 {
     const QPointF pos(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(pos, widget->mapToGlobal(pos.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &event);
 }
 
@@ -92,20 +89,20 @@ void TestItemBuilders::labelItem()
     const QJsonObject properties = json(R"({"translation":"Phase Angle","unit":"Angle Symbol"})");
     const QSize size = m_template.createLabelItem(&container, properties, pageItem(42, 0, properties));
     QCOMPARE(container.objectName(), QStringLiteral("42"));
-    auto* caption = container.findChild<QLabel*>("name");
-    auto* value = container.findChild<QLabel*>("value");
+    auto *caption = container.findChild<QLabel *>("name");
+    auto *value = container.findChild<QLabel *>("value");
     QVERIFY(caption && value);
     QCOMPARE(caption->text(), QStringLiteral("Phase Angle"));
     QVERIFY(caption->wordWrap());
     QCOMPARE(SheetLook::sheet(caption), QString(CommonTemplate::captionStyle));
     QCOMPARE(SheetLook::sheet(value), QString(CommonTemplate::valueStyle));
     QVERIFY(value->text().isEmpty());
-    QHBoxLayout* layout = qobject_cast<QHBoxLayout*>(container.layout());
+    QHBoxLayout *layout = qobject_cast<QHBoxLayout *>(container.layout());
     QVERIFY(layout);
     QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(layout->alignment(), Qt::AlignLeft);
     QCOMPARE(layout->count(), 3);
-    auto* unit = qobject_cast<QLabel*>(layout->itemAt(2)->widget());
+    auto *unit = qobject_cast<QLabel *>(layout->itemAt(2)->widget());
     QVERIFY(unit);
     QCOMPARE(unit->text(), QString(QChar(0x00B0)));
     QCOMPARE(unit->size(), QSize(96, 25)); // 8 x "Angle Symbol"
@@ -120,12 +117,12 @@ void TestItemBuilders::labelPropertiesAndDefaults()
         "bitPosition":2.5,"isEnergy":"yes","phase":7,"primaryType":"CT","ioType":"DI",
         "bitToStringTable":{"1":"On"}})");
     m_template.createLabelItem(&container, properties, pageItem(7, 1, properties));
-    auto* value = container.findChild<QLabel*>("value");
+    auto *value = container.findChild<QLabel *>("value");
     QCOMPARE(value->property("intToStringTable").value<QJsonObject>(), json(R"({"0":"Off"})"));
     QCOMPARE(value->property("bitToStringTable").value<QJsonObject>(), json(R"({"1":"On"})"));
-    QCOMPARE(value->property("bitPosition"), QVariant(0));     // not integral
-    QCOMPARE(value->property("isEnergy"), QVariant(false));    // not a boolean
-    QCOMPARE(value->property("phase"), QVariant(QString()));   // not a text
+    QCOMPARE(value->property("bitPosition"), QVariant(0));   // not integral
+    QCOMPARE(value->property("isEnergy"), QVariant(false));  // not a boolean
+    QCOMPARE(value->property("phase"), QVariant(QString())); // not a text
     QCOMPARE(value->property("primaryType"), QVariant(QStringLiteral("CT")));
     QCOMPARE(value->property("ioType"), QVariant(QStringLiteral("DI")));
     QVERIFY(!value->property("stringToStringTable").isValid());
@@ -134,11 +131,11 @@ void TestItemBuilders::labelPropertiesAndDefaults()
     // No unit and no caption: empty labels, an empty unit of width 0.
     QWidget bare;
     m_template.createLabelItem(&bare, QJsonObject(), pageItem(8, 0, QJsonObject()));
-    auto* unit = qobject_cast<QLabel*>(bare.layout()->itemAt(2)->widget());
+    auto *unit = qobject_cast<QLabel *>(bare.layout()->itemAt(2)->widget());
     QCOMPARE(unit->width(), 0);
-    QCOMPARE(bare.findChild<QLabel*>("name")->text(), QString());
+    QCOMPARE(bare.findChild<QLabel *>("name")->text(), QString());
     // No JSON key travels on the value; only the record of its look.
-    QCOMPARE(bare.findChild<QLabel*>("value")->dynamicPropertyNames(), QList<QByteArray>{"lookSheet"});
+    QCOMPARE(bare.findChild<QLabel *>("value")->dynamicPropertyNames(), QList<QByteArray>{"lookSheet"});
 }
 
 void TestItemBuilders::checkBoxes()
@@ -146,8 +143,8 @@ void TestItemBuilders::checkBoxes()
     QWidget plain;
     const QJsonObject properties = json(R"({"translation":"Enable","bitPosition":3})");
     QCOMPARE(m_template.createCheckBoxItem(&plain, properties, pageItem(5, 4, properties)), QSize(8 * 6 + 30, 25));
-    QVERIFY(!plain.findChild<QLabel*>("name"));
-    auto* box = plain.findChild<QCheckBox*>("value");
+    QVERIFY(!plain.findChild<QLabel *>("name"));
+    auto *box = plain.findChild<QCheckBox *>("value");
     QCOMPARE(box->text(), QStringLiteral("Enable"));
     QCOMPARE(box->size(), QSize(78, 25));
     QVERIFY(!box->property("bitPosition").isValid()); // a plain check box copies nothing
@@ -155,7 +152,7 @@ void TestItemBuilders::checkBoxes()
     QWidget bit;
     const QJsonObject bitProperties = json(R"({"andDisableRestriction":[1,2],"andEnableRestriction":"x"})");
     m_template.createBitCheckBoxItem(&bit, bitProperties, pageItem(6, 5, bitProperties));
-    auto* bitBox = bit.findChild<QCheckBox*>("value");
+    auto *bitBox = bit.findChild<QCheckBox *>("value");
     QCOMPARE(bitBox->property("bitPosition"), QVariant(0));
     QCOMPARE(bitBox->property("bitmapName"), QVariant(QString()));
     QCOMPARE(bitBox->size(), QSize(30, 25));
@@ -170,13 +167,13 @@ void TestItemBuilders::radioOrderAndIds()
         {"0":"Zero","1":"One","2":"Two","10":"Ten","x":"Nothing"},"enableSpecialRestriction":{"a":1},
         "isIICLocked":"yes","bitPosition":4})");
     const QSize size = m_template.createRadioItem(&container, properties, pageItem(9, 6, properties));
-    auto* group = container.findChild<QButtonGroup*>("value");
+    auto *group = container.findChild<QButtonGroup *>("value");
     QVERIFY(group);
     QCOMPARE(group->parent(), &container);
     QVERIFY(group->exclusive());
     QStringList texts;
     QList<int> ids;
-    for (QAbstractButton* button : group->buttons()) {
+    for (QAbstractButton *button : group->buttons()) {
         texts << button->text();
         ids << group->id(button);
     }
@@ -189,7 +186,7 @@ void TestItemBuilders::radioOrderAndIds()
     QVERIFY(!group->property("bitPosition").isValid());
     QVERIFY(!group->property("intToStringTable").isValid());
     QCOMPARE(size.height(), 75);
-    QVERIFY(qobject_cast<QVBoxLayout*>(container.layout()));
+    QVERIFY(qobject_cast<QVBoxLayout *>(container.layout()));
 }
 
 void TestItemBuilders::bitRadioProperties()
@@ -198,13 +195,13 @@ void TestItemBuilders::bitRadioProperties()
     const QJsonObject properties = json(R"({"translation":"Bit","isIICLocked":"yes",
         "enableSpecialRestriction":{},"bitmapName":"Status"})");
     const QSize size = m_template.createBitRadioItem(&container, properties, pageItem(11, 7, properties));
-    auto* group = container.findChild<QButtonGroup*>("value");
+    auto *group = container.findChild<QButtonGroup *>("value");
     QCOMPARE(group->property("bitPosition"), QVariant(0));
     QCOMPARE(group->property("bitmapName"), QVariant(QStringLiteral("Status")));
     QVERIFY(!group->property("isIICLocked").isValid());
     QVERIFY(!group->property("enableSpecialRestriction").isValid());
     QVERIFY(group->buttons().isEmpty());
-    QCOMPARE(size, QSize(container.findChild<QLabel*>("name")->width(), 75));
+    QCOMPARE(size, QSize(container.findChild<QLabel *>("name")->width(), 75));
 }
 
 void TestItemBuilders::comboEntriesAndWidth_data()
@@ -238,7 +235,7 @@ void TestItemBuilders::comboEntriesAndWidth()
     const QJsonObject object = json(properties.constData());
     QWidget container;
     m_template.createComboBoxItem(&container, object, pageItem(3, 8, object));
-    auto* combo = container.findChild<QComboBox*>("value");
+    auto *combo = container.findChild<QComboBox *>("value");
     QVERIFY(combo);
     QStringList shown;
     for (int i = 0; i < combo->count(); ++i) {
@@ -248,12 +245,12 @@ void TestItemBuilders::comboEntriesAndWidth()
     QCOMPARE(shown, entries);
     // The drawn width, or the least that shows every entry whole in the combo's font.
     int shownWidth = width;
-    for (const QString& entry : entries)
+    for (const QString &entry : entries)
         shownWidth = qMax(shownWidth, widthShowing(combo, entry));
     QCOMPARE(combo->size(), QSize(shownWidth, 25));
     QCOMPARE(combo->focusPolicy(), Qt::StrongFocus);
     QVERIFY(!combo->isEditable());
-    for (const QString& key : object.keys())
+    for (const QString &key : object.keys())
         QCOMPARE(combo->property(key.toLatin1().constData()).value<QJsonObject>(), object.value(key).toObject());
 
     // The look comes from the container until the user may open the popup,
@@ -262,7 +259,7 @@ void TestItemBuilders::comboEntriesAndWidth()
     QCOMPARE(SheetLook::sheet(combo), comboSheet);
     QVERIFY(combo->styleSheet().isEmpty());
     QCOMPARE(combo->font().pixelSize(), 12);
-    QVERIFY(container.findChild<QLabel*>("name")->font().bold());
+    QVERIFY(container.findChild<QLabel *>("name")->font().bold());
     QTest::mousePress(combo, Qt::LeftButton);
     combo->hidePopup();
     QCOMPARE(combo->styleSheet(), comboSheet);
@@ -281,17 +278,20 @@ void TestItemBuilders::comboDisabledForDigitalInputs()
 {
     QFETCH(QString, caption);
     QFETCH(bool, enabled);
-    QJsonObject properties{{"translation", caption}, {"temporaryDisable", 5}, {"andDisableRestriction", "x"},
-                           {"bitPosition", 3}, {"valueSpecialRestriction", QJsonObject{{"k", 1}}}};
+    QJsonObject properties{{"translation", caption},
+                           {"temporaryDisable", 5},
+                           {"andDisableRestriction", "x"},
+                           {"bitPosition", 3},
+                           {"valueSpecialRestriction", QJsonObject{{"k", 1}}}};
     QWidget container;
     const QSize size = m_template.createComboBoxItem(&container, properties, pageItem(4, 9, properties));
-    auto* combo = container.findChild<QComboBox*>("value");
+    auto *combo = container.findChild<QComboBox *>("value");
     QCOMPARE(combo->isEnabled(), enabled);
     QCOMPARE(combo->property("temporaryDisable").value<QJsonObject>(), QJsonObject());
     QCOMPARE(combo->property("andDisableRestriction").value<QJsonObject>(), QJsonObject());
     QCOMPARE(combo->property("bitPosition"), QVariant(3));
     QCOMPARE(combo->property("valueSpecialRestriction").value<QJsonObject>(), (QJsonObject{{"k", 1}}));
-    QCOMPARE(size, QSize(container.findChild<QLabel*>("name")->width() + combo->width(), 25));
+    QCOMPARE(size, QSize(container.findChild<QLabel *>("name")->width() + combo->width(), 25));
 }
 
 void TestItemBuilders::lineEditRanges_data()
@@ -306,12 +306,11 @@ void TestItemBuilders::lineEditRanges_data()
     QTest::newRow("float 3 decimals") << QByteArray(R"({"floatRange":{"min":"0.001","max":"10.000"}})")
                                       << "Range : 0.001~10.000" << 58 << QStringList({"0.001", "9.999"})
                                       << QStringList({"0.0001", "11"});
-    QTest::newRow("hex of four") << QByteArray(R"({"hexRange":{"min":"0000","max":"FFFF"}})")
-                                 << "Range : 0000~FFFF" << 42 << QStringList({"12AF", "FFFF"})
-                                 << QStringList({"12af", "123", "12345"});
+    QTest::newRow("hex of four") << QByteArray(R"({"hexRange":{"min":"0000","max":"FFFF"}})") << "Range : 0000~FFFF"
+                                 << 42 << QStringList({"12AF", "FFFF"}) << QStringList({"12af", "123", "12345"});
     QTest::newRow("range before floatRange")
-        << QByteArray(R"({"range":{"min":"0","max":"99"},"floatRange":{"min":"0.1","max":"9.9"}})")
-        << "Range : 0~99" << 26 << QStringList({"99"}) << QStringList({"1.5"});
+        << QByteArray(R"({"range":{"min":"0","max":"99"},"floatRange":{"min":"0.1","max":"9.9"}})") << "Range : 0~99"
+        << 26 << QStringList({"99"}) << QStringList({"1.5"});
     QTest::newRow("numbers instead of texts") << QByteArray(R"({"range":{"min":1,"max":9}})") << "Range : ~" << 10
                                               << QStringList({"0"}) << QStringList({"1"});
 }
@@ -326,7 +325,7 @@ void TestItemBuilders::lineEditRanges()
     const QJsonObject object = json(properties.constData());
     QWidget container;
     m_template.createLineEditItem(&container, object, pageItem(10, 10, object));
-    auto* edit = container.findChild<QLineEdit*>("value");
+    auto *edit = container.findChild<QLineEdit *>("value");
     QVERIFY(edit && edit->validator());
     QCOMPARE(edit->validator()->parent(), &container);
     QCOMPARE(edit->toolTip(), toolTip);
@@ -359,7 +358,7 @@ void TestItemBuilders::floatRangeDecimals()
     const QJsonObject properties{{"floatRange", QJsonObject{{"min", min}, {"max", "1000.0"}}}};
     QWidget container;
     m_template.createLineEditItem(&container, properties, pageItem(21, 10, properties));
-    auto* validator = qobject_cast<const QDoubleValidator*>(container.findChild<QLineEdit*>("value")->validator());
+    auto *validator = qobject_cast<const QDoubleValidator *>(container.findChild<QLineEdit *>("value")->validator());
     QVERIFY(validator);
     QCOMPARE(validator->decimals(), decimals);
     QCOMPARE(validator->bottom(), min.toDouble());
@@ -373,8 +372,8 @@ void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()
         "fixedRangeTable":{"a":1},"primaryTable":"p"})");
     QWidget container;
     const QSize size = m_template.createLineEditItem(&container, properties, pageItem(12, 10, properties));
-    auto* edit = container.findChild<QLineEdit*>("value");
-    auto* placeholder = qobject_cast<const QDoubleValidator*>(edit->validator());
+    auto *edit = container.findChild<QLineEdit *>("value");
+    auto *placeholder = qobject_cast<const QDoubleValidator *>(edit->validator());
     QVERIFY(placeholder);
     QCOMPARE(placeholder->bottom(), 0.0);
     QCOMPARE(placeholder->top(), 0.0);
@@ -385,22 +384,23 @@ void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()
     QVERIFY(edit->property("fixedRangeTable").isValid());
     QVERIFY(edit->property("primaryTable").isValid());
     QCOMPARE(container.layout()->count(), 3);
-    QCOMPARE(size.width(), container.findChild<QLabel*>("name")->width() + edit->width() + 8);
+    QCOMPARE(size.width(), container.findChild<QLabel *>("name")->width() + edit->width() + 8);
 
     // "unit" null: no unit label at all.
     const QJsonObject noUnit = json(R"({"unit":null})");
     QWidget bare;
     m_template.createLineEditItem(&bare, noUnit, pageItem(13, 10, noUnit));
     QCOMPARE(bare.layout()->count(), 2);
-    QVERIFY(!bare.findChild<QLineEdit*>("value")->validator());
+    QVERIFY(!bare.findChild<QLineEdit *>("value")->validator());
 }
 
 void TestItemBuilders::passwordIsNotShownInClear()
 {
-    const QJsonObject properties = json(R"({"translation":"Password","passwordRange":{"min":"000000","max":"999999"}})");
+    const QJsonObject properties = json(
+        R"({"translation":"Password","passwordRange":{"min":"000000","max":"999999"}})");
     QWidget container;
     m_template.createLineEditItem(&container, properties, pageItem(14, 10, properties));
-    auto* edit = container.findChild<QLineEdit*>("value");
+    auto *edit = container.findChild<QLineEdit *>("value");
     QCOMPARE(edit->echoMode(), QLineEdit::PasswordEchoOnEdit);
     QString six = "123456", five = "12345", letters = "12345A";
     int pos = 0;
@@ -418,7 +418,7 @@ void TestItemBuilders::ipEdit()
     QWidget container;
     const QJsonObject properties = json(R"({"translation":"IP Address","intToStringTable":{"0":"a"}})");
     m_template.createIpEditItem(&container, properties, pageItem(15, 11, properties));
-    auto* edit = container.findChild<QLineEdit*>("value");
+    auto *edit = container.findChild<QLineEdit *>("value");
     QCOMPARE(edit->inputMask(), QStringLiteral("999.999.999.999;_"));
     QCOMPARE(edit->dynamicPropertyNames(), QList<QByteArray>{"lookSheet"});
     edit->setText("192.168.001.01");
@@ -433,18 +433,18 @@ void TestItemBuilders::spinBox()
         "crossCheckTarget":5,"enableSpecialRestriction":{"x":1}})");
     QWidget container;
     const QSize size = m_template.createSpinBoxItem(&container, properties, pageItem(16, 12, properties));
-    auto* spin = container.findChild<QSpinBox*>("value");
+    auto *spin = container.findChild<QSpinBox *>("value");
     QCOMPARE(spin->minimum(), 1);
     QCOMPARE(spin->maximum(), 1440);
     QCOMPARE(spin->size(), QSize(52, 25));
     QCOMPARE(spin->toolTip(), QStringLiteral("Range : 1~1440"));
     QVERIFY(spin->prefix().isEmpty() && spin->suffix().isEmpty());
     QCOMPARE(spin->property("crossCheckTarget").value<QJsonValue>(), QJsonValue(5));
-    QCOMPARE(size.width(), container.findChild<QLabel*>("name")->width() + 52 + 24);
+    QCOMPARE(size.width(), container.findChild<QLabel *>("name")->width() + 52 + 24);
 
     QWidget bare;
     m_template.createSpinBoxItem(&bare, QJsonObject(), pageItem(17, 12, QJsonObject()));
-    auto* bareSpin = bare.findChild<QSpinBox*>("value");
+    auto *bareSpin = bare.findChild<QSpinBox *>("value");
     QCOMPARE(bareSpin->maximum(), 0);
     QCOMPARE(bareSpin->width(), 20);
     QCOMPARE(bareSpin->toolTip(), QStringLiteral("Range : ~"));
@@ -456,8 +456,8 @@ void TestItemBuilders::buttonItem()
         "intToStringTable":{"0":"a"}})");
     QWidget container;
     const QSize size = m_template.createButtonItem(&container, properties, pageItem(18, 2, properties));
-    QVERIFY(!container.findChild<QObject*>("value"));
-    auto* button = container.findChild<QPushButton*>("clearButton");
+    QVERIFY(!container.findChild<QObject *>("value"));
+    auto *button = container.findChild<QPushButton *>("clearButton");
     QCOMPARE(button->text(), QStringLiteral("Clear Energy"));
     QCOMPARE(button->property("translation"), QVariant(QStringLiteral("Clear Energy")));
     QCOMPARE(button->property("command"), QVariant(QString()));
@@ -486,7 +486,7 @@ void TestItemBuilders::dateTimeFormats()
     const QJsonObject properties = json(R"({"translation":"Start","dateTimeName":"TOU_START"})");
     QWidget container;
     m_template.createDateTimeItem(&container, properties, pageItem(20, kind, properties), kind);
-    auto* edit = container.findChild<QDateTimeEdit*>("value");
+    auto *edit = container.findChild<QDateTimeEdit *>("value");
     QCOMPARE(edit->displayFormat(), format);
     QCOMPARE(edit->property("dateTimeName"), QVariant(QStringLiteral("TOU_START")));
     QCOMPARE(edit->focusPolicy(), Qt::StrongFocus);
@@ -499,15 +499,15 @@ void TestItemBuilders::dateTimeFormats()
 void TestItemBuilders::wheelIgnoredUntilFocused()
 {
     QWidget window;
-    auto* layout = new QVBoxLayout(&window);
+    auto *layout = new QVBoxLayout(&window);
     // Something else holds the focus, as when the user scrolls a page.
-    auto* elsewhere = new QLineEdit(&window);
+    auto *elsewhere = new QLineEdit(&window);
     layout->addWidget(elsewhere);
     const QJsonObject comboProperties = json(R"({"intToStringTable":{"0":"a","1":"b","2":"c"}})");
     const QJsonObject spinProperties = json(R"({"range":{"min":"0","max":"100"}})");
-    auto* comboItem = new QWidget(&window);
-    auto* spinItem = new QWidget(&window);
-    auto* dateItem = new QWidget(&window);
+    auto *comboItem = new QWidget(&window);
+    auto *spinItem = new QWidget(&window);
+    auto *dateItem = new QWidget(&window);
     m_template.createComboBoxItem(comboItem, comboProperties, pageItem(1, 8, comboProperties));
     m_template.createSpinBoxItem(spinItem, spinProperties, pageItem(2, 12, spinProperties));
     m_template.createDateTimeItem(dateItem, QJsonObject(), pageItem(3, 15, QJsonObject()), 15);
@@ -520,9 +520,9 @@ void TestItemBuilders::wheelIgnoredUntilFocused()
     elsewhere->setFocus();
     QTRY_VERIFY(elsewhere->hasFocus());
 
-    auto* combo = comboItem->findChild<QComboBox*>("value");
-    auto* spin = spinItem->findChild<QSpinBox*>("value");
-    auto* date = dateItem->findChild<QDateTimeEdit*>("value");
+    auto *combo = comboItem->findChild<QComboBox *>("value");
+    auto *spin = spinItem->findChild<QSpinBox *>("value");
+    auto *date = dateItem->findChild<QDateTimeEdit *>("value");
     spin->setValue(50);
     const QDateTime start = date->dateTime();
 

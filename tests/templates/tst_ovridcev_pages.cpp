@@ -34,7 +34,7 @@ namespace {
 
 using K = OvriDCEVModbusDefs;
 
-bool copyTree(const QString& from, const QString& to)
+bool copyTree(const QString &from, const QString &to)
 {
     QDir().mkpath(to);
     QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -53,12 +53,13 @@ bool copyTree(const QString& from, const QString& to)
 QString artifactDir()
 {
     const QByteArray fromEnvironment = qgetenv("QV_ARTIFACT_DIR");
-    const QString dir = fromEnvironment.isEmpty() ? QStringLiteral(QV_ARTIFACT_DIR) : QString::fromLocal8Bit(fromEnvironment);
+    const QString dir = fromEnvironment.isEmpty() ? QStringLiteral(QV_ARTIFACT_DIR)
+                                                  : QString::fromLocal8Bit(fromEnvironment);
     QDir().mkpath(dir);
     return dir;
 }
 
-QRect gridCell(QGridLayout* grid, QWidget* widget)
+QRect gridCell(QGridLayout *grid, QWidget *widget)
 {
     const int index = grid->indexOf(widget);
     if (index < 0)
@@ -86,8 +87,8 @@ private slots:
     void maxMinTable();
 
 private:
-    CommonTemplate* templateFor(int pageKind);
-    ItemInfoMap build(QWidget* area, const QString& page);
+    CommonTemplate *templateFor(int pageKind);
+    ItemInfoMap build(QWidget *area, const QString &page);
 
     QTemporaryDir m_folder;
     std::unique_ptr<OvriDCEVOrganizer> m_organizer;
@@ -108,7 +109,7 @@ void TestOvriDCEVPages::initTestCase()
     m_organizer->organize(QStringLiteral("1.05"));
 }
 
-CommonTemplate* TestOvriDCEVPages::templateFor(int pageKind)
+CommonTemplate *TestOvriDCEVPages::templateFor(int pageKind)
 {
     switch (pageKind) {
     case PageKind::Setting:
@@ -124,9 +125,9 @@ CommonTemplate* TestOvriDCEVPages::templateFor(int pageKind)
     }
 }
 
-ItemInfoMap TestOvriDCEVPages::build(QWidget* area, const QString& page)
+ItemInfoMap TestOvriDCEVPages::build(QWidget *area, const QString &page)
 {
-    CommonTemplate* pageTemplate = templateFor(m_organizer->getPageInfo(page).pageKind);
+    CommonTemplate *pageTemplate = templateFor(m_organizer->getPageInfo(page).pageKind);
     return pageTemplate ? pageTemplate->generatePage(area, page, m_organizer.get()) : ItemInfoMap();
 }
 
@@ -134,9 +135,9 @@ void TestOvriDCEVPages::everyPageBuildsAndClears_data()
 {
     QTest::addColumn<QString>("page");
     int pages = 0;
-    for (const NavigationEntry& entry : m_organizer->getMenuListUnfiltered()) {
+    for (const NavigationEntry &entry : m_organizer->getMenuListUnfiltered()) {
         const QVector<QString> names = entry.pages.isEmpty() ? QVector<QString>{entry.title} : entry.pages;
-        for (const QString& name : names) {
+        for (const QString &name : names) {
             if (templateFor(m_organizer->getPageInfo(name).pageKind)) {
                 QTest::newRow(name.toUtf8().constData()) << name;
                 ++pages;
@@ -164,31 +165,32 @@ void TestOvriDCEVPages::everyPageBuildsAndClears()
         const int kind = it.value().kind;
         if (kind >= ItemKind::TableCell)
             continue; // table cells have no widget of their own
-        QWidget* container = area.findChild<QWidget*>(QString::number(it.key()));
+        QWidget *container = area.findChild<QWidget *>(QString::number(it.key()));
         QVERIFY2(container, qPrintable(QString("no widget for %1 on %2").arg(it.key()).arg(page)));
         if (kind == ItemKind::Button) {
-            QVERIFY(container->findChild<QPushButton*>("clearButton"));
+            QVERIFY(container->findChild<QPushButton *>("clearButton"));
         } else if (kind != ItemKind::Clock) {
-            QVERIFY(container->findChild<QObject*>("value"));
+            QVERIFY(container->findChild<QObject *>("value"));
         }
     }
 
     // The keys each kind copies travel on "value" as dynamic properties.
     QVector<SectionGroups> sections = m_organizer->getSettingItems(page);
     sections += m_organizer->getReadingItems(page);
-    for (const SectionGroups& section : sections) {
-        for (const ItemGroup& group : section.groups) {
-            for (const PageItem& item : group.items) {
-                QWidget* container = area.findChild<QWidget*>(QString::number(item.registerId));
-                QObject* value = container ? container->findChild<QObject*>("value") : nullptr;
-                const QJsonObject& properties = item.definition.properties;
-                for (const char* key : {"intToStringTable", "stringToStringTable", "rawToStringTable"}) {
+    for (const SectionGroups &section : sections) {
+        for (const ItemGroup &group : section.groups) {
+            for (const PageItem &item : group.items) {
+                QWidget *container = area.findChild<QWidget *>(QString::number(item.registerId));
+                QObject *value = container ? container->findChild<QObject *>("value") : nullptr;
+                const QJsonObject &properties = item.definition.properties;
+                for (const char *key : {"intToStringTable", "stringToStringTable", "rawToStringTable"}) {
                     if (value && properties.contains(key)
                         && (item.definition.itemKind == ItemKind::ComboBox || item.definition.itemKind <= 1))
                         QCOMPARE(value->property(key).value<QJsonObject>(), properties.value(key).toObject());
                 }
                 if (value && item.definition.itemKind <= ItemKind::ReadingLabel)
-                    QCOMPARE(container->findChild<QLabel*>("name")->text(), properties.value("translation").toString());
+                    QCOMPARE(container->findChild<QLabel *>("name")->text(),
+                             properties.value("translation").toString());
             }
         }
     }
@@ -212,33 +214,33 @@ void TestOvriDCEVPages::generalPage()
     QCOMPARE(map.value(K::PASSWORD).kind, ItemKind::LineEdit);
     QCOMPARE(area.layout()->contentsMargins(), QMargins(5, 5, 5, 5));
 
-    QFrame* section = area.findChild<QFrame*>("mainFrame");
+    QFrame *section = area.findChild<QFrame *>("mainFrame");
     QCOMPARE(section->size(), QSize(180 * 3, 80 * 10));
-    QCOMPARE(area.findChild<QLabel*>("mainLabel")->text(), QStringLiteral("Main"));
-    auto* grid = qobject_cast<QGridLayout*>(section->layout());
-    auto frameOf = [&](int id) { return area.findChild<QWidget*>(QString::number(id))->parentWidget(); };
+    QCOMPARE(area.findChild<QLabel *>("mainLabel")->text(), QStringLiteral("Main"));
+    auto *grid = qobject_cast<QGridLayout *>(section->layout());
+    auto frameOf = [&](int id) { return area.findChild<QWidget *>(QString::number(id))->parentWidget(); };
     QCOMPARE(gridCell(grid, frameOf(K::NET_IP)), QRect(0, 1, 3, 2));
     QCOMPARE(gridCell(grid, frameOf(K::DEMAND_TYPE)), QRect(0, 7, 3, 2)); // widened to the widest row
     QCOMPARE(gridCell(grid, frameOf(K::BACKLIGHT_TIME)), QRect(2, 9, 1, 1));
 
     // The meter's password is edited, never shown in the clear; no unit label.
-    QWidget* password = area.findChild<QWidget*>(QString::number(K::PASSWORD));
-    auto* passwordEdit = password->findChild<QLineEdit*>("value");
+    QWidget *password = area.findChild<QWidget *>(QString::number(K::PASSWORD));
+    auto *passwordEdit = password->findChild<QLineEdit *>("value");
     QCOMPARE(passwordEdit->echoMode(), QLineEdit::PasswordEchoOnEdit);
     QCOMPARE(password->layout()->count(), 2);
 
-    auto* baud = area.findChild<QWidget*>(QString::number(K::RTU_BAUD))->findChild<QComboBox*>("value");
+    auto *baud = area.findChild<QWidget *>(QString::number(K::RTU_BAUD))->findChild<QComboBox *>("value");
     QCOMPARE(baud->count(), 8);
     QCOMPARE(baud->itemText(7), QStringLiteral("115200"));
     QCOMPARE(baud->property("intToStringTable").value<QJsonObject>().size(), 8);
-    auto* ip = area.findChild<QWidget*>(QString::number(K::NET_IP))->findChild<QLineEdit*>("value");
+    auto *ip = area.findChild<QWidget *>(QString::number(K::NET_IP))->findChild<QLineEdit *>("value");
     QCOMPARE(ip->inputMask(), QStringLiteral("999.999.999.999;_"));
-    auto* address = area.findChild<QWidget*>(QString::number(K::MODBUS_ADDRESS))->findChild<QSpinBox*>("value");
+    auto *address = area.findChild<QWidget *>(QString::number(K::MODBUS_ADDRESS))->findChild<QSpinBox *>("value");
     QCOMPARE(address->maximum(), 247);
     // The overlay for 1.05 replaced the demand window's range.
-    auto* window = area.findChild<QWidget*>(QString::number(K::DEMAND_WINDOW))->findChild<QSpinBox*>("value");
+    auto *window = area.findChild<QWidget *>(QString::number(K::DEMAND_WINDOW))->findChild<QSpinBox *>("value");
     QCOMPARE(window->maximum(), 60);
-    auto* reading = area.findChild<QWidget*>(QString::number(K::REALTIME_READING))->findChild<QButtonGroup*>("value");
+    auto *reading = area.findChild<QWidget *>(QString::number(K::REALTIME_READING))->findChild<QButtonGroup *>("value");
     QCOMPARE(reading->buttons().size(), 2);
 }
 
@@ -247,19 +249,19 @@ void TestOvriDCEVPages::deviceInformationPage()
     QWidget area;
     const ItemInfoMap map = build(&area, QStringLiteral("Device Information"));
     QCOMPARE(map.size(), 9);
-    QFrame* section = area.findChild<QFrame*>("mainFrame");
+    QFrame *section = area.findChild<QFrame *>("mainFrame");
     // One group alone on its row: its title stands above it.
     QCOMPARE(section->size(), QSize(540, 320));
-    auto* grid = qobject_cast<QGridLayout*>(section->layout());
-    QLabel* title = nullptr;
-    for (QLabel* label : section->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    auto *grid = qobject_cast<QGridLayout *>(section->layout());
+    QLabel *title = nullptr;
+    for (QLabel *label : section->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         title = label;
     QVERIFY(title);
     QCOMPARE(title->text(), QStringLiteral("Basic Information"));
     QCOMPARE(gridCell(grid, title), QRect(0, 0, 1, 1));
-    QWidget* serial = area.findChild<QWidget*>(QString::number(K::SERIAL_NUMBER));
+    QWidget *serial = area.findChild<QWidget *>(QString::number(K::SERIAL_NUMBER));
     QCOMPARE(gridCell(grid, serial->parentWidget()), QRect(0, 1, 3, 3));
-    QCOMPARE(serial->findChild<QLabel*>("name")->text(), QStringLiteral("Serial Number"));
+    QCOMPARE(serial->findChild<QLabel *>("name")->text(), QStringLiteral("Serial Number"));
 }
 
 void TestOvriDCEVPages::readingNumberPages_data()
@@ -281,10 +283,10 @@ void TestOvriDCEVPages::readingNumberPages()
     QFETCH(QList<QSize>, groupSizes);
     QWidget area;
     build(&area, page);
-    TitleFrame* section = area.findChild<TitleFrame*>("mainFrame");
+    TitleFrame *section = area.findChild<TitleFrame *>("mainFrame");
     QCOMPARE(section->size(), sectionSize);
     QList<QSize> sizes;
-    for (TitleFrame* group : section->findChildren<TitleFrame*>(QString(), Qt::FindDirectChildrenOnly))
+    for (TitleFrame *group : section->findChildren<TitleFrame *>(QString(), Qt::FindDirectChildrenOnly))
         sizes << group->size();
     QCOMPARE(sizes, groupSizes);
     QCOMPARE(area.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
@@ -295,11 +297,11 @@ void TestOvriDCEVPages::systemStatusClock()
     QWidget area;
     const ItemInfoMap map = build(&area, QStringLiteral("System Status"));
     QCOMPARE(map.value(K::METER_WRITE_TIME).kind, ItemKind::Clock);
-    QWidget* clock = area.findChild<QWidget*>(QString::number(K::METER_WRITE_TIME));
-    QVERIFY(clock->findChild<QPushButton*>("setTimeButton"));
-    QCOMPARE(clock->findChild<QButtonGroup*>("value")->checkedId(), 0);
-    QWidget* time = area.findChild<QWidget*>(QString::number(K::METER_TIME));
-    QCOMPARE(time->findChild<QLabel*>("name")->text(), QStringLiteral("Device Clock"));
+    QWidget *clock = area.findChild<QWidget *>(QString::number(K::METER_WRITE_TIME));
+    QVERIFY(clock->findChild<QPushButton *>("setTimeButton"));
+    QCOMPARE(clock->findChild<QButtonGroup *>("value")->checkedId(), 0);
+    QWidget *time = area.findChild<QWidget *>(QString::number(K::METER_TIME));
+    QCOMPARE(time->findChild<QLabel *>("name")->text(), QStringLiteral("Device Clock"));
 }
 
 void TestOvriDCEVPages::maxMinTable()
@@ -308,8 +310,8 @@ void TestOvriDCEVPages::maxMinTable()
     const ItemInfoMap map = build(&area, QStringLiteral("Max/Min"));
     QCOMPARE(map.value(K::U_MAX_VALUE).kind, ItemKind::TableCell);
     QCOMPARE(map.value(K::MAXMIN_CLEAR).kind, ItemKind::Button);
-    auto* view = area.findChild<QTableView*>("mainTable");
-    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    auto *view = area.findChild<QTableView *>("mainTable");
+    auto *model = qobject_cast<QStandardItemModel *>(view->model());
     QCOMPARE(model->rowCount(), 16);
     QCOMPARE(model->columnCount(), 5);
     QCOMPARE(model->item(15, 0)->text(), QStringLiteral("P Sum (Demand)"));
@@ -318,8 +320,8 @@ void TestOvriDCEVPages::maxMinTable()
     QCOMPARE(cells.value(K::U_MIN_TIME).column, 4);
     QCOMPARE(cells.value(K::U_MAX_VALUE).unit, QStringLiteral("V"));
     QCOMPARE(cells.value(K::DMD_P_SUM_MAX_TIME).row, 15);
-    QVERIFY(area.findChild<QFrame*>("buttonFrame")->findChild<QPushButton*>("clearButton"));
-    QVERIFY(!area.findChild<QFrame*>("statusFrame"));
+    QVERIFY(area.findChild<QFrame *>("buttonFrame")->findChild<QPushButton *>("clearButton"));
+    QVERIFY(!area.findChild<QFrame *>("statusFrame"));
 }
 
 QTEST_MAIN(TestOvriDCEVPages)

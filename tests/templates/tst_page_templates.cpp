@@ -33,7 +33,7 @@
 
 namespace {
 
-PageItem item(int id, int kind, const QJsonObject& properties = QJsonObject())
+PageItem item(int id, int kind, const QJsonObject &properties = QJsonObject())
 {
     PageItem result;
     result.registerId = id;
@@ -42,7 +42,7 @@ PageItem item(int id, int kind, const QJsonObject& properties = QJsonObject())
     return result;
 }
 
-ItemGroup group(const QString& name, const QVector<PageItem>& items)
+ItemGroup group(const QString &name, const QVector<PageItem> &items)
 {
     ItemGroup result;
     result.name = name;
@@ -50,7 +50,7 @@ ItemGroup group(const QString& name, const QVector<PageItem>& items)
     return result;
 }
 
-SectionGroups section(const QString& name, const QVector<ItemGroup>& groups)
+SectionGroups section(const QString &name, const QVector<ItemGroup> &groups)
 {
     SectionGroups result;
     result.section = name;
@@ -58,7 +58,7 @@ SectionGroups section(const QString& name, const QVector<ItemGroup>& groups)
     return result;
 }
 
-GroupLayout layout(const QString& sectionName, const QVector<QVector<QString>>& rows)
+GroupLayout layout(const QString &sectionName, const QVector<QVector<QString>> &rows)
 {
     GroupLayout result;
     result.section = sectionName;
@@ -75,13 +75,10 @@ LayoutMargins margins(int page, int sectionMargin, int groupMargin)
     return result;
 }
 
-QJsonObject caption(const QString& text)
-{
-    return QJsonObject{{"translation", text}};
-}
+QJsonObject caption(const QString &text) { return QJsonObject{{"translation", text}}; }
 
 // Position and span of a widget in a grid layout.
-QRect gridCell(QGridLayout* grid, QWidget* widget)
+QRect gridCell(QGridLayout *grid, QWidget *widget)
 {
     const int index = grid->indexOf(widget);
     if (index < 0)
@@ -91,10 +88,7 @@ QRect gridCell(QGridLayout* grid, QWidget* widget)
     return QRect(column, row, columnSpan, rowSpan);
 }
 
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 } // namespace
 
@@ -122,15 +116,16 @@ private slots:
 
 void TestPageTemplates::settingPlacementWithoutTitles()
 {
-    const QVector<SectionGroups> sections{section(
-        "Main", {group("Communication Channel 1", {item(1, 0, caption("Baud"))}),
-                 group("Wiring", {item(2, 8)}), group("PT / CT Ratios", {item(3, 10)}),
-                 group("Real-Time", {item(4, 4)}),
+    const QVector<SectionGroups> sections{
+        section("Main",
+                {group("Communication Channel 1", {item(1, 0, caption("Baud"))}), group("Wiring", {item(2, 8)}),
+                 group("PT / CT Ratios", {item(3, 10)}), group("Real-Time", {item(4, 4)}),
                  group("Demand", {item(5, 12), item(6, 12), item(7, 12)}), group("Dual Source", {item(8, 6)})})};
-    const QVector<GroupLayout> layouts{layout("Main", {{"Communication Channel 1;1*4"},
-                                                       {"Wiring;2*1", "PT / CT Ratios;2*3"},
-                                                       {"Real-Time;2*1", "Demand;2*2"},
-                                                       {"Dual Source;2*3"}})};
+    const QVector<GroupLayout> layouts{layout("Main",
+                                              {{"Communication Channel 1;1*4"},
+                                               {"Wiring;2*1", "PT / CT Ratios;2*3"},
+                                               {"Real-Time;2*1", "Demand;2*2"},
+                                               {"Dual Source;2*3"}})};
     QWidget area;
     SettingTemplate page;
     const ItemInfoMap map = page.buildPage(&area, sections, layouts, margins(3, 4, 10));
@@ -138,30 +133,28 @@ void TestPageTemplates::settingPlacementWithoutTitles()
     QCOMPARE(map.value(5).kind, 12);
     QVERIFY(!map.value(5).readValue.isValid() && !map.value(5).editedValue.isValid());
 
-    auto* mainLayout = area.findChild<QVBoxLayout*>("mainLayout");
+    auto *mainLayout = area.findChild<QVBoxLayout *>("mainLayout");
     QVERIFY(mainLayout);
     QCOMPARE(area.layout(), mainLayout);
     QCOMPARE(mainLayout->contentsMargins(), QMargins(3, 3, 3, 3));
     QCOMPARE(mainLayout->alignment(), Qt::AlignLeft | Qt::AlignTop);
     QCOMPARE(mainLayout->count(), 3);
-    auto* update = qobject_cast<QPushButton*>(mainLayout->itemAt(0)->widget());
+    auto *update = qobject_cast<QPushButton *>(mainLayout->itemAt(0)->widget());
     QCOMPARE(update->objectName(), QStringLiteral("updateButton"));
     QCOMPARE(update->text(), QStringLiteral("Update"));
     QCOMPARE(update->size(), QSize(120, 30));
     QCOMPARE(SheetLook::sheet(update),
              QStringLiteral("QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}"));
     QCOMPARE(mainLayout->itemAt(1)->widget()->objectName(), QStringLiteral("mainLabel"));
-    auto* sectionFrame = qobject_cast<QFrame*>(mainLayout->itemAt(2)->widget());
+    auto *sectionFrame = qobject_cast<QFrame *>(mainLayout->itemAt(2)->widget());
     QCOMPARE(sectionFrame->objectName(), QStringLiteral("mainFrame"));
     QCOMPARE(sectionFrame->size(), QSize(180 * 4, 80 * 7));
     QCOMPARE(sectionFrame->frameShape(), QFrame::Box);
 
-    auto* grid = qobject_cast<QGridLayout*>(sectionFrame->layout());
+    auto *grid = qobject_cast<QGridLayout *>(sectionFrame->layout());
     QCOMPARE(grid->contentsMargins(), QMargins(4, 4, 4, 4));
-    QWidget* container = [&](int id) { return area.findChild<QWidget*>(QString::number(id)); }(5);
-    auto frameOf = [&](int id) {
-        return area.findChild<QWidget*>(QString::number(id))->parentWidget();
-    };
+    QWidget *container = [&](int id) { return area.findChild<QWidget *>(QString::number(id)); }(5);
+    auto frameOf = [&](int id) { return area.findChild<QWidget *>(QString::number(id))->parentWidget(); };
     QCOMPARE(gridCell(grid, frameOf(1)), QRect(0, 0, 4, 1));
     QCOMPARE(gridCell(grid, frameOf(2)), QRect(0, 1, 1, 2));
     QCOMPARE(gridCell(grid, frameOf(3)), QRect(1, 1, 3, 2));
@@ -169,15 +162,15 @@ void TestPageTemplates::settingPlacementWithoutTitles()
     QCOMPARE(gridCell(grid, frameOf(5)), QRect(1, 3, 3, 2)); // widened from 2 to 3
     QCOMPARE(gridCell(grid, frameOf(8)), QRect(0, 5, 4, 2)); // widened from 3 to 4
     // No titles on a page where some row holds two groups.
-    for (QLabel* label : sectionFrame->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QLabel *label : sectionFrame->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         QFAIL(qPrintable("unexpected title " + label->text()));
 
     // Items keep the group's own columns: "Demand" fills two per row.
-    auto* demandGrid = qobject_cast<QGridLayout*>(frameOf(5)->layout());
+    auto *demandGrid = qobject_cast<QGridLayout *>(frameOf(5)->layout());
     QCOMPARE(demandGrid->contentsMargins(), QMargins(0, 0, 0, 0));
     QCOMPARE(gridCell(demandGrid, container), QRect(0, 0, 1, 1));
-    QCOMPARE(gridCell(demandGrid, area.findChild<QWidget*>("6")), QRect(1, 0, 1, 1));
-    QCOMPARE(gridCell(demandGrid, area.findChild<QWidget*>("7")), QRect(0, 1, 1, 1));
+    QCOMPARE(gridCell(demandGrid, area.findChild<QWidget *>("6")), QRect(1, 0, 1, 1));
+    QCOMPARE(gridCell(demandGrid, area.findChild<QWidget *>("7")), QRect(0, 1, 1, 1));
 }
 
 void TestPageTemplates::settingTitlesWhenEveryRowHoldsOneGroup()
@@ -190,19 +183,19 @@ void TestPageTemplates::settingTitlesWhenEveryRowHoldsOneGroup()
     QWidget area;
     SettingTemplate page;
     page.buildPage(&area, sections, layouts, LayoutMargins());
-    const QList<QFrame*> sectionFrames = area.findChildren<QFrame*>("mainFrame");
+    const QList<QFrame *> sectionFrames = area.findChildren<QFrame *>("mainFrame");
     QCOMPARE(sectionFrames.size(), 2);
-    QFrame* first = sectionFrames.at(0);
-    auto* grid = qobject_cast<QGridLayout*>(first->layout());
-    QList<QLabel*> titles = first->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    QFrame *first = sectionFrames.at(0);
+    auto *grid = qobject_cast<QGridLayout *>(first->layout());
+    QList<QLabel *> titles = first->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(titles.size(), 2);
     QCOMPARE(titles.at(0)->text(), QStringLiteral("NULL")); // an ordinary title
     QCOMPARE(SheetLook::sheet(titles.at(0)), QString(CommonTemplate::captionStyle));
     QCOMPARE(gridCell(grid, titles.at(0)), QRect(0, 0, 1, 1));
-    QCOMPARE(gridCell(grid, area.findChild<QWidget*>("1")->parentWidget()), QRect(0, 1, 2, 2));
+    QCOMPARE(gridCell(grid, area.findChild<QWidget *>("1")->parentWidget()), QRect(0, 1, 2, 2));
     QCOMPARE(gridCell(grid, titles.at(1)), QRect(0, 3, 1, 1));
     // "Network" is the last of its row and narrower than the widest: widened to 2.
-    QCOMPARE(gridCell(grid, area.findChild<QWidget*>("2")->parentWidget()), QRect(0, 4, 2, 1));
+    QCOMPARE(gridCell(grid, area.findChild<QWidget *>("2")->parentWidget()), QRect(0, 4, 2, 1));
     QCOMPARE(first->size(), QSize(360, 80 * 5));
     QCOMPARE(sectionFrames.at(1)->size(), QSize(540, 160));
 }
@@ -214,15 +207,15 @@ void TestPageTemplates::settingEdgeCases()
         QWidget area;
         page.buildPage(&area, {}, {}, LayoutMargins());
         QCOMPARE(area.layout()->count(), 1); // only the "Update" button
-        QVERIFY(area.findChild<QPushButton*>("updateButton"));
+        QVERIFY(area.findChild<QPushButton *>("updateButton"));
     }
     {
         // A section without layout: its label and a 0 x 0 frame.
         QWidget area;
         page.buildPage(&area, {section("Lonely", {group("G", {item(1, 0)})})}, {}, LayoutMargins());
-        QCOMPARE(area.findChild<QLabel*>("mainLabel")->text(), QStringLiteral("Lonely"));
-        QCOMPARE(area.findChild<QFrame*>("mainFrame")->size(), QSize(0, 0));
-        QVERIFY(!area.findChild<QWidget*>("1"));
+        QCOMPARE(area.findChild<QLabel *>("mainLabel")->text(), QStringLiteral("Lonely"));
+        QCOMPARE(area.findChild<QFrame *>("mainFrame")->size(), QSize(0, 0));
+        QVERIFY(!area.findChild<QWidget *>("1"));
     }
     {
         // A title that names no group, and two identical strings in one row:
@@ -231,12 +224,12 @@ void TestPageTemplates::settingEdgeCases()
         const ItemInfoMap map = page.buildPage(
             &area, {section("Main", {group("Twin", {item(1, 0)}), group("G", {item(2, 0)})})},
             {layout("Main", {{"Missing;1*2", "Twin;1*1", "Twin;1*1"}, {"G;1*1"}})}, LayoutMargins());
-        QFrame* sectionFrame = area.findChild<QFrame*>("mainFrame");
-        auto* grid = qobject_cast<QGridLayout*>(sectionFrame->layout());
-        const QList<QFrame*> groupFrames = sectionFrame->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
+        QFrame *sectionFrame = area.findChild<QFrame *>("mainFrame");
+        auto *grid = qobject_cast<QGridLayout *>(sectionFrame->layout());
+        const QList<QFrame *> groupFrames = sectionFrame->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(groupFrames.size(), 4);
         QCOMPARE(gridCell(grid, groupFrames.at(0)), QRect(0, 0, 2, 1)); // empty but placed
-        QCOMPARE(groupFrames.at(0)->findChildren<QWidget*>().size(), 0);
+        QCOMPARE(groupFrames.at(0)->findChildren<QWidget *>().size(), 0);
         QCOMPARE(gridCell(grid, groupFrames.at(1)), QRect(2, 0, 1, 1));
         // The second twin starts a new row, widened to the widest so far (2);
         // the row then counts 4 columns, which widens the next row to 4.
@@ -258,13 +251,13 @@ void TestPageTemplates::settingItemsWithoutBuilder()
     QCOMPARE(map.value(2).kind, 13);
     QCOMPARE(map.value(3).kind, 28);
     QCOMPARE(map.value(4).kind, 8); // the later item with the same id wins
-    QCOMPARE(area.findChildren<QWidget*>("4").size(), 2);
-    QWidget* groupFrame = area.findChild<QWidget*>("4")->parentWidget();
-    auto* grid = qobject_cast<QGridLayout*>(groupFrame->layout());
+    QCOMPARE(area.findChildren<QWidget *>("4").size(), 2);
+    QWidget *groupFrame = area.findChild<QWidget *>("4")->parentWidget();
+    auto *grid = qobject_cast<QGridLayout *>(groupFrame->layout());
     QCOMPARE(grid->count(), 5);
     // Kinds without builder: empty, unnamed containers that still take a cell.
     for (int i = 0; i < 3; ++i) {
-        QWidget* container = grid->itemAtPosition(i / 2, i % 2)->widget();
+        QWidget *container = grid->itemAtPosition(i / 2, i % 2)->widget();
         QVERIFY(container->objectName().isEmpty());
         QVERIFY(container->children().isEmpty());
     }
@@ -283,25 +276,29 @@ void TestPageTemplates::debugLinePerPlacedItem()
 void TestPageTemplates::readingNumberPlacement()
 {
     const QVector<SectionGroups> sections{section(
-        "Main", {group("Basic", {item(1, 1, caption("Ua")), item(2, 1), item(3, 1), item(4, 1)}),
-                 group("Power", {item(5, 0)}), group("Advanced", {item(6, 9), item(12, 0)}), group("Demand", {item(7, 0)})})};
-    const QVector<GroupLayout> layouts{layout("Main", {{"Basic;4*3"}, {"Power;4*3"}, {"Advanced;3*4"}, {"Demand;2*4"}})};
+        "Main",
+        {group("Basic", {item(1, 1, caption("Ua")), item(2, 1), item(3, 1), item(4, 1)}), group("Power", {item(5, 0)}),
+         group("Advanced", {item(6, 9), item(12, 0)}), group("Demand", {item(7, 0)})})};
+    const QVector<GroupLayout> layouts{
+        layout("Main", {{"Basic;4*3"}, {"Power;4*3"}, {"Advanced;3*4"}, {"Demand;2*4"}})};
     QWidget area;
     ReadingNumberTemplate page;
     const ItemInfoMap map = page.buildPage(&area, sections, layouts, margins(10, 6, 5));
     QCOMPARE(map.size(), 8);
-    QVERIFY(!area.findChild<QPushButton*>("updateButton"));
-    QVERIFY(!area.findChild<QLabel*>("mainLabel"));
+    QVERIFY(!area.findChild<QPushButton *>("updateButton"));
+    QVERIFY(!area.findChild<QLabel *>("mainLabel"));
 
-    TitleFrame* sectionBox = area.findChild<TitleFrame*>("mainFrame");
+    TitleFrame *sectionBox = area.findChild<TitleFrame *>("mainFrame");
     QVERIFY(sectionBox);
     QCOMPARE(sectionBox->size(), QSize(260 * 4, 60 * 13));
     QCOMPARE(sectionBox->title()->text(), QStringLiteral("Main"));
     QCOMPARE(sectionBox->box()->geometry(), QRect(0, 15, 260 * 4 - 15, 60 * 13 - 15));
-    auto* grid = qobject_cast<QGridLayout*>(sectionBox->layout());
+    auto *grid = qobject_cast<QGridLayout *>(sectionBox->layout());
     QCOMPARE(grid->contentsMargins(), QMargins(6, 6, 6, 6));
 
-    auto boxOf = [&](int id) { return qobject_cast<TitleFrame*>(area.findChild<QWidget*>(QString::number(id))->parentWidget()); };
+    auto boxOf = [&](int id) {
+        return qobject_cast<TitleFrame *>(area.findChild<QWidget *>(QString::number(id))->parentWidget());
+    };
     QCOMPARE(boxOf(1)->size(), QSize(750, 240));
     QCOMPARE(gridCell(grid, boxOf(1)), QRect(0, 0, 3, 4));
     QCOMPARE(boxOf(5)->size(), QSize(750, 240));
@@ -316,51 +313,52 @@ void TestPageTemplates::readingNumberPlacement()
     QCOMPARE(boxOf(1)->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
 
     // Kind 1 is a label here; kind 9 gets nothing on a reading page.
-    QCOMPARE(area.findChild<QWidget*>("1")->findChild<QLabel*>("name")->text(), QStringLiteral("Ua"));
-    QVERIFY(!area.findChild<QWidget*>("6"));
+    QCOMPARE(area.findChild<QWidget *>("1")->findChild<QLabel *>("name")->text(), QStringLiteral("Ua"));
+    QVERIFY(!area.findChild<QWidget *>("6"));
     QCOMPARE(map.value(6).kind, 9);
-    auto* basicGrid = qobject_cast<QGridLayout*>(boxOf(1)->layout());
-    QCOMPARE(gridCell(basicGrid, area.findChild<QWidget*>("4")), QRect(0, 1, 1, 1));
+    auto *basicGrid = qobject_cast<QGridLayout *>(boxOf(1)->layout());
+    QCOMPARE(gridCell(basicGrid, area.findChild<QWidget *>("4")), QRect(0, 1, 1, 1));
 
     // A section without layout: a 0 x 0 box.
     QWidget empty;
     page.buildPage(&empty, {section("None", {})}, {}, LayoutMargins());
-    QCOMPARE(empty.findChild<TitleFrame*>("mainFrame")->size(), QSize(0, 0));
+    QCOMPARE(empty.findChild<TitleFrame *>("mainFrame")->size(), QSize(0, 0));
 }
 
 void TestPageTemplates::readingNumberClockAndButtons()
 {
     QWidget area;
     ReadingNumberTemplate page;
-    const ItemInfoMap map = page.buildPage(
-        &area, {section("Main", {group("Clock", {item(30, 13, caption("ignored"))}),
-                                 group("Button", {item(31, 2, caption("Clear Max/Min"))})})},
-        {layout("Main", {{"Clock;3*2"}, {"Button;1*1"}})}, LayoutMargins());
+    const ItemInfoMap map = page.buildPage(&area,
+                                           {section("Main",
+                                                    {group("Clock", {item(30, 13, caption("ignored"))}),
+                                                     group("Button", {item(31, 2, caption("Clear Max/Min"))})})},
+                                           {layout("Main", {{"Clock;3*2"}, {"Button;1*1"}})}, LayoutMargins());
     QCOMPARE(map.value(30).kind, 13);
-    QWidget* clock = area.findChild<QWidget*>("30");
-    auto* group = clock->findChild<QButtonGroup*>("value");
+    QWidget *clock = area.findChild<QWidget *>("30");
+    auto *group = clock->findChild<QButtonGroup *>("value");
     QVERIFY(group);
     QCOMPARE(group->checkedId(), 0);
     QCOMPARE(group->button(0)->text(), QStringLiteral("Use Current Time"));
     QCOMPARE(group->button(1)->text(), QStringLiteral("Use Custom Time"));
-    auto* edit = clock->findChild<QDateTimeEdit*>("customTimeEdit");
+    auto *edit = clock->findChild<QDateTimeEdit *>("customTimeEdit");
     QCOMPARE(edit->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QCOMPARE(edit->dateTime(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
-    QVERIFY(clock->findChild<QLabel*>("currentTimeLabel")->text().isEmpty());
-    auto* setTime = clock->findChild<QPushButton*>("setTimeButton");
+    QVERIFY(clock->findChild<QLabel *>("currentTimeLabel")->text().isEmpty());
+    auto *setTime = clock->findChild<QPushButton *>("setTimeButton");
     QCOMPARE(setTime->text(), QStringLiteral("Set Device Clock"));
     QCOMPARE(setTime->parentWidget(), clock);
-    QVERIFY(!clock->findChild<QLabel*>("name"));
-    auto* grid = qobject_cast<QGridLayout*>(clock->layout());
+    QVERIFY(!clock->findChild<QLabel *>("name"));
+    auto *grid = qobject_cast<QGridLayout *>(clock->layout());
     QCOMPARE(gridCell(grid, setTime), QRect(0, 2, 1, 1));
     QCOMPARE(gridCell(grid, edit), QRect(1, 1, 1, 1));
 
-    QPointer<QPushButton> clear = area.findChild<QPushButton*>("clearButton");
+    QPointer<QPushButton> clear = area.findChild<QPushButton *>("clearButton");
     QVERIFY(clear);
     QCOMPARE(clear->text(), QStringLiteral("Clear Max/Min"));
     page.clearPage(&area);
-    QVERIFY(!area.findChild<QPushButton*>("clearButton"));
-    QVERIFY(!area.findChild<TitleFrame*>("mainFrame"));
+    QVERIFY(!area.findChild<QPushButton *>("clearButton"));
+    QVERIFY(!area.findChild<TitleFrame *>("mainFrame"));
     QVERIFY(!area.layout());
     flushDeletes();
     QVERIFY(clear.isNull());
@@ -383,11 +381,11 @@ void TestPageTemplates::settingTable()
     const ItemInfoMap map = page.buildPage(&area, table, {span});
     QCOMPARE(map.keys(), QList<int>({1, 3, 4, 5, 6, 7, 10, 11})); // no entry for kind 28
 
-    auto* mainLayout = area.findChild<QVBoxLayout*>("mainLayout");
+    auto *mainLayout = area.findChild<QVBoxLayout *>("mainLayout");
     QCOMPARE(mainLayout->alignment(), Qt::AlignCenter);
     QCOMPARE(mainLayout->itemAt(0)->widget()->objectName(), QStringLiteral("updateButton"));
     QCOMPARE(mainLayout->itemAt(1)->widget()->objectName(), QStringLiteral("settingFrame"));
-    auto* tableWidget = qobject_cast<QTableWidget*>(mainLayout->itemAt(2)->widget());
+    auto *tableWidget = qobject_cast<QTableWidget *>(mainLayout->itemAt(2)->widget());
     QCOMPARE(tableWidget->objectName(), QStringLiteral("mainTableWidget"));
     QCOMPARE(tableWidget->rowCount(), 3);
     QCOMPARE(tableWidget->columnCount(), 4);
@@ -403,15 +401,16 @@ void TestPageTemplates::settingTable()
     QVERIFY(tableWidget->cellWidget(2, 2)->objectName().isEmpty()); // spin box: no builder here
     QCOMPARE(tableWidget->rowSpan(0, 2), 2);
 
-    auto* frame = area.findChild<QFrame*>("settingFrame");
+    auto *frame = area.findChild<QFrame *>("settingFrame");
     QCOMPARE(frame->layout()->contentsMargins(), QMargins(5, 5, 5, 5));
-    QCOMPARE(frame->findChild<QWidget*>("10")->findChild<QCheckBox*>("value")->text(), QStringLiteral("Alarm Enable"));
-    QVERIFY(frame->findChild<QWidget*>("11") == nullptr); // only check boxes are built there
+    QCOMPARE(frame->findChild<QWidget *>("10")->findChild<QCheckBox *>("value")->text(),
+             QStringLiteral("Alarm Enable"));
+    QVERIFY(frame->findChild<QWidget *>("11") == nullptr); // only check boxes are built there
     QCOMPARE(frame->layout()->count(), 2);
 
     page.clearPage(&area);
-    for (const char* name : {"mainLayout", "settingFrame", "updateButton", "mainTableWidget", "1"})
-        QVERIFY(!area.findChild<QObject*>(name));
+    for (const char *name : {"mainLayout", "settingFrame", "updateButton", "mainTableWidget", "1"})
+        QVERIFY(!area.findChild<QObject *>(name));
 
     // Without a "Setting" group the table follows the button.
     QWidget plain;
@@ -419,7 +418,7 @@ void TestPageTemplates::settingTable()
     noSetting.headers = QStringList{"Name", "A"};
     noSetting.rows = {group("Row", {item(1, 0)})};
     page.buildPage(&plain, noSetting, {});
-    QVERIFY(!plain.findChild<QFrame*>("settingFrame"));
+    QVERIFY(!plain.findChild<QFrame *>("settingFrame"));
     QCOMPARE(plain.layout()->itemAt(1)->widget()->objectName(), QStringLiteral("mainTableWidget"));
 }
 
@@ -436,13 +435,13 @@ void TestPageTemplates::settingTableRowLongerThanHeaders()
     QWidget area;
     SettingTableTemplate page;
     const ItemInfoMap map = page.buildPage(&area, table, {outside});
-    auto* tableWidget = area.findChild<QTableWidget*>("mainTableWidget");
+    auto *tableWidget = area.findChild<QTableWidget *>("mainTableWidget");
     QCOMPARE(tableWidget->columnCount(), 2);
     QCOMPARE(tableWidget->cellWidget(0, 1)->objectName(), QStringLiteral("1"));
     // Items without a column are left out rather than placed outside the table.
     QCOMPARE(map.keys(), QList<int>({1}));
-    QVERIFY(!area.findChild<QWidget*>("2"));
-    QVERIFY(!area.findChild<QWidget*>("3"));
+    QVERIFY(!area.findChild<QWidget *>("2"));
+    QVERIFY(!area.findChild<QWidget *>("3"));
 }
 
 void TestPageTemplates::readingTableCellsAndMaps()
@@ -450,16 +449,21 @@ void TestPageTemplates::readingTableCellsAndMaps()
     ReadingTableDefinition first;
     first.title = "Maximum";
     first.headers = QStringList{"Channel", "Value", "Time"};
-    first.rows = {
-        group("Ia", {item(1, 25, QJsonObject{{"unit", "A"}, {"primaryType", "CT"}, {"isEnergy", true},
-                                             {"unitTable", QJsonObject{{"0", "A"}}}, {"dependent", "MODE"}}),
-                     item(2, 22), item(3, 18)}),
-        group("Button", {item(40, 2, caption("Clear")), item(41, 0)}),
-        group("Ib", {item(4, 25, QJsonObject{{"valueTable", QJsonObject{{"1", 2}}}}), item(5, 23), item(6, 24),
-                     item(7, 5), item(8, 27)}),
-        group("Label", {item(50, 0, caption("Status")), item(51, 6)}),
-        group("Save Button", {item(99, 2)}),
-        group("Ic", {item(9, 28), item(10, 26, QJsonObject{{"unitTable", QJsonObject{{"9", "x"}}}})})};
+    first.rows = {group("Ia",
+                        {item(1, 25,
+                              QJsonObject{{"unit", "A"},
+                                          {"primaryType", "CT"},
+                                          {"isEnergy", true},
+                                          {"unitTable", QJsonObject{{"0", "A"}}},
+                                          {"dependent", "MODE"}}),
+                         item(2, 22), item(3, 18)}),
+                  group("Button", {item(40, 2, caption("Clear")), item(41, 0)}),
+                  group("Ib",
+                        {item(4, 25, QJsonObject{{"valueTable", QJsonObject{{"1", 2}}}}), item(5, 23), item(6, 24),
+                         item(7, 5), item(8, 27)}),
+                  group("Label", {item(50, 0, caption("Status")), item(51, 6)}),
+                  group("Save Button", {item(99, 2)}),
+                  group("Ic", {item(9, 28), item(10, 26, QJsonObject{{"unitTable", QJsonObject{{"9", "x"}}}})})};
     ReadingTableDefinition second;
     second.title = "Minimum";
     second.headers = QStringList{"Channel", "Value"};
@@ -476,13 +480,13 @@ void TestPageTemplates::readingTableCellsAndMaps()
     QCOMPARE(map.value(51).kind, 6);
     QCOMPARE(map.value(7).kind, 5);
 
-    const QList<QTableView*> views = area.findChildren<QTableView*>("mainTable");
+    const QList<QTableView *> views = area.findChildren<QTableView *>("mainTable");
     QCOMPARE(views.size(), 2);
-    QTableView* view = views.at(0);
+    QTableView *view = views.at(0);
     QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     QVERIFY(view->verticalHeader()->isHidden());
     QVERIFY(view->alternatingRowColors());
-    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    auto *model = qobject_cast<QStandardItemModel *>(view->model());
     QCOMPARE(model->objectName(), QStringLiteral("mainModel"));
     QCOMPARE(model->rowCount(), 3);
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Time"));
@@ -515,30 +519,30 @@ void TestPageTemplates::readingTableCellsAndMaps()
     QVERIFY(view->property("primaryTable").isValid());
 
     // The second table starts at row 0 and holds only its own registers.
-    QTableView* secondView = views.at(1);
+    QTableView *secondView = views.at(1);
     const TableCellMap secondCells = secondView->property("indexMap").value<TableCellMap>();
     QCOMPARE(secondCells.keys(), QList<int>({3, 11}));
     QCOMPARE(secondCells.value(11).row, 0);
     QVERIFY(!secondView->property("unitTable").isValid());
 
     // Frames: table first, then its button row and save button.
-    QFrame* frame = qobject_cast<QFrame*>(view->parentWidget());
+    QFrame *frame = qobject_cast<QFrame *>(view->parentWidget());
     QCOMPARE(frame->objectName(), QStringLiteral("mainFrame"));
     QCOMPARE(frame->layout()->itemAt(0)->widget(), view);
     QCOMPARE(frame->layout()->itemAt(1)->widget()->objectName(), QStringLiteral("buttonFrame"));
     QCOMPARE(frame->layout()->itemAt(2)->widget()->objectName(), QStringLiteral("saveButton"));
-    QCOMPARE(frame->findChild<QPushButton*>("clearButton")->text(), QStringLiteral("Clear"));
-    QVERIFY(!area.findChild<QFrame*>("statusFrame")); // not a status page
-    QVERIFY(!area.findChild<QWidget*>("50"));
-    auto* mainLayout = area.findChild<QVBoxLayout*>("mainLayout");
+    QCOMPARE(frame->findChild<QPushButton *>("clearButton")->text(), QStringLiteral("Clear"));
+    QVERIFY(!area.findChild<QFrame *>("statusFrame")); // not a status page
+    QVERIFY(!area.findChild<QWidget *>("50"));
+    auto *mainLayout = area.findChild<QVBoxLayout *>("mainLayout");
     QCOMPARE(mainLayout->count(), 4);
     QCOMPARE(mainLayout->itemAt(0)->widget()->objectName(), QStringLiteral("mainLabel"));
-    QCOMPARE(qobject_cast<QLabel*>(mainLayout->itemAt(2)->widget())->text(), QStringLiteral("Minimum"));
+    QCOMPARE(qobject_cast<QLabel *>(mainLayout->itemAt(2)->widget())->text(), QStringLiteral("Minimum"));
 
     page.clearPage(&area);
-    for (const char* name : {"mainLayout", "mainFrame", "mainLabel", "mainTable", "mainModel", "saveButton",
-                             "clearButton", "buttonFrame"})
-        QVERIFY2(!area.findChild<QObject*>(name), name);
+    for (const char *name :
+         {"mainLayout", "mainFrame", "mainLabel", "mainTable", "mainModel", "saveButton", "clearButton", "buttonFrame"})
+        QVERIFY2(!area.findChild<QObject *>(name), name);
     flushDeletes();
     QVERIFY(area.children().isEmpty());
     // A new build starts again from empty maps.
@@ -551,9 +555,12 @@ void TestPageTemplates::readingTableStatusSection_data()
     QTest::addColumn<QString>("pageName");
     QTest::addColumn<QString>("status");
     QTest::newRow("plain") << "Max/Min" << QString();
-    QTest::newRow("alarm") << "Alarm Log" << "Status";
-    QTest::newRow("soe") << "SOE Log 2" << "Status";
-    QTest::newRow("wiring") << "Independent Wiring Alarm Log" << "Setting";
+    QTest::newRow("alarm") << "Alarm Log"
+                           << "Status";
+    QTest::newRow("soe") << "SOE Log 2"
+                         << "Status";
+    QTest::newRow("wiring") << "Independent Wiring Alarm Log"
+                            << "Setting";
     QTest::newRow("case") << "alarm log" << QString();
 }
 
@@ -570,14 +577,14 @@ void TestPageTemplates::readingTableStatusSection()
     QWidget area;
     ReadingTableTemplate page;
     page.buildPage(&area, pageName, {a, b});
-    auto* label = area.findChild<QLabel*>("statusLabel");
-    auto* frame = area.findChild<QFrame*>("statusFrame");
+    auto *label = area.findChild<QLabel *>("statusLabel");
+    auto *frame = area.findChild<QFrame *>("statusFrame");
     if (status.isEmpty()) {
         QVERIFY(!label && !frame);
         return;
     }
     QCOMPARE(label->text(), status);
-    auto* mainLayout = area.layout();
+    auto *mainLayout = area.layout();
     QCOMPARE(mainLayout->itemAt(mainLayout->count() - 2)->widget(), label);
     QCOMPARE(mainLayout->itemAt(mainLayout->count() - 1)->widget(), frame);
     // "Label" groups of every table share the one status frame, in order.
@@ -589,21 +596,21 @@ void TestPageTemplates::readingTableStatusSection()
     // An empty page still shows its status section.
     QWidget empty;
     QCOMPARE(page.buildPage(&empty, pageName, {}).size(), 0);
-    QVERIFY(empty.findChild<QFrame*>("statusFrame"));
+    QVERIFY(empty.findChild<QFrame *>("statusFrame"));
 }
 
 void TestPageTemplates::clearRemovesEverythingAndDeletesLater()
 {
     QWidget area;
     SettingTemplate page;
-    page.buildPage(&area, {section("Main", {group("G", {item(1, 8), item(2, 12)})})},
-                   {layout("Main", {{"G;1*2"}})}, LayoutMargins());
-    QPointer<QWidget> container = area.findChild<QWidget*>("1");
-    QPointer<QPushButton> update = area.findChild<QPushButton*>("updateButton");
+    page.buildPage(&area, {section("Main", {group("G", {item(1, 8), item(2, 12)})})}, {layout("Main", {{"G;1*2"}})},
+                   LayoutMargins());
+    QPointer<QWidget> container = area.findChild<QWidget *>("1");
+    QPointer<QPushButton> update = area.findChild<QPushButton *>("updateButton");
     page.clearPage(&area);
     // Out of the tree at once, deleted on the next turn of the event loop.
-    QVERIFY(!area.findChild<QWidget*>("1"));
-    QVERIFY(!area.findChild<QPushButton*>("updateButton"));
+    QVERIFY(!area.findChild<QWidget *>("1"));
+    QVERIFY(!area.findChild<QPushButton *>("updateButton"));
     QVERIFY(!area.layout());
     QVERIFY(container && update);
     flushDeletes();
@@ -624,7 +631,7 @@ void TestPageTemplates::tearDownInsideButtonClick()
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
 
-    QPointer<QPushButton> clicked = area.findChild<QPushButton*>("updateButton");
+    QPointer<QPushButton> clicked = area.findChild<QPushButton *>("updateButton");
     bool handled = false;
     QObject::connect(clicked.data(), &QPushButton::clicked, &area, [&] {
         page.clearPage(&area);
@@ -646,9 +653,9 @@ void TestPageTemplates::tearDownInsideButtonClick()
     outer.exec();
     QVERIFY(handled);
     QTRY_VERIFY(!clicked);
-    QPushButton* fresh = area.findChild<QPushButton*>("updateButton");
+    QPushButton *fresh = area.findChild<QPushButton *>("updateButton");
     QVERIFY(fresh);
-    QCOMPARE(area.findChildren<QPushButton*>("updateButton").size(), 1);
+    QCOMPARE(area.findChildren<QPushButton *>("updateButton").size(), 1);
     QCOMPARE(area.layout()->itemAt(0)->widget(), fresh);
 }
 
@@ -661,7 +668,7 @@ void TestPageTemplates::buildReplacesForeignLayout()
     QCOMPARE(area.layout()->objectName(), QStringLiteral("mainLayout"));
     ReadingTableTemplate table;
     table.buildPage(&area, "x", {}); // without a clear in between
-    QCOMPARE(area.findChildren<QVBoxLayout*>("mainLayout").size(), 1);
+    QCOMPARE(area.findChildren<QVBoxLayout *>("mainLayout").size(), 1);
 }
 
 // The tests see the fonts the program draws.

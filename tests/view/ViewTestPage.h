@@ -21,17 +21,13 @@ struct ViewTestPage
     CommonTemplate builder;
     ItemInfoMap map;
 
-    explicit ViewTestPage(int model = 0)
-        : window(new QWidget)
+    explicit ViewTestPage(int model = 0) : window(new QWidget)
     {
         area = new QWidget(window.get());
         updater = new ViewUpdater(window.get(), area, model);
     }
 
-    static QJsonObject json(const char *text)
-    {
-        return QJsonDocument::fromJson(QByteArray(text)).object();
-    }
+    static QJsonObject json(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
 
     QWidget *add(int kind, int id, const QJsonObject &properties)
     {
@@ -39,18 +35,40 @@ struct ViewTestPage
         const PageItem item{id, ItemDefinition{kind, properties}};
         switch (kind) {
         case ItemKind::Label:
-        case ItemKind::ReadingLabel: builder.createLabelItem(container, properties, item); break;
-        case ItemKind::Button: builder.createButtonItem(container, properties, item); break;
-        case ItemKind::CheckBox: builder.createCheckBoxItem(container, properties, item); break;
-        case ItemKind::BitCheckBox: builder.createBitCheckBoxItem(container, properties, item); break;
-        case ItemKind::Radio: builder.createRadioItem(container, properties, item); break;
-        case ItemKind::BitRadio: builder.createBitRadioItem(container, properties, item); break;
+        case ItemKind::ReadingLabel:
+            builder.createLabelItem(container, properties, item);
+            break;
+        case ItemKind::Button:
+            builder.createButtonItem(container, properties, item);
+            break;
+        case ItemKind::CheckBox:
+            builder.createCheckBoxItem(container, properties, item);
+            break;
+        case ItemKind::BitCheckBox:
+            builder.createBitCheckBoxItem(container, properties, item);
+            break;
+        case ItemKind::Radio:
+            builder.createRadioItem(container, properties, item);
+            break;
+        case ItemKind::BitRadio:
+            builder.createBitRadioItem(container, properties, item);
+            break;
         case ItemKind::ComboBox:
-        case ItemKind::BitComboBox: builder.createComboBoxItem(container, properties, item); break;
-        case ItemKind::LineEdit: builder.createLineEditItem(container, properties, item); break;
-        case ItemKind::IpEdit: builder.createIpEditItem(container, properties, item); break;
-        case ItemKind::SpinBox: builder.createSpinBoxItem(container, properties, item); break;
-        default: builder.createDateTimeItem(container, properties, item, kind); break;
+        case ItemKind::BitComboBox:
+            builder.createComboBoxItem(container, properties, item);
+            break;
+        case ItemKind::LineEdit:
+            builder.createLineEditItem(container, properties, item);
+            break;
+        case ItemKind::IpEdit:
+            builder.createIpEditItem(container, properties, item);
+            break;
+        case ItemKind::SpinBox:
+            builder.createSpinBoxItem(container, properties, item);
+            break;
+        default:
+            builder.createDateTimeItem(container, properties, item, kind);
+            break;
         }
         map.insert(id, ItemInfo{kind, QVariant(), QVariant()});
         updater->setItemInfoMap(map);

@@ -19,10 +19,7 @@ using K = VantrelXV3ModbusDefs;
 namespace {
 const char *const red = "red}";
 
-bool captionIsRed(QWidget *caption)
-{
-    return SheetLook::sheet(caption).endsWith(QLatin1String(red));
-}
+bool captionIsRed(QWidget *caption) { return SheetLook::sheet(caption).endsWith(QLatin1String(red)); }
 } // namespace
 
 class TestEditTracking : public QObject
@@ -74,7 +71,8 @@ private slots:
         const QString zeros = "0000000000000000";
         page.add(ItemKind::BitCheckBox, 1, R"({"bitmapName": "FLAGS", "bitPosition": 3})");
         page.add(ItemKind::BitCheckBox, 2, R"({"bitmapName": "FLAGS", "bitPosition": 5})");
-        page.add(ItemKind::BitComboBox, 3, R"({"bitmapName": "FLAGS", "bitPosition": 2, "rawToStringTable": {"00": "Off", "11": "Both"}})");
+        page.add(ItemKind::BitComboBox, 3,
+                 R"({"bitmapName": "FLAGS", "bitPosition": 2, "rawToStringTable": {"00": "Off", "11": "Both"}})");
         page.add(ItemKind::BitCheckBox, 4, R"({"bitPosition": 0})");
         page.add(ItemKind::BitCheckBox, 5, R"({"bitPosition": 1})");
         const QVector<ModbusValuePair> values = {{1, zeros}, {2, zeros}, {3, zeros}, {4, zeros}, {5, zeros}};
@@ -120,15 +118,16 @@ private slots:
         page.value<QCheckBox>(4)->setChecked(true);
         page.value<QSpinBox>(6)->setValue(9);
         // Both unnamed bit items keep their own write; the named register is written once.
-        const QVector<ModbusValuePair> expected = {{3, "0000000000000100"}, {4, "0000000000001000"}, {6, 9},
-                                                   {2, "0000000000000011"}};
+        const QVector<ModbusValuePair> expected = {
+            {3, "0000000000000100"}, {4, "0000000000001000"}, {6, 9}, {2, "0000000000000011"}};
         QCOMPARE(page.updater->editedWrites(page.area), expected);
     }
 
     void bitRadio()
     {
         ViewTestPage page;
-        page.add(ItemKind::BitRadio, 1, R"({"bitmapName": "B", "bitPosition": 4, "intToStringTable": {"0": "No", "1": "Yes"}})");
+        page.add(ItemKind::BitRadio, 1,
+                 R"({"bitmapName": "B", "bitPosition": 4, "intToStringTable": {"0": "No", "1": "Yes"}})");
         page.fill({{1, "1"}}); // short: made whole before the splice
         page.updater->trackPage({{1, "1"}}, 0, page.area);
         page.value<QButtonGroup>(1)->button(1)->click();
@@ -142,23 +141,29 @@ private slots:
         QTest::addColumn<int>("ct2Spec");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("/1000") << R"({"valueTable": {"1": "/1000"}})" << "General" << 5 << "12.345" << QVariant(12345.0f);
-        QTest::newRow("/100 rounds down") << R"({"valueTable": {"1": "/100"}})" << "General" << 5 << "0.53" << QVariant(52.0f);
+        QTest::newRow("/1000") << R"({"valueTable": {"1": "/1000"}})"
+                               << "General" << 5 << "12.345" << QVariant(12345.0f);
+        QTest::newRow("/100 rounds down") << R"({"valueTable": {"1": "/100"}})"
+                                          << "General" << 5 << "0.53" << QVariant(52.0f);
         QTest::newRow("Alarm current") << R"({"valueTable": {"1": "/1000"}, "primaryTable": {"1": "currentPrimary"}})"
                                        << "Alarm" << 333 << "12.345" << QVariant(1543.0f);
         QTest::newRow("ratio without value table") << R"({"primaryTable": {"1": "currentPrimary"}})"
                                                    << "General" << 5 << "80" << QVariant(2.0f);
         QTest::newRow("4096 steps") << R"({"rangeTable": {"1": "0~20"}, "fixedRangeTable": {"1": ""}})"
                                     << "General" << 5 << "10" << QVariant(2048.0f);
-        QTest::newRow("not a number") << R"({"valueTable": {"1": "/10"}})" << "General" << 5 << "abc" << QVariant(0.0f);
+        QTest::newRow("not a number") << R"({"valueTable": {"1": "/10"}})"
+                                      << "General" << 5 << "abc" << QVariant(0.0f);
         // No raw value exists: the edit is not recorded (the read value stays).
-        QTest::newRow("ratio 0") << R"({"primaryTable": {"1": "currentPrimary"}})" << "General" << 1 << "10" << QVariant(7);
-        QTest::newRow("divisor 0") << R"({"valueTable": {"1": "/0"}})" << "General" << 5 << "10" << QVariant(7);
+        QTest::newRow("ratio 0") << R"({"primaryTable": {"1": "currentPrimary"}})"
+                                 << "General" << 1 << "10" << QVariant(7);
+        QTest::newRow("divisor 0") << R"({"valueTable": {"1": "/0"}})"
+                                   << "General" << 5 << "10" << QVariant(7);
         QTest::newRow("range maximum 0") << R"({"rangeTable": {"1": "0~0"}, "fixedRangeTable": {"1": ""}})"
                                          << "General" << 5 << "10" << QVariant(7);
         QTest::newRow("4096 steps without range") << R"({"rangeTable": {"1": "20"}, "fixedRangeTable": {"1": ""}})"
                                                   << "General" << 5 << "10" << QVariant(7);
-        QTest::newRow("infinite ratio") << R"({"primaryTable": {"1": "voltPrimary"}})" << "General" << 7777 << "10" << QVariant(7);
+        QTest::newRow("infinite ratio") << R"({"primaryTable": {"1": "voltPrimary"}})"
+                                        << "General" << 7777 << "10" << QVariant(7);
     }
 
     void reverseScaling()
@@ -172,7 +177,11 @@ private slots:
         if (ct2Spec == 7777)
             page.watch({{K::CT2_SPEC, 5}, {K::PT1, 100.0}, {K::PT2, 0.0}, {K::CT1, 1}, {K::CT2, 1}});
         else
-            page.watch({{K::CT2_SPEC, ct2Spec}, {K::PT1, 100.0}, {K::PT2, 100.0}, {K::CT1, ct2Spec == 5 ? 200 : 40}, {K::CT2, 5}});
+            page.watch({{K::CT2_SPEC, ct2Spec},
+                        {K::PT1, 100.0},
+                        {K::PT2, 100.0},
+                        {K::CT1, ct2Spec == 5 ? 200 : 40},
+                        {K::CT2, 5}});
         page.add(ItemKind::SpinBox, K::CURRENT_WIRING, R"({"range": {"min": "0", "max": "9"}})");
         QJsonObject edit = ViewTestPage::json(properties.toUtf8().constData());
         edit.insert("dependent", "CURRENT_WIRING");
@@ -269,9 +278,11 @@ private slots:
     void comboValueRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::ComboBox, K::VOLTAGE_WIRING,
-                 R"({"intToStringTable": {"0": "3LN", "1": "1LN", "2": "Other"}, "valueSpecialRestriction": {"target": "CURRENT_WIRING", "3LN": ["3CT", "2CT"], "1LN": ["1CT"]}, "enableSpecialRestriction": {"target": ["PT1"], "3LN": [false]}})");
-        page.add(ItemKind::ComboBox, K::CURRENT_WIRING, R"({"stringToStringTable": {"a": "3CT", "b": "2CT", "c": "1CT"}})");
+        page.add(
+            ItemKind::ComboBox, K::VOLTAGE_WIRING,
+            R"({"intToStringTable": {"0": "3LN", "1": "1LN", "2": "Other"}, "valueSpecialRestriction": {"target": "CURRENT_WIRING", "3LN": ["3CT", "2CT"], "1LN": ["1CT"]}, "enableSpecialRestriction": {"target": ["PT1"], "3LN": [false]}})");
+        page.add(ItemKind::ComboBox, K::CURRENT_WIRING,
+                 R"({"stringToStringTable": {"a": "3CT", "b": "2CT", "c": "1CT"}})");
         page.add(ItemKind::LineEdit, K::PT1, "{}");
         const QVector<ModbusValuePair> values = {{K::VOLTAGE_WIRING, 0}, {K::CURRENT_WIRING, "b"}, {K::PT1, 1}};
         page.fill(values);
@@ -291,7 +302,8 @@ private slots:
     void spinValueRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::SpinBox, K::PT1, R"({"range": {"min": "0", "max": "99"}, "valueSpecialRestriction": {"target": ["PT2", "CT1"]}})");
+        page.add(ItemKind::SpinBox, K::PT1,
+                 R"({"range": {"min": "0", "max": "99"}, "valueSpecialRestriction": {"target": ["PT2", "CT1"]}})");
         page.add(ItemKind::SpinBox, K::PT2, R"({"range": {"min": "0", "max": "99"}})");
         page.add(ItemKind::SpinBox, K::CT1, R"({"range": {"min": "0", "max": "99"}})");
         const QVector<ModbusValuePair> values = {{K::PT1, 20}, {K::PT2, 9}, {K::CT1, 3}};
@@ -307,7 +319,9 @@ private slots:
     void comboEnableRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::ComboBox, 1, R"({"intToStringTable": {"0": "A", "1": "B"}, "enableSpecialRestriction": {"target": ["PT1", "PT2", "CT1"], "A": [true, 1], "B": [true, true, true]}})");
+        page.add(
+            ItemKind::ComboBox, 1,
+            R"({"intToStringTable": {"0": "A", "1": "B"}, "enableSpecialRestriction": {"target": ["PT1", "PT2", "CT1"], "A": [true, 1], "B": [true, true, true]}})");
         page.add(ItemKind::LineEdit, K::PT1, "{}");
         page.add(ItemKind::LineEdit, K::PT2, "{}");
         page.add(ItemKind::LineEdit, K::CT1, "{}");
@@ -324,7 +338,9 @@ private slots:
     void radioEnableRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::Radio, 1, R"({"intToStringTable": {"0": "Off", "1": "On"}, "enableSpecialRestriction": {"target": ["PT1", "CT1", "CT2"], "1": [true, true, true]}})");
+        page.add(
+            ItemKind::Radio, 1,
+            R"({"intToStringTable": {"0": "Off", "1": "On"}, "enableSpecialRestriction": {"target": ["PT1", "CT1", "CT2"], "1": [true, true, true]}})");
         page.add(ItemKind::LineEdit, K::PT1, "{}");
         page.add(ItemKind::ComboBox, K::CT1, R"({"intToStringTable": {"0": "x"}})");
         page.add(ItemKind::BitCheckBox, K::CT2, R"({"bitPosition": 0})");
@@ -343,7 +359,9 @@ private slots:
     void spinEnableRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::SpinBox, 1, R"({"range": {"min": "0", "max": "9"}, "enableSpecialRestriction": {"0": ["PT1"], "1": ["PT2"], "2": ["PT1"]}})");
+        page.add(
+            ItemKind::SpinBox, 1,
+            R"({"range": {"min": "0", "max": "9"}, "enableSpecialRestriction": {"0": ["PT1"], "1": ["PT2"], "2": ["PT1"]}})");
         page.add(ItemKind::SpinBox, K::PT1, R"({"range": {"min": "0", "max": "9"}})");
         page.add(ItemKind::DateMonthDay, K::PT2, "{}");
         const QVector<ModbusValuePair> values = {{1, 1}, {K::PT1, 0}, {K::PT2, "01-01"}};
@@ -360,8 +378,12 @@ private slots:
     void crossCheckedSpinBoxes()
     {
         ViewTestPage page;
-        page.add(ItemKind::SpinBox, K::CT41, R"({"range": {"min": "0", "max": "9"}, "crossCheckTarget": "CT42", "enableSpecialRestriction": {"0": [], "1": ["PT1"]}})");
-        page.add(ItemKind::SpinBox, K::CT42, R"({"range": {"min": "0", "max": "9"}, "crossCheckTarget": "CT41", "enableSpecialRestriction": {"0": [], "1": [], "2": [], "3": ["PT1"]}})");
+        page.add(
+            ItemKind::SpinBox, K::CT41,
+            R"({"range": {"min": "0", "max": "9"}, "crossCheckTarget": "CT42", "enableSpecialRestriction": {"0": [], "1": ["PT1"]}})");
+        page.add(
+            ItemKind::SpinBox, K::CT42,
+            R"({"range": {"min": "0", "max": "9"}, "crossCheckTarget": "CT41", "enableSpecialRestriction": {"0": [], "1": [], "2": [], "3": ["PT1"]}})");
         page.add(ItemKind::SpinBox, K::PT1, R"({"range": {"min": "0", "max": "9"}})");
         const QVector<ModbusValuePair> values = {{K::CT41, 1}, {K::CT42, 2}, {K::PT1, 0}};
         page.fill(values);
@@ -376,11 +398,14 @@ private slots:
     void checkBoxRules()
     {
         ViewTestPage page;
-        page.add(ItemKind::BitCheckBox, 1, R"({"bitPosition": 0, "andEnableRestriction": {"checkTarget": ["PT2"], "target": ["CT1"]}})");
+        page.add(ItemKind::BitCheckBox, 1,
+                 R"({"bitPosition": 0, "andEnableRestriction": {"checkTarget": ["PT2"], "target": ["CT1"]}})");
         page.add(ItemKind::BitCheckBox, K::PT2, R"({"bitPosition": 1})");
         page.add(ItemKind::BitCheckBox, K::CT1, R"({"bitPosition": 2})");
-        page.add(ItemKind::BitCheckBox, 2, R"({"bitPosition": 3, "andDisableRestriction": {"target": ["CT2", "CT41"]}})");
-        page.add(ItemKind::BitCheckBox, 3, R"({"bitPosition": 4, "andDisableRestriction": {"target": ["PT1", "CT42", "CT2_SPEC"]}})");
+        page.add(ItemKind::BitCheckBox, 2,
+                 R"({"bitPosition": 3, "andDisableRestriction": {"target": ["CT2", "CT41"]}})");
+        page.add(ItemKind::BitCheckBox, 3,
+                 R"({"bitPosition": 4, "andDisableRestriction": {"target": ["PT1", "CT42", "CT2_SPEC"]}})");
         for (int id : {int(K::CT2), int(K::CT41), int(K::PT1), int(K::CT42), int(K::CT2_SPEC)})
             page.add(ItemKind::BitCheckBox, id, R"({"bitPosition": 5})");
         const QString bits = "0000000000000001";
@@ -408,7 +433,9 @@ private slots:
     void comboDisableRule()
     {
         ViewTestPage page;
-        page.add(ItemKind::ComboBox, 1, R"({"intToStringTable": {"0": "Forward", "1": "Is Reverse", "2": "reverse"}, "andDisableRestriction": {"target": ["PT1"]}})");
+        page.add(
+            ItemKind::ComboBox, 1,
+            R"({"intToStringTable": {"0": "Forward", "1": "Is Reverse", "2": "reverse"}, "andDisableRestriction": {"target": ["PT1"]}})");
         page.add(ItemKind::LineEdit, K::PT1, "{}");
         const QVector<ModbusValuePair> values = {{1, 1}, {K::PT1, 1}};
         page.fill(values);
@@ -424,9 +451,12 @@ private slots:
         page.watch({{K::CT2_SPEC, 200}, {K::VOLTAGE_WIRING, 4}, {K::IO21_MODEL, "B1"}, {K::IO31_MODEL, "N/A"}});
         page.add(ItemKind::ComboBox, 1, R"({"translation": "CT2", "intToStringTable": {"0": "80mA", "1": "5A"}})");
         page.add(ItemKind::ComboBox, 2, R"({"translation": "Ua Input Channel", "intToStringTable": {"0": "Vb"}})");
-        page.add(ItemKind::ComboBox, 3, R"({"translation": "AI Type", "ioType": "IO21", "intToStringTable": {"0": "x"}})");
-        page.add(ItemKind::ComboBox, 4, R"({"translation": "AO Type", "ioType": "IO31", "intToStringTable": {"0": "x"}})");
-        page.add(ItemKind::ComboBox, 5, R"({"translation": "Mode", "temporaryDisable": {}, "intToStringTable": {"0": "x"}})");
+        page.add(ItemKind::ComboBox, 3,
+                 R"({"translation": "AI Type", "ioType": "IO21", "intToStringTable": {"0": "x"}})");
+        page.add(ItemKind::ComboBox, 4,
+                 R"({"translation": "AO Type", "ioType": "IO31", "intToStringTable": {"0": "x"}})");
+        page.add(ItemKind::ComboBox, 5,
+                 R"({"translation": "Mode", "temporaryDisable": {}, "intToStringTable": {"0": "x"}})");
         const QVector<ModbusValuePair> values = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
         page.fill(values);
         page.updater->trackPage(values, 0, page.area);

@@ -87,15 +87,39 @@ QVector<quint16> longWords(int dataType, int count)
                 words[i++] = v;
     };
     switch (dataType) {
-    case 21: put({99, 99}); words.last() = 99; break;
-    case 22: words.fill(0xFFFF); break;
-    case 23: put({0x8000, 0x170C, 0x1C17, 0x3B3B}); break;
-    case 24: case 25: case 26: case 27: put({12, 28, 23, 59}); break;
-    case 29: case 30: put({2023, 12, 28, 23, 59, 59, 999}); break;
-    case 31: case 32: put({0x170C, 0x1C17, 0x3B3B, 999}); break;
-    case 33: put({3, 2023, 12, 28, 23, 59, 59}); break;
-    case 34: case 35: words.fill(0x7FFF); break;
-    default: break;
+    case 21:
+        put({99, 99});
+        words.last() = 99;
+        break;
+    case 22:
+        words.fill(0xFFFF);
+        break;
+    case 23:
+        put({0x8000, 0x170C, 0x1C17, 0x3B3B});
+        break;
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+        put({12, 28, 23, 59});
+        break;
+    case 29:
+    case 30:
+        put({2023, 12, 28, 23, 59, 59, 999});
+        break;
+    case 31:
+    case 32:
+        put({0x170C, 0x1C17, 0x3B3B, 999});
+        break;
+    case 33:
+        put({3, 2023, 12, 28, 23, 59, 59});
+        break;
+    case 34:
+    case 35:
+        words.fill(0x7FFF);
+        break;
+    default:
+        break;
     }
     return words;
 }
@@ -194,10 +218,14 @@ private slots:
     {
         QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("drawn");
-        QTest::newRow("Segoe UI") << "Segoe UI" << "Open Sans";
-        QTest::newRow("Calibri") << "Calibri" << "Carlito";
-        QTest::newRow("Century Gothic") << "Century Gothic" << "URW Gothic";
-        QTest::newRow("MS Shell Dlg 2") << "MS Shell Dlg 2" << "Open Sans";
+        QTest::newRow("Segoe UI") << "Segoe UI"
+                                  << "Open Sans";
+        QTest::newRow("Calibri") << "Calibri"
+                                 << "Carlito";
+        QTest::newRow("Century Gothic") << "Century Gothic"
+                                        << "URW Gothic";
+        QTest::newRow("MS Shell Dlg 2") << "MS Shell Dlg 2"
+                                        << "Open Sans";
     }
 
     void fontsInstalled()
@@ -258,8 +286,7 @@ private slots:
             qWarning().noquote() << violation;
         // Frames drawn too small for their items in any font: the drawn frame sizes
         // are kept for now, so these pages still cut a widget (listed above).
-        static const QStringList drawnTooSmall = {"General", "Real-Time Metering", "Real-Time Energy",
-                                                  "System Status"};
+        static const QStringList drawnTooSmall = {"General", "Real-Time Metering", "Real-Time Energy", "System Status"};
         if (drawnTooSmall.contains(page) && !violations.isEmpty())
             QEXPECT_FAIL("", "the drawn frame is narrower than its items", Continue);
         QVERIFY2(violations.isEmpty(), qPrintable(QString::number(violations.size()) + " texts or widgets cut"));
@@ -272,7 +299,8 @@ private slots:
                 text = label->text();
             else if (auto *button = qobject_cast<QAbstractButton *>(widget))
                 text = button->text();
-            else if (widget->objectName() == QLatin1String("value") || widget->objectName() == QLatin1String("mainFrame"))
+            else if (widget->objectName() == QLatin1String("value")
+                     || widget->objectName() == QLatin1String("mainFrame"))
                 text = widget->parentWidget()->objectName();
             if (widget->property(drawnWidthProperty).isValid())
                 widened << QStringLiteral("%1 \"%2\" %3 to %4 px wide")

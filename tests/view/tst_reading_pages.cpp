@@ -44,11 +44,16 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("phase present") << R"({"phase": "Ua"})" << QVariant(230.1) << 0 << 0 << "230.100" << true;
         QTest::newRow("phase absent") << R"({"phase": "Ub"})" << QVariant(230.1) << 0 << 0 << "N / A" << false;
-        QTest::newRow("primary scaled") << R"({"phase": "Ia", "primaryType": "currentPrimary"})" << QVariant(2.5f) << 0 << 0 << "100.000" << true;
-        QTest::newRow("shown as read") << R"({"phase": "Ia", "primaryType": "currentPrimary"})" << QVariant(2.5f) << 1 << 0 << "2.500" << true;
-        QTest::newRow("energy mode 0") << R"({"phase": "Total", "isEnergy": true})" << QVariant(12.345f) << 0 << 0 << "1234.5" << true;
-        QTest::newRow("energy mode 1") << R"({"phase": "Total", "isEnergy": true})" << QVariant(12.345f) << 0 << 1 << "12.345" << true;
-        QTest::newRow("integer") << R"({"phase": "Ua", "primaryType": "voltPrimary"})" << QVariant(5) << 0 << 0 << "5" << true;
+        QTest::newRow("primary scaled") << R"({"phase": "Ia", "primaryType": "currentPrimary"})" << QVariant(2.5f) << 0
+                                        << 0 << "100.000" << true;
+        QTest::newRow("shown as read") << R"({"phase": "Ia", "primaryType": "currentPrimary"})" << QVariant(2.5f) << 1
+                                       << 0 << "2.500" << true;
+        QTest::newRow("energy mode 0") << R"({"phase": "Total", "isEnergy": true})" << QVariant(12.345f) << 0 << 0
+                                       << "1234.5" << true;
+        QTest::newRow("energy mode 1") << R"({"phase": "Total", "isEnergy": true})" << QVariant(12.345f) << 0 << 1
+                                       << "12.345" << true;
+        QTest::newRow("integer") << R"({"phase": "Ua", "primaryType": "voltPrimary"})" << QVariant(5) << 0 << 0 << "5"
+                                 << true;
         QTest::newRow("plain float") << R"({"isEnergy": true})" << QVariant(1.5) << 0 << 0 << "1.500" << true;
         QTest::newRow("absent module") << R"({"ioType": "IO21"})" << QVariant(1.5) << 0 << 0 << "N / A" << false;
         QTest::newRow("fitted module") << R"({"ioType": "IO11"})" << QVariant(1.5) << 0 << 0 << "1.500" << true;
@@ -64,8 +69,16 @@ private slots:
         QFETCH(bool, enabled);
         ViewTestPage page;
         // Wiring index 1 (channels Ua, Ia, In, ...), current ratio 40, IO21 empty.
-        page.watch({{K::VOLTAGE_WIRING, 1}, {K::CT2_SPEC, 5}, {K::PT1, 1.0}, {K::PT2, 1.0}, {K::CT1, 200}, {K::CT2, 5},
-                    {K::REALTIME_READING, realTime}, {K::ENERGY_READING, energy}, {K::IO21_MODEL, "N/A"}, {K::IO11_MODEL, "B0"}});
+        page.watch({{K::VOLTAGE_WIRING, 1},
+                    {K::CT2_SPEC, 5},
+                    {K::PT1, 1.0},
+                    {K::PT2, 1.0},
+                    {K::CT1, 200},
+                    {K::CT2, 5},
+                    {K::REALTIME_READING, realTime},
+                    {K::ENERGY_READING, energy},
+                    {K::IO21_MODEL, "N/A"},
+                    {K::IO11_MODEL, "B0"}});
         page.add(ItemKind::Label, 1, ViewTestPage::json(properties.toUtf8().constData()));
         page.fill({{1, value}}, "Real-Time Metering", 7);
         auto *label = page.value<QLabel>(1);
@@ -144,20 +157,24 @@ private slots:
             R"({"dependent": "ALARM_1_PARA", "unitTable": {"3": "A"}, "valueTable": {"3": "/100"}, "primaryTable": {"3": "currentPrimary"}})");
         QJsonObject stamped;
         stamped.insert("unit", "V");
-        ReadingTableDefinition table{"Main", {"Channel", "A", "B"}, {
-            ItemGroup{"Row 0", {item(1, ItemKind::TableCell, volts)}},
-            ItemGroup{"Row 1", {item(2, ItemKind::TableCell, energy)}},
-            ItemGroup{"Row 2", {item(3, ItemKind::PlainCell, angle)}},
-            ItemGroup{"Row 3", {item(4, ItemKind::TableCell, volts)}},
-            ItemGroup{"Row 4", {item(5, ItemKind::SixCells)}},
-            ItemGroup{"Row 5", {item(6, ItemKind::TwoCells)}},
-            ItemGroup{"Row 6", {item(K::ALARM_2_PARA, ItemKind::TextCell, text)}},
-            ItemGroup{"Row 7", {item(K::ALARM_2_SET, ItemKind::ScaledCell, scaled)}},
-            ItemGroup{"Row 8", {item(9, ItemKind::UnitCell, stamped)}},
-            ItemGroup{"Row 9", {item(10, ItemKind::NoWidget)}},
-            ItemGroup{"Label", {item(11, ItemKind::Label, ViewTestPage::json(R"({"bitmapName": "DI Channels"})")),
-                                item(12, ItemKind::ReadingLabel)}},
-        }};
+        ReadingTableDefinition table{
+            "Main",
+            {"Channel", "A", "B"},
+            {
+                ItemGroup{"Row 0", {item(1, ItemKind::TableCell, volts)}},
+                ItemGroup{"Row 1", {item(2, ItemKind::TableCell, energy)}},
+                ItemGroup{"Row 2", {item(3, ItemKind::PlainCell, angle)}},
+                ItemGroup{"Row 3", {item(4, ItemKind::TableCell, volts)}},
+                ItemGroup{"Row 4", {item(5, ItemKind::SixCells)}},
+                ItemGroup{"Row 5", {item(6, ItemKind::TwoCells)}},
+                ItemGroup{"Row 6", {item(K::ALARM_2_PARA, ItemKind::TextCell, text)}},
+                ItemGroup{"Row 7", {item(K::ALARM_2_SET, ItemKind::ScaledCell, scaled)}},
+                ItemGroup{"Row 8", {item(9, ItemKind::UnitCell, stamped)}},
+                ItemGroup{"Row 9", {item(10, ItemKind::NoWidget)}},
+                ItemGroup{"Label",
+                          {item(11, ItemKind::Label, ViewTestPage::json(R"({"bitmapName": "DI Channels"})")),
+                           item(12, ItemKind::ReadingLabel)}},
+            }};
         page.map = tmpl.buildPage(page.area, "Alarm Log", {table});
         page.updater->setItemInfoMap(page.map);
         auto *view = page.area->findChild<QTableView *>("mainTable");
@@ -166,12 +183,22 @@ private slots:
         // Six cells for the six inputs: the row needs that many columns.
         if (model->columnCount() < 7)
             model->setColumnCount(7);
-        const QVector<ModbusValuePair> values = {
-            {1, 230.5f}, {2, 12.5f}, {3, 30.5f}, {4, 5}, {5, "1111111111101101"}, {6, "0A02"},
-            {K::ALARM_2_PARA, "0003"}, {K::ALARM_2_SET, 1234}, {9, "12.345 * 2023-07-18 10:20:30"}, {10, 7},
-            {11, "0000000000000101"}, {12, "0000000000000010"}};
+        const QVector<ModbusValuePair> values = {{1, 230.5f},
+                                                 {2, 12.5f},
+                                                 {3, 30.5f},
+                                                 {4, 5},
+                                                 {5, "1111111111101101"},
+                                                 {6, "0A02"},
+                                                 {K::ALARM_2_PARA, "0003"},
+                                                 {K::ALARM_2_SET, 1234},
+                                                 {9, "12.345 * 2023-07-18 10:20:30"},
+                                                 {10, 7},
+                                                 {11, "0000000000000101"},
+                                                 {12, "0000000000000010"}};
         page.fill(values, "Alarm Log", 10);
-        auto cell = [model](int row, int column) { return model->item(row, column) ? model->item(row, column)->text() : QString(); };
+        auto cell = [model](int row, int column) {
+            return model->item(row, column) ? model->item(row, column)->text() : QString();
+        };
         QCOMPARE(cell(0, 1), QString("461.000 V"));
         QCOMPARE(model->item(0, 1)->foreground().color(), QColor(0, 0, 205));
         QCOMPARE(cell(1, 1), QString("1250.0 kWh"));
@@ -220,9 +247,10 @@ private slots:
     {
         ViewTestPage page;
         ReadingPolarChartTemplate tmpl;
-        PolarChartDefinition definition{SequenceComponents, {{"Positive", {{"V", Qt::red}, {"I", Qt::blue}}},
-                                                             {"Negative", {{"V", Qt::red}, {"I", Qt::blue}}},
-                                                             {"Zero", {{"V", Qt::red}, {"I", Qt::blue}}}}};
+        PolarChartDefinition definition{SequenceComponents,
+                                        {{"Positive", {{"V", Qt::red}, {"I", Qt::blue}}},
+                                         {"Negative", {{"V", Qt::red}, {"I", Qt::blue}}},
+                                         {"Zero", {{"V", Qt::red}, {"I", Qt::blue}}}}};
         QVector<int> ids;
         for (int i = 100; i < 114; ++i) {
             ids.append(i);
@@ -233,8 +261,8 @@ private slots:
         QVector<ModbusValuePair> values = {{7, 49.98765f}};
         for (int id : ids)
             values.append({id, 0.0f});
-        values[1 + 2] = {102, 230.0f};            // voltage real part of tab 0
-        values[1 + 9] = {109, 2.0f}; // current at 90 degrees
+        values[1 + 2] = {102, 230.0f}; // voltage real part of tab 0
+        values[1 + 9] = {109, 2.0f};   // current at 90 degrees
         page.fill(values, "Sequence", 9);
         QCOMPARE(page.area->findChild<QLabel *>("value7")->text(), QString("49.988"));
         auto *frame = page.area->findChild<PolarChartFrame *>();
@@ -271,8 +299,11 @@ private slots:
         tmpl.buildPage(page.area, definition, PolarLabelSet{}, SequenceComponents, ids);
         page.updater->setItemInfoMap(page.map);
         const double v = voltageAngle * 3.141592 / 180.0, c = currentAngle * 3.141592 / 180.0;
-        page.fill({{102, float(100 * std::cos(v))}, {103, float(100 * std::sin(v))},
-                   {108, float(std::cos(c))}, {109, float(std::sin(c))}}, "Sequence", 9);
+        page.fill({{102, float(100 * std::cos(v))},
+                   {103, float(100 * std::sin(v))},
+                   {108, float(std::cos(c))},
+                   {109, float(std::sin(c))}},
+                  "Sequence", 9);
         const QString text = page.area->findChild<PolarChartFrame *>()->sideLabel()->text();
         const QString marker = QString("\u03A6 uaia = <font color=\"#0000FF\">");
         const int at = text.indexOf(marker);
@@ -309,8 +340,10 @@ private slots:
     {
         ViewTestPage page;
         ReadingBarChartTemplate tmpl;
-        BarChartDefinition chart{"Harmonics", {"2", "3", "4"}, {item(1, ItemKind::BarValue), item(2, ItemKind::BarValue),
-                                                                item(3, ItemKind::BarValue)}};
+        BarChartDefinition chart{
+            "Harmonics",
+            {"2", "3", "4"},
+            {item(1, ItemKind::BarValue), item(2, ItemKind::BarValue), item(3, ItemKind::BarValue)}};
         page.map = tmpl.buildPage(page.area, {chart});
         page.updater->setItemInfoMap(page.map);
         page.fill({{1, 1.5f}, {2, 7}, {3, 2.5}, {4, 9.0f}}, "Harmonics", 8);

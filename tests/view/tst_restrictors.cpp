@@ -66,14 +66,38 @@ private slots:
     void watchedKeysAgreeInBothFamilies()
     {
         // The two enumerations must give the watched keys the same ids.
-        const QVector<int> ids = {K::BOOT_VERSION, K::IO11_MODEL, K::IO21_MODEL, K::IO31_MODEL, K::IO12_MODEL,
-                                  K::IO22_MODEL, K::IO32_MODEL, K::CT2_SPEC, K::VOLTAGE_WIRING, K::CURRENT_WIRING,
-                                  K::IN_MODE, K::PT1, K::PT2, K::CT1, K::CT2, K::CT41, K::CT42, K::REALTIME_READING,
-                                  K::ENERGY_READING, K::INDEPENDENT_ENABLE, K::V_ID_IA, K::V_ID_IB, K::V_ID_IC,
-                                  K::V_ID_IN, K::SUMMATION1_CHA, K::SUMMATION2_CHA, K::IN_CALIB_FLAG, K::LOG1_SEC,
-                                  K::LOG2_SEC, K::LOG3_SEC};
-        const QVector<int> expected = {14, 15, 18, 21, 24, 27, 30, 34, 43, 44, 45, 46, 47, 48, 49, 50, 51, 63,
-                                       64, 97, 102, 103, 104, 105, 106, 110, 114, 492, 620, 748};
+        const QVector<int> ids = {K::BOOT_VERSION,
+                                  K::IO11_MODEL,
+                                  K::IO21_MODEL,
+                                  K::IO31_MODEL,
+                                  K::IO12_MODEL,
+                                  K::IO22_MODEL,
+                                  K::IO32_MODEL,
+                                  K::CT2_SPEC,
+                                  K::VOLTAGE_WIRING,
+                                  K::CURRENT_WIRING,
+                                  K::IN_MODE,
+                                  K::PT1,
+                                  K::PT2,
+                                  K::CT1,
+                                  K::CT2,
+                                  K::CT41,
+                                  K::CT42,
+                                  K::REALTIME_READING,
+                                  K::ENERGY_READING,
+                                  K::INDEPENDENT_ENABLE,
+                                  K::V_ID_IA,
+                                  K::V_ID_IB,
+                                  K::V_ID_IC,
+                                  K::V_ID_IN,
+                                  K::SUMMATION1_CHA,
+                                  K::SUMMATION2_CHA,
+                                  K::IN_CALIB_FLAG,
+                                  K::LOG1_SEC,
+                                  K::LOG2_SEC,
+                                  K::LOG3_SEC};
+        const QVector<int> expected = {14, 15, 18, 21, 24, 27,  30,  34,  43,  44,  45,  46,  47,  48,  49,
+                                       50, 51, 63, 64, 97, 102, 103, 104, 105, 106, 110, 114, 492, 620, 748};
         QCOMPARE(ids, expected);
         QCOMPARE(int(VantrelMV4ModbusDefs::LOG3_SEC), 748);
         QCOMPARE(int(VantrelMV4ModbusDefs::V_ID_IN), 105);
@@ -154,12 +178,18 @@ private slots:
         QTest::addColumn<Watched>("watched");
         QTest::addColumn<MeterMode>("mode");
         QTest::newRow("never read") << Watched{} << modeOf(1, 1, 0, 0, 0, 0);
-        QTest::newRow("boot 606") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "V1.606"}} << modeOf(1, 1, 0, 0, 0, 0);
-        QTest::newRow("boot 607") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "V1.607"}} << modeOf(0, 1, 0, 0, 0, 0);
-        QTest::newRow("boot not numeric") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "6.0x"}} << modeOf(1, 1, 0, 0, 0, 0);
-        QTest::newRow("short boot text") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "700"}} << modeOf(0, 1, 0, 0, 0, 0);
-        QTest::newRow("not calibrated") << Watched{{K::IN_CALIB_FLAG, 0}, {K::BOOT_VERSION, "9.999"}} << modeOf(1, 1, 0, 0, 0, 0);
-        QTest::newRow("independent on") << Watched{{K::INDEPENDENT_ENABLE, 1}, {K::ENERGY_READING, 1}} << modeOf(1, 0, 0, 0, 2, 0);
+        QTest::newRow("boot 606") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "V1.606"}}
+                                  << modeOf(1, 1, 0, 0, 0, 0);
+        QTest::newRow("boot 607") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "V1.607"}}
+                                  << modeOf(0, 1, 0, 0, 0, 0);
+        QTest::newRow("boot not numeric")
+            << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "6.0x"}} << modeOf(1, 1, 0, 0, 0, 0);
+        QTest::newRow("short boot text") << Watched{{K::IN_CALIB_FLAG, 1}, {K::BOOT_VERSION, "700"}}
+                                         << modeOf(0, 1, 0, 0, 0, 0);
+        QTest::newRow("not calibrated") << Watched{{K::IN_CALIB_FLAG, 0}, {K::BOOT_VERSION, "9.999"}}
+                                        << modeOf(1, 1, 0, 0, 0, 0);
+        QTest::newRow("independent on") << Watched{{K::INDEPENDENT_ENABLE, 1}, {K::ENERGY_READING, 1}}
+                                        << modeOf(1, 0, 0, 0, 2, 0);
         QTest::newRow("energy 1") << Watched{{K::ENERGY_READING, 1}} << modeOf(1, 1, 0, 0, 1, 0);
         QTest::newRow("energy 5") << Watched{{K::ENERGY_READING, 5}} << modeOf(1, 1, 0, 0, 0, 0);
         QTest::newRow("wiring 1") << Watched{{K::VOLTAGE_WIRING, 1}} << modeOf(1, 1, 1, 0, 0, 0);
@@ -172,7 +202,8 @@ private slots:
         QTest::newRow("CT 200") << Watched{{K::CT2_SPEC, 200}} << modeOf(1, 1, 0, 0, 0, 1);
         QTest::newRow("CT 333") << Watched{{K::CT2_SPEC, 333}} << modeOf(1, 1, 0, 0, 0, 2);
         QTest::newRow("CT 1") << Watched{{K::CT2_SPEC, 1}} << modeOf(1, 1, 0, 0, 0, 0);
-        QTest::newRow("text values") << Watched{{K::CT2_SPEC, "333"}, {K::VOLTAGE_WIRING, "garbage"}} << modeOf(1, 1, 0, 0, 0, 2);
+        QTest::newRow("text values") << Watched{{K::CT2_SPEC, "333"}, {K::VOLTAGE_WIRING, "garbage"}}
+                                     << modeOf(1, 1, 0, 0, 0, 2);
     }
 
     void meterMode()
@@ -191,16 +222,18 @@ private slots:
         QTest::addColumn<float>("currentN");
         QTest::addColumn<float>("power");
         QTest::newRow("CT 5A") << Watched{{K::CT2_SPEC, 5}, {K::PT1, 400.0}, {K::PT2, 100.0}, {K::CT1, 100},
-                                          {K::CT2, 5}, {K::CT41, 50}, {K::CT42, 5}}
+                                          {K::CT2, 5},      {K::CT41, 50},   {K::CT42, 5}}
                                << 4.0f << 20.0f << 10.0f << 80.0f;
-        QTest::newRow("CT 333mV") << Watched{{K::CT2_SPEC, 333}, {K::PT1, 220.0}, {K::PT2, 220.0}, {K::CT1, 200}, {K::CT41, 0}}
-                                  << 1.0f << 200.0f << 0.0f << 200.0f;
-        QTest::newRow("CT 200mA") << Watched{{K::CT2_SPEC, 200}, {K::PT1, 10000.0}, {K::PT2, 100.0}, {K::CT1, 50}, {K::CT41, 20}}
-                                  << 100.0f << 50.0f << 20.0f << 5000.0f;
+        QTest::newRow("CT 333mV")
+            << Watched{{K::CT2_SPEC, 333}, {K::PT1, 220.0}, {K::PT2, 220.0}, {K::CT1, 200}, {K::CT41, 0}} << 1.0f
+            << 200.0f << 0.0f << 200.0f;
+        QTest::newRow("CT 200mA")
+            << Watched{{K::CT2_SPEC, 200}, {K::PT1, 10000.0}, {K::PT2, 100.0}, {K::CT1, 50}, {K::CT41, 20}} << 100.0f
+            << 50.0f << 20.0f << 5000.0f;
         QTest::newRow("unknown CT") << Watched{{K::CT2_SPEC, 1}, {K::PT1, 400.0}, {K::PT2, 100.0}, {K::CT1, 100}}
                                     << 0.0f << 0.0f << 0.0f << 0.0f;
-        QTest::newRow("single precision") << Watched{{K::CT2_SPEC, 5}, {K::PT1, 1.0}, {K::PT2, 3.0}, {K::CT1, 1}, {K::CT2, 3},
-                                                     {K::CT41, 1}, {K::CT42, 1}}
+        QTest::newRow("single precision") << Watched{{K::CT2_SPEC, 5}, {K::PT1, 1.0}, {K::PT2, 3.0}, {K::CT1, 1},
+                                                     {K::CT2, 3},      {K::CT41, 1},  {K::CT42, 1}}
                                           << 1.0f / 3.0f << 1.0f / 3.0f << 1.0f << (1.0f / 3.0f) * (1.0f / 3.0f);
     }
 
@@ -235,12 +268,12 @@ private slots:
         QTest::addColumn<float>("ctFactor");
         QTest::newRow("wiring 1, CT 5") << Watched{{K::VOLTAGE_WIRING, 1}, {K::CT2_SPEC, 5}} << 9
                                         << QStringList{"None", "Va"} << QStringList{"5A", "1A"} << 400 << 5.0f;
-        QTest::newRow("wiring 2, CT 200") << Watched{{K::VOLTAGE_WIRING, 2}, {K::CT2_SPEC, 200}} << 12
-                                          << QStringList{"None", "Vab", "Vbc", "Vca"}
-                                          << QStringList{"RCT/100mA", "80mA", "200mA"} << 690 << 1.2f;
-        QTest::newRow("wiring 4, CT 333") << Watched{{K::VOLTAGE_WIRING, 4}, {K::CT2_SPEC, 333}} << 12
-                                          << QStringList{"None", "Va", "Vb", "Vab"} << QStringList{"333mv", "RCT/100mA"}
-                                          << 690 << 1.2f;
+        QTest::newRow("wiring 2, CT 200")
+            << Watched{{K::VOLTAGE_WIRING, 2}, {K::CT2_SPEC, 200}} << 12 << QStringList{"None", "Vab", "Vbc", "Vca"}
+            << QStringList{"RCT/100mA", "80mA", "200mA"} << 690 << 1.2f;
+        QTest::newRow("wiring 4, CT 333")
+            << Watched{{K::VOLTAGE_WIRING, 4}, {K::CT2_SPEC, 333}} << 12 << QStringList{"None", "Va", "Vb", "Vab"}
+            << QStringList{"333mv", "RCT/100mA"} << 690 << 1.2f;
     }
 
     void tablesFollowTheMode()
@@ -261,7 +294,8 @@ private slots:
 
     void moduleSlots()
     {
-        const auto r = evaluated(0, {{K::IO11_MODEL, "B0"}, {K::IO21_MODEL, "E1"}, {K::IO31_MODEL, "N/A"}, {K::IO12_MODEL, "ZZ"}});
+        const auto r = evaluated(
+            0, {{K::IO11_MODEL, "B0"}, {K::IO21_MODEL, "E1"}, {K::IO31_MODEL, "N/A"}, {K::IO12_MODEL, "ZZ"}});
         const QVector<ModuleSlot> modules = r->moduleSlots();
         QCOMPARE(modules.size(), 6);
         QVERIFY(modules.at(0).present);
@@ -284,7 +318,8 @@ private slots:
         QTest::addColumn<Watched>("watched");
         QTest::addColumn<int>("space");
         QTest::newRow("1E 0A 00") << Watched{{K::LOG1_SEC, "031E"}, {K::LOG2_SEC, "000A"}, {K::LOG3_SEC, "0000"}} << 60;
-        QTest::newRow("over-committed") << Watched{{K::LOG1_SEC, "0064"}, {K::LOG2_SEC, "0064"}, {K::LOG3_SEC, "0064"}} << -200;
+        QTest::newRow("over-committed") << Watched{{K::LOG1_SEC, "0064"}, {K::LOG2_SEC, "0064"}, {K::LOG3_SEC, "0064"}}
+                                        << -200;
         QTest::newRow("not hexadecimal") << Watched{{K::LOG1_SEC, "00ZZ"}, {K::LOG2_SEC, "5"}} << 95;
         QTest::newRow("never read") << Watched{} << 100;
     }
@@ -304,21 +339,27 @@ private slots:
         QTest::addColumn<int>("fired");
         QTest::newRow("independent on, wiring index 3")
             << Watched{{K::VOLTAGE_WIRING, 2}} << Writes{{K::INDEPENDENT_ENABLE, 1}}
-            << Writes{{K::INDEPENDENT_ENABLE, 1}, {K::IN_MODE, 1}, {K::ENERGY_READING, 0}, {K::REALTIME_READING, 1},
+            << Writes{{K::INDEPENDENT_ENABLE, 1},
+                      {K::IN_MODE, 1},
+                      {K::ENERGY_READING, 0},
+                      {K::REALTIME_READING, 1},
                       {K::CURRENT_WIRING, 0}}
             << 1;
         QTest::newRow("independent on, wiring index 0")
             << Watched{} << Writes{{K::INDEPENDENT_ENABLE, 1}}
-            << Writes{{K::INDEPENDENT_ENABLE, 1}, {K::IN_MODE, 1}, {K::ENERGY_READING, 0}, {K::REALTIME_READING, 1}} << 1;
-        QTest::newRow("voltage wiring")
-            << Watched{} << Writes{{K::VOLTAGE_WIRING, 0}, {K::PT1, 220}}
-            << Writes{{K::VOLTAGE_WIRING, 0}, {K::PT1, 220}, {K::V_ID_IA, 0}, {K::V_ID_IB, 0}, {K::V_ID_IC, 0}, {K::V_ID_IN, 0}}
+            << Writes{{K::INDEPENDENT_ENABLE, 1}, {K::IN_MODE, 1}, {K::ENERGY_READING, 0}, {K::REALTIME_READING, 1}}
             << 1;
-        QTest::newRow("both rules")
-            << Watched{} << Writes{{K::VOLTAGE_WIRING, 3}, {K::INDEPENDENT_ENABLE, 1}}
-            << Writes{{K::VOLTAGE_WIRING, 3}, {K::INDEPENDENT_ENABLE, 1}, {K::V_ID_IA, 0}, {K::V_ID_IB, 0}, {K::V_ID_IC, 0},
-                      {K::V_ID_IN, 0}, {K::IN_MODE, 1}, {K::ENERGY_READING, 0}, {K::REALTIME_READING, 1}}
-            << 2;
+        QTest::newRow("voltage wiring") << Watched{} << Writes{{K::VOLTAGE_WIRING, 0}, {K::PT1, 220}}
+                                        << Writes{{K::VOLTAGE_WIRING, 0}, {K::PT1, 220},   {K::V_ID_IA, 0},
+                                                  {K::V_ID_IB, 0},        {K::V_ID_IC, 0}, {K::V_ID_IN, 0}}
+                                        << 1;
+        QTest::newRow("both rules") << Watched{} << Writes{{K::VOLTAGE_WIRING, 3}, {K::INDEPENDENT_ENABLE, 1}}
+                                    << Writes{{K::VOLTAGE_WIRING, 3},  {K::INDEPENDENT_ENABLE, 1},
+                                              {K::V_ID_IA, 0},         {K::V_ID_IB, 0},
+                                              {K::V_ID_IC, 0},         {K::V_ID_IN, 0},
+                                              {K::IN_MODE, 1},         {K::ENERGY_READING, 0},
+                                              {K::REALTIME_READING, 1}}
+                                    << 2;
         QTest::newRow("independent off") << Watched{} << Writes{{K::INDEPENDENT_ENABLE, 0}}
                                          << Writes{{K::INDEPENDENT_ENABLE, 0}} << 0;
     }

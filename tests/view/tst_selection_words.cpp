@@ -35,7 +35,11 @@ private slots:
         QCOMPARE(map.value(1003).editedValue, QVariant(12800));
         QCOMPARE(map.value(1004).editedValue, QVariant(0));
         QCOMPARE(map.value(1032).editedValue, QVariant(0));
-        const QString text = "0006" "4000" "4001" "3200" + QString("0000").repeated(29);
+        const QString text = "0006"
+                             "4000"
+                             "4001"
+                             "3200"
+            + QString("0000").repeated(29);
         QCOMPARE(map.value(1033).editedValue, QVariant(text));
         QCOMPARE(text.length(), 132);
 
@@ -60,7 +64,13 @@ private slots:
         QCOMPARE(result.value(1003).editedValue, QVariant(0x4000));
         QCOMPARE(result.value(1040).editedValue, QVariant(0));
         const QString block = result.value(1000 + 38 + 7).editedValue.toString();
-        QCOMPARE(block, QString("030A" "000f" "4000" "4001" "3200") + QString("0000").repeated(35));
+        QCOMPARE(block,
+                 QString("030A"
+                         "000f"
+                         "4000"
+                         "4001"
+                         "3200")
+                     + QString("0000").repeated(35));
         QCOMPARE(block.length(), 160);
         QVERIFY(result.value(1000 + 38 + 8).editedValue.isNull()); // write-all text 2 untouched
     }

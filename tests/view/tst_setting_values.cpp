@@ -73,10 +73,14 @@ private slots:
         QFETCH(bool, checked);
         ViewTestPage page;
         page.add(ItemKind::BitCheckBox, 1,
-                 ViewTestPage::json(QByteArray("{\"bitmapName\": \"B\", \"bitPosition\": ") + QByteArray::number(position) + "}"));
-        page.add(ItemKind::BitRadio, 2,
-                 ViewTestPage::json(QByteArray("{\"bitmapName\": \"B\", \"intToStringTable\": {\"0\": \"No\", \"1\": \"Yes\"}, \"bitPosition\": ")
+                 ViewTestPage::json(QByteArray("{\"bitmapName\": \"B\", \"bitPosition\": ")
                                     + QByteArray::number(position) + "}"));
+        page.add(
+            ItemKind::BitRadio, 2,
+            ViewTestPage::json(
+                QByteArray(
+                    "{\"bitmapName\": \"B\", \"intToStringTable\": {\"0\": \"No\", \"1\": \"Yes\"}, \"bitPosition\": ")
+                + QByteArray::number(position) + "}"));
         page.fill({{1, bits}, {2, bits}});
         QCOMPARE(page.value<QCheckBox>(1)->isChecked(), checked);
         QCOMPARE(page.value<QButtonGroup>(2)->checkedId(), checked ? 1 : 0);
@@ -85,7 +89,8 @@ private slots:
     void bitComboField()
     {
         ViewTestPage page;
-        page.add(ItemKind::BitComboBox, 1, R"({"bitmapName": "B", "bitPosition": 1, "rawToStringTable": {"00": "A", "10": "B", "N/A": "N/A"}})");
+        page.add(ItemKind::BitComboBox, 1,
+                 R"({"bitmapName": "B", "bitPosition": 1, "rawToStringTable": {"00": "A", "10": "B", "N/A": "N/A"}})");
         page.fill({{1, "0000000000001000"}});
         auto *combo = page.value<QComboBox>(1);
         QCOMPARE(combo->currentText(), QString("B"));
@@ -146,31 +151,52 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("toolTip");
 
-        QTest::newRow("/1000") << R"({"valueTable": {"1": "/1000"}})" << "General" << 5 << QVariant(12345) << "12.345" << "";
-        QTest::newRow("/10") << R"({"valueTable": {"1": "/10"}})" << "General" << 5 << QVariant(12345) << "1234.5" << "";
-        QTest::newRow("/1") << R"({"valueTable": {"1": "/1"}})" << "General" << 5 << QVariant(12345) << "12345" << "";
-        QTest::newRow("no slash") << R"({"valueTable": {"1": "1000"}})" << "General" << 5 << QVariant(12345) << "12345.000" << "";
-        QTest::newRow("ratio without value table")
-            << R"({"primaryTable": {"1": "currentPrimary"}})" << "General" << 5 << QVariant(12345) << "12345.000" << "";
+        QTest::newRow("/1000") << R"({"valueTable": {"1": "/1000"}})"
+                               << "General" << 5 << QVariant(12345) << "12.345"
+                               << "";
+        QTest::newRow("/10") << R"({"valueTable": {"1": "/10"}})"
+                             << "General" << 5 << QVariant(12345) << "1234.5"
+                             << "";
+        QTest::newRow("/1") << R"({"valueTable": {"1": "/1"}})"
+                            << "General" << 5 << QVariant(12345) << "12345"
+                            << "";
+        QTest::newRow("no slash") << R"({"valueTable": {"1": "1000"}})"
+                                  << "General" << 5 << QVariant(12345) << "12345.000"
+                                  << "";
+        QTest::newRow("ratio without value table") << R"({"primaryTable": {"1": "currentPrimary"}})"
+                                                   << "General" << 5 << QVariant(12345) << "12345.000"
+                                                   << "";
         QTest::newRow("current ratio") << R"({"primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}})"
-                                       << "General" << 5 << QVariant(1000) << "40.000" << "";
+                                       << "General" << 5 << QVariant(1000) << "40.000"
+                                       << "";
         QTest::newRow("Alarm, CT 333") << R"({"primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}})"
-                                       << "Alarm" << 333 << QVariant(1000) << "8.000" << "";
+                                       << "Alarm" << 333 << QVariant(1000) << "8.000"
+                                       << "";
         QTest::newRow("Alarm, CT 5") << R"({"primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}})"
-                                     << "Alarm" << 5 << QVariant(1000) << "40.000" << "";
+                                     << "Alarm" << 5 << QVariant(1000) << "40.000"
+                                     << "";
         QTest::newRow("longer Alarm name") << R"({"primaryTable": {"1": "powerPrimary"}, "valueTable": {"1": "/1000"}})"
-                                           << "Alarm Setting" << 333 << QVariant(1000) << "80.000" << "";
+                                           << "Alarm Setting" << 333 << QVariant(1000) << "80.000"
+                                           << "";
         QTest::newRow("Alarm voltage") << R"({"primaryTable": {"1": "voltPrimary"}, "valueTable": {"1": "/1000"}})"
-                                       << "Alarm" << 333 << QVariant(1000) << "2.000" << "";
+                                       << "Alarm" << 333 << QVariant(1000) << "2.000"
+                                       << "";
         QTest::newRow("range and resolution")
             << R"({"primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}, "rangeTable": {"1": "0~100"}})"
-            << "Alarm" << 333 << QVariant(1000) << "8.000" << "Range : 0~800, Resolution : 0.008";
+            << "Alarm" << 333 << QVariant(1000) << "8.000"
+            << "Range : 0~800, Resolution : 0.008";
         QTest::newRow("4096 steps") << R"({"rangeTable": {"1": "0~20"}, "fixedRangeTable": {"1": "x"}})"
-                                    << "General" << 5 << QVariant(2048) << "10.000" << "Range : 0~20";
-        QTest::newRow("divisor 0") << R"({"valueTable": {"1": "/0"}})" << "General" << 5 << QVariant(5) << "0" << "";
+                                    << "General" << 5 << QVariant(2048) << "10.000"
+                                    << "Range : 0~20";
+        QTest::newRow("divisor 0") << R"({"valueTable": {"1": "/0"}})"
+                                   << "General" << 5 << QVariant(5) << "0"
+                                   << "";
         QTest::newRow("range without tilde") << R"({"valueTable": {"1": "/10"}, "rangeTable": {"1": "100"}})"
-                                             << "General" << 5 << QVariant(55) << "5.5" << "";
-        QTest::newRow("missing value") << R"({"valueTable": {"1": "/100"}})" << "General" << 5 << QVariant() << "0.00" << "";
+                                             << "General" << 5 << QVariant(55) << "5.5"
+                                             << "";
+        QTest::newRow("missing value") << R"({"valueTable": {"1": "/100"}})"
+                                       << "General" << 5 << QVariant() << "0.00"
+                                       << "";
     }
 
     void dependentScaling()
@@ -183,7 +209,8 @@ private slots:
         QFETCH(QString, toolTip);
         ViewTestPage page;
         // current ratio 40, volt ratio 2 under both CT specifications
-        page.watch({{K::CT2_SPEC, ct2Spec}, {K::PT1, 200.0}, {K::PT2, 100.0}, {K::CT1, ct2Spec == 5 ? 200 : 40}, {K::CT2, 5}});
+        page.watch(
+            {{K::CT2_SPEC, ct2Spec}, {K::PT1, 200.0}, {K::PT2, 100.0}, {K::CT1, ct2Spec == 5 ? 200 : 40}, {K::CT2, 5}});
         page.add(ItemKind::SpinBox, dependentId, R"({"range": {"min": "0", "max": "9"}})");
         QJsonObject edit = ViewTestPage::json(properties.toUtf8().constData());
         edit.insert("dependent", "CURRENT_WIRING");
@@ -198,8 +225,9 @@ private slots:
         ViewTestPage page;
         page.watch({{K::CT2_SPEC, 333}, {K::CT1, 40}});
         page.add(ItemKind::SpinBox, dependentId, R"({"range": {"min": "0", "max": "9"}})");
-        page.add(ItemKind::LineEdit, editId,
-                 R"({"dependent": "CURRENT_WIRING", "primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}, "rangeTable": {"1": "0~100"}})");
+        page.add(
+            ItemKind::LineEdit, editId,
+            R"({"dependent": "CURRENT_WIRING", "primaryTable": {"1": "currentPrimary"}, "valueTable": {"1": "/1000"}, "rangeTable": {"1": "0~100"}})");
         page.fill({{dependentId, 1}, {editId, 1000}}, "Alarm");
         const auto *validator = qobject_cast<const QDoubleValidator *>(page.value<QLineEdit>(editId)->validator());
         QVERIFY(validator);
@@ -211,7 +239,8 @@ private slots:
     void dependentListedLaterReadsZero()
     {
         ViewTestPage page;
-        page.add(ItemKind::LineEdit, editId, R"({"dependent": "CURRENT_WIRING", "valueTable": {"0": "/10", "1": "/1000"}})");
+        page.add(ItemKind::LineEdit, editId,
+                 R"({"dependent": "CURRENT_WIRING", "valueTable": {"0": "/10", "1": "/1000"}})");
         page.add(ItemKind::SpinBox, dependentId, R"({"range": {"min": "0", "max": "9"}})");
         page.fill({{editId, 12345}, {dependentId, 1}});
         QCOMPARE(page.value<QLineEdit>(editId)->text(), QString("1234.5"));
@@ -224,7 +253,8 @@ private slots:
         ViewTestPage page;
         page.watch({{K::VOLTAGE_WIRING, 3}, {K::CT2_SPEC, 200}});
         page.add(ItemKind::LineEdit, 1, R"({"translation": "Rated Voltage", "range": {"min": "10", "max": "9999"}})");
-        page.add(ItemKind::LineEdit, 2, R"({"translation": "Rated Current", "floatRange": {"min": "0.01", "max": "9.99"}})");
+        page.add(ItemKind::LineEdit, 2,
+                 R"({"translation": "Rated Current", "floatRange": {"min": "0.01", "max": "9.99"}})");
         page.add(ItemKind::LineEdit, 3, R"({"translation": "CT1", "range": {"min": "1", "max": "50000"}})");
         page.fill({{1, 400}, {2, 1.0f}, {3, 100}});
         auto *voltage = page.value<QLineEdit>(1);

@@ -71,7 +71,10 @@ class TestOvriDCEVPages : public QObject
         QVector<ModbusValuePair> values;
 
         template <class T>
-        T *find(const QString &objectName) const { return area->findChild<T *>(objectName); }
+        T *find(const QString &objectName) const
+        {
+            return area->findChild<T *>(objectName);
+        }
         template <class T>
         T *value(int id) const
         {
@@ -92,13 +95,26 @@ class TestOvriDCEVPages : public QObject
         page->name = name;
         page->kind = organizer->getPageInfo(name).pageKind;
         switch (page->kind) {
-        case PageKind::Setting: page->tmpl.reset(new SettingTemplate); break;
-        case PageKind::SettingPara: page->tmpl.reset(new SettingParaTemplate); break;
-        case PageKind::SettingDataLog: page->tmpl.reset(new SettingDataLogTemplate); break;
-        case PageKind::ReadingDataLog: page->tmpl.reset(new ReadingDataLogTemplate); break;
-        case PageKind::ReadingNumber: page->tmpl.reset(new ReadingNumberTemplate); break;
-        case PageKind::ReadingTable: page->tmpl.reset(new ReadingTableTemplate); break;
-        default: break;
+        case PageKind::Setting:
+            page->tmpl.reset(new SettingTemplate);
+            break;
+        case PageKind::SettingPara:
+            page->tmpl.reset(new SettingParaTemplate);
+            break;
+        case PageKind::SettingDataLog:
+            page->tmpl.reset(new SettingDataLogTemplate);
+            break;
+        case PageKind::ReadingDataLog:
+            page->tmpl.reset(new ReadingDataLogTemplate);
+            break;
+        case PageKind::ReadingNumber:
+            page->tmpl.reset(new ReadingNumberTemplate);
+            break;
+        case PageKind::ReadingTable:
+            page->tmpl.reset(new ReadingTableTemplate);
+            break;
+        default:
+            break;
         }
         page->updater->setItemInfoMap(page->tmpl->generatePage(page->area, name, organizer.get()));
         for (int id : organizer->getPageEnumVec(name))
@@ -118,8 +134,14 @@ private slots:
 
     void generalSettings()
     {
-        auto page = build("General", {{K::RTU_BAUD, 4}, {K::RTU_PARITY, 3}, {K::DHCP_FLAG, 1}, {K::PT1, 400},
-                                      {K::NET_IP, "192.168.001.020"}, {K::MODBUS_ADDRESS, 17}, {K::REALTIME_READING, 1}});
+        auto page = build("General",
+                          {{K::RTU_BAUD, 4},
+                           {K::RTU_PARITY, 3},
+                           {K::DHCP_FLAG, 1},
+                           {K::PT1, 400},
+                           {K::NET_IP, "192.168.001.020"},
+                           {K::MODBUS_ADDRESS, 17},
+                           {K::REALTIME_READING, 1}});
         QCOMPARE(page->value<QComboBox>(K::RTU_BAUD)->currentText(), QString("19200"));
         QCOMPARE(page->value<QComboBox>(K::RTU_PARITY)->currentText(), QString("Even"));
         QVERIFY(page->value<QCheckBox>(K::DHCP_FLAG)->isChecked());
@@ -195,8 +217,13 @@ private slots:
 
     void customRead()
     {
-        auto page = build("Custom Read", {{K::CUSTOM_SET_BYTE, 6}, {K::CUSTOM_SET_1, 0x3000}, {K::CUSTOM_SET_2, 0x3001},
-                                          {K::CUSTOM_SET_3, 0x3200}, {K::CUSTOM_SET_4, 0x1234}, {K::CUSTOM_SET_5, 0x3202}});
+        auto page = build("Custom Read",
+                          {{K::CUSTOM_SET_BYTE, 6},
+                           {K::CUSTOM_SET_1, 0x3000},
+                           {K::CUSTOM_SET_2, 0x3001},
+                           {K::CUSTOM_SET_3, 0x3200},
+                           {K::CUSTOM_SET_4, 0x1234},
+                           {K::CUSTOM_SET_5, 0x3202}});
         auto *right = page->find<ParaTreeView>("rightTree");
         QCOMPARE(right->getRightList().size(), 3);
         QCOMPARE(right->getRightList().at(0).second.first().first, int(K::U_200MS));
@@ -206,7 +233,12 @@ private slots:
 
         page->track();
         page->fill(); // a later fill rebuilds the write-all text from the read list
-        const QString expected = "0008" "3000" "3001" "3200" "3202" + QString("0000").repeated(36);
+        const QString expected = "0008"
+                                 "3000"
+                                 "3001"
+                                 "3200"
+                                 "3202"
+            + QString("0000").repeated(36);
         QCOMPARE(page->edited(K::CUSTOM_WRITE_ALL).toString(), expected);
         QCOMPARE(expected.length(), 164);
         QCOMPARE(page->edited(K::CUSTOM_SET_BYTE), QVariant(8));
@@ -233,11 +265,25 @@ private slots:
 
     void dataLogSetting()
     {
-        Values values = {{K::LOG1_SET_1, 0x3000}, {K::LOG1_SET_2, 0x3001}, {K::LOG1_SET_3, 0x3200},
-                         {K::LOG1_REG, "0305"}, {K::LOG1_SEC, "0305"}, {K::LOG1_INTERVAL, 15}, {K::LOG1_MODE, 2},
-                         {K::LOG1_START_TIME, "2023-07-18 10:20:30"}, {K::LOG1_END_TIME, "2023-08-01 00:00:00"},
-                         {K::LOG1_WRITE_ALL_1, "0305000F" "3000" "3001" "3200" + QString("0000").repeated(111)},
-                         {K::LOG1_WRITE_ALL_2, "0002" "1707120A141E" "170801000000"}};
+        Values values = {{K::LOG1_SET_1, 0x3000},
+                         {K::LOG1_SET_2, 0x3001},
+                         {K::LOG1_SET_3, 0x3200},
+                         {K::LOG1_REG, "0305"},
+                         {K::LOG1_SEC, "0305"},
+                         {K::LOG1_INTERVAL, 15},
+                         {K::LOG1_MODE, 2},
+                         {K::LOG1_START_TIME, "2023-07-18 10:20:30"},
+                         {K::LOG1_END_TIME, "2023-08-01 00:00:00"},
+                         {K::LOG1_WRITE_ALL_1,
+                          "0305000F"
+                          "3000"
+                          "3001"
+                          "3200"
+                              + QString("0000").repeated(111)},
+                         {K::LOG1_WRITE_ALL_2,
+                          "0002"
+                          "1707120A141E"
+                          "170801000000"}};
         auto page = build("Data Log 1", values);
         QCOMPARE(page->find<QSpinBox>("sectorSpin")->value(), 5);
         QVERIFY(page->find<QSpinBox>("sectorSpin")->isEnabled());
@@ -267,12 +313,18 @@ private slots:
         QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString().mid(10, 4), QString("0A14"));
         page->find<QButtonGroup>("timeButtonGrp")->button(2)->click();
         page->find<QDateTimeEdit>("afterEdit")->setTime(QTime(9, 6));
-        QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString(), QString("0002" "17071209061E" "170801000000"));
+        QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString(),
+                 QString("0002"
+                         "17071209061E"
+                         "170801000000"));
 
         page->find<QDateTimeEdit>("startEdit")->setDateTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5)));
         QCOMPARE(page->edited(K::LOG1_START_TIME), QVariant("180102030405"));
         page->find<QDateTimeEdit>("endEdit")->setDateTime(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 58)));
-        QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString(), QString("0002" "180102030405" "180c1f173b3a"));
+        QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString(),
+                 QString("0002"
+                         "180102030405"
+                         "180c1f173b3a"));
         QCOMPARE(page->edited(K::LOG1_WRITE_ALL_2).toString().length(), 28);
 
         // The selection changes: the parameter words and write-all text 1 follow.
@@ -281,7 +333,11 @@ private slots:
         QCOMPARE(page->edited(K::LOG1_SEC), QVariant("010a"));
         const QString block = page->edited(K::LOG1_WRITE_ALL_1).toString();
         QCOMPARE(block.length(), 464);
-        QCOMPARE(block, QString("010a" "0014" "3200") + QString("0000").repeated(113));
+        QCOMPARE(block,
+                 QString("010a"
+                         "0014"
+                         "3200")
+                     + QString("0000").repeated(113));
         QCOMPARE(page->edited(K::LOG1_SET_1), QVariant(0x3200));
         QCOMPARE(page->edited(K::LOG1_SET_2), QVariant(0));
         QCOMPARE(page->find<QLabel>("maxRecordValueLabel")->text(), QString::number(65536 / 14 * 10));
@@ -305,8 +361,8 @@ private slots:
     void dataLogReading()
     {
         auto setting = build("Data Log 1", {});
-        auto page = build("Data Log 1 Reading", {{K::LOG1_MAX_RECORD, 64000}, {K::LOG1_USED_RECORD, 1234},
-                                                 {K::LOG123_READ_STATUS, "0001"}});
+        auto page = build("Data Log 1 Reading",
+                          {{K::LOG1_MAX_RECORD, 64000}, {K::LOG1_USED_RECORD, 1234}, {K::LOG123_READ_STATUS, "0001"}});
         QCOMPARE(page->value<QLabel>(K::LOG1_MAX_RECORD)->text(), QString("64000"));
         QCOMPARE(page->value<QLabel>(K::LOG123_READ_STATUS)->text(), QString("0001"));
         auto *spin = page->find<QSpinBox>("startNumSpin");
@@ -355,7 +411,8 @@ private slots:
         ReadingEventTemplate tmpl;
         QJsonObject caption;
         caption.insert("translation", "Latest Event");
-        TableDefinition definition{{"No.", "Event"}, {ItemGroup{"Event Log Status", {PageItem{K::LOG1_MAX_RECORD, {0, caption}}}}}};
+        TableDefinition definition{{"No.", "Event"},
+                                   {ItemGroup{"Event Log Status", {PageItem{K::LOG1_MAX_RECORD, {0, caption}}}}}};
         updater.setItemInfoMap(tmpl.buildPage(area, definition));
         updater.updatePage("Event Log", {{K::LOG1_MAX_RECORD, 321}}, PageKind::ReadingEvent, area);
         auto *spin = area->findChild<QSpinBox *>("startNumSpin");

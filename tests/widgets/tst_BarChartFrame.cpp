@@ -16,11 +16,14 @@ static QStringList harmonicOrders(int first, int last)
     QStringList orders;
     for (int n = first; n <= last; ++n) {
         const int lastTwo = n % 100;
-        const char* suffix = "th";
+        const char *suffix = "th";
         if (lastTwo < 11 || lastTwo > 13) {
-            if (n % 10 == 1) suffix = "st";
-            else if (n % 10 == 2) suffix = "nd";
-            else if (n % 10 == 3) suffix = "rd";
+            if (n % 10 == 1)
+                suffix = "st";
+            else if (n % 10 == 2)
+                suffix = "nd";
+            else if (n % 10 == 3)
+                suffix = "rd";
         }
         orders << QString::number(n) + suffix;
     }

@@ -26,8 +26,9 @@ private slots:
         QCOMPARE(button.icon().cacheKey(), off.cacheKey());
         button.setModel(2);
         QVector<QPair<int, bool>> spy;
-        connect(&button, &DrawerButton::stateChanged, this,
-                [&spy](MeterModel model, bool state) { spy.append({model, state}); });
+        connect(&button, &DrawerButton::stateChanged, this, [&spy](MeterModel model, bool state) {
+            spy.append({model, state});
+        });
 
         button.click();
         QCOMPARE(button.state(), true);
@@ -92,16 +93,16 @@ private slots:
         const QImage full = circle.generatePixmap().toImage();
         QCOMPARE(full.size(), QSize(100, 100));
         const QColor blue(110, 190, 235);
-        QCOMPARE(full.pixelColor(50, 10), blue);  // twelve o'clock
-        QCOMPARE(full.pixelColor(10, 50), blue);  // nine o'clock
+        QCOMPARE(full.pixelColor(50, 10), blue);              // twelve o'clock
+        QCOMPARE(full.pixelColor(10, 50), blue);              // nine o'clock
         QCOMPARE(full.pixelColor(50, 50), QColor(Qt::white)); // the hole
         QCOMPARE(full.pixelColor(0, 0).alpha(), 0);
 
         circle.setValue(5); // half: clockwise from twelve to six o'clock
         QTRY_COMPARE(circle.visibleValue(), 5);
         const QImage half = circle.generatePixmap().toImage();
-        QCOMPARE(half.pixelColor(90, 50), blue);                   // three o'clock
-        QCOMPARE(half.pixelColor(10, 50), QColor(225, 225, 225));  // nine o'clock: track
+        QCOMPARE(half.pixelColor(90, 50), blue);                  // three o'clock
+        QCOMPARE(half.pixelColor(10, 50), QColor(225, 225, 225)); // nine o'clock: track
 
         const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QV_ARTIFACT_DIR);
         QDir().mkpath(dir);

@@ -13,26 +13,26 @@ struct TreePair
     QString used;
     QString remain;
 
-    TreePair(const ParaCatalogue& catalogue, int maxSpace)
+    TreePair(const ParaCatalogue &catalogue, int maxSpace)
     {
-        for (ParaTreeView* tree : {&left, &right}) {
+        for (ParaTreeView *tree : {&left, &right}) {
             tree->setMaxSpace(maxSpace);
             tree->setParaCatalogue(catalogue);
         }
         right.setIsRight(1);
         QObject::connect(&left, &ParaTreeView::addToRightSig, &right, &ParaTreeView::addToRight);
         QObject::connect(&right, &ParaTreeView::addToLeftSig, &left, &ParaTreeView::addToLeft);
-        QObject::connect(&left, &ParaTreeView::usedSpaceChangeSig, [this](const QString& s) { used = s; });
-        QObject::connect(&left, &ParaTreeView::remainSpaceChangeSig, [this](const QString& s) { remain = s; });
+        QObject::connect(&left, &ParaTreeView::usedSpaceChangeSig, [this](const QString &s) { used = s; });
+        QObject::connect(&left, &ParaTreeView::remainSpaceChangeSig, [this](const QString &s) { remain = s; });
     }
 
     // Fills the left tree with every catalogue name, as the page filler does.
-    void fillFromCatalogue(const QString& currentClass, int usedSpace = 0)
+    void fillFromCatalogue(const QString &currentClass, int usedSpace = 0)
     {
         NameVec leftList;
-        for (const auto& cls : left.getParaCatalogue()) {
+        for (const auto &cls : left.getParaCatalogue()) {
             QVector<QPair<int, QString>> names;
-            for (const ParaTreeEntry& e : cls.second)
+            for (const ParaTreeEntry &e : cls.second)
                 names.append({e.first.first, e.first.second});
             leftList.append({cls.first, names});
         }
@@ -42,13 +42,13 @@ struct TreePair
         right.setNameList({});
     }
 
-    static void selectRows(ParaTreeView& tree, const QVector<int>& rows)
+    static void selectRows(ParaTreeView &tree, const QVector<int> &rows)
     {
         for (int row : rows)
             tree.selectionModel()->select(tree.model()->index(row, 0), QItemSelectionModel::Select);
     }
 
-    static QStringList rowTexts(const ParaTreeView& tree)
+    static QStringList rowTexts(const ParaTreeView &tree)
     {
         QStringList texts;
         for (int r = 0; r < tree.model()->rowCount(); ++r)
@@ -57,7 +57,7 @@ struct TreePair
     }
 };
 
-static ParaTreeEntry entry(int id, const QString& name, int address, int width)
+static ParaTreeEntry entry(int id, const QString &name, int address, int width)
 {
     return {{id, name}, {address, width}};
 }
@@ -190,9 +190,7 @@ private slots:
     // Two classes with the same caption: each entry counts alone.
     void sameCaptionInTwoClasses()
     {
-        const ParaCatalogue catalogue = {
-            {"Float", {entry(10, "Ua", 100, 2)}},
-            {"Int", {entry(30, "Ua", 300, 1)}}};
+        const ParaCatalogue catalogue = {{"Float", {entry(10, "Ua", 100, 2)}}, {"Int", {entry(30, "Ua", 300, 1)}}};
         TreePair pair(catalogue, 40);
         pair.fillFromCatalogue("Int");
         QSignalSpy values(&pair.right, &ParaTreeView::valueChangeSig);

@@ -19,7 +19,7 @@ namespace {
 constexpr int Side = 400; // the painter is drawn on a fixed 400 x 400 image
 constexpr int C = Side / 2;
 
-PolarSeries series(const QString& name, const QColor& colour)
+PolarSeries series(const QString &name, const QColor &colour)
 {
     PolarSeries s;
     s.name = name;
@@ -27,7 +27,7 @@ PolarSeries series(const QString& name, const QColor& colour)
     return s;
 }
 
-QImage paint(PolarPaint& painter)
+QImage paint(PolarPaint &painter)
 {
     painter.resize(Side, Side);
     QImage image(Side, Side, QImage::Format_ARGB32);
@@ -37,7 +37,7 @@ QImage paint(PolarPaint& painter)
     return image;
 }
 
-bool near(const QColor& a, const QColor& b, int tolerance = 40)
+bool near(const QColor &a, const QColor &b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
         && std::abs(a.blue() - b.blue()) <= tolerance && a.alpha() > 200;
@@ -51,7 +51,7 @@ QPoint polar(double angle, double r)
 }
 
 // Whether some pixel within one pixel of the point has the colour.
-bool hasColourNear(const QImage& image, QPoint p, const QColor& colour)
+bool hasColourNear(const QImage &image, QPoint p, const QColor &colour)
 {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
@@ -60,7 +60,7 @@ bool hasColourNear(const QImage& image, QPoint p, const QColor& colour)
     return false;
 }
 
-int countColour(const QImage& image, const QColor& colour)
+int countColour(const QImage &image, const QColor &colour)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -70,7 +70,7 @@ int countColour(const QImage& image, const QColor& colour)
     return n;
 }
 
-void save(const QImage& image, const QString& name)
+void save(const QImage &image, const QString &name)
 {
     const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QV_ARTIFACT_DIR);
     QDir().mkpath(dir);
@@ -232,24 +232,23 @@ private slots:
     void legend()
     {
         QWidget area;
-        const QVector<PolarSeries> six = {series("V AN(V AN)", Red), series("V BN(V AN)", Green),
-                                          series("V CN(V AN)", Blue), series("I AN(V AN)", Red),
+        const QVector<PolarSeries> six = {series("V AN(V AN)", Red),   series("V BN(V AN)", Green),
+                                          series("V CN(V AN)", Blue),  series("I AN(V AN)", Red),
                                           series("I BN(V AN)", Green), series("I CN(V AN)", Blue)};
         PolarChart chart("Phase Angles", six, &area);
         QCOMPARE(chart.legendLabels().size(), 6);
-        auto* grid = chart.findChild<QGridLayout*>();
+        auto *grid = chart.findChild<QGridLayout *>();
         QVERIFY(grid);
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->columnCount(), 3);
-        QCOMPARE(chart.legendLabels().at(4)->text(),
-                 QString("<font color=\"#00a000\"> &#11200; </font>: I BN(V AN)"));
+        QCOMPARE(chart.legendLabels().at(4)->text(), QString("<font color=\"#00a000\"> &#11200; </font>: I BN(V AN)"));
         QCOMPARE(chart.painter()->parentWidget(), &chart);
 
         PolarChart two("Positive Sequence", {series("VA", Red), series("IA", Green)}, &area);
-        QCOMPARE(two.findChild<QGridLayout*>()->rowCount(), 1);
+        QCOMPARE(two.findChild<QGridLayout *>()->rowCount(), 1);
 
         // A click dims the entry and hides its phasor; a second restores both.
-        QClickLabel* label = chart.legendLabels().at(1);
+        QClickLabel *label = chart.legendLabels().at(1);
         QTest::mouseClick(label, Qt::LeftButton);
         QCOMPARE(label->opacity(), 0.5f);
         QVERIFY(!chart.painter()->series().at(1).visible);
@@ -263,9 +262,9 @@ private slots:
         QWidget area;
         area.resize(800, 600);
         QVector<PolarChartTab> tabs;
-        for (const char* title : {"Positive Sequence", "Negative Sequence", "Zero Sequence"})
+        for (const char *title : {"Positive Sequence", "Negative Sequence", "Zero Sequence"})
             tabs.append({title, {series("VA", Red), series("IA", Green)}});
-        auto* frame = new PolarChartFrame(tabs, &area);
+        auto *frame = new PolarChartFrame(tabs, &area);
         QCOMPARE(frame->tabWidget()->count(), 3);
         QCOMPARE(frame->tabWidget()->tabText(2), QString("Zero Sequence"));
         QCOMPARE(frame->sideLabel()->width(), 200);

@@ -14,19 +14,18 @@
 #include <functional>
 #include <memory>
 
-using Factory = std::function<QWidget*(QWidget*)>;
+using Factory = std::function<QWidget *(QWidget *)>;
 Q_DECLARE_METATYPE(Factory)
 
 namespace {
-
 
 // Two identical parents side by side: one child gets the real style sheet, the
 // other the sheet's look.
 struct Pair
 {
     QWidget window;
-    QWidget* sheetSide = new QWidget(&window);
-    QWidget* lookSide = new QWidget(&window);
+    QWidget *sheetSide = new QWidget(&window);
+    QWidget *lookSide = new QWidget(&window);
     Pair()
     {
         window.resize(420, 60);
@@ -41,21 +40,21 @@ struct Pair
     }
 };
 
-void place(QWidget* widget, const QString& text)
+void place(QWidget *widget, const QString &text)
 {
     widget->setGeometry(5, 5, 180, 40);
     widget->setFocusPolicy(Qt::NoFocus); // a focus frame on one side only is no difference of look
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto *label = qobject_cast<QLabel *>(widget))
         label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
         button->setText(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
         edit->setText(text);
-    else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    else if (auto *combo = qobject_cast<QComboBox *>(widget))
         combo->addItems({text, QStringLiteral("Other")});
 }
 
-void compareLooks(QWidget* withSheet, QWidget* withLook)
+void compareLooks(QWidget *withSheet, QWidget *withLook)
 {
     QCOMPARE(withLook->font(), withSheet->font());
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
@@ -76,21 +75,24 @@ private slots:
     {
         QTest::addColumn<Factory>("make");
         QTest::addColumn<QString>("sheet");
-        const auto label = [](QWidget* p) -> QWidget* { return new QLabel(p); };
-        QTest::newRow("caption") << Factory(label)
-                                 << QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font:bold;font-size:12px;color:black}");
-        QTest::newRow("value") << Factory(label)
-                               << QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}");
-        QTest::newRow("check box") << Factory([](QWidget* p) -> QWidget* { return new QCheckBox(p); })
-                                   << QStringLiteral("QCheckBox{font-family:Segoe UI;font:bold;font-size:12px;color:red}");
-        QTest::newRow("radio") << Factory([](QWidget* p) -> QWidget* { return new QRadioButton(p); })
+        const auto label = [](QWidget *p) -> QWidget * { return new QLabel(p); };
+        QTest::newRow("caption")
+            << Factory(label)
+            << QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font:bold;font-size:12px;color:black}");
+        QTest::newRow("value") << Factory(
+            label) << QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}");
+        QTest::newRow("check box") << Factory([](QWidget *p) -> QWidget * {
+            return new QCheckBox(p);
+        }) << QStringLiteral("QCheckBox{font-family:Segoe UI;font:bold;font-size:12px;color:red}");
+        QTest::newRow("radio") << Factory([](QWidget *p) -> QWidget * { return new QRadioButton(p); })
                                << QStringLiteral("QRadioButton{font-family:Segoe UI;font-size:12px;color:black}");
-        QTest::newRow("line edit") << Factory([](QWidget* p) -> QWidget* { return new QLineEdit(p); })
+        QTest::newRow("line edit") << Factory([](QWidget *p) -> QWidget * { return new QLineEdit(p); })
                                    << QStringLiteral("QLineEdit{font-family:Segoe UI;font-size:12px;color:black}");
-        QTest::newRow("action button") << Factory([](QWidget* p) -> QWidget* { return new QPushButton(p); })
-                                       << QStringLiteral("QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}");
-        QTest::newRow("rule for another class") << Factory(label)
-                                                << QStringLiteral("QPushButton{font-size:20px;color:red}");
+        QTest::newRow("action button") << Factory([](QWidget *p) -> QWidget * {
+            return new QPushButton(p);
+        }) << QStringLiteral("QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}");
+        QTest::newRow("rule for another class")
+            << Factory(label) << QStringLiteral("QPushButton{font-size:20px;color:red}");
     }
 
     // Enabled and disabled alike, to the pixel.
@@ -99,8 +101,8 @@ private slots:
         QFETCH(Factory, make);
         QFETCH(QString, sheet);
         Pair pair;
-        QWidget* withSheet = make(pair.sheetSide);
-        QWidget* withLook = make(pair.lookSide);
+        QWidget *withSheet = make(pair.sheetSide);
+        QWidget *withLook = make(pair.lookSide);
         place(withSheet, QStringLiteral("Baud Rate"));
         place(withLook, QStringLiteral("Baud Rate"));
         withSheet->setStyleSheet(sheet);
@@ -121,12 +123,12 @@ private slots:
         QString red = black;
         red.replace(QLatin1String("black"), QLatin1String("red"));
         Pair pair;
-        auto* withSheet = new QLabel(pair.sheetSide);
-        auto* withLook = new QLabel(pair.lookSide);
-        for (QLabel* l : {withSheet, withLook})
+        auto *withSheet = new QLabel(pair.sheetSide);
+        auto *withLook = new QLabel(pair.lookSide);
+        for (QLabel *l : {withSheet, withLook})
             place(l, QStringLiteral("Parity"));
         pair.show();
-        for (const QString& sheet : {black, red, QString(), black}) {
+        for (const QString &sheet : {black, red, QString(), black}) {
             withSheet->setStyleSheet(sheet);
             SheetLook::apply(withLook, sheet);
             QApplication::processEvents();
@@ -155,9 +157,9 @@ private slots:
     {
         QFETCH(QString, sheet);
         Pair pair;
-        auto* withSheet = new QLabel(pair.sheetSide);
-        auto* withLook = new QLabel(pair.lookSide);
-        for (QLabel* l : {withSheet, withLook})
+        auto *withSheet = new QLabel(pair.sheetSide);
+        auto *withLook = new QLabel(pair.lookSide);
+        for (QLabel *l : {withSheet, withLook})
             place(l, QStringLiteral("Gateway"));
         SheetLook::apply(withLook, QStringLiteral("QLabel{font-size:20px;color:green}"));
         withSheet->setStyleSheet(sheet);
@@ -181,17 +183,17 @@ private slots:
         const QString unit = QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}");
         const QString value = QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:blue}");
         Pair pair;
-        auto* sheetContainer = new QWidget(pair.sheetSide);
-        auto* lookContainer = new QWidget(pair.lookSide);
+        auto *sheetContainer = new QWidget(pair.sheetSide);
+        auto *lookContainer = new QWidget(pair.lookSide);
         SheetLook::applyToChildren(lookContainer, unit);
-        auto* withSheet = new QLabel(sheetContainer);
-        auto* withLook = new QLabel(lookContainer);
-        for (QWidget* w : {sheetContainer, lookContainer})
+        auto *withSheet = new QLabel(sheetContainer);
+        auto *withLook = new QLabel(lookContainer);
+        for (QWidget *w : {sheetContainer, lookContainer})
             w->setGeometry(0, 0, 200, 60);
-        for (QLabel* l : {withSheet, withLook})
+        for (QLabel *l : {withSheet, withLook})
             place(l, QStringLiteral("N / A"));
         pair.show();
-        for (const QString& sheet : {value, QString(), value, QString()}) {
+        for (const QString &sheet : {value, QString(), value, QString()}) {
             withSheet->setStyleSheet(sheet);
             SheetLook::apply(withLook, sheet);
             withSheet->setEnabled(!sheet.isEmpty());
@@ -207,9 +209,9 @@ private slots:
     {
         const QString sheet = QStringLiteral("QComboBox{font-family:Segoe UI;font-size:12px;color:black}");
         Pair pair;
-        auto* withSheet = new QComboBox(pair.sheetSide);
+        auto *withSheet = new QComboBox(pair.sheetSide);
         SheetLook::applyToChildren(pair.lookSide, sheet);
-        auto* withLook = new QComboBox(pair.lookSide);
+        auto *withLook = new QComboBox(pair.lookSide);
         SheetLook::record(withLook, sheet);
         place(withSheet, QStringLiteral("Even"));
         place(withLook, QStringLiteral("Even"));
@@ -222,7 +224,7 @@ private slots:
         QCOMPARE(withLook->styleSheet(), sheet);
         QImage popups[2];
         int i = 0;
-        for (QComboBox* combo : {withSheet, withLook}) {
+        for (QComboBox *combo : {withSheet, withLook}) {
             combo->showPopup();
             QApplication::processEvents();
             popups[i++] = combo->view()->window()->grab().toImage();

@@ -118,7 +118,7 @@ void TestSmallWidgets::clickLabel()
     QCOMPARE(clicked.count(), 1);
 
     label.setOpacity(0.3f);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(label.graphicsEffect());
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(label.graphicsEffect());
     QVERIFY(effect);
     QCOMPARE(effect->opacity(), qreal(0.3f));
     label.setOpacity(1.0f); // installing again is harmless
@@ -184,9 +184,9 @@ void TestSmallWidgets::messageBoxForm()
     QCOMPARE(box.objectName(), QStringLiteral("ViewMsgBox"));
     QCOMPARE(box.windowTitle(), QStringLiteral("Warning"));
     QCOMPARE(box.size(), QSize(360, 180));
-    auto* message = box.findChild<QLabel*>("msg_label");
-    auto* icon = box.findChild<QLabel*>("icon_label");
-    auto* buttons = box.findChild<QDialogButtonBox*>("button_box");
+    auto *message = box.findChild<QLabel *>("msg_label");
+    auto *icon = box.findChild<QLabel *>("icon_label");
+    auto *buttons = box.findChild<QDialogButtonBox *>("button_box");
     QVERIFY(message && icon && buttons);
     QCOMPARE(message->text(), QStringLiteral("Detail Message Here!"));
     QCOMPARE(message->geometry(), QRect(140, 20, 180, 100));
@@ -215,7 +215,7 @@ void TestSmallWidgets::messageBoxAnswers()
     QFETCH(int, result);
     ViewMsgBox box(nullptr);
     box.setText(QStringLiteral("Are you sure you want to update?"));
-    auto* buttons = box.findChild<QDialogButtonBox*>("button_box");
+    auto *buttons = box.findChild<QDialogButtonBox *>("button_box");
     QTimer::singleShot(50, &box, [&] {
         QTest::mouseClick(buttons->button(QDialogButtonBox::StandardButton(button)), Qt::LeftButton);
     });

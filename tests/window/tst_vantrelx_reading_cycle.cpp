@@ -186,17 +186,26 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
     connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
     reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
-            [this](ViewOperation op, SortString, int ret) {
-                reports << int(op) * 100 + ret;
-                switch (op) {
-                case ViewRead: window->showReadResult(ret); break;
-                case ViewClear: window->showReadResult(ret); window->startPeriodicRead(); break;
-                case ViewReadEventLog: window->setEventReadDone(ret); break;
-                case ViewReadDualSourceLog: window->setDualReadDone(ret); break;
-                default: break;
-                }
-            });
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        switch (op) {
+        case ViewRead:
+            window->showReadResult(ret);
+            break;
+        case ViewClear:
+            window->showReadResult(ret);
+            window->startPeriodicRead();
+            break;
+        case ViewReadEventLog:
+            window->setEventReadDone(ret);
+            break;
+        case ViewReadDualSourceLog:
+            window->setDualReadDone(ret);
+            break;
+        default:
+            break;
+        }
+    });
     window->resize(1280, 800);
     window->show();
     QCOMPARE(window->initialize(result), 0);
@@ -285,7 +294,8 @@ void TestVantrelXReadingCycle::logCycle()
     const QString prefix = QString::fromLatin1(rtu ? "rtu-" : "tcp-");
     const QJsonObject reasons = parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
     const QJsonObject modes = parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
-    const QJsonObject directions = parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    const QJsonObject directions =
+        parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
 
     // ---- Event log: the latest ten records in one window.
     QVERIFY(sim->setRegisters(0x8CFD, {10}));
@@ -361,10 +371,12 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(openPage(QStringLiteral("Dual Source")));
     auto *statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
     QVERIFY(statusFrame);
-    QVERIFY(waitFor([&]() {
-        auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
-        return v && v->text() == QStringLiteral("12");
-    }, 5000));
+    QVERIFY(waitFor(
+        [&]() {
+            auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
+            return v && v->text() == QStringLiteral("12");
+        },
+        5000));
     mark = sim->requests().size();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
@@ -398,10 +410,12 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(sim->setRegisters(0x6D01, {60}));
     QVERIFY(openPage(QStringLiteral("Dual Source")));
     statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
-    QVERIFY(waitFor([&]() {
-        auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
-        return v && v->text() == QStringLiteral("60");
-    }, 5000));
+    QVERIFY(waitFor(
+        [&]() {
+            auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
+            return v && v->text() == QStringLiteral("60");
+        },
+        5000));
     QVERIFY(sim->delayOn(300, 3, 0x6D03));
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     seen.clear();
@@ -431,11 +445,28 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     if (QTest::currentTestFailed())
         return;
     CommonOrganizer *organizer = window->pageOrganizer();
-    const char *pages[] = {"Real-Time Metering", "High-Speed Metering", "Real-Time Energy", "Current Month TOU",
-                           "Prior Month TOU", "Dual Source", "THD", "Voltage Spectrum", "Current Spectrum",
-                           "Amplitude/Angle", "Sequence Components", "Phase Angles", "I/O Module 1 Reading",
-                           "I/O Module 2 Reading", "Max/Min", "SOE Log", "Alarm Log", "Event Log",
-                           "Data Log 1 Reading", "Data Log 2 Reading", "Data Log 3 Reading", "Data Log 4 Reading",
+    const char *pages[] = {"Real-Time Metering",
+                           "High-Speed Metering",
+                           "Real-Time Energy",
+                           "Current Month TOU",
+                           "Prior Month TOU",
+                           "Dual Source",
+                           "THD",
+                           "Voltage Spectrum",
+                           "Current Spectrum",
+                           "Amplitude/Angle",
+                           "Sequence Components",
+                           "Phase Angles",
+                           "I/O Module 1 Reading",
+                           "I/O Module 2 Reading",
+                           "Max/Min",
+                           "SOE Log",
+                           "Alarm Log",
+                           "Event Log",
+                           "Data Log 1 Reading",
+                           "Data Log 2 Reading",
+                           "Data Log 3 Reading",
+                           "Data Log 4 Reading",
                            "System Status"};
     for (const char *name : pages) {
         const QString page = QString::fromLatin1(name);
@@ -456,7 +487,8 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     const QJsonObject channelValue = parse.value("ALARM_1_VALUE").toObject();
     const QJsonObject channels = parse.value("ALARM_1_CHANNEL").toObject().value("intToStringTable").toObject();
     for (int n = 1; n <= 16; ++n)
-        QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1), {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
+        QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1),
+                                  {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
     QVERIFY(openPage(QStringLiteral("Alarm Log")));
     auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(alarms);
@@ -498,7 +530,8 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     QVERIFY(sim->setRegisters(0x410A, iLow));
     QVERIFY(sim->setRegisters(0x45A0, iHigh));
 
-    struct Chart {
+    struct Chart
+    {
         const char *page;
         int chart;
         float step;
@@ -519,10 +552,10 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     // Voltage parts in tenths, current parts in thousandths: positive VA 220 + 0j and
     // IA 3 + 4j, negative VA 0 + 10j.
     QVector<quint16> parts(12, 0);
-    parts[0] = 2200;                 // SEQ_POS_UA_R
-    parts[3] = 100;                  // SEQ_NEG_UA_I
-    parts[6] = 3000;                 // SEQ_POS_IA_R
-    parts[7] = 4000;                 // SEQ_POS_IA_I
+    parts[0] = 2200; // SEQ_POS_UA_R
+    parts[3] = 100;  // SEQ_NEG_UA_I
+    parts[6] = 3000; // SEQ_POS_IA_R
+    parts[7] = 4000; // SEQ_POS_IA_I
     QVERIFY(sim->setRegisters(0x4294, parts));
     QVERIFY(openPage(QStringLiteral("Sequence Components")));
     auto *frame = window->pageWidget()->findChild<PolarChartFrame *>();

@@ -146,7 +146,8 @@ void TestViewWindowCycle::cleanup()
 void TestViewWindowCycle::screenshot(const QString &name)
 {
     QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
-    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/meterwindow-") + name + QStringLiteral(".png"));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/meterwindow-") + name
+                        + QStringLiteral(".png"));
 }
 
 bool TestViewWindowCycle::openPage(const char *tree, const QString &text)
@@ -162,10 +163,7 @@ bool TestViewWindowCycle::openPage(const char *tree, const QString &text)
     return window->currentPageName() == text;
 }
 
-QVector<SimRequest> TestViewWindowCycle::requestsSince(int from) const
-{
-    return sim->requests().mid(from);
-}
+QVector<SimRequest> TestViewWindowCycle::requestsSince(int from) const { return sim->requests().mid(from); }
 
 void TestViewWindowCycle::workCycle_data()
 {
@@ -217,20 +215,33 @@ void TestViewWindowCycle::workCycle()
     window->setObjectName(key + QStringLiteral("_window"));
     connectViewWindowToWorker(window, worker.get());
     reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
-            [this](ViewOperation op, SortString, int ret) {
-                reports << int(op) * 100 + ret;
-                switch (op) {
-                case ViewRead:
-                case ViewSetTime: window->showReadResult(ret); break;
-                case ViewClear: window->showReadResult(ret); window->startPeriodicRead(); break;
-                case ViewReadDataLog: window->setDataLogReadDone(ret); break;
-                case ViewReadEventLog: window->setEventReadDone(ret); break;
-                case ViewReadDualSourceLog: window->setDualReadDone(ret); break;
-                case ViewUpdate: window->showUpdateResult(ret); break;
-                default: break;
-                }
-            });
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        switch (op) {
+        case ViewRead:
+        case ViewSetTime:
+            window->showReadResult(ret);
+            break;
+        case ViewClear:
+            window->showReadResult(ret);
+            window->startPeriodicRead();
+            break;
+        case ViewReadDataLog:
+            window->setDataLogReadDone(ret);
+            break;
+        case ViewReadEventLog:
+            window->setEventReadDone(ret);
+            break;
+        case ViewReadDualSourceLog:
+            window->setDualReadDone(ret);
+            break;
+        case ViewUpdate:
+            window->showUpdateResult(ret);
+            break;
+        default:
+            break;
+        }
+    });
     window->resize(1280, 720);
     window->show();
     QSignalSpy modes(window, &ViewWindow::meterModeSig);
@@ -243,8 +254,8 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(!modes.isEmpty());
     CommonOrganizer *organizer = window->pageOrganizer();
     QVector<SimRequest> expected;
-    for (const char *page : {"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3",
-                                "Data Log 4", "Real-Time Metering"}) {
+    for (const char *page : {"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4",
+                             "Real-Time Metering"}) {
         for (const PageReadInfo &b : organizer->getPageInfo(QString::fromLatin1(page)).readBlocks)
             expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
     }
@@ -253,10 +264,12 @@ void TestViewWindowCycle::workCycle()
     auto *readingTree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
     QVERIFY(readingTree && readingTree->model()->rowCount() == 4);
     // The page is built and filled once its read's result has come back.
-    QVERIFY(waitFor([&]() {
-        auto *value = window->findChild<QLabel *>(QStringLiteral("value"));
-        return value && !value->text().isEmpty();
-    }, 10000));
+    QVERIFY(waitFor(
+        [&]() {
+            auto *value = window->findChild<QLabel *>(QStringLiteral("value"));
+            return value && !value->text().isEmpty();
+        },
+        10000));
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("real-time-metering"));
 
     // The reading page is read again at the scan rate.
@@ -461,11 +474,10 @@ void TestViewWindowCycle::meterWithoutPageModel()
     window->prepare();
     window->setObjectName(key + QStringLiteral("_window"));
     connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window,
-            [this](ViewOperation op, SortString, int ret) {
-                if (op == ViewRead)
-                    window->showReadResult(ret);
-            });
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        if (op == ViewRead)
+            window->showReadResult(ret);
+    });
     QCOMPARE(window->initialize(result), 0);
     QVERIFY(window->isInitialized());
 }

@@ -37,8 +37,8 @@ void TestViewWindowRules::clockText_data()
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("text");
     QTest::newRow("tuesday") << QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)) << "000207e800030005000e00070009";
-    QTest::newRow("custom default, a saturday") << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0))
-                                                << "000607d000010001000000000000";
+    QTest::newRow("custom default, a saturday")
+        << QDateTime(QDate(2000, 1, 1), QTime(0, 0, 0)) << "000607d000010001000000000000";
     QTest::newRow("sunday") << QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59)) << "000007e80003000a0017003b003b";
 }
 
@@ -107,8 +107,12 @@ void TestViewWindowRules::exportNameKeepsPeerDataInFolder_data()
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "E015-77" << "Max/Min" << "/x/Export/E015-77_Max_Min_1700000000";
-    QTest::newRow("slashes") << "../../etc/x" << "Data Log 1 Reading" << "/x/Export/.._.._etc_x_Data Log 1 Reading_1700000000";
+    QTest::newRow("plain") << "E015-77"
+                           << "Max/Min"
+                           << "/x/Export/E015-77_Max_Min_1700000000";
+    QTest::newRow("slashes") << "../../etc/x"
+                             << "Data Log 1 Reading"
+                             << "/x/Export/.._.._etc_x_Data Log 1 Reading_1700000000";
     QTest::newRow("backslash and controls") << QString::fromUtf8("a\\b\nc\td") + QChar(0) << "P"
                                             << "/x/Export/a_b_c_d__P_1700000000";
 }
@@ -130,8 +134,13 @@ void TestViewWindowRules::logCaptions()
     const LogParameterList one = ViewWindow::logCaptions(chosen, units, false);
     QCOMPARE(one, (LogParameterList{{10, "U [V]"}, {11, "Count"}}));
     const LogParameterList four = ViewWindow::logCaptions(chosen, units, true);
-    QCOMPARE(four, (LogParameterList{{10, "U (Avg) [V]"}, {11, "Count (Avg) "}, {10, "U (Max) [V]"},
-                                     {11, "Count (Max) "}, {10, "U (Min) [V]"}, {11, "Count (Min) "}}));
+    QCOMPARE(four,
+             (LogParameterList{{10, "U (Avg) [V]"},
+                               {11, "Count (Avg) "},
+                               {10, "U (Max) [V]"},
+                               {11, "Count (Max) "},
+                               {10, "U (Min) [V]"},
+                               {11, "Count (Min) "}}));
 }
 
 void TestViewWindowRules::toggleValue_data()
@@ -205,7 +214,7 @@ void TestViewWindowRules::csvFailures()
     QTemporaryDir dir;
     QCOMPARE(generator.generate(dir.filePath("missing/t.csv"), {"A"}, {}), 1);
     QCOMPARE(generator.generate(dir.path(), {"A"}, {}), 1); // a folder
-    if (QFile::exists(QStringLiteral("/dev/full"))) // a full disk is never a saved file
+    if (QFile::exists(QStringLiteral("/dev/full")))         // a full disk is never a saved file
         QCOMPARE(generator.generate(QStringLiteral("/dev/full"), {"A", "B"}, {{"1", "2"}}), 1);
 }
 

@@ -66,9 +66,9 @@ void TestVantrelMPages::sharedModelCheck()
     const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, baseFirmware);
     PageModelCheckRules rules;
     // The command buttons write a command and show no read value.
-    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR, K::TOU_VALLEY_CLEAR,
-                       K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR, K::DUAL_LOG_CLEAR,
-                       K::MAXMIN_CLEAR, K::ALARM_CLEAR, K::EVENT_CLEAR};
+    rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
+                       K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
+                       K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
     // The independent-wiring tables key their empty cells by registers they do not read.
     rules.unreadKinds.insert(ItemKind::NoWidget);
     rules.keyName = keyName;
@@ -134,7 +134,8 @@ void TestVantrelMPages::pageFigures_data()
         {"Voltage Spectrum", 8, 6, 186, "V1_HR_2_3S", "V3_HR_63_3S"},
     };
     for (const Row &r : rows)
-        QTest::newRow(r.page) << r.kind << r.blocks << r.ids << QString::fromLatin1(r.first) << QString::fromLatin1(r.last);
+        QTest::newRow(r.page) << r.kind << r.blocks << r.ids << QString::fromLatin1(r.first)
+                              << QString::fromLatin1(r.last);
 }
 
 void TestVantrelMPages::pageFigures()
@@ -160,9 +161,9 @@ void TestVantrelMPages::totals()
     if (qEnvironmentVariableIsSet("QV_PRINT_FIGURES")) {
         for (const QString &page : m_organizer.pageNames()) {
             const QVector<int> v = m_organizer.getPageEnumVec(page);
-            qInfo("        {\"%s\", %d, %d, %d, \"%s\", \"%s\"},", qPrintable(page), m_organizer.getPageInfo(page).pageKind,
-                  int(m_organizer.getPageInfo(page).readBlocks.size()), int(v.size()),
-                  qPrintable(keyName(v.value(0))), qPrintable(keyName(v.value(v.size() - 1))));
+            qInfo("        {\"%s\", %d, %d, %d, \"%s\", \"%s\"},", qPrintable(page),
+                  m_organizer.getPageInfo(page).pageKind, int(m_organizer.getPageInfo(page).readBlocks.size()),
+                  int(v.size()), qPrintable(keyName(v.value(0))), qPrintable(keyName(v.value(v.size() - 1))));
         }
     }
     QCOMPARE(m_organizer.pageNames().size(), 42);
@@ -251,11 +252,30 @@ void TestVantrelMPages::pagesAlikeWithVantrelX()
     // The pages the two families have alike are the VantrelX records themselves.
     VantrelXV3Organizer vantrelX;
     vantrelX.organize(QStringLiteral("6.06"));
-    const QStringList alike{"I/O Module 1", "I/O Module 2", "Alarm", "Net Module", "Daylight Saving Time", "TOU",
-                            "Device Information", "High-Speed Metering", "THD", "System Status", "Current Month TOU", "Prior Month TOU",
-                            "Amplitude/Angle", "Max/Min", "SOE Log", "Alarm Log", "Event Log", "Dual Source",
-                            "Voltage Spectrum", "Current Spectrum", "Sequence Components", "Phase Angles",
-                            "Data Log 1 Reading", "Data Log 4 Reading"};
+    const QStringList alike{"I/O Module 1",
+                            "I/O Module 2",
+                            "Alarm",
+                            "Net Module",
+                            "Daylight Saving Time",
+                            "TOU",
+                            "Device Information",
+                            "High-Speed Metering",
+                            "THD",
+                            "System Status",
+                            "Current Month TOU",
+                            "Prior Month TOU",
+                            "Amplitude/Angle",
+                            "Max/Min",
+                            "SOE Log",
+                            "Alarm Log",
+                            "Event Log",
+                            "Dual Source",
+                            "Voltage Spectrum",
+                            "Current Spectrum",
+                            "Sequence Components",
+                            "Phase Angles",
+                            "Data Log 1 Reading",
+                            "Data Log 4 Reading"};
     for (const QString &page : alike) {
         PageRecord m = m_organizer.pageRecord(page);
         PageRecord x = vantrelX.pageRecord(page);
@@ -281,7 +301,8 @@ void TestVantrelMPages::everyItemHasParseProperties()
         if (kind == PageKind::SettingPara || kind == PageKind::SettingDataLog)
             continue; // selection registers: no captions of their own
         for (const PageItem &item : pageModelItems(m_organizer.pageRecord(page))) {
-            if (item.registerId != 0 && item.definition.itemKind != ItemKind::NoWidget && item.definition.properties.isEmpty())
+            if (item.registerId != 0 && item.definition.itemKind != ItemKind::NoWidget
+                && item.definition.properties.isEmpty())
                 missing << page + ": " + keyName(item.registerId);
         }
     }

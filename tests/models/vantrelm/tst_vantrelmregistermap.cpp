@@ -28,10 +28,7 @@ RegisterMap effectiveMap(const QString &firmware)
     return meter.registerMap();
 }
 
-int idOf(const QString &key)
-{
-    return RegisterKeys::id(vantrelM, key);
-}
+int idOf(const QString &key) { return RegisterKeys::id(vantrelM, key); }
 
 int count(const RegisterMap &map, std::function<bool(const RegisterDefinition &)> pred)
 {
@@ -215,14 +212,17 @@ void TestVantrelMRegisterMap::functionCodeCounts()
 {
     const RegisterMap &map = vantrelMV4RegisterMap;
     auto pair = [&](int r, int w) {
-        return count(map, [&](const RegisterDefinition &d) { return d.readFunctionCode == r && d.writeFunctionCode == w; });
+        return count(map,
+                     [&](const RegisterDefinition &d) { return d.readFunctionCode == r && d.writeFunctionCode == w; });
     };
     QCOMPARE(pair(3, 0), 2315);
     QCOMPARE(pair(3, 16), 1521);
     QCOMPARE(pair(2, 0), 28);
     QCOMPARE(pair(1, 5), 16);
     auto read = [&](int r) { return count(map, [&](const RegisterDefinition &d) { return d.readFunctionCode == r; }); };
-    auto write = [&](int w) { return count(map, [&](const RegisterDefinition &d) { return d.writeFunctionCode == w; }); };
+    auto write = [&](int w) {
+        return count(map, [&](const RegisterDefinition &d) { return d.writeFunctionCode == w; });
+    };
     QCOMPARE(read(3), 3836);
     QCOMPARE(read(2), 28);
     QCOMPARE(read(1), 16);
@@ -235,11 +235,10 @@ void TestVantrelMRegisterMap::typeCounts_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("entries");
-    const int rows[][2] = {{0, 28},   {1, 1173}, {2, 2},   {3, 78},   {7, 63},   {8, 4},   {9, 7},
-                           {11, 36},  {12, 675}, {13, 476}, {14, 369}, {17, 1},  {18, 261}, {19, 6},
-                           {20, 6},   {22, 5},   {23, 80}, {24, 2},   {25, 42},  {26, 198}, {27, 1},
-                           {28, 1},   {29, 53},  {30, 36}, {31, 10},  {32, 21},  {33, 1},  {34, 167},
-                           {35, 14},  {36, 64},  {6, 0}};
+    const int rows[][2] = {{0, 28},   {1, 1173}, {2, 2},    {3, 78},   {7, 63},   {8, 4},   {9, 7},   {11, 36},
+                           {12, 675}, {13, 476}, {14, 369}, {17, 1},   {18, 261}, {19, 6},  {20, 6},  {22, 5},
+                           {23, 80},  {24, 2},   {25, 42},  {26, 198}, {27, 1},   {28, 1},  {29, 53}, {30, 36},
+                           {31, 10},  {32, 21},  {33, 1},   {34, 167}, {35, 14},  {36, 64}, {6, 0}};
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QStringLiteral("type %1").arg(r[0]))) << r[0] << r[1];
 }
@@ -255,8 +254,8 @@ void TestVantrelMRegisterMap::registerCounts_data()
 {
     QTest::addColumn<int>("regs");
     QTest::addColumn<int>("entries");
-    const int rows[][2] = {{1, 2937}, {2, 715}, {3, 22}, {4, 95},  {5, 1},  {6, 53},   {7, 42},  {15, 1},
-                           {16, 4},   {32, 1},  {33, 1}, {40, 1},  {80, 1}, {85, 1},   {116, 3}, {123, 2}};
+    const int rows[][2] = {{1, 2937}, {2, 715}, {3, 22}, {4, 95}, {5, 1},  {6, 53}, {7, 42},  {15, 1},
+                           {16, 4},   {32, 1},  {33, 1}, {40, 1}, {80, 1}, {85, 1}, {116, 3}, {123, 2}};
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QStringLiteral("%1 registers").arg(r[0]))) << r[0] << r[1];
 }
@@ -275,24 +274,44 @@ void TestVantrelMRegisterMap::areaCounts_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("entries");
-    struct Row { const char *name; int from, to, type, entries; };
+    struct Row
+    {
+        const char *name;
+        int from, to, type, entries;
+    };
     const Row rows[] = {
-        {"settings type 1", 115, 424, 1, 133},   {"settings type 11", 115, 424, 11, 32},
-        {"settings type 14", 115, 424, 14, 1},   {"settings type 22", 115, 424, 22, 5},
-        {"settings type 0", 115, 424, 0, 6},     {"settings type 34", 115, 424, 34, 116},
-        {"settings type 35", 115, 424, 35, 14},  {"settings type 36", 115, 424, 36, 3},
-        {"logs type 1", 425, 938, 1, 469},       {"logs type 32", 425, 938, 32, 16},
-        {"logs type 36", 425, 938, 36, 29},      {"metering type 3", 1551, 1932, 3, 70},
-        {"metering type 7", 1551, 1932, 7, 63},  {"metering type 8", 1551, 1932, 8, 4},
-        {"metering type 9", 1551, 1932, 9, 7},   {"metering type 0", 1551, 1932, 0, 7},
-        {"metering type 12", 1551, 1932, 12, 20}, {"metering type 13", 1551, 1932, 13, 2},
-        {"metering type 14", 1551, 1932, 14, 84}, {"metering type 18", 1551, 1932, 18, 125},
-        {"identity and basic settings", 0, 114, -1, 115}, {"settings", 115, 424, -1, 310},
-        {"custom read and logs", 425, 938, -1, 514},      {"DST and TOU", 939, 1539, -1, 601},
-        {"clock and status", 1540, 1550, -1, 11},         {"metering", 1551, 1932, -1, 382},
-        {"TOU readings", 1933, 2112, -1, 180},            {"THD and ratios", 2113, 2579, -1, 467},
-        {"amplitudes and angles", 2580, 3447, -1, 868},   {"dual, sequence, I/O", 3448, 3613, -1, 166},
-        {"max/min", 3614, 3873, -1, 106},                 {"SOE, alarm, event", 3874, 4033, -1, 160},
+        {"settings type 1", 115, 424, 1, 133},
+        {"settings type 11", 115, 424, 11, 32},
+        {"settings type 14", 115, 424, 14, 1},
+        {"settings type 22", 115, 424, 22, 5},
+        {"settings type 0", 115, 424, 0, 6},
+        {"settings type 34", 115, 424, 34, 116},
+        {"settings type 35", 115, 424, 35, 14},
+        {"settings type 36", 115, 424, 36, 3},
+        {"logs type 1", 425, 938, 1, 469},
+        {"logs type 32", 425, 938, 32, 16},
+        {"logs type 36", 425, 938, 36, 29},
+        {"metering type 3", 1551, 1932, 3, 70},
+        {"metering type 7", 1551, 1932, 7, 63},
+        {"metering type 8", 1551, 1932, 8, 4},
+        {"metering type 9", 1551, 1932, 9, 7},
+        {"metering type 0", 1551, 1932, 0, 7},
+        {"metering type 12", 1551, 1932, 12, 20},
+        {"metering type 13", 1551, 1932, 13, 2},
+        {"metering type 14", 1551, 1932, 14, 84},
+        {"metering type 18", 1551, 1932, 18, 125},
+        {"identity and basic settings", 0, 114, -1, 115},
+        {"settings", 115, 424, -1, 310},
+        {"custom read and logs", 425, 938, -1, 514},
+        {"DST and TOU", 939, 1539, -1, 601},
+        {"clock and status", 1540, 1550, -1, 11},
+        {"metering", 1551, 1932, -1, 382},
+        {"TOU readings", 1933, 2112, -1, 180},
+        {"THD and ratios", 2113, 2579, -1, 467},
+        {"amplitudes and angles", 2580, 3447, -1, 868},
+        {"dual, sequence, I/O", 3448, 3613, -1, 166},
+        {"max/min", 3614, 3873, -1, 106},
+        {"SOE, alarm, event", 3874, 4033, -1, 160},
     };
     for (const Row &r : rows)
         QTest::newRow(r.name) << r.from << r.to << r.type << r.entries;
@@ -305,7 +324,8 @@ void TestVantrelMRegisterMap::areaCounts()
     QFETCH(int, type);
     QFETCH(int, entries);
     int n = 0;
-    for (auto it = vantrelMV4RegisterMap.lowerBound(from); it != vantrelMV4RegisterMap.constEnd() && it.key() <= to; ++it)
+    for (auto it = vantrelMV4RegisterMap.lowerBound(from); it != vantrelMV4RegisterMap.constEnd() && it.key() <= to;
+         ++it)
         n += (type < 0 || it.value().dataType == type) ? 1 : 0;
     QCOMPARE(n, entries);
 }
@@ -347,7 +367,11 @@ void TestVantrelMRegisterMap::definitions_data()
     QTest::addColumn<int>("read");
     QTest::addColumn<int>("write");
     QTest::addColumn<int>("type");
-    struct Row { const char *key; int id, address, regs, read, write, type; };
+    struct Row
+    {
+        const char *key;
+        int id, address, regs, read, write, type;
+    };
     const Row rows[] = {
         {"MODEL_INITIAL", 13, 0xF000, 2, 3, 0, 0},
         {"FIRMWARE_VERSION", 10, 0xF004, 2, 3, 0, 0},
@@ -435,7 +459,7 @@ void TestVantrelMRegisterMap::layoutFormulas()
 {
     const RegisterMap &map = vantrelMV4RegisterMap;
     // Harmonic ratios: channel n (V1, V2, V3, I1, I2, I3, IN) harmonic h at id 2146 + 62n + h - 2.
-    const char *ratioKeys[] = {"V1_HR_%1_3S", "V2_HR_%1_3S", "V3_HR_%1_3S", "I1_HR_%1_3S",
+    const char *ratioKeys[] = {"V1_HR_%1_3S", "V2_HR_%1_3S", "V3_HR_%1_3S",    "I1_HR_%1_3S",
                                "I2_HR_%1_3S", "I3_HR_%1_3S", "IN_HR_%1_IIC_3S"};
     for (int n = 0; n < 7; ++n)
         for (int h = 2; h <= 63; ++h) {
@@ -480,7 +504,8 @@ void TestVantrelMRegisterMap::layoutFormulas()
     for (int j = 0; j < 12; ++j)
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             const RegisterDefinition &d = it.value();
-            if (d.readFunctionCode == 3 && d.address >= 0x6E00 + 62 * j && d.address + d.count <= 0x6E00 + 62 * (j + 1)) {
+            if (d.readFunctionCode == 3 && d.address >= 0x6E00 + 62 * j
+                && d.address + d.count <= 0x6E00 + 62 * (j + 1)) {
                 QVERIFY(!covered.contains(it.key()));
                 covered.insert(it.key());
             }
@@ -502,7 +527,8 @@ void TestVantrelMRegisterMap::maxMinMoveFrom615()
         QCOMPARE(before.value(v).count, 1);
         QCOMPARE(before.value(v + 1).address, before.value(v).address + 1);
         int expected = 3;
-        if ((v >= 3632 && v <= 3636) || (v >= 3642 && v <= 3646) || (v >= 3688 && v <= 3692) || (v >= 3698 && v <= 3702))
+        if ((v >= 3632 && v <= 3636) || (v >= 3642 && v <= 3646) || (v >= 3688 && v <= 3692)
+            || (v >= 3698 && v <= 3702))
             expected = 7;
         else if ((v >= 3648 && v <= 3650) || (v >= 3704 && v <= 3706))
             expected = 8;

@@ -39,46 +39,70 @@ const WrittenClass demand{"Demand", {{K::P_DMD_1S, 3, 0x4042, 2, 2}, {K::IA_DMD_
 const WrittenClass demandFloat{"Demand (float)", demand.runs};
 const WrittenClass demandInt{"Demand (int)", {{K::P_DMD_INT_100MS, 6, 0x3221, 1, 1}}};
 const WrittenClass energy{"Energy", {{K::EP_IMP_1S, 8, 0x4048, 2, 2}, {K::EPA_IMP_1S, 12, 0x4620, 2, 2}}};
-const WrittenClass thd{"THD", {
-    {K::THD_V1_3S, 8, 0x405A, 1, 1},
-    {K::THD_V1_ODD_3S, 2, 0x4080, 1, 1}, {K::THD_V1_THFF_3S, 1, 0x4082, 1, 1}, {K::THD_V1_FACT_3S, 1, 0x4083, 1, 1},
-    {K::THD_V2_ODD_3S, 2, 0x40A2, 1, 1}, {K::THD_V2_THFF_3S, 1, 0x40A4, 1, 1}, {K::THD_V2_FACT_3S, 1, 0x40A5, 1, 1},
-    {K::THD_V3_ODD_3S, 2, 0x40C4, 1, 1}, {K::THD_V3_THFF_3S, 1, 0x40C6, 1, 1}, {K::THD_V3_FACT_3S, 1, 0x40C7, 1, 1},
-    {K::THD_I1_ODD_3S, 3, 0x40E6, 1, 1}, {K::THD_I2_ODD_3S, 3, 0x4107, 1, 1}, {K::THD_I3_ODD_3S, 3, 0x4128, 1, 1}}};
-const WrittenClass harmonicV1{"Harmonic Volts AN/AB", {{K::V1_HR_2_3S, 30, 0x4062, 1, 1}, {K::V1_HR_32_3S, 32, 0x4500, 1, 1}}};
-const WrittenClass harmonicV2{"Harmonic Volts BN/CA", {{K::V2_HR_2_3S, 30, 0x4084, 1, 1}, {K::V2_HR_32_3S, 32, 0x4520, 1, 1}}};
-const WrittenClass harmonicV3{"Harmonic Volts CN/BC", {{K::V3_HR_2_3S, 30, 0x40A6, 1, 1}, {K::V3_HR_32_3S, 32, 0x4540, 1, 1}}};
+const WrittenClass thd{"THD",
+                       {{K::THD_V1_3S, 8, 0x405A, 1, 1},
+                        {K::THD_V1_ODD_3S, 2, 0x4080, 1, 1},
+                        {K::THD_V1_THFF_3S, 1, 0x4082, 1, 1},
+                        {K::THD_V1_FACT_3S, 1, 0x4083, 1, 1},
+                        {K::THD_V2_ODD_3S, 2, 0x40A2, 1, 1},
+                        {K::THD_V2_THFF_3S, 1, 0x40A4, 1, 1},
+                        {K::THD_V2_FACT_3S, 1, 0x40A5, 1, 1},
+                        {K::THD_V3_ODD_3S, 2, 0x40C4, 1, 1},
+                        {K::THD_V3_THFF_3S, 1, 0x40C6, 1, 1},
+                        {K::THD_V3_FACT_3S, 1, 0x40C7, 1, 1},
+                        {K::THD_I1_ODD_3S, 3, 0x40E6, 1, 1},
+                        {K::THD_I2_ODD_3S, 3, 0x4107, 1, 1},
+                        {K::THD_I3_ODD_3S, 3, 0x4128, 1, 1}}};
+const WrittenClass harmonicV1{"Harmonic Volts AN/AB",
+                              {{K::V1_HR_2_3S, 30, 0x4062, 1, 1}, {K::V1_HR_32_3S, 32, 0x4500, 1, 1}}};
+const WrittenClass harmonicV2{"Harmonic Volts BN/CA",
+                              {{K::V2_HR_2_3S, 30, 0x4084, 1, 1}, {K::V2_HR_32_3S, 32, 0x4520, 1, 1}}};
+const WrittenClass harmonicV3{"Harmonic Volts CN/BC",
+                              {{K::V3_HR_2_3S, 30, 0x40A6, 1, 1}, {K::V3_HR_32_3S, 32, 0x4540, 1, 1}}};
 const WrittenClass harmonicI1{"Harmonic I A", {{K::I1_HR_2_3S, 30, 0x40C8, 1, 1}, {K::I1_HR_32_3S, 32, 0x4560, 1, 1}}};
 const WrittenClass harmonicI2{"Harmonic I B", {{K::I2_HR_2_3S, 30, 0x40E9, 1, 1}, {K::I2_HR_32_3S, 32, 0x4580, 1, 1}}};
 const WrittenClass harmonicI3{"Harmonic I C", {{K::I3_HR_2_3S, 30, 0x410A, 1, 1}, {K::I3_HR_32_3S, 32, 0x45A0, 1, 1}}};
 const WrittenClass sequence{"Sequence Component", {{K::SEQ_POS_UA_R, 12, 0x4294, 1, 1}}};
 const WrittenClass angles{"Phase Angles", {{K::PA_AN_V_BN, 9, 0x42A0, 1, 1}}};
-const WrittenClass diCounter{"DI Counter", {{K::IO11_DI1_COUNT, 6, 0x4349, 2, 2}, {K::IO21_DI1_COUNT, 4, 0x4355, 2, 2},
-    {K::IO31_DI1_COUNT, 4, 0x435D, 2, 2}, {K::IO12_DI1_COUNT, 6, 0x4365, 2, 2}, {K::IO22_DI1_COUNT, 4, 0x4371, 2, 2},
-    {K::IO32_DI1_COUNT, 4, 0x4379, 2, 2}}};
-const WrittenClass aoAiRaw{"AO/AI Raw Value", {{K::IO21_AO1_SIM, 2, 0x4381, 1, 1}, {K::IO22_AO1_SIM, 2, 0x4383, 1, 1},
-    {K::IO31_AI1_SIM, 2, 0x4385, 1, 1}, {K::IO32_AI1_SIM, 2, 0x4387, 1, 1}}};
-const WrittenClass aoAi{"AO/AI Value", {{K::IO21_AO1_REAL, 2, 0x4389, 2, 2}, {K::IO22_AO1_REAL, 2, 0x438D, 2, 2},
-    {K::IO31_AI1_REAL, 2, 0x4391, 2, 2}, {K::IO32_AI1_REAL, 2, 0x4395, 2, 2}}};
-const WrittenClass dualSource{"Dual Source", {{K::GRID_ENERGY1, 1, 0x4930, 2, 2}, {K::GEN_ENERGY1, 1, 0x4932, 2, 2},
-    {K::GRID_ENERGY2, 1, 0x4934, 2, 2}, {K::GEN_ENERGY2, 1, 0x4936, 2, 2}, {K::GRID_ENERGY3, 1, 0x4938, 2, 2},
-    {K::GEN_ENERGY3, 1, 0x493A, 2, 2}}};
+const WrittenClass diCounter{"DI Counter",
+                             {{K::IO11_DI1_COUNT, 6, 0x4349, 2, 2},
+                              {K::IO21_DI1_COUNT, 4, 0x4355, 2, 2},
+                              {K::IO31_DI1_COUNT, 4, 0x435D, 2, 2},
+                              {K::IO12_DI1_COUNT, 6, 0x4365, 2, 2},
+                              {K::IO22_DI1_COUNT, 4, 0x4371, 2, 2},
+                              {K::IO32_DI1_COUNT, 4, 0x4379, 2, 2}}};
+const WrittenClass aoAiRaw{"AO/AI Raw Value",
+                           {{K::IO21_AO1_SIM, 2, 0x4381, 1, 1},
+                            {K::IO22_AO1_SIM, 2, 0x4383, 1, 1},
+                            {K::IO31_AI1_SIM, 2, 0x4385, 1, 1},
+                            {K::IO32_AI1_SIM, 2, 0x4387, 1, 1}}};
+const WrittenClass aoAi{"AO/AI Value",
+                        {{K::IO21_AO1_REAL, 2, 0x4389, 2, 2},
+                         {K::IO22_AO1_REAL, 2, 0x438D, 2, 2},
+                         {K::IO31_AI1_REAL, 2, 0x4391, 2, 2},
+                         {K::IO32_AI1_REAL, 2, 0x4395, 2, 2}}};
+const WrittenClass dualSource{"Dual Source",
+                              {{K::GRID_ENERGY1, 1, 0x4930, 2, 2},
+                               {K::GEN_ENERGY1, 1, 0x4932, 2, 2},
+                               {K::GRID_ENERGY2, 1, 0x4934, 2, 2},
+                               {K::GEN_ENERGY2, 1, 0x4936, 2, 2},
+                               {K::GRID_ENERGY3, 1, 0x4938, 2, 2},
+                               {K::GEN_ENERGY3, 1, 0x493A, 2, 2}}};
 const WrittenClass iicMetering{"Independent Input Channel Metering", {{K::IN_IIC_1S, 32, 0x2600, 2, 2}}};
 const WrittenClass iicMeteringFloat{"Independent Input Channel Metering (float)", iicMetering.runs};
 const WrittenClass iicMeteringInt{"Independent Input Channel Metering (int)", {{K::IN_IIC_INT_1S, 32, 0x2400, 1, 1}}};
 const WrittenClass iicEnergy{"Independent Input Channel Energy", {{K::EPN_IMP_IIC_1S, 35, 0x2500, 2, 2}}};
-const WrittenClass iicInThd{"Independent Input Channel I N THD", {{K::THD_IN_IIC_3S, 1, 0x5220, 1, 1},
-    {K::THD_IN_ODD_IIC_3S, 3, 0x523F, 1, 1}}};
-const WrittenClass iicHarmonicIn{"Independent Input Channel Harmonic I N", {{K::IN_HR_2_IIC_3S, 30, 0x5221, 1, 1},
-    {K::IN_HR_32_IIC_3S, 32, 0x5242, 1, 1}}};
+const WrittenClass iicInThd{"Independent Input Channel I N THD",
+                            {{K::THD_IN_IIC_3S, 1, 0x5220, 1, 1}, {K::THD_IN_ODD_IIC_3S, 3, 0x523F, 1, 1}}};
+const WrittenClass iicHarmonicIn{"Independent Input Channel Harmonic I N",
+                                 {{K::IN_HR_2_IIC_3S, 30, 0x5221, 1, 1}, {K::IN_HR_32_IIC_3S, 32, 0x5242, 1, 1}}};
 
 // The written tables exchange the start addresses of each THFF/FACT pair
 // against the register map; the catalogue follows the map, so that a chosen
 // THFF is logged, captioned and decoded as THFF.
 const QMap<int, int> mapAddressOfSwapped{
-    {K::THD_V1_THFF_3S, 0x4083}, {K::THD_V1_FACT_3S, 0x4082},
-    {K::THD_V2_THFF_3S, 0x40A5}, {K::THD_V2_FACT_3S, 0x40A4},
-    {K::THD_V3_THFF_3S, 0x40C7}, {K::THD_V3_FACT_3S, 0x40C6},
+    {K::THD_V1_THFF_3S, 0x4083}, {K::THD_V1_FACT_3S, 0x4082}, {K::THD_V2_THFF_3S, 0x40A5},
+    {K::THD_V2_FACT_3S, 0x40A4}, {K::THD_V3_THFF_3S, 0x40C7}, {K::THD_V3_FACT_3S, 0x40C6},
 };
 
 QVector<ParaCatalogueClass> expected(const QVector<WrittenClass> &classes, const ItemPropertyMap &properties)
@@ -134,14 +158,22 @@ QString diff(const QVector<ParaCatalogueClass> &actual, const QVector<ParaCatalo
         if (a.className != w.className)
             return QStringLiteral("class %1 is \"%2\", expected \"%3\"").arg(c).arg(a.className, w.className);
         if (a.entries.size() != w.entries.size())
-            return QStringLiteral("\"%1\" has %2 entries, expected %3").arg(a.className).arg(a.entries.size()).arg(w.entries.size());
+            return QStringLiteral("\"%1\" has %2 entries, expected %3")
+                .arg(a.className)
+                .arg(a.entries.size())
+                .arg(w.entries.size());
         for (int e = 0; e < a.entries.size(); ++e) {
             const ParaCatalogueEntry &x = a.entries.at(e), &y = w.entries.at(e);
             if (x != y)
                 return QStringLiteral("\"%1\" entry %2: %3 0x%4/%5, expected %6 0x%7/%8")
-                    .arg(a.className).arg(e)
-                    .arg(QString::fromLatin1(keys.valueToKey(x.registerId))).arg(x.startAddress, 0, 16).arg(x.width)
-                    .arg(QString::fromLatin1(keys.valueToKey(y.registerId))).arg(y.startAddress, 0, 16).arg(y.width);
+                    .arg(a.className)
+                    .arg(e)
+                    .arg(QString::fromLatin1(keys.valueToKey(x.registerId)))
+                    .arg(x.startAddress, 0, 16)
+                    .arg(x.width)
+                    .arg(QString::fromLatin1(keys.valueToKey(y.registerId)))
+                    .arg(y.startAddress, 0, 16)
+                    .arg(y.width);
         }
     }
     return QString();
@@ -188,16 +220,19 @@ void TestVantrelXCatalogue::catalogues_data()
     QTest::addColumn<int>("classes");
     QTest::addColumn<int>("entries");
 
-    const QVector<WrittenClass> customRead{rtmFloat, rtmInt, demandFloat, demandInt, energy, thd, sequence, angles,
-                                           diCounter, aoAiRaw, aoAi};
-    const QVector<WrittenClass> dataLog{rtm, demand, energy, thd, harmonicV1, harmonicV2, harmonicV3, harmonicI1,
-                                        harmonicI2, harmonicI3, sequence, angles, diCounter, aoAiRaw, aoAi};
-    const QVector<WrittenClass> dataLog4{rtm32, thd, harmonicV1, harmonicV2, harmonicV3, harmonicI1, harmonicI2,
-                                         harmonicI3, sequence, angles, aoAiRaw, aoAi};
-    const QVector<WrittenClass> dataLog4M{rtm32, thd, harmonicV1, harmonicV2, harmonicV3, harmonicI1, harmonicI2,
-                                          harmonicI3, sequence, angles, aoAi};
-    const QVector<WrittenClass> customRead615 = customRead + QVector<WrittenClass>{iicMeteringFloat, iicMeteringInt, iicEnergy, iicInThd};
-    const QVector<WrittenClass> dataLog615 = dataLog + QVector<WrittenClass>{dualSource, iicMetering, iicEnergy, iicInThd, iicHarmonicIn};
+    const QVector<WrittenClass> customRead{rtmFloat, rtmInt, demandFloat, demandInt, energy, thd,
+                                           sequence, angles, diCounter,   aoAiRaw,   aoAi};
+    const QVector<WrittenClass> dataLog{rtm,        demand,     energy,     thd,        harmonicV1,
+                                        harmonicV2, harmonicV3, harmonicI1, harmonicI2, harmonicI3,
+                                        sequence,   angles,     diCounter,  aoAiRaw,    aoAi};
+    const QVector<WrittenClass> dataLog4{rtm32,      thd,        harmonicV1, harmonicV2, harmonicV3, harmonicI1,
+                                         harmonicI2, harmonicI3, sequence,   angles,     aoAiRaw,    aoAi};
+    const QVector<WrittenClass> dataLog4M{rtm32,      thd,        harmonicV1, harmonicV2, harmonicV3, harmonicI1,
+                                          harmonicI2, harmonicI3, sequence,   angles,     aoAi};
+    const QVector<WrittenClass> customRead615 = customRead
+        + QVector<WrittenClass>{iicMeteringFloat, iicMeteringInt, iicEnergy, iicInThd};
+    const QVector<WrittenClass> dataLog615 = dataLog
+        + QVector<WrittenClass>{dualSource, iicMetering, iicEnergy, iicInThd, iicHarmonicIn};
     const QVector<WrittenClass> dataLog4615 = dataLog4 + QVector<WrittenClass>{iicMetering, iicInThd, iicHarmonicIn};
 
     struct Case
@@ -241,7 +276,8 @@ void TestVantrelXCatalogue::catalogues()
     QFETCH(int, classes);
     QFETCH(int, entries);
     const ItemPropertyMap properties = ownProperties();
-    const QVector<ParaCatalogueClass> wanted = expected(written.value(QString::fromLatin1(QTest::currentDataTag())), properties);
+    const QVector<ParaCatalogueClass> wanted = expected(written.value(QString::fromLatin1(QTest::currentDataTag())),
+                                                        properties);
     QCOMPARE(wanted.size(), classes);
     QCOMPARE(entryCount(wanted), entries);
 
@@ -422,7 +458,8 @@ void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615()
     QCOMPARE(organizer.getDataLogSelect(QStringLiteral("Data Log 4")).catalogue.size(), at615 ? 15 : 12);
     QCOMPARE(organizer.getDataLogSelect(QStringLiteral("Data Log 4")).maxSpace, 38);
     // The pages keep their kind and read blocks.
-    QCOMPARE(organizer.getPageInfo(QStringLiteral("Custom Read")), (PageInfo{PageKind::SettingPara, {{0x6B00, 33, 3}}}));
+    QCOMPARE(organizer.getPageInfo(QStringLiteral("Custom Read")),
+             (PageInfo{PageKind::SettingPara, {{0x6B00, 33, 3}}}));
     QCOMPARE(organizer.getPageInfo(QStringLiteral("Data Log 4")),
              (PageInfo{PageKind::SettingDataLog, {{0x1500, 119, 3}, {0x15B2, 8, 3}}}));
 }
@@ -430,7 +467,9 @@ void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615()
 void TestVantrelXCatalogue::pagesKeepThePageModelRules()
 {
     PageModelCheckRules rules;
-    rules.keyName = [](int id) { return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id)); };
+    rules.keyName = [](int id) {
+        return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id));
+    };
     const QStringList states = firmwareStates(vantrelXV3RegisterPatches, {QStringLiteral("6.15")});
     QCOMPARE(states, (QStringList{QString(), QStringLiteral("6.08"), QStringLiteral("6.13"), QStringLiteral("6.15")}));
     for (const QString &firmware : states) {

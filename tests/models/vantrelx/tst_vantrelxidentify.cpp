@@ -118,10 +118,10 @@ void TestVantrelXIdentify::sharedRegistersDecodeAlike()
     QCOMPARE(adapter.connectTcp(&meter, common, tcp), 0);
 
     auto id = [](const char *key) { return RegisterKeys::id(0, QString::fromLatin1(key)); };
-    const QVector<int> ids = {id("SERIAL_NUMBER"), id("VESKOR_SERIAL_NUMBER"), id("RELEASE_DATE"),
-                              id("IO11_HARDWARE"), id("IO11_SOFTWARE"), id("METER_TIME"),
-                              id("METER_WRITE_TIME"), id("IO11_STATUS"), id("IO32_STATUS"),
-                              id("IO11_RO1"), id("IO11_RO1_CONTROL")};
+    const QVector<int> ids = {id("SERIAL_NUMBER"),    id("VESKOR_SERIAL_NUMBER"), id("RELEASE_DATE"),
+                              id("IO11_HARDWARE"),    id("IO11_SOFTWARE"),        id("METER_TIME"),
+                              id("METER_WRITE_TIME"), id("IO11_STATUS"),          id("IO32_STATUS"),
+                              id("IO11_RO1"),         id("IO11_RO1_CONTROL")};
     const QVector<PageReadInfo> blocks = {{0xF000, 0x60, 3}, {0x1036, 16, 3}, {0x0000, 8, 1}};
     QCOMPARE(adapter.readPage(&meter, blocks, ids), 0);
     const QMap<int, QVariant> values = meter.values();

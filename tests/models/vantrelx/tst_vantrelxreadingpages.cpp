@@ -43,10 +43,14 @@ QString ordinalText(int n)
     if (n % 100 >= 11 && n % 100 <= 13)
         return QString::number(n) + "th";
     switch (n % 10) {
-    case 1: return QString::number(n) + "st";
-    case 2: return QString::number(n) + "nd";
-    case 3: return QString::number(n) + "rd";
-    default: return QString::number(n) + "th";
+    case 1:
+        return QString::number(n) + "st";
+    case 2:
+        return QString::number(n) + "nd";
+    case 3:
+        return QString::number(n) + "rd";
+    default:
+        return QString::number(n) + "th";
     }
 }
 
@@ -156,9 +160,15 @@ QVector<PageItem> TestVantrelXReadingPages::pageItems(const QString &page) const
         for (const SectionGroups &s : organizer->getReadingItems(page))
             addGroups(s.groups);
         break;
-    case PageKind::ReadingDataLog: addGroups(organizer->getDataLogRead(page)); break;
-    case PageKind::ReadingEvent: addGroups(organizer->getEventRead(page).rows); break;
-    case PageKind::ReadingDual: addGroups(organizer->getDualRead(page).rows); break;
+    case PageKind::ReadingDataLog:
+        addGroups(organizer->getDataLogRead(page));
+        break;
+    case PageKind::ReadingEvent:
+        addGroups(organizer->getEventRead(page).rows);
+        break;
+    case PageKind::ReadingDual:
+        addGroups(organizer->getDualRead(page).rows);
+        break;
     case PageKind::ReadingTable:
         for (const ReadingTableDefinition &t : organizer->getReadingTable(page))
             addGroups(t.rows);
@@ -167,8 +177,11 @@ QVector<PageItem> TestVantrelXReadingPages::pageItems(const QString &page) const
         for (const BarChartDefinition &c : organizer->getBarCharts(page))
             items += c.bars;
         break;
-    case PageKind::ReadingPolarChart: items = organizer->getPolarItems(page).items; break;
-    default: break;
+    case PageKind::ReadingPolarChart:
+        items = organizer->getPolarItems(page).items;
+        break;
+    default:
+        break;
     }
     return items;
 }
@@ -179,9 +192,9 @@ void TestVantrelXReadingPages::sharedModelCheck()
     QCOMPARE(pages.pageNames().size(), int(sizeof(pageShapes) / sizeof(pageShapes[0])));
     PageModelCheckRules rules;
     // The command buttons write a command and show no read value.
-    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR, K::TOU_VALLEY_CLEAR,
-                       K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR, K::DUAL_LOG_CLEAR,
-                       K::MAXMIN_CLEAR, K::ALARM_CLEAR, K::EVENT_CLEAR};
+    rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
+                       K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
+                       K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
     rules.keyName = keyName;
     const RegisterMap effective = effectiveRegisterMap(*RegisterMapLoader::baseMap(0), *RegisterMapLoader::patchMap(0),
                                                        QStringLiteral("6.06"));
@@ -229,20 +242,24 @@ void TestVantrelXReadingPages::headings_data()
     for (int n = 2; n <= 63; ++n)
         orders << QString::number(n);
 
-    const struct {
+    const struct
+    {
         const char *page;
         const char *part;
         QStringList expected;
     } rows[] = {
         {"Event Log", "headers", {"No.", "Time Stamp", "Reason", "Rating (V)", "Threshold (%)", "Half-cycle"}},
-        {"Dual Source", "headers", {"No.", "Time Stamp", "Switching Mode", "Metering Direction", "Energy 1 (To Grid)",
-                                    "Energy 1 (To Generator)", "Energy 2 (To Grid)", "Energy 2 (To Generator)",
-                                    "Energy 3 (To Grid)", "Energy 3 (To Generator)"}},
+        {"Dual Source",
+         "headers",
+         {"No.", "Time Stamp", "Switching Mode", "Metering Direction", "Energy 1 (To Grid)", "Energy 1 (To Generator)",
+          "Energy 2 (To Grid)", "Energy 2 (To Generator)", "Energy 3 (To Grid)", "Energy 3 (To Generator)"}},
         {"Current Month TOU", "titles", {"Accumulated", "Incremental", "Maximum Demand"}},
         {"Current Month TOU", "headers 0", tou},
         {"Current Month TOU", "headers 1", tou},
         {"Current Month TOU", "headers 2", tou},
-        {"Prior Month TOU", "titles", {"Prior Month TOU (Accumulated)", "Prior Month TOU (Incremental)", "Maximum Demand"}},
+        {"Prior Month TOU",
+         "titles",
+         {"Prior Month TOU (Accumulated)", "Prior Month TOU (Incremental)", "Maximum Demand"}},
         {"Prior Month TOU", "headers 2", tou},
         {"Max/Min", "titles", {"Main"}},
         {"Max/Min", "headers 0", {"Channel", "Maximum", "Time Stamp", "Minimum", "Time Stamp"}},
@@ -252,11 +269,16 @@ void TestVantrelXReadingPages::headings_data()
         {"Alarm Log", "headers 0", {"No.", "Time Stamp", "Alarm Channel", "Value", "Status", "Limit ID"}},
         {"Amplitude/Angle", "titles", {"Main"}},
         {"Amplitude/Angle", "headers 0", amplitude},
-        {"Amplitude/Angle", "header samples", {"Channel", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd",
-                                               "23rd", "31st", "61st", "62nd", "63rd"}},
-        {"Voltage Spectrum", "chart titles", {"Harmonic Specturm Volts AN/AB ", "Harmonic Specturm Volts BN/BC ",
-                                              "Harmonic Specturm Volts CN/CA "}},
-        {"Current Spectrum", "chart titles", {"Harmonic Specturm IA ", "Harmonic Specturm IB ", "Harmonic Specturm IC "}},
+        {"Amplitude/Angle",
+         "header samples",
+         {"Channel", "2nd", "3rd", "4th", "11th", "12th", "13th", "21st", "22nd", "23rd", "31st", "61st", "62nd",
+          "63rd"}},
+        {"Voltage Spectrum",
+         "chart titles",
+         {"Harmonic Specturm Volts AN/AB ", "Harmonic Specturm Volts BN/BC ", "Harmonic Specturm Volts CN/CA "}},
+        {"Current Spectrum",
+         "chart titles",
+         {"Harmonic Specturm IA ", "Harmonic Specturm IB ", "Harmonic Specturm IC "}},
         {"Voltage Spectrum", "categories", orders},
         {"Current Spectrum", "categories", orders},
         {"Sequence Components", "tabs", {"Positive Sequence", "Negative Sequence", "Zero Sequence"}},
@@ -264,7 +286,9 @@ void TestVantrelXReadingPages::headings_data()
         {"Sequence Components", "legend 2", {"VA", "IA"}},
         {"Sequence Components", "captions", {"Unbalance V (%):", "Unbalance I (%):"}},
         {"Phase Angles", "tabs", {"Phase Angles"}},
-        {"Phase Angles", "legend 0", {"V AN(V AN)", "V BN(V AN)", "V CN(V AN)", "I AN(V AN)", "I BN(V AN)", "I CN(V AN)"}},
+        {"Phase Angles",
+         "legend 0",
+         {"V AN(V AN)", "V BN(V AN)", "V CN(V AN)", "I AN(V AN)", "I BN(V AN)", "I CN(V AN)"}},
         {"Phase Angles", "captions", {}},
     };
     for (const auto &r : rows)
@@ -326,8 +350,8 @@ void TestVantrelXReadingPages::itemsInsideReadBlocks_data()
     QTest::addColumn<QStringList>("outside");
     // The only items that no read block of their page holds: the command buttons
     // that write a command and the save marker of the table pages.
-    const QStringList tou{"TOU_SHARP_CLEAR", "TOU_PEAK_CLEAR", "TOU_VALLEY_CLEAR", "TOU_NORMAL_CLEAR",
-                          "TOU_TOTAL_CLEAR", "VESKOR_SERIAL_NUMBER"};
+    const QStringList tou{"TOU_SHARP_CLEAR",  "TOU_PEAK_CLEAR",  "TOU_VALLEY_CLEAR",
+                          "TOU_NORMAL_CLEAR", "TOU_TOTAL_CLEAR", "VESKOR_SERIAL_NUMBER"};
     const QMap<QString, QStringList> outside{
         {"Real-Time Metering", {"DEMAND_CLEAR"}},
         {"Real-Time Energy", {"ENERGY_CLEAR"}},
@@ -369,7 +393,8 @@ void TestVantrelXReadingPages::itemsInsideReadBlocks()
 void TestVantrelXReadingPages::blocksCoveredExactly_data()
 {
     QTest::addColumn<QString>("page");
-    for (const char *page : {"Amplitude/Angle", "Voltage Spectrum", "Current Spectrum", "Sequence Components", "Phase Angles"})
+    for (const char *page :
+         {"Amplitude/Angle", "Voltage Spectrum", "Current Spectrum", "Sequence Components", "Phase Angles"})
         QTest::newRow(page) << QString::fromLatin1(page);
 }
 
@@ -429,7 +454,8 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
     QCOMPARE(rows.last().items, (QVector<PageItem>{{K::VESKOR_SERIAL_NUMBER, {ItemKind::SaveButton, QJsonObject()}}}));
 
     // Spectra: stem, "_HR_", the order, "_3S", chart after chart.
-    const QMap<QString, QStringList> stems{{"Voltage Spectrum", {"V1", "V2", "V3"}}, {"Current Spectrum", {"I1", "I2", "I3"}}};
+    const QMap<QString, QStringList> stems{{"Voltage Spectrum", {"V1", "V2", "V3"}},
+                                           {"Current Spectrum", {"I1", "I2", "I3"}}};
     for (auto it = stems.cbegin(); it != stems.cend(); ++it) {
         QStringList expected;
         for (const QString &stem : it.value()) {
@@ -450,7 +476,8 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
     QCOMPARE(keyNames(soe.first().items), (QStringList{"SOE_ENABLED", "SOE_NUMBER", "ALARM_SOE_LOG_STATUS"}));
     for (int n = 1; n <= 20; ++n) {
         QCOMPARE(soe.at(n).name, QString::number(n));
-        QCOMPARE(keyNames(soe.at(n).items), (QStringList{QStringLiteral("SOE_%1_TIME").arg(n), QStringLiteral("SOE_%1_STATUS").arg(n)}));
+        QCOMPARE(keyNames(soe.at(n).items),
+                 (QStringList{QStringLiteral("SOE_%1_TIME").arg(n), QStringLiteral("SOE_%1_STATUS").arg(n)}));
         QCOMPARE(soe.at(n).items.at(1).definition.itemKind, int(ItemKind::SixCells));
     }
     QCOMPARE(soe.last().name, QStringLiteral("Save Button"));
@@ -460,12 +487,14 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
     for (int n = 1; n <= 16; ++n) {
         const ItemGroup &row = alarm.at(n);
         QCOMPARE(row.name, QString::number(n));
-        QCOMPARE(keyNames(row.items), (QStringList{QStringLiteral("ALARM_%1_TIME").arg(n), QStringLiteral("ALARM_%1_CHANNEL").arg(n),
-                                                   QStringLiteral("ALARM_%1_VALUE").arg(n), QStringLiteral("ALARM_%1_STATUS").arg(n)}));
+        QCOMPARE(keyNames(row.items),
+                 (QStringList{QStringLiteral("ALARM_%1_TIME").arg(n), QStringLiteral("ALARM_%1_CHANNEL").arg(n),
+                              QStringLiteral("ALARM_%1_VALUE").arg(n), QStringLiteral("ALARM_%1_STATUS").arg(n)}));
         QVector<int> kinds;
         for (const PageItem &item : row.items)
             kinds << item.definition.itemKind;
-        QCOMPARE(kinds, (QVector<int>{ItemKind::TableCell, ItemKind::TextCell, ItemKind::ScaledCell, ItemKind::TwoCells}));
+        QCOMPARE(kinds,
+                 (QVector<int>{ItemKind::TableCell, ItemKind::TextCell, ItemKind::ScaledCell, ItemKind::TwoCells}));
         // The value cell's channel comes first by id as well.
         QVERIFY(row.items.at(1).registerId < row.items.at(2).registerId);
     }
@@ -475,7 +504,8 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
     // Max/Min: the row's stem with _MAX_VALUE, _MAX_TIME, _MIN_VALUE, _MIN_TIME.
     const QVector<ItemGroup> maxMin = organizer->getReadingTable("Max/Min").value(0).rows;
     QCOMPARE(maxMin.size(), 30);
-    QCOMPARE(keyNames(maxMin.at(19).items), (QStringList{"THD_V1_MAX_VALUE", "THD_V1_MAX_TIME", "THD_V1_MIN_VALUE", "THD_V1_MIN_TIME"}));
+    QCOMPARE(keyNames(maxMin.at(19).items),
+             (QStringList{"THD_V1_MAX_VALUE", "THD_V1_MAX_TIME", "THD_V1_MIN_VALUE", "THD_V1_MIN_TIME"}));
     QCOMPARE(maxMin.at(19).name, QStringLiteral("THD Volts AN/AB"));
     QCOMPARE(maxMin.at(27).name, QStringLiteral("I C (Demand)"));
     QCOMPARE(keyNames(maxMin.at(27).items), (QStringList{"IC_DMD_MAX_VALUE", "IC_DMD_MAX_TIME"}));
@@ -510,15 +540,16 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
         QCOMPARE(tables.at(2).rows.size(), 10);
         QCOMPARE(tables.at(2).rows.at(8).name, QStringLiteral("Button"));
         QCOMPARE(keyNames(tables.at(2).rows.at(8).items),
-                 (QStringList{"TOU_SHARP_CLEAR", "TOU_PEAK_CLEAR", "TOU_VALLEY_CLEAR", "TOU_NORMAL_CLEAR", "TOU_TOTAL_CLEAR"}));
+                 (QStringList{"TOU_SHARP_CLEAR", "TOU_PEAK_CLEAR", "TOU_VALLEY_CLEAR", "TOU_NORMAL_CLEAR",
+                              "TOU_TOTAL_CLEAR"}));
         QCOMPARE(tables.at(2).rows.at(9).name, QStringLiteral("Save Button"));
     }
 
     // Phasors: the read order is the pairing order of the view updater.
     QCOMPARE(keyNames(organizer->getPageEnumVec("Sequence Components")),
              (QStringList{"UNBAL_U_1S", "UNBAL_I_1S", "SEQ_POS_UA_R", "SEQ_POS_UA_I", "SEQ_NEG_UA_R", "SEQ_NEG_UA_I",
-                          "SEQ_ZERO_UA_R", "SEQ_ZERO_UA_I", "SEQ_POS_IA_R", "SEQ_POS_IA_I", "SEQ_NEG_IA_R", "SEQ_NEG_IA_I",
-                          "SEQ_ZERO_IA_R", "SEQ_ZERO_IA_I"}));
+                          "SEQ_ZERO_UA_R", "SEQ_ZERO_UA_I", "SEQ_POS_IA_R", "SEQ_POS_IA_I", "SEQ_NEG_IA_R",
+                          "SEQ_NEG_IA_I", "SEQ_ZERO_IA_R", "SEQ_ZERO_IA_I"}));
     QCOMPARE(organizer->getPolarItems("Sequence Components").itemCount, 14);
     QCOMPARE(organizer->getPolarChart("Sequence Components").chartType, SequenceComponents);
     QCOMPARE(organizer->getPolarLabels("Sequence Components").rows,
@@ -536,7 +567,8 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
         QVERIFY(angleSeries.at(s).visible);
     }
     for (const PolarChartTab &tab : organizer->getPolarChart("Sequence Components").tabs)
-        QCOMPARE(tab.series, (QVector<PolarSeries>{{"VA", QColor(255, 0, 0), 1, true}, {"IA", QColor(0, 255, 0), 1, true}}));
+        QCOMPARE(tab.series,
+                 (QVector<PolarSeries>{{"VA", QColor(255, 0, 0), 1, true}, {"IA", QColor(0, 255, 0), 1, true}}));
 }
 
 // Each log window is decoded field after field, so the read sequence must fill the
@@ -544,7 +576,8 @@ void TestVantrelXReadingPages::keysFollowTheirRules()
 // the ones the meter window finds by position.
 void TestVantrelXReadingPages::logWindowsHoldTheirFields()
 {
-    struct Log {
+    struct Log
+    {
         const char *page;
         int window;
         int fields;
@@ -552,7 +585,8 @@ void TestVantrelXReadingPages::logWindowsHoldTheirFields()
     };
     for (const Log &log : {Log{"Event Log", K::EVENT_READ_WINDOW, 5, 10}, Log{"Dual Source", K::DUAL_READ_ALL, 9, 5}}) {
         const QString page = QString::fromLatin1(log.page);
-        const TableDefinition table = page == "Event Log" ? organizer->getEventRead(page) : organizer->getDualRead(page);
+        const TableDefinition table = page == "Event Log" ? organizer->getEventRead(page)
+                                                          : organizer->getDualRead(page);
         const ItemGroup sequence = table.rows.value(page == "Event Log" ? 3 : 4);
         QCOMPARE(sequence.name, QStringLiteral("Read Sequence"));
         QCOMPARE(sequence.items.size(), log.fields * log.records);
@@ -562,7 +596,8 @@ void TestVantrelXReadingPages::logWindowsHoldTheirFields()
             const PageItem &field = sequence.items.at(i);
             QCOMPARE(field.definition.itemKind, int(ItemKind::TableCell));
             const QString expected = keyName(sequence.items.at(i % log.fields).registerId)
-                                         .replace(QStringLiteral("_1_"), QStringLiteral("_%1_").arg(i / log.fields + 1));
+                                         .replace(QStringLiteral("_1_"),
+                                                  QStringLiteral("_%1_").arg(i / log.fields + 1));
             QCOMPARE(keyName(field.registerId), expected);
             QCOMPARE(map.value(field.registerId).address, address);
             address += map.value(field.registerId).count;
@@ -573,20 +608,21 @@ void TestVantrelXReadingPages::logWindowsHoldTheirFields()
     QStringList groupNames;
     for (const ItemGroup &g : event.rows)
         groupNames << g.name + ": " + keyNames(g.items).mid(0, 3).join(' ');
-    QCOMPARE(groupNames, (QStringList{"Event Log Status: EVENT_LATEST_NUMBER",
-                                      "Read Setting: EVENT_READ_START_NUMBER EVENT_READ_NUMBER EVENT_READ_ALL",
-                                      "Read Area: EVENT_READ_WINDOW",
-                                      "Read Sequence: EVENT_1_TIME EVENT_1_REASON EVENT_1_RATED",
-                                      "Button: EVENT_CLEAR"}));
+    QCOMPARE(groupNames,
+             (QStringList{"Event Log Status: EVENT_LATEST_NUMBER",
+                          "Read Setting: EVENT_READ_START_NUMBER EVENT_READ_NUMBER EVENT_READ_ALL",
+                          "Read Area: EVENT_READ_WINDOW", "Read Sequence: EVENT_1_TIME EVENT_1_REASON EVENT_1_RATED",
+                          "Button: EVENT_CLEAR"}));
     const TableDefinition dual = organizer->getDualRead("Dual Source");
     groupNames.clear();
     for (const ItemGroup &g : dual.rows)
         groupNames << g.name + ": " + keyNames(g.items).join(' ');
     groupNames.removeLast();
-    QCOMPARE(groupNames, (QStringList{"Dual Source Reading: GRID_ENERGY1 GEN_ENERGY1 GRID_ENERGY2 GEN_ENERGY2 GRID_ENERGY3 GEN_ENERGY3 DUAL_ENERGY_CLEAR",
-                                      "Log Status: DUAL_LOG_NUMBER DUAL_LOG_CLEAR",
-                                      "Read Operation: DUAL_READ_NUMBER",
-                                      "Read Area: DUAL_READ_ALL"}));
+    QCOMPARE(groupNames,
+             (QStringList{"Dual Source Reading: GRID_ENERGY1 GEN_ENERGY1 GRID_ENERGY2 GEN_ENERGY2 GRID_ENERGY3 "
+                          "GEN_ENERGY3 DUAL_ENERGY_CLEAR",
+                          "Log Status: DUAL_LOG_NUMBER DUAL_LOG_CLEAR", "Read Operation: DUAL_READ_NUMBER",
+                          "Read Area: DUAL_READ_ALL"}));
 
     // The data-log pages: the log number at index 9 of the first group's name, the
     // pointer and window as the two highest keys of the page.
@@ -598,9 +634,11 @@ void TestVantrelXReadingPages::logWindowsHoldTheirFields()
         QCOMPARE(groups.at(0).name.at(9), QChar('0' + log));
         const QString own = log == 4 ? "LOG4" : "LOG123";
         const QString status = QStringLiteral("LOG%1_").arg(log);
-        QCOMPARE(keyNames(groups.at(0).items), (QStringList{status + "MAX_RECORD", status + "USED_RECORD", status + "RECORD_SIZE",
-                                                            own + "_READ_STATUS", status + "FIRST_TIME", status + "LAST_TIME"}));
-        QCOMPARE(keyNames(groups.at(1).items), (QStringList{own + "_READ_LOG", own + "_READ_NUMBER", own + "_READ_OFFSET", own + "_READ_ALL"}));
+        QCOMPARE(keyNames(groups.at(0).items),
+                 (QStringList{status + "MAX_RECORD", status + "USED_RECORD", status + "RECORD_SIZE",
+                              own + "_READ_STATUS", status + "FIRST_TIME", status + "LAST_TIME"}));
+        QCOMPARE(keyNames(groups.at(1).items),
+                 (QStringList{own + "_READ_LOG", own + "_READ_NUMBER", own + "_READ_OFFSET", own + "_READ_ALL"}));
         QCOMPARE(keyNames(groups.at(2).items), (QStringList{own + "_READ_WINDOW"}));
         QVector<int> ids = organizer->getPageEnumVec(page);
         std::sort(ids.begin(), ids.end());
@@ -615,24 +653,31 @@ void TestVantrelXReadingPages::logWindowsHoldTheirFields()
 // each group holds the items of its row in the page tables.
 void TestVantrelXReadingPages::numberPageLayouts()
 {
-    const struct {
+    const struct
+    {
         const char *page;
-        QStringList layout;     // "section|layout string" in page order
+        QStringList layout; // "section|layout string" in page order
         QVector<int> groupSizes;
     } pages[] = {
-        {"Real-Time Metering", {"Main|Basic;4*3", "Main|Power;4*3", "Main|Advanced;3*4", "Main|Demand;2*4"}, {12, 12, 9, 7}},
+        {"Real-Time Metering",
+         {"Main|Basic;4*3", "Main|Power;4*3", "Main|Advanced;3*4", "Main|Demand;2*4"},
+         {12, 12, 9, 7}},
         {"High-Speed Metering", {"Main|Basic;4*3", "Main|Power;4*3", "Main|Advanced;2*3"}, {12, 12, 6}},
         {"Real-Time Energy", {"Main|Total;4*3", "Main|Phase;7*3", "Main|Four-Quadrant;4*4"}, {12, 21, 16}},
         {"THD", {"Main|Total;4*2", "Main|Voltage;4*3", "Main|Current;3*3"}, {8, 12, 9}},
-        {"I/O Module 1 Reading", {"MDX-IO11|RO State;2*2", "MDX-IO11|DI State;2*3", "MDX-IO11|DI Count;2*3",
-                                  "MDX-IO21|DI State;2*2", "MDX-IO21|DI Count;2*2", "MDX-IO21|AO;1*2",
-                                  "MDX-IO31|RO State;2*2", "MDX-IO31|DI State;2*2", "MDX-IO31|DI Count;2*2", "MDX-IO31|AI;1*2"},
+        {"I/O Module 1 Reading",
+         {"MDX-IO11|RO State;2*2", "MDX-IO11|DI State;2*3", "MDX-IO11|DI Count;2*3", "MDX-IO21|DI State;2*2",
+          "MDX-IO21|DI Count;2*2", "MDX-IO21|AO;1*2", "MDX-IO31|RO State;2*2", "MDX-IO31|DI State;2*2",
+          "MDX-IO31|DI Count;2*2", "MDX-IO31|AI;1*2"},
          {4, 6, 6, 4, 4, 2, 4, 4, 4, 2}},
-        {"I/O Module 2 Reading", {"MDX-IO12|RO State;2*2", "MDX-IO12|DI State;2*3", "MDX-IO12|DI Count;2*3",
-                                  "MDX-IO22|DI State;2*2", "MDX-IO22|DI Count;2*2", "MDX-IO22|AO;1*2",
-                                  "MDX-IO32|RO State;2*2", "MDX-IO32|DI State;2*2", "MDX-IO32|DI Count;2*2", "MDX-IO32|AI;1*2"},
+        {"I/O Module 2 Reading",
+         {"MDX-IO12|RO State;2*2", "MDX-IO12|DI State;2*3", "MDX-IO12|DI Count;2*3", "MDX-IO22|DI State;2*2",
+          "MDX-IO22|DI Count;2*2", "MDX-IO22|AO;1*2", "MDX-IO32|RO State;2*2", "MDX-IO32|DI State;2*2",
+          "MDX-IO32|DI Count;2*2", "MDX-IO32|AI;1*2"},
          {4, 6, 6, 4, 4, 2, 4, 4, 4, 2}},
-        {"System Status", {"Main|Device Clock;3*2", "Main|Device Run-Time;1*1", "Main|Status;4*2", "Main|Profibus;1*1"}, {2, 1, 7, 1}},
+        {"System Status",
+         {"Main|Device Clock;3*2", "Main|Device Run-Time;1*1", "Main|Status;4*2", "Main|Profibus;1*1"},
+         {2, 1, 7, 1}},
     };
     for (const auto &p : pages) {
         const QString page = QString::fromLatin1(p.page);
@@ -664,7 +709,8 @@ void TestVantrelXReadingPages::numberPageLayouts()
 
     // The kinds other than a value label, by key.
     QMap<QString, int> kinds;
-    for (const char *page : {"Real-Time Metering", "Real-Time Energy", "I/O Module 1 Reading", "I/O Module 2 Reading", "System Status"}) {
+    for (const char *page :
+         {"Real-Time Metering", "Real-Time Energy", "I/O Module 1 Reading", "I/O Module 2 Reading", "System Status"}) {
         for (const SectionGroups &section : organizer->getReadingItems(page)) {
             for (const ItemGroup &g : section.groups) {
                 for (const PageItem &item : g.items) {
@@ -715,19 +761,23 @@ void TestVantrelXReadingPages::itemProperties()
     for (int n = 1; n <= 10; ++n)
         QVERIFY(parse.value(keyId(QStringLiteral("EVENT_%1_REASON").arg(n))).value("bitToStringTable").isObject());
     for (int n = 1; n <= 5; ++n) {
-        QVERIFY(parse.value(keyId(QStringLiteral("DUAL_%1_CONTROL").arg(n))).value("controlIntToStringTable").isObject());
-        QVERIFY(parse.value(keyId(QStringLiteral("DUAL_%1_DIRECTION").arg(n))).value("directionIntToStringTable").isObject());
+        QVERIFY(
+            parse.value(keyId(QStringLiteral("DUAL_%1_CONTROL").arg(n))).value("controlIntToStringTable").isObject());
+        QVERIFY(parse.value(keyId(QStringLiteral("DUAL_%1_DIRECTION").arg(n)))
+                    .value("directionIntToStringTable")
+                    .isObject());
     }
     const QJsonObject channel = parse.value(K::ALARM_1_CHANNEL);
     const QJsonObject value = parse.value(K::ALARM_1_VALUE);
     QVERIFY(channel.value("intToStringTable").isObject());
     for (const char *table : {"unitTable", "valueTable", "primaryTable"}) {
         QVERIFY(value.value(table).isObject());
-        QCOMPARE(value.value(table).toObject().keys().size(), channel.value("intToStringTable").toObject().keys().size());
+        QCOMPARE(value.value(table).toObject().keys().size(),
+                 channel.value("intToStringTable").toObject().keys().size());
     }
     QCOMPARE(value.value("dependent").toString(), QStringLiteral("ALARM_1_CHANNEL"));
-    for (const char *button : {"DEMAND_CLEAR", "ENERGY_CLEAR", "EVENT_CLEAR", "DUAL_ENERGY_CLEAR", "DUAL_LOG_CLEAR", "MAXMIN_CLEAR",
-                               "ALARM_CLEAR", "TOU_SHARP_CLEAR", "IO11_RO1_CONTROL"})
+    for (const char *button : {"DEMAND_CLEAR", "ENERGY_CLEAR", "EVENT_CLEAR", "DUAL_ENERGY_CLEAR", "DUAL_LOG_CLEAR",
+                               "MAXMIN_CLEAR", "ALARM_CLEAR", "TOU_SHARP_CLEAR", "IO11_RO1_CONTROL"})
         QVERIFY2(!parse.value(keyId(button)).value("command").toString().isEmpty(), button);
 }
 

@@ -25,10 +25,7 @@ RegisterMap effectiveMap(const QString &firmware)
     return meter.registerMap();
 }
 
-int idOf(const QString &key)
-{
-    return RegisterKeys::id(vantrelX, key);
-}
+int idOf(const QString &key) { return RegisterKeys::id(vantrelX, key); }
 
 // Block of an entry as the map's overview counts it: coils, discrete inputs, or the high
 // hexadecimal digit of a holding register address.
@@ -173,7 +170,7 @@ void TestVantrelXRegisterMap::keyNameFeatures()
 void TestVantrelXRegisterMap::baseMapLacksExactlyThePatchIds()
 {
     QCOMPARE(vantrelXV3RegisterMap.size(), 3443);
-    const QVector<QPair<int, int>> absent = {{68, 71},     {97, 114},   {1656, 1803}, {1856, 1932},
+    const QVector<QPair<int, int>> absent = {{68, 71},     {97, 114},    {1656, 1803}, {1856, 1932},
                                              {2142, 2145}, {2518, 2579}, {3324, 3447}, {3720, 3873}};
     int absentCount = 0;
     for (int id = 0; id < 4034; ++id) {
@@ -271,9 +268,8 @@ void TestVantrelXRegisterMap::effectiveMapByFirmware()
     const RegisterMap map = effectiveMap(firmware);
     QCOMPARE(map.size(), size);
     auto pairs = [&](int r, int w) {
-        return count(map, 0, 4033, [&](const RegisterDefinition &d) {
-            return d.readFunctionCode == r && d.writeFunctionCode == w;
-        });
+        return count(map, 0, 4033,
+                     [&](const RegisterDefinition &d) { return d.readFunctionCode == r && d.writeFunctionCode == w; });
     };
     QCOMPARE(pairs(3, 0), readOnly);
     QCOMPARE(pairs(3, 16), readWrite);
@@ -297,8 +293,7 @@ void TestVantrelXRegisterMap::everyDefinitionIsInRange()
         QVERIFY(d.address >= 0x0000 && d.address <= 0xFF00);
         QVERIFY(d.count >= 1 && d.count <= 123);
         const QPair<int, int> fc(d.readFunctionCode, d.writeFunctionCode);
-        QVERIFY(fc == qMakePair(3, 16) || fc == qMakePair(3, 0) || fc == qMakePair(2, 0)
-                || fc == qMakePair(1, 5));
+        QVERIFY(fc == qMakePair(3, 16) || fc == qMakePair(3, 0) || fc == qMakePair(2, 0) || fc == qMakePair(1, 5));
         QVERIFY(d.dataType >= 0 && d.dataType <= 36);
         QVERIFY(usedTypes.contains(d.dataType));
         if (d.readFunctionCode == 1)
@@ -344,14 +339,13 @@ void TestVantrelXRegisterMap::typeCounts_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("base");
     QTest::addColumn<int>("full");
-    const int rows[][3] = {{0, 22, 28},   {1, 1159, 1173}, {2, 2, 2},     {3, 48, 118},  {6, 0, 14},
-                           {7, 27, 135},  {8, 2, 8},       {9, 1, 7},     {11, 36, 36},  {12, 602, 659},
-                           {13, 410, 462}, {14, 250, 346}, {17, 1, 1},    {18, 184, 261}, {19, 6, 6},
-                           {20, 6, 6},    {22, 5, 5},      {23, 80, 80},  {24, 2, 2},    {25, 42, 42},
-                           {26, 198, 198}, {27, 1, 1},     {28, 1, 1},    {29, 53, 130}, {30, 36, 36},
-                           {31, 10, 10},  {32, 21, 21},    {33, 1, 1},    {34, 159, 167}, {35, 14, 14},
-                           {36, 64, 64},  {4, 0, 0},       {5, 0, 0},     {10, 0, 0},    {15, 0, 0},
-                           {16, 0, 0},    {21, 0, 0}};
+    const int rows[][3] = {
+        {0, 22, 28},    {1, 1159, 1173}, {2, 2, 2},      {3, 48, 118},   {6, 0, 14},     {7, 27, 135}, {8, 2, 8},
+        {9, 1, 7},      {11, 36, 36},    {12, 602, 659}, {13, 410, 462}, {14, 250, 346}, {17, 1, 1},   {18, 184, 261},
+        {19, 6, 6},     {20, 6, 6},      {22, 5, 5},     {23, 80, 80},   {24, 2, 2},     {25, 42, 42}, {26, 198, 198},
+        {27, 1, 1},     {28, 1, 1},      {29, 53, 130},  {30, 36, 36},   {31, 10, 10},   {32, 21, 21}, {33, 1, 1},
+        {34, 159, 167}, {35, 14, 14},    {36, 64, 64},   {4, 0, 0},      {5, 0, 0},      {10, 0, 0},   {15, 0, 0},
+        {16, 0, 0},     {21, 0, 0}};
     for (const auto &r : rows)
         QTest::newRow(qPrintable(QStringLiteral("type %1").arg(r[0]))) << r[0] << r[1] << r[2];
 }
@@ -438,7 +432,8 @@ void TestVantrelXRegisterMap::partCounts()
     QFETCH(int, registers);
     QSet<QPair<int, int>> starts;
     int n = 0;
-    for (auto it = vantrelXV3RegisterMap.lowerBound(from); it != vantrelXV3RegisterMap.constEnd() && it.key() <= to; ++it) {
+    for (auto it = vantrelXV3RegisterMap.lowerBound(from); it != vantrelXV3RegisterMap.constEnd() && it.key() <= to;
+         ++it) {
         if (type >= 0 && it.value().dataType != type)
             continue;
         ++n;
@@ -460,7 +455,12 @@ void TestVantrelXRegisterMap::definitions_data()
     QTest::addColumn<int>("read");
     QTest::addColumn<int>("write");
     QTest::addColumn<int>("type");
-    struct Row { const char *fw; const char *key; int id, address, regs, read, write, type; };
+    struct Row
+    {
+        const char *fw;
+        const char *key;
+        int id, address, regs, read, write, type;
+    };
     const Row rows[] = {
         {"6.06", "MODEL_INITIAL", 13, 0xF000, 2, 3, 0, 0},
         {"6.06", "FIRMWARE_VERSION", 10, 0xF004, 2, 3, 0, 0},
@@ -621,7 +621,11 @@ void TestVantrelXRegisterMap::recordArrays_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<int>("regs");
     QTest::addColumn<int>("type");
-    struct Row { const char *fw, *key; int records, firstId, idStep, firstAddress, length, regs, type; };
+    struct Row
+    {
+        const char *fw, *key;
+        int records, firstId, idStep, firstAddress, length, regs, type;
+    };
     const Row rows[] = {
         {"6.06", "SOE_%1_TIME", 20, 3874, 2, 0x4399, 8, 7, 30},
         {"6.06", "SOE_%1_STATUS", 20, 3875, 2, 0x43A0, 8, 1, 34},
@@ -663,8 +667,8 @@ void TestVantrelXRegisterMap::recordArrays_data()
     };
     for (const Row &r : rows)
         QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(r.fw, r.key)))
-            << QString(r.fw) << QString(r.key) << r.records << r.firstId << r.idStep << r.firstAddress
-            << r.length << r.regs << r.type;
+            << QString(r.fw) << QString(r.key) << r.records << r.firstId << r.idStep << r.firstAddress << r.length
+            << r.regs << r.type;
 }
 
 void TestVantrelXRegisterMap::recordArrays()
@@ -811,10 +815,15 @@ void TestVantrelXRegisterMap::touFormulas()
     const RegisterMap &map = vantrelXV3RegisterMap;
     const char *tariffs[] = {"SHARP", "PEAK", "VALLEY", "NORMAL", "TOTAL"};
     const char *quantities[] = {"EP_IMP", "EP_EXP", "EQ_IMP", "EQ_EXP", "ES", "IA", "IB", "IC"};
-    struct Set { const char *code; int firstId; int base; bool demand; };
-    const Set sets[] = {{"CA", 1933, 0x7200, false}, {"PA", 1958, 0x7232, false},
-                        {"CI", 1983, 0x7300, false}, {"PI", 2008, 0x7332, false},
-                        {"C", 2033, 0x7500, true},   {"P", 2073, 0x7600, true}};
+    struct Set
+    {
+        const char *code;
+        int firstId;
+        int base;
+        bool demand;
+    };
+    const Set sets[] = {{"CA", 1933, 0x7200, false}, {"PA", 1958, 0x7232, false}, {"CI", 1983, 0x7300, false},
+                        {"PI", 2008, 0x7332, false}, {"C", 2033, 0x7500, true},   {"P", 2073, 0x7600, true}};
     for (const Set &set : sets) {
         const int perTariff = set.demand ? 8 : 5;
         for (int t = 0; t < 5; ++t)
@@ -865,9 +874,14 @@ void TestVantrelXRegisterMap::touFormulas()
 void TestVantrelXRegisterMap::dataLogLayout()
 {
     const RegisterMap &map = vantrelXV3RegisterMap;
-    struct Log { int n, S, R, B, m; };
-    const Log logs[] = {{1, 0x1100, 0x6100, 491, 114}, {2, 0x11C0, 0x6200, 619, 114},
-                        {3, 0x1280, 0x6300, 747, 114}, {4, 0x1500, 0x6500, 881, 38}};
+    struct Log
+    {
+        int n, S, R, B, m;
+    };
+    const Log logs[] = {{1, 0x1100, 0x6100, 491, 114},
+                        {2, 0x11C0, 0x6200, 619, 114},
+                        {3, 0x1280, 0x6300, 747, 114},
+                        {4, 0x1500, 0x6500, 881, 38}};
     for (const Log &log : logs) {
         auto key = [&](const char *field) { return idOf(QStringLiteral("LOG%1_%2").arg(log.n).arg(field)); };
         auto def = [&](const char *field) { return map.value(key(field)); };
@@ -1003,8 +1017,8 @@ void TestVantrelXRegisterMap::sharedRegisters()
     for (int i = 0; i < defs.size(); ++i)
         for (int j = i + 1; j < defs.size(); ++j) {
             const RegisterDefinition &a = defs[i], &b = defs[j];
-            if (a.readFunctionCode == b.readFunctionCode && a.address != b.address
-                && a.address < b.address + b.count && b.address < a.address + a.count)
+            if (a.readFunctionCode == b.readFunctionCode && a.address != b.address && a.address < b.address + b.count
+                && b.address < a.address + a.count)
                 ++overlaps;
         }
     QCOMPARE(overlaps, 530);
@@ -1012,14 +1026,20 @@ void TestVantrelXRegisterMap::sharedRegisters()
     // Keys that name one register have equal definitions, but for VESKOR_CT2 (read only)
     // and the clock's two conversions.
     const RegisterMap &map = vantrelXV3RegisterMap;
-    const QVector<QPair<const char *, const char *>> twins = {
-        {"VESKOR_SERIAL_NUMBER", "SERIAL_NUMBER"}, {"VESKOR_MODEL_INITIAL", "MODEL_INITIAL"},
-        {"VESKOR_MODEL_NAME", "MODEL_NAME"},       {"VESKOR_CT_NUMBER", "CT_FLAG"},
-        {"VESKOR_CT2_SPEC", "CT2_SPEC"},           {"IO11_SWITCH", "IO12_SWITCH"},
-        {"IO31_SWITCH", "IO32_SWITCH"},            {"IO11_RO1", "IO11_RO1_CONTROL"},
-        {"SEAL_RUNTIME", "SEAL_COMM2"},            {"IO11_STATUS", "IO32_STATUS"},
-        {"LOG1_REG", "LOG1_SEC"},                  {"LOG123_READ_STATUS", "LOG123_READ_NUMBER"},
-        {"WAVE_DI111_TRIGGER", "WAVE_DI116_TRIGGER"}, {"ALARM_1_AND_BIT", "ALARM_8_AND_BIT"}};
+    const QVector<QPair<const char *, const char *>> twins = {{"VESKOR_SERIAL_NUMBER", "SERIAL_NUMBER"},
+                                                              {"VESKOR_MODEL_INITIAL", "MODEL_INITIAL"},
+                                                              {"VESKOR_MODEL_NAME", "MODEL_NAME"},
+                                                              {"VESKOR_CT_NUMBER", "CT_FLAG"},
+                                                              {"VESKOR_CT2_SPEC", "CT2_SPEC"},
+                                                              {"IO11_SWITCH", "IO12_SWITCH"},
+                                                              {"IO31_SWITCH", "IO32_SWITCH"},
+                                                              {"IO11_RO1", "IO11_RO1_CONTROL"},
+                                                              {"SEAL_RUNTIME", "SEAL_COMM2"},
+                                                              {"IO11_STATUS", "IO32_STATUS"},
+                                                              {"LOG1_REG", "LOG1_SEC"},
+                                                              {"LOG123_READ_STATUS", "LOG123_READ_NUMBER"},
+                                                              {"WAVE_DI111_TRIGGER", "WAVE_DI116_TRIGGER"},
+                                                              {"ALARM_1_AND_BIT", "ALARM_8_AND_BIT"}};
     for (const auto &t : twins)
         QCOMPARE(map.value(idOf(t.first)), map.value(idOf(t.second)));
     RegisterDefinition ct2 = map.value(idOf("CT2"));

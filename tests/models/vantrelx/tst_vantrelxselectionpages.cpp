@@ -233,8 +233,8 @@ void TestVantrelXSelectionPages::spaceIsNeverExceeded()
     updater->trackPage(values, kind, area);
 
     // Two-register values, class by class from the first, until the space is full.
-    const QVector<ParaCatalogueClass> catalogue =
-        kind == 2 ? organizer.getParaSelect(page).catalogue : organizer.getDataLogSelect(page).catalogue;
+    const QVector<ParaCatalogueClass> catalogue = kind == 2 ? organizer.getParaSelect(page).catalogue
+                                                            : organizer.getDataLogSelect(page).catalogue;
     int used = 0;
     for (int c = 0; c < catalogue.size() && used < maxSpace; ++c) {
         if (catalogue.at(c).entries.first().width != 2)
@@ -296,11 +296,20 @@ void TestVantrelXSelectionPages::connectMeter()
     connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
         reports << int(op) * 100 + ret;
         switch (op) {
-        case ViewRead: window->showReadResult(ret); break;
-        case ViewClear: window->showReadResult(ret); break;
-        case ViewReadDataLog: window->setDataLogReadDone(ret); break;
-        case ViewUpdate: window->showUpdateResult(ret); break;
-        default: break;
+        case ViewRead:
+            window->showReadResult(ret);
+            break;
+        case ViewClear:
+            window->showReadResult(ret);
+            break;
+        case ViewReadDataLog:
+            window->setDataLogReadDone(ret);
+            break;
+        case ViewUpdate:
+            window->showUpdateResult(ret);
+            break;
+        default:
+            break;
         }
     });
     window->resize(1280, 720);
@@ -416,10 +425,12 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     if (log == 4) {
         for (const char *pass : {" (Avg) ", " (Max) ", " (Min) "}) {
             captions.append({K::FREQ_1S, QStringLiteral("Frequency") + QLatin1String(pass) + QStringLiteral("[Hz]")});
-            captions.append({K::THD_V1_3S, QStringLiteral("THD Volts AN/AB") + QLatin1String(pass) + QStringLiteral("[%]")});
+            captions.append(
+                {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB") + QLatin1String(pass) + QStringLiteral("[%]")});
         }
     } else {
-        captions = {{K::FREQ_1S, QStringLiteral("Frequency [Hz]")}, {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}};
+        captions = {{K::FREQ_1S, QStringLiteral("Frequency [Hz]")},
+                    {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}};
     }
     QCOMPARE(lists.at(log - 1), captions);
 

@@ -28,10 +28,7 @@ using namespace ItemKind;
 const MeterModel vantrelX = 0;
 const QString baseFirmware = QStringLiteral("6.06");
 
-QString keyName(int id)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id));
-}
+QString keyName(int id) { return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id)); }
 
 RegisterMap effectiveMap(const QString &firmware)
 {
@@ -67,7 +64,10 @@ QString describe(const QVector<PageReadInfo> &blocks)
 {
     QStringList parts;
     for (const PageReadInfo &b : blocks)
-        parts << QStringLiteral("0x%1 %2 fc%3").arg(b.startAddress, 4, 16, QLatin1Char('0')).arg(b.count).arg(b.functionCode);
+        parts << QStringLiteral("0x%1 %2 fc%3")
+                     .arg(b.startAddress, 4, 16, QLatin1Char('0'))
+                     .arg(b.count)
+                     .arg(b.functionCode);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -80,8 +80,9 @@ QSet<int> cells(int address, int count)
     return result;
 }
 
-const QStringList settingPages{"General", "I/O Module 1", "I/O Module 2", "Alarm", "Net Module",
-                               "Waveform", "Daylight Saving Time", "TOU", "Device Information"};
+const QStringList settingPages{"General",           "I/O Module 1", "I/O Module 2",         "Alarm",
+                               "Net Module",        "Waveform",     "Daylight Saving Time", "TOU",
+                               "Device Information"};
 
 } // namespace
 
@@ -141,15 +142,19 @@ void TestVantrelXSettingPages::menuAndInitialPages()
         {"Reading", "SOE Log", {}},
         {"Reading", "Alarm Log", {}},
         {"Reading", "Event Log", {}},
-        {"Reading", "Data Log", {"Data Log 1 Reading", "Data Log 2 Reading", "Data Log 3 Reading", "Data Log 4 Reading"}},
+        {"Reading",
+         "Data Log",
+         {"Data Log 1 Reading", "Data Log 2 Reading", "Data Log 3 Reading", "Data Log 4 Reading"}},
         {"Reading", "System Status", {}},
     };
     QCOMPARE(m_organizer.getMenuListUnfiltered(), expected);
-    const QVector<QString> initial{"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4"};
+    const QVector<QString> initial{"Device Information", "General",    "Data Log 1",
+                                   "Data Log 2",         "Data Log 3", "Data Log 4"};
     QCOMPARE(m_organizer.getInitialPageListUnfiltered(), initial);
 
     // Folder titles name no page and open nothing.
-    for (const QString &folder : QStringList{"I/O Module", "Data Log", "TOU Setting", "Real-Time Reading", "TOU Reading", "Harmonic"}) {
+    for (const QString &folder :
+         QStringList{"I/O Module", "Data Log", "TOU Setting", "Real-Time Reading", "TOU Reading", "Harmonic"}) {
         QCOMPARE(m_organizer.getPageInfo(folder).pageKind, 0);
         QVERIFY2(m_organizer.getPageInfo(folder).readBlocks.isEmpty(), qPrintable(folder));
     }
@@ -174,9 +179,20 @@ void TestVantrelXSettingPages::pageTable_data()
     row("Data Log 3", 3, {{0x1280, 119, 3}, {0x1332, 8, 3}});
     row("Data Log 4", 3, {{0x1500, 119, 3}, {0x15B2, 8, 3}});
     row("Daylight Saving Time", 0, {{0x7700, 24, 3}});
-    row("TOU", 0, {{0x7800, 15, 3}, {0x7820, 36, 3}, {0x7844, 84, 3}, {0x7898, 84, 3}, {0x78EC, 84, 3}, {0x7940, 84, 3},
-                   {0x7994, 84, 3}, {0x79E8, 84, 3}, {0x7A3C, 84, 3}, {0x7A90, 90, 3}, {0x7F00, 97, 3}});
-    row("Device Information", 0, {{0xF000, 9, 3}, {0xF009, 24, 3}, {0xF040, 16, 3}, {0xF050, 16, 3}, {0xF090, 5, 3}, {0xF1F0, 1, 3}});
+    row("TOU", 0,
+        {{0x7800, 15, 3},
+         {0x7820, 36, 3},
+         {0x7844, 84, 3},
+         {0x7898, 84, 3},
+         {0x78EC, 84, 3},
+         {0x7940, 84, 3},
+         {0x7994, 84, 3},
+         {0x79E8, 84, 3},
+         {0x7A3C, 84, 3},
+         {0x7A90, 90, 3},
+         {0x7F00, 97, 3}});
+    row("Device Information", 0,
+        {{0xF000, 9, 3}, {0xF009, 24, 3}, {0xF040, 16, 3}, {0xF050, 16, 3}, {0xF090, 5, 3}, {0xF1F0, 1, 3}});
     row("Real-Time Metering", 7, {{0x4000, 72, 3}, {0x45F0, 2, 3}, {0x4600, 6, 3}});
     row("High-Speed Metering", 7, {{0x3000, 60, 3}});
     row("Real-Time Energy", 7, {{0x4048, 18, 3}, {0x4620, 30, 3}, {0x4900, 48, 3}});
@@ -184,10 +200,23 @@ void TestVantrelXSettingPages::pageTable_data()
     row("Prior Month TOU", 10, {{0x7232, 50, 3}, {0x7332, 50, 3}, {0x7600, 80, 3}, {0x7650, 80, 3}});
     row("Dual Source", 6, {{0x4930, 12, 3}, {0x6D00, 88, 3}});
     row("THD", 7, {{0x405A, 110, 3}, {0x40E6, 71, 3}});
-    row("Voltage Spectrum", 8, {{0x4062, 30, 3}, {0x4500, 32, 3}, {0x4084, 30, 3}, {0x4520, 32, 3}, {0x40A6, 30, 3}, {0x4540, 32, 3}});
-    row("Current Spectrum", 8, {{0x40C8, 30, 3}, {0x4560, 32, 3}, {0x40E9, 30, 3}, {0x4580, 32, 3}, {0x410A, 30, 3}, {0x45A0, 32, 3}});
-    row("Amplitude/Angle", 10, {{0x6E00, 62, 3}, {0x6E3E, 62, 3}, {0x6E7C, 62, 3}, {0x6EBA, 62, 3}, {0x6EF8, 62, 3}, {0x6F36, 62, 3},
-                                {0x6F74, 62, 3}, {0x6FB2, 62, 3}, {0x6FF0, 62, 3}, {0x702E, 62, 3}, {0x706C, 62, 3}, {0x70AA, 62, 3}});
+    row("Voltage Spectrum", 8,
+        {{0x4062, 30, 3}, {0x4500, 32, 3}, {0x4084, 30, 3}, {0x4520, 32, 3}, {0x40A6, 30, 3}, {0x4540, 32, 3}});
+    row("Current Spectrum", 8,
+        {{0x40C8, 30, 3}, {0x4560, 32, 3}, {0x40E9, 30, 3}, {0x4580, 32, 3}, {0x410A, 30, 3}, {0x45A0, 32, 3}});
+    row("Amplitude/Angle", 10,
+        {{0x6E00, 62, 3},
+         {0x6E3E, 62, 3},
+         {0x6E7C, 62, 3},
+         {0x6EBA, 62, 3},
+         {0x6EF8, 62, 3},
+         {0x6F36, 62, 3},
+         {0x6F74, 62, 3},
+         {0x6FB2, 62, 3},
+         {0x6FF0, 62, 3},
+         {0x702E, 62, 3},
+         {0x706C, 62, 3},
+         {0x70AA, 62, 3}});
     row("Sequence Components", 9, {{0x403C, 4, 3}, {0x4294, 12, 3}});
     row("Phase Angles", 9, {{0x42A0, 5, 3}});
     row("I/O Module 1 Reading", 7, {{0x4349, 28, 3}, {0x4381, 24, 3}, {0x0000, 8, 1}, {0x0000, 28, 2}});
@@ -231,13 +260,20 @@ void TestVantrelXSettingPages::pageCounts_data()
 
     // page: sections, groups, items, layout rows, first and last key, headers, spans, margins, group titles
     QTest::newRow("General") << 1 << 17 << 46 << 9 << int(K::PASSWORD) << int(K::DUAL_ENERGY3) << 0 << 0 << 5 << false;
-    QTest::newRow("I/O Module 1") << 4 << 16 << 51 << 9 << int(K::IO11_DI1_TYPE) << int(K::IO31_SWITCH) << 0 << 0 << 5 << false;
-    QTest::newRow("I/O Module 2") << 4 << 16 << 51 << 9 << int(K::IO12_DI1_TYPE) << int(K::IO32_SWITCH) << 0 << 0 << 5 << false;
-    QTest::newRow("Net Module") << 1 << 5 << 10 << 5 << int(K::DHCP_FLAG) << int(K::NET_RESTORE_DEFAULT) << 0 << 0 << 5 << true;
-    QTest::newRow("Waveform") << 1 << 6 << 24 << 6 << int(K::WAVE_DI111_TRIGGER) << int(K::OVER_CURRENT_THRESHOLD) << 0 << 0 << 5 << true;
-    QTest::newRow("Daylight Saving Time") << 3 << 5 << 16 << 5 << int(K::DST_ENABLE) << int(K::DST_2_END_ADJUST) << 0 << 0 << 5 << true;
-    QTest::newRow("Device Information") << 1 << 7 << 25 << 7 << int(K::SERIAL_NUMBER) << int(K::IO32_SOFTWARE) << 0 << 0 << 10 << true;
-    QTest::newRow("TOU") << 18 << 22 << 585 << 20 << int(K::TOU_ENABLE) << int(K::TOU_YEAR_12_SAT_SCHEDULE) << 0 << 0 << 5 << false;
+    QTest::newRow("I/O Module 1") << 4 << 16 << 51 << 9 << int(K::IO11_DI1_TYPE) << int(K::IO31_SWITCH) << 0 << 0 << 5
+                                  << false;
+    QTest::newRow("I/O Module 2") << 4 << 16 << 51 << 9 << int(K::IO12_DI1_TYPE) << int(K::IO32_SWITCH) << 0 << 0 << 5
+                                  << false;
+    QTest::newRow("Net Module") << 1 << 5 << 10 << 5 << int(K::DHCP_FLAG) << int(K::NET_RESTORE_DEFAULT) << 0 << 0 << 5
+                                << true;
+    QTest::newRow("Waveform") << 1 << 6 << 24 << 6 << int(K::WAVE_DI111_TRIGGER) << int(K::OVER_CURRENT_THRESHOLD) << 0
+                              << 0 << 5 << true;
+    QTest::newRow("Daylight Saving Time")
+        << 3 << 5 << 16 << 5 << int(K::DST_ENABLE) << int(K::DST_2_END_ADJUST) << 0 << 0 << 5 << true;
+    QTest::newRow("Device Information") << 1 << 7 << 25 << 7 << int(K::SERIAL_NUMBER) << int(K::IO32_SOFTWARE) << 0 << 0
+                                        << 10 << true;
+    QTest::newRow("TOU") << 18 << 22 << 585 << 20 << int(K::TOU_ENABLE) << int(K::TOU_YEAR_12_SAT_SCHEDULE) << 0 << 0
+                         << 5 << false;
     QTest::newRow("Alarm") << 0 << 17 << 178 << 0 << int(K::ALARM_MAIN) << int(K::ALARM_16_RO) << 12 << 8 << 0 << false;
 }
 
@@ -318,9 +354,9 @@ void TestVantrelXSettingPages::sharedModelCheck()
     const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, baseFirmware);
     QCOMPARE(map, vantrelXV3RegisterMap);
     PageModelCheckRules rules;
-    rules.unreadIds = {K::DEMAND_CLEAR, K::ENERGY_CLEAR, K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR, K::TOU_VALLEY_CLEAR,
-                       K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR, K::DUAL_LOG_CLEAR,
-                       K::MAXMIN_CLEAR, K::ALARM_CLEAR, K::EVENT_CLEAR};
+    rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
+                       K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
+                       K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
     rules.keyName = keyName;
     const QStringList violations = checkPageModel(m_organizer, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
@@ -337,8 +373,9 @@ void TestVantrelXSettingPages::valueItemsLieInsideTheirBlocks()
             const RegisterDefinition d = map.value(item.registerId);
             bool inside = false;
             for (const PageReadInfo &b : blocks)
-                inside = inside || (d.readFunctionCode == b.functionCode && d.address >= b.startAddress
-                                    && d.address + d.count <= b.startAddress + b.count);
+                inside = inside
+                    || (d.readFunctionCode == b.functionCode && d.address >= b.startAddress
+                        && d.address + d.count <= b.startAddress + b.count);
             // Every item of these pages is read, the net module's reset button included.
             QVERIFY2(inside, qPrintable(page + ": " + keyName(item.registerId)));
         }
@@ -426,7 +463,8 @@ void TestVantrelXSettingPages::touItemsFollowTheirRules()
     for (int s = 1; s <= 14; ++s) {
         QStringList schedule;
         for (int k = 1; k <= 14; ++k)
-            schedule << QString("TOU_SCHEDULE_%1_%2_TIME:16").arg(s).arg(k) << QString("TOU_SCHEDULE_%1_%2_TARIFF:12").arg(s).arg(k);
+            schedule << QString("TOU_SCHEDULE_%1_%2_TIME:16").arg(s).arg(k)
+                     << QString("TOU_SCHEDULE_%1_%2_TARIFF:12").arg(s).arg(k);
         QCOMPARE(keys(sections[1 + s].groups.value(0)), schedule);
     }
     QCOMPARE(keys(sections[16].groups.value(0)), holidays);
@@ -437,13 +475,14 @@ void TestVantrelXSettingPages::touItemsFollowTheirRules()
     QStringList setting;
     for (const ItemGroup &group : sections[0].groups)
         setting << group.name + "=" + keys(group).join(",");
-    QCOMPARE(setting, (QStringList{
-        "Enable=TOU_ENABLE:4",
-        "Reset=TOU_DEFAULT_RESET:2",
-        "General=TOU_YEAR_SEGMENT:12,TOU_SCHEDULE_NUMBER:12,TOU_SCHEDULE_SEGMENT:12,TOU_TARIFF:12,"
-        "TOU_WEEKEND_SETTING:12,TOU_WEEKEND_SCHEDULE:12,TOU_HOLIDAY_SETTING:12,TOU_WRONG_INFO:0",
-        "Billing=TOU_BILLING_MODE:6,TOU_BILLING_TIME:17",
-    }));
+    QCOMPARE(setting,
+             (QStringList{
+                 "Enable=TOU_ENABLE:4",
+                 "Reset=TOU_DEFAULT_RESET:2",
+                 "General=TOU_YEAR_SEGMENT:12,TOU_SCHEDULE_NUMBER:12,TOU_SCHEDULE_SEGMENT:12,TOU_TARIFF:12,"
+                 "TOU_WEEKEND_SETTING:12,TOU_WEEKEND_SCHEDULE:12,TOU_HOLIDAY_SETTING:12,TOU_WRONG_INFO:0",
+                 "Billing=TOU_BILLING_MODE:6,TOU_BILLING_TIME:17",
+             }));
     const QVector<GroupLayout> layout = m_organizer.getSettingGroupLayout("TOU");
     QCOMPARE(layout[0].rows, (QVector<QVector<QString>>{{"Enable;1*1", "Reset;1*1", "Billing;1*2"}, {"General;2*4"}}));
     QCOMPARE(layout[17].rows, (QVector<QVector<QString>>{{"Enable;1*1"}, {"NULL;12*8"}}));
@@ -452,8 +491,9 @@ void TestVantrelXSettingPages::touItemsFollowTheirRules()
 void TestVantrelXSettingPages::alarmRowsShareTheirAndBits()
 {
     const TableDefinition table = m_organizer.getSettingTable("Alarm");
-    QCOMPARE(table.headers, (QStringList{"Limit ID", "Enable", "Alarm Channel", "Setting", "Set Point", "Delay (ms)", "AND",
-                                         "To DO211", "To DO212", "To DO221", "To DO222", "To RO***"}));
+    QCOMPARE(table.headers,
+             (QStringList{"Limit ID", "Enable", "Alarm Channel", "Setting", "Set Point", "Delay (ms)", "AND",
+                          "To DO211", "To DO212", "To DO221", "To DO222", "To RO***"}));
     QCOMPARE(table.rows.size(), 17);
     QCOMPARE(table.rows[0].name, QString("Setting"));
     for (int n = 1; n <= 16; ++n) {
@@ -464,10 +504,12 @@ void TestVantrelXSettingPages::alarmRowsShareTheirAndBits()
             got << keyName(item.registerId) + ":" + QString::number(item.definition.itemKind);
         const QString andKind = n % 2 == 1 ? "5" : "28";
         const QStringList expected{
-            QString("ALARM_%1_ENABLE_BIT:5").arg(n), QString("ALARM_%1_PARA:8").arg(n), QString("ALARM_%1_COMPARE:8").arg(n),
-            QString("ALARM_%1_SET:10").arg(n), QString("ALARM_%1_DELAY:10").arg(n), QString("ALARM_%1_AND_BIT:").arg((n + 1) / 2) + andKind,
-            QString("ALARM_%1_DO1_BIT:5").arg(n), QString("ALARM_%1_DO2_BIT:5").arg(n), QString("ALARM_%1_DO3_BIT:5").arg(n),
-            QString("ALARM_%1_DO4_BIT:5").arg(n), QString("ALARM_%1_RO:8").arg(n)};
+            QString("ALARM_%1_ENABLE_BIT:5").arg(n), QString("ALARM_%1_PARA:8").arg(n),
+            QString("ALARM_%1_COMPARE:8").arg(n),    QString("ALARM_%1_SET:10").arg(n),
+            QString("ALARM_%1_DELAY:10").arg(n),     QString("ALARM_%1_AND_BIT:").arg((n + 1) / 2) + andKind,
+            QString("ALARM_%1_DO1_BIT:5").arg(n),    QString("ALARM_%1_DO2_BIT:5").arg(n),
+            QString("ALARM_%1_DO3_BIT:5").arg(n),    QString("ALARM_%1_DO4_BIT:5").arg(n),
+            QString("ALARM_%1_RO:8").arg(n)};
         QCOMPARE(got, expected);
     }
     QVector<CellSpan> spans;

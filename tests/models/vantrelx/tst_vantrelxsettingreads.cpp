@@ -35,7 +35,8 @@ QString describe(const QVector<SimRequest> &requests)
 {
     QStringList parts;
     for (const SimRequest &r : requests)
-        parts << QStringLiteral("fc%1 0x%2 %3").arg(r.functionCode).arg(r.address, 4, 16, QLatin1Char('0')).arg(r.count);
+        parts
+            << QStringLiteral("fc%1 0x%2 %3").arg(r.functionCode).arg(r.address, 4, 16, QLatin1Char('0')).arg(r.count);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -58,9 +59,20 @@ const QMap<QString, QVector<SimRequest>> &settingPageBlocks()
         {"Net Module", holding({{0x101A, 1}, {0x0102, 13}, {0x0200, 32}})},
         {"Waveform", holding({{0x8000, 16}})},
         {"Daylight Saving Time", holding({{0x7700, 24}})},
-        {"TOU", holding({{0x7800, 15}, {0x7820, 36}, {0x7844, 84}, {0x7898, 84}, {0x78EC, 84}, {0x7940, 84},
-                         {0x7994, 84}, {0x79E8, 84}, {0x7A3C, 84}, {0x7A90, 90}, {0x7F00, 97}})},
-        {"Device Information", holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})},
+        {"TOU",
+         holding({{0x7800, 15},
+                  {0x7820, 36},
+                  {0x7844, 84},
+                  {0x7898, 84},
+                  {0x78EC, 84},
+                  {0x7940, 84},
+                  {0x7994, 84},
+                  {0x79E8, 84},
+                  {0x7A3C, 84},
+                  {0x7A90, 90},
+                  {0x7F00, 97}})},
+        {"Device Information",
+         holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})},
     };
     return blocks;
 }
@@ -165,10 +177,11 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
     m_window->prepare();
     m_window->setObjectName(key + QStringLiteral("_window"));
     connect(m_window, &ViewWindow::pageReadSig, m_worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window, [this](ViewOperation op, SortString, int ret) {
-        if (op == ViewRead)
-            m_window->showReadResult(ret);
-    });
+    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window,
+            [this](ViewOperation op, SortString, int ret) {
+                if (op == ViewRead)
+                    m_window->showReadResult(ret);
+            });
     m_window->resize(1280, 720);
     m_window->show();
     m_sim->clearRequests();
@@ -200,7 +213,8 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
         QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
         const int mark = m_sim->requests().size();
         QVERIFY2(openSettingPage(page), qPrintable(page));
-        QVERIFY2(waitFor([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000), qPrintable(page));
+        QVERIFY2(waitFor([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000),
+                 qPrintable(page));
         QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
         QTest::qWait(100);
         QCOMPARE(describe(m_sim->requests().mid(mark)), describe(expected));

@@ -47,7 +47,8 @@ bool textFits(QComboBox *combo, const QString &text)
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
-    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                       combo);
     return combo->fontMetrics().horizontalAdvance(text) <= field.width();
 }
 
@@ -131,7 +132,8 @@ class TestVantrelXSettingScreens : public QObject
             }
             for (QAbstractButton *button : child->findChildren<QAbstractButton *>()) {
                 // The check mark or radio circle takes about 20 pixels before the text.
-                if (button->isVisibleTo(child) && button->fontMetrics().horizontalAdvance(button->text()) + 20 > button->width())
+                if (button->isVisibleTo(child)
+                    && button->fontMetrics().horizontalAdvance(button->text()) + 20 > button->width())
                     faults << id + ": text cut off: " + button->text();
             }
             for (QComboBox *combo : child->findChildren<QComboBox *>()) {
@@ -206,8 +208,8 @@ private slots:
         QVERIFY(page->value<QCheckBox>(K::SEAL_COMM1)->isChecked());   // bit 3
         QVERIFY(page->value<QCheckBox>(K::DUAL_ENABLE)->isChecked());
         // Several groups share a row, so no group title is shown; the section is.
-        QVERIFY(!page->area->findChild<QLabel *>(QStringLiteral("groupLabel")) ||
-                !page->area->findChild<QLabel *>(QStringLiteral("groupLabel"))->isVisibleTo(page->area));
+        QVERIFY(!page->area->findChild<QLabel *>(QStringLiteral("groupLabel"))
+                || !page->area->findChild<QLabel *>(QStringLiteral("groupLabel"))->isVisibleTo(page->area));
         showAndCheck(*page, QStringLiteral("vantrelx-General.png"));
     }
 
@@ -269,16 +271,25 @@ private slots:
                     spanned.setHeight(area.height()); // visualRect covers the span already
                 for (QComboBox *combo : cell->findChildren<QComboBox *>())
                     for (int i = 0; i < combo->count(); ++i)
-                        QVERIFY2(textFits(combo, combo->itemText(i)), qPrintable(QString("cell %1,%2 choice cut off: %3")
-                                                                                  .arg(row).arg(column).arg(combo->itemText(i))));
+                        QVERIFY2(
+                            textFits(combo, combo->itemText(i)),
+                            qPrintable(
+                                QString("cell %1,%2 choice cut off: %3").arg(row).arg(column).arg(combo->itemText(i))));
                 for (QWidget *part : cell->findChildren<QWidget *>()) {
                     if (!part->isVisibleTo(cell))
                         continue;
                     const QRect box(part->mapTo(cell, QPoint(0, 0)), part->size());
                     QVERIFY2(QRect(QPoint(0, 0), spanned.size()).contains(box),
-                             qPrintable(QString("cell %1,%2 cut off: %3 %4,%5 %6x%7 in %8x%9").arg(row).arg(column)
-                                        .arg(part->metaObject()->className()).arg(box.x()).arg(box.y()).arg(box.width())
-                                        .arg(box.height()).arg(spanned.width()).arg(spanned.height())));
+                             qPrintable(QString("cell %1,%2 cut off: %3 %4,%5 %6x%7 in %8x%9")
+                                            .arg(row)
+                                            .arg(column)
+                                            .arg(part->metaObject()->className())
+                                            .arg(box.x())
+                                            .arg(box.y())
+                                            .arg(box.width())
+                                            .arg(box.height())
+                                            .arg(spanned.width())
+                                            .arg(spanned.height())));
                 }
             }
         }
