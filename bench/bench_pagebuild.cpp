@@ -1,4 +1,4 @@
-// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_vantrelx_pages qv_families Qt5::Widgets
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_vantrelx_pages qv_ovridcev_pages qv_families Qt5::Widgets
 //
 // Page build and fill against plain widgets: opens every OvriDC EV page and every
 // VantrelX reading and setting page through its template, fills it from a value cache
