@@ -271,7 +271,7 @@ void SimRegisterImage::writeIdentity()
     if (model.count > 0)
         writeText(model.address, model.count, m_identity.modelCode);
     if (firmware.count > 0) {
-        if (firmware.dataType == 21) {
+        if (firmware.dataType == DataType::WordPointWord) {
             const QStringList parts = m_identity.firmware.split(QLatin1Char('.'));
             QVector<quint16> w(firmware.count, 0);
             w[0] = quint16(parts.value(0).toUInt());
