@@ -2,6 +2,7 @@
 
 #include "comm/Translator.h"
 #include "pages/CommonOrganizer.h"
+#include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "support/WidgetFitCheck.h"
 #include "templates/ReadingBarChartTemplate.h"
@@ -15,6 +16,8 @@
 #include "templates/SettingParaTemplate.h"
 #include "templates/SettingTableTemplate.h"
 #include "templates/SettingTemplate.h"
+#include "templates/TableCellInfo.h"
+#include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
 #include "widgets/TextFit.h"
 
@@ -30,6 +33,7 @@
 #include <QRegExpValidator>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QTableView>
 #include <QtTest>
 
 #include <memory>
@@ -134,6 +138,16 @@ QVariant longValueOfType(const RegisterMap &registerMap, int id, bool energy)
     return translator.decodeValue(Translator::registerText(words.constData(), def.count), def.count, def.dataType);
 }
 
+// A table cell shown through its table's "intToStringTable": the key of the longest text.
+QVariant longTableText(QWidget *area, int id)
+{
+    for (const QTableView *view : area->findChildren<QTableView *>(QStringLiteral("mainTable"))) {
+        if (view->property("indexMap").value<TableCellMap>().contains(id))
+            return longestEntryKey(ItemProperties::object(view, "intToStringTable"), true);
+    }
+    return QVariant();
+}
+
 CommonTemplate *templateOfKind(int kind)
 {
     switch (kind) {
@@ -223,10 +237,13 @@ PageFitReport checkPageFits(CommonOrganizer *organizer, int model, const Registe
     for (auto it = watched.cbegin(); it != watched.cend(); ++it)
         restriction.watched.insert(it.key(), it.value());
     updater.setRestrictionValues(restriction);
-    updater.setItemInfoMap(pageTemplate->generatePage(area, page, organizer));
+    const ItemInfoMap items = pageTemplate->generatePage(area, page, organizer);
+    updater.setItemInfoMap(items);
     QVector<ModbusValuePair> values;
-    for (int id : organizer->getPageEnumVec(page))
-        values.append({id, longItemValue(area, id, registerMap)});
+    for (int id : organizer->getPageEnumVec(page)) {
+        const QVariant tableText = items.value(id).kind == ItemKind::TextCell ? longTableText(area, id) : QVariant();
+        values.append({id, tableText.isValid() ? tableText : longItemValue(area, id, registerMap)});
+    }
     updater.updatePage(page, values, info.pageKind, area);
 
     window.show();
