@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -404,10 +405,14 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
         for (const SimRequest &r : sim->requests().mid(0, expected.size()))
             QVERIFY2(r.functionCode != 16, name); // opening a page writes nothing
     }
-    // Alarm records with channels of the sample channel table: the channel and value
-    // columns show the channel's name and the value with the channel's unit.
+    // Alarm records with channels of the sample channel table: the channel column shows
+    // the channel's name, the value column the value in the channel's scale, times the
+    // primary ratio of the meter's own transformer set-up (400:100 PT, 100:5 and 50:5 CTs
+    // on 5 A inputs), with the channel's unit.
     const QJsonObject channelValue = parse.value("ALARM_1_VALUE").toObject();
     const QJsonObject channels = parse.value("ALARM_1_CHANNEL").toObject().value("intToStringTable").toObject();
+    const QMap<QString, float> ratios{
+        {"voltPrimary", 4.0f}, {"currentPrimary", 20.0f}, {"currentNPrimary", 10.0f}, {"powerPrimary", 80.0f}};
     for (int n = 1; n <= 16; ++n)
         QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1),
                                   {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
@@ -415,13 +420,20 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(alarms);
     QVERIFY(waitUntil([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
+    QSet<QString> ratioNames;
     for (int r = 0; r < 16; ++r) {
         const QString channel = QString::number(r);
         QCOMPARE(alarms->item(r, 2)->text(), channels.value(channel).toString());
         const QString unit = channelValue.value("unitTable").toObject().value(channel).toString();
-        QVERIFY2(alarms->item(r, 3)->text().endsWith(unit), qPrintable(alarms->item(r, 3)->text()));
-        QVERIFY(!alarms->item(r, 3)->text().isEmpty());
+        const QString divisor = channelValue.value("valueTable").toObject().value(channel).toString().mid(1);
+        const QString ratioName = channelValue.value("primaryTable").toObject().value(channel).toString();
+        ratioNames << ratioName;
+        const float value = float(1000 + r + 1) / divisor.toFloat() * ratios.value(ratioName, 1.0f);
+        QCOMPARE(alarms->item(r, 3)->text(), QString::number(value, 'f', divisor.length() - 1) + unit);
     }
+    QCOMPARE(ratioNames.size(), 5); // each of the four ratios and none
+    QCOMPARE(alarms->item(1, 3)->text(), QStringLiteral("400.8 V"));
+    QCOMPARE(alarms->item(9, 3)->text(), QStringLiteral("20.200 A"));
     for (const char *name : {"Amplitude/Angle", "Max/Min", "Alarm Log", "Current Month TOU", "Real-Time Metering",
                              "I/O Module 1 Reading"}) {
         QVERIFY(openPage(QString::fromLatin1(name)));
