@@ -13,6 +13,8 @@
 #include "support/PageModelCheck.h"
 #include "support/TestWorkFolder.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QMetaEnum>
 #include <QtTest>
 
@@ -165,6 +167,7 @@ private slots:
     void maxMinDiffersFromTheBuiltInByItsCellsAndBlocks();
     void maxMinRecordsLieWhereTheMapPutsThem();
     void independentWiringMaxMinTable();
+    void sampleOverlayCaptionsTheNewRecords();
     void sharedModelCheck_data();
     void sharedModelCheck();
 
@@ -548,6 +551,60 @@ void TestVantrelXPagePatches::independentWiringMaxMinTable()
     }
     QCOMPARE(familyRows, 25);
     QCOMPARE(channelRows, 37);
+}
+
+// The sample Parse folder's "6.15" overlay gives the records that firmware
+// brings their captions and units: exactly the keys of "Independent Wiring
+// Max/Min" that the base file lacks, written as the base file is.
+void TestVantrelXPagePatches::sampleOverlayCaptionsTheNewRecords()
+{
+    const QString folder = QStringLiteral(QV_DATA_DIR "/Parse/VantrelXV3/");
+    QFile overlayFile(folder + QStringLiteral("Patch Json/6.15_independent_wiring_max_min.json"));
+    QVERIFY(overlayFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QByteArray text = overlayFile.readAll();
+    QVERIFY(QJsonDocument::fromJson(text).isObject());
+    // One key a line, indented by four blanks, in the order of the register enumeration.
+    QStringList overlayKeys;
+    int previous = -1;
+    for (const QByteArray &line : text.split('\n')) {
+        if (line.isEmpty() || line == "{" || line == "}")
+            continue;
+        QVERIFY2(line.startsWith("    \"") && !line.startsWith("     "), line.constData());
+        const QByteArray key = line.mid(5, line.indexOf('"', 5) - 5);
+        bool ok = false;
+        const int id = QMetaEnum::fromType<K::VantrelXV3Modbus>().keyToValue(key.constData(), &ok);
+        QVERIFY2(ok && id > previous, key.constData());
+        previous = id;
+        overlayKeys << QString::fromLatin1(key);
+    }
+
+    QFile baseFile(folder + QStringLiteral("VantrelXV3_Parse.json"));
+    QVERIFY(baseFile.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QJsonObject base = QJsonDocument::fromJson(baseFile.readAll()).object();
+    VantrelXV3Organizer organizer;
+    organizer.organize("6.15");
+    QMap<int, QString> uncaptioned; // in enumeration order
+    for (const ItemGroup &row : organizer.getReadingTable("Independent Wiring Max/Min").value(0).rows) {
+        for (const PageItem &item : row.items) {
+            if (item.definition.itemKind != ItemKind::PlainCell)
+                continue;
+            const QString key = keyName(item.registerId);
+            if (!base.contains(key))
+                uncaptioned.insert(item.registerId, key);
+            // Every cell now has its caption, every value its unit.
+            QVERIFY2(item.definition.properties.contains("translation"), qPrintable(key));
+            QCOMPARE(item.definition.properties.contains("unit"), key.endsWith(QLatin1String("_VALUE")));
+        }
+    }
+    QCOMPARE(overlayKeys, QStringList(uncaptioned.values()));
+    QCOMPARE(overlayKeys.size(), 148);
+
+    // Below "6.15" the overlay is not read.
+    const ItemPropertyMap at614 = organizer.loadParseJson(0, "6.14");
+    QVERIFY(!at614.isEmpty());
+    QVERIFY(!at614.contains(K::PA_IIC_MAX_VALUE));
+    QCOMPARE(organizer.loadParseJson(0, "6.15").value(K::PA_IIC_MAX_VALUE).value("unit").toString(),
+             QStringLiteral("kW"));
 }
 
 void TestVantrelXPagePatches::sharedModelCheck_data()
