@@ -94,6 +94,7 @@ private slots:
     void initialPagesAreReadAtConnect();
     void maxMinReadsItsRecordBlocks();
     void independentWiringMaxMinReadsItsBlocks();
+    void placeholderCellsShowNotAvailable();
     void readingEntryFollowsTheWiringMode();
 
 private:
@@ -294,6 +295,22 @@ void TestVantrelXPatchReads::independentWiringMaxMinReadsItsBlocks()
     auto *status = m_window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status);
     QCOMPARE(status->text(), QStringLiteral("Setting"));
+}
+
+// The cells of "Independent Wiring System" without a quantity hold kind-28
+// placeholders: no read covers them, and they show "N / A".
+void TestVantrelXPatchReads::placeholderCellsShowNotAvailable()
+{
+    const QVector<SimRequest> expected = holding({{0x1430, 9}, {0x4000, 18}});
+    QCOMPARE(describe(requestsOfOpening("reading_tree", "Independent Wiring System", expected.size())),
+             describe(expected));
+    auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
+    QVERIFY(table && table->model());
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(table->model()->index(2, 0).data().toString(), QStringLiteral("Frequency"));
+    for (int column = 1; column <= 3; ++column)
+        QCOMPARE(table->model()->index(2, column).data().toString(), QStringLiteral("N / A"));
+    QVERIFY(table->model()->index(2, 4).data().toString().endsWith(QLatin1String("Hz")));
 }
 
 // After a page's first read the reading entry is removed while the meter
