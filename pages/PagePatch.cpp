@@ -40,6 +40,26 @@ void forEachItemList(PageRecord &page, Edit edit)
     edit(page.polarItems.items);
 }
 
+// Inserts items into the first item list that holds the register id, at its
+// first item of that id moved by `offset` (0 before it, 1 after it).
+bool insertItemsAt(PageRecord &page, int registerId, int offset, const QVector<PageItem> &items)
+{
+    bool done = false;
+    forEachItemList(page, [&](QVector<PageItem> &list) {
+        if (done)
+            return;
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.at(i).registerId == registerId) {
+                for (int k = 0; k < items.size(); ++k)
+                    list.insert(i + offset + k, items.at(k));
+                done = true;
+                return;
+            }
+        }
+    });
+    return done;
+}
+
 GroupLayout *layoutOf(PageRecord &page, const QString &section)
 {
     for (GroupLayout &layout : page.layout) {
@@ -52,6 +72,16 @@ GroupLayout *layoutOf(PageRecord &page, const QString &section)
 } // namespace
 
 namespace PagePatch {
+
+PageRecord pageNamed(const QVector<PageRecord> &pages, const QString &name)
+{
+    for (const PageRecord &page : pages) {
+        if (page.name == name)
+            return page;
+    }
+    warnMissing(name, QStringLiteral("page of that name in the page list"));
+    return {};
+}
 
 PageRecord insertGroupAfter(PageRecord page, const QString &section, const QString &after, const ItemGroup &group)
 {
@@ -68,6 +98,38 @@ PageRecord insertGroupAfter(PageRecord page, const QString &section, const QStri
         }
     }
     warnMissing(page.name, QStringLiteral("group \"%1\" in section \"%2\"").arg(after, section));
+    return page;
+}
+
+PageRecord replaceGroup(PageRecord page, const QString &section, const ItemGroup &group)
+{
+    if (QVector<SectionGroups> *sections = sectionsOf(page)) {
+        for (SectionGroups &s : *sections) {
+            if (s.section != section)
+                continue;
+            for (ItemGroup &existing : s.groups) {
+                if (existing.name == group.name) {
+                    existing = group;
+                    return page;
+                }
+            }
+        }
+    }
+    warnMissing(page.name, QStringLiteral("group \"%1\" in section \"%2\"").arg(group.name, section));
+    return page;
+}
+
+PageRecord insertItemsBefore(PageRecord page, int beforeRegisterId, const QVector<PageItem> &items)
+{
+    if (!insertItemsAt(page, beforeRegisterId, 0, items))
+        warnMissing(page.name, QStringLiteral("item of register id %1").arg(beforeRegisterId));
+    return page;
+}
+
+PageRecord insertItemsAfter(PageRecord page, int afterRegisterId, const QVector<PageItem> &items)
+{
+    if (!insertItemsAt(page, afterRegisterId, 1, items))
+        warnMissing(page.name, QStringLiteral("item of register id %1").arg(afterRegisterId));
     return page;
 }
 

@@ -18,9 +18,19 @@
 // names the page and the anchor.
 namespace PagePatch {
 
+// The record of the named page in a family's page list, for deriving a page
+// from the record of another family or of the built-in model.
+PageRecord pageNamed(const QVector<PageRecord> &pages, const QString &name);
+
 // The group placed right after the group named `after` of the section (setting
 // and reading-number pages).
 PageRecord insertGroupAfter(PageRecord page, const QString &section, const QString &after, const ItemGroup &group);
+// The group of the section whose name is `group`'s replaced by it.
+PageRecord replaceGroup(PageRecord page, const QString &section, const ItemGroup &group);
+// The items placed right before, or right after, the first item of the
+// register id, in the same group (whatever the page's kind).
+PageRecord insertItemsBefore(PageRecord page, int beforeRegisterId, const QVector<PageItem> &items);
+PageRecord insertItemsAfter(PageRecord page, int afterRegisterId, const QVector<PageItem> &items);
 // The read block placed right before the first block equal to `before`.
 PageRecord insertReadBlockBefore(PageRecord page, const PageReadInfo &before, const PageReadInfo &block);
 // Every item of the register id, wherever the page holds it, becomes `item`.

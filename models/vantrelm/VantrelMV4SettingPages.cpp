@@ -1,9 +1,10 @@
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
-#include "models/vantrelm/VantrelMV4PageEdits.h"
 #include "models/vantrelm/VantrelMV4Pages.h"
 #include "models/vantrelx/VantrelXV3Pages.h"
+#include "models/vantrelx/VantrelXV3PatchPages.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "pages/PagePatch.h"
 
 namespace {
 
@@ -13,42 +14,13 @@ using namespace ItemKind;
 const QString mainSection = QStringLiteral("Main");
 
 // The VantrelX "General" page with the input-channel phase assignment and the
-// register block that holds it.
+// register block that holds it, as VantrelX meters have it from "6.08" on.
 PageRecord generalPage(const PageRecord &vantrelX, const PageItemFactory &f)
 {
-    PageRecord page = vantrelX;
-    page.info.readBlocks.insert(1, {0x10F4, 4, 3});
-    insertLayoutRowBefore(page.layout, mainSection, QStringLiteral("Real-Time;2*1"), {"I Phase Selection;2*2"});
-    insertGroupBefore(page.sections, mainSection, QStringLiteral("Non-Standard Seal Options"),
-                      f.group("I Phase Selection", {f.run(ComboBox, K::IA_PHASE, K::IN_PHASE)}));
-    return page;
-}
-
-// Independent wiring: each current input measures a circuit of its own, on a
-// voltage channel the user assigns, and two summations add chosen inputs.
-// IN_CALIB_FLAG has no widget; it is read with the page because the meter
-// window needs it beside the enable state.
-PageRecord independentWiringPage(const PageItemFactory &f)
-{
-    PageRecord page;
-    page.name = QStringLiteral("Independent Wiring");
-    page.info = {PageKind::Setting, f.holdingBlocks({{0x142F, 1}, {0x1009, 1}, {0x1022, 2}, {0x1430, 9}, {0x1439, 1}})};
-    page.layout = {{mainSection, {
-        {"Enable;1*1"},
-        {"CT;3*2"},
-        {"Voltage Channel ID;2*2"},
-        {"Summation Channel 1 Config;2*2"},
-        {"Summation Channel 2 Config;2*2"},
-    }}};
-    page.margins = f.equalMargins(5);
-    page.sections = {{mainSection, {
-        f.group("Enable", {f.items(Radio, {K::INDEPENDENT_ENABLE}), f.items(NoWidget, {K::IN_CALIB_FLAG})}),
-        f.group("CT", {f.run(LineEdit, K::CT_A1, K::CT_N1), f.items(ComboBox, {K::CT2, K::CT42})}),
-        f.group("Voltage Channel ID", {f.run(ComboBox, K::V_ID_IA, K::V_ID_IN)}),
-        f.group("Summation Channel 1 Config", {f.run(BitCheckBox, K::SUMMATION1_CHA, K::SUMMATION1_CHN)}),
-        f.group("Summation Channel 2 Config", {f.run(BitCheckBox, K::SUMMATION2_CHA, K::SUMMATION2_CHN)}),
-    }}};
-    return page;
+    PageRecord page = PagePatch::insertReadBlockBefore(vantrelX, {0x1680, 6, 3}, {0x10F4, 4, 3});
+    page = PagePatch::insertLayoutRow(page, mainSection, 4, {"I Phase Selection;2*2"});
+    return PagePatch::insertGroupAfter(page, mainSection, QStringLiteral("SOE"),
+                                       f.group("I Phase Selection", {f.run(ComboBox, K::IA_PHASE, K::IN_PHASE)}));
 }
 
 // Voltage sag and swell event detection. Stored in register order; shown with
@@ -76,10 +48,13 @@ PageRecord eventSettingPage(const PageItemFactory &f)
 
 QVector<PageRecord> vantrelMSettingPages(const PageItemFactory &f)
 {
+    using PagePatch::pageNamed;
     const QVector<PageRecord> vantrelX = vantrelXSettingPages(f);
+    // Independent wiring as VantrelX meters have it from "6.13" on.
+    const QVector<PageRecord> independentWiring = vantrelXIndependentWiringPages(f);
     return {
         generalPage(pageNamed(vantrelX, "General"), f),
-        independentWiringPage(f),
+        pageNamed(independentWiring, "Independent Wiring"),
         pageNamed(vantrelX, "I/O Module 1"),
         pageNamed(vantrelX, "I/O Module 2"),
         pageNamed(vantrelX, "Alarm"),

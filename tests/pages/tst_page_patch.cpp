@@ -77,6 +77,54 @@ const Case cases[] = {
      [] { return PagePatch::insertGroupAfter(general(), "Other", "SOE", phaseSelection); }, general, true},
     {"group after a missing group",
      [] { return PagePatch::insertGroupAfter(general(), "Main", "Nothing", phaseSelection); }, general, true},
+    {"group replaced",
+     [] {
+         return PagePatch::replaceGroup(general(), "Main", {"SOE", {item(4), item(5)}});
+     },
+     [] {
+         PageRecord page = general();
+         page.sections[0].groups[1].items = {item(4), item(5)};
+         return page;
+     }},
+    {"missing group replaced",
+     [] {
+         return PagePatch::replaceGroup(general(), "Main", {"Nothing", {item(4)}});
+     },
+     general, true},
+    {"group of another section replaced",
+     [] {
+         return PagePatch::replaceGroup(general(), "Other", {"SOE", {}});
+     },
+     general, true},
+    {"items before an item",
+     [] {
+         return PagePatch::insertItemsBefore(general(), 2, {item(20), item(21)});
+     },
+     [] {
+         PageRecord page = general();
+         page.sections[0].groups[1].items = {item(20), item(21), item(2)};
+         return page;
+     }},
+    {"items after an item",
+     [] {
+         return PagePatch::insertItemsAfter(general(), 2, {item(20), item(21)});
+     },
+     [] {
+         PageRecord page = general();
+         page.sections[0].groups[1].items = {item(2), item(20), item(21)};
+         return page;
+     }},
+    {"items after a reading-table cell",
+     [] { return PagePatch::insertItemsAfter(maxMin(), 80, {item(85, ItemKind::TableCell)}); },
+     [] {
+         PageRecord page = maxMin();
+         page.readingTables[0].rows[0].items.insert(1, item(85, ItemKind::TableCell));
+         return page;
+     }},
+    {"items before a missing item", [] { return PagePatch::insertItemsBefore(general(), 99, {item(20)}); }, general,
+     true},
+    {"items after a missing item", [] { return PagePatch::insertItemsAfter(general(), 99, {item(20)}); }, general,
+     true},
     {"block before another",
      [] {
          return PagePatch::insertReadBlockBefore(general(), {0x1680, 6, 3}, {0x10F4, 4, 3});
@@ -201,6 +249,7 @@ private slots:
     void helpersGiveTheChangedRecord_data();
     void helpersGiveTheChangedRecord();
     void menusAndPageLists();
+    void pageNamedFromAList();
     void patchedRecordMergesAsAWholePage();
 };
 
@@ -249,6 +298,15 @@ void TestPagePatch::menusAndPageLists()
     QCOMPARE(PagePatch::insertPageAfter(initial, "Data Log 1", "Data Log 2"), initial + QVector<QString>{"Data Log 2"});
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("found no"));
     QCOMPARE(PagePatch::insertPageAfter(initial, "Nothing", "X"), initial);
+}
+
+void TestPagePatch::pageNamedFromAList()
+{
+    const QVector<PageRecord> pages{general(), customRead(), maxMin()};
+    QCOMPARE(PagePatch::pageNamed(pages, "Custom Read"), customRead());
+    QCOMPARE(PagePatch::pageNamed(pages, "Max/Min"), maxMin());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Page patch of Waveform found no .*"));
+    QCOMPARE(PagePatch::pageNamed(pages, "Waveform"), PageRecord());
 }
 
 void TestPagePatch::patchedRecordMergesAsAWholePage()

@@ -44,6 +44,7 @@ private slots:
     void pageFigures();
     void totals();
     void menus();
+    void margins();
     void alarmTable();
     void catalogues();
     void pagesAlikeWithVantrelX();
@@ -210,6 +211,28 @@ void TestVantrelMPages::menus()
     QCOMPARE(m_organizer.getMenuList(variant0).size(), 24);
 }
 
+void TestVantrelMPages::margins()
+{
+    // Every page of a grouped layout has equal margins: 10 pixels on
+    // "Device Information" and the numeric reading pages, 5 on the other
+    // setting pages; no other page has a margins entry.
+    for (const QString &page : m_organizer.pageNames()) {
+        const int kind = m_organizer.getPageInfo(page).pageKind;
+        const LayoutMargins setting = m_organizer.getSettingMargins(page);
+        const LayoutMargins reading = m_organizer.getReadingMargins(page);
+        if (kind == PageKind::Setting) {
+            const int m = page == QLatin1String("Device Information") ? 10 : 5;
+            QVERIFY2(setting == (LayoutMargins{m, m, m, m, m, m}), qPrintable(page));
+            QVERIFY2(reading == LayoutMargins(), qPrintable(page));
+        } else if (kind == PageKind::ReadingNumber) {
+            QVERIFY2(reading == (LayoutMargins{10, 10, 10, 10, 10, 10}), qPrintable(page));
+            QVERIFY2(setting == LayoutMargins(), qPrintable(page));
+        } else {
+            QVERIFY2(setting == LayoutMargins() && reading == LayoutMargins(), qPrintable(page));
+        }
+    }
+}
+
 void TestVantrelMPages::alarmTable()
 {
     const TableDefinition table = m_organizer.getSettingTable("Alarm");
@@ -261,7 +284,6 @@ void TestVantrelMPages::pagesAlikeWithVantrelX()
                             "Device Information",
                             "High-Speed Metering",
                             "THD",
-                            "System Status",
                             "Current Month TOU",
                             "Prior Month TOU",
                             "Amplitude/Angle",
@@ -283,6 +305,19 @@ void TestVantrelMPages::pagesAlikeWithVantrelX()
                      && m.readingTables == x.readingTables && m.barCharts == x.barCharts,
                  qPrintable(page));
     }
+    // "System Status" is the VantrelX page with equal margins, and its clock
+    // editor carries the properties of its own register.
+    const PageRecord status = m_organizer.pageRecord("System Status");
+    const PageRecord statusX = vantrelX.pageRecord("System Status");
+    QCOMPARE(status.info, statusX.info);
+    QCOMPARE(status.layout, statusX.layout);
+    QCOMPARE(m_organizer.getReadingMargins("System Status"), (LayoutMargins{10, 10, 10, 10, 10, 10}));
+    QCOMPARE(m_organizer.getPageEnumVec("System Status"), vantrelX.getPageEnumVec("System Status"));
+    const PageItem clock = status.sections.at(0).groups.at(0).items.at(1);
+    QCOMPARE(clock.registerId, int(K::METER_WRITE_TIME));
+    QCOMPARE(clock.definition.itemKind, int(ItemKind::Clock));
+    QCOMPARE(clock.definition.properties.value("translation").toString(), QStringLiteral("Set Device Clock"));
+
     // "General" is the VantrelX page with the phase selection added.
     const PageRecord general = m_organizer.pageRecord("General");
     QCOMPARE(general.info.readBlocks.size(), 3);
