@@ -6,18 +6,17 @@
 
 #include "comm/RequestWorker.h"
 #include "comm/Translator.h"
-#include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStandardItemModel>
@@ -30,15 +29,6 @@
 #include <memory>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 QString describe(const QVector<SimRequest> &requests)
 {
@@ -105,11 +95,12 @@ private:
     QTreeView *tree(const char *name) const { return m_window->findChild<QTreeView *>(QString::fromLatin1(name)); }
 
     std::unique_ptr<TestWorkFolder> m_folder;
-    std::unique_ptr<SimulatedMeter> m_sim;
-    std::unique_ptr<RequestWorker> m_worker;
+    std::unique_ptr<MeterWindowFixture> m_fixture;
+    // What the fixture holds, by short names.
+    SimulatedMeter *m_sim = nullptr;
+    RequestWorker *m_worker = nullptr;
     ViewWindow *m_window = nullptr;
     Meter *m_meter = nullptr;
-    ConnectResult m_result;
     QTimer m_answerTimer;
 };
 
@@ -127,69 +118,36 @@ void TestVantrelXPatchReads::initTestCase()
     });
     m_answerTimer.start(50);
 
-    SimulatedMeter::Options options;
+    MeterWindowFixture::Options options;
     options.family = 0;
     options.firmware = QStringLiteral("6.15");
     options.serial = QStringLiteral("VX00021");
-    options.modelCode = QStringLiteral("A111"); // a model that has every page
-    m_sim.reset(new SimulatedMeter(options));
-    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorText()));
-
-    IniSetting setting;
-    setting.commonSetting.meterModel = 0;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
     // Long enough that no periodic read falls into a request log under test.
-    setting.modbusCommonSetting.scanRate = 30000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(m_sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    m_worker.reset(new RequestWorker);
-    m_worker->connectMeterStart();
-    QCOMPARE(m_worker->meterKeys().size(), 1);
-    const SortString key = m_worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !m_worker->isTaskRunning(key); }, 20000));
-    m_result = m_worker->connectResult(key);
-    QCOMPARE(m_result.result, 0);
-    m_meter = MeterRegistry::instance()->meter(key);
+    options.scanRateMs = 30000;
+    m_fixture.reset(new MeterWindowFixture(*m_folder, options));
+    QVERIFY2(m_fixture->startMeter() && m_fixture->connectMeter(), qPrintable(m_fixture->errorText()));
+    m_sim = m_fixture->sim();
+    m_worker = m_fixture->worker();
+    m_meter = MeterRegistry::instance()->meter(m_fixture->key());
     QVERIFY(m_meter);
 
     // A meter that wires its inputs independently, with a boot loader that supports it.
     QVERIFY(setValue("IN_CALIB_FLAG", 1));
     QVERIFY(setValue("INDEPENDENT_ENABLE", 1));
     QVERIFY(setValue("BOOT_VERSION", QStringLiteral("V1.607")));
-    // One maximum record: "Volts AN", 230.5 V.
-    // Written as the meter holds it: single precision, the high word first.
+    // One maximum record, "Volts AN" 230.5 V, written as the meter holds it:
+    // single precision, the high word first.
     const float volts = 230.5f;
     quint32 bits = 0;
     std::memcpy(&bits, &volts, sizeof bits);
     QCOMPARE(m_meter->registerDefinition(vxId("V1_MAX_VALUE")).address, 0x5000);
     QVERIFY(m_sim->setRegisters(0x5000, {quint16(bits >> 16), quint16(bits & 0xFFFF)}));
 
-    // Wired as the main window wires a meter tab, for reads.
-    m_window = new ViewWindow;
-    m_window->prepare();
-    m_window->setObjectName(key + QStringLiteral("_window"));
-    connect(m_window, &ViewWindow::pageReadSig, m_worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window,
-            [this](ViewOperation op, SortString, int ret) {
-                if (op == ViewRead)
-                    m_window->showReadResult(ret);
-            });
-    m_window->resize(1280, 720);
-    m_window->show();
+    QVERIFY2(m_fixture->openWindow(), qPrintable(m_fixture->errorText()));
+    m_window = m_fixture->window();
 }
 
-void TestVantrelXPatchReads::cleanupTestCase()
-{
-    if (m_window) {
-        m_window->stopPeriodicRead();
-        waitFor([this]() { return !m_worker->isAnyTaskBusy(); }, 10000);
-        delete m_window;
-        m_window = nullptr;
-    }
-    m_worker.reset();
-    m_sim.reset();
-}
+void TestVantrelXPatchReads::cleanupTestCase() { m_fixture.reset(); }
 
 bool TestVantrelXPatchReads::setValue(const char *key, const QVariant &value)
 {
@@ -214,13 +172,13 @@ bool TestVantrelXPatchReads::openPage(const char *treeName, const QString &text)
 
 QVector<SimRequest> TestVantrelXPatchReads::requestsOfOpening(const char *treeName, const QString &text, int expected)
 {
-    if (!waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000))
+    if (!m_fixture->waitUntilIdle(10000))
         return {};
     const int mark = m_sim->requests().size();
     if (!openPage(treeName, text))
         return {};
-    waitFor([&]() { return m_sim->requests().size() >= mark + expected; }, 10000);
-    waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000);
+    waitUntil([&]() { return m_sim->requests().size() >= mark + expected; }, 10000);
+    m_fixture->waitUntilIdle(10000);
     QTest::qWait(200); // a request beyond the expected ones would show here
     return m_sim->requests().mid(mark);
 }
@@ -228,8 +186,7 @@ QVector<SimRequest> TestVantrelXPatchReads::requestsOfOpening(const char *treeNa
 void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
 {
     m_sim->clearRequests();
-    QCOMPARE(m_window->initialize(m_result), 0);
-    QVERIFY(m_window->isInitialized() && m_window->isConnected());
+    QVERIFY2(m_fixture->initializeWindow(), qPrintable(m_fixture->errorText()));
 
     // "Device Information", "General" with the phase selection block of "6.08",
     // "Independent Wiring" of "6.13", then the four data-log setting pages.
@@ -239,7 +196,7 @@ void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
         + holding({{0x142F, 1}, {0x1009, 1}, {0x1022, 2}, {0x1430, 9}, {0x1439, 1}})
         + holding({{0x1100, 119}, {0x11B2, 8}, {0x11C0, 119}, {0x1272, 8}, {0x1280, 119}, {0x1332, 8}})
         + holding({{0x1500, 119}, {0x15B2, 8}});
-    QVERIFY(waitFor([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
+    QVERIFY(waitUntil([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
     QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
     QCOMPARE(m_window->currentPageName(), QStringLiteral("Real-Time Metering"));
 
@@ -263,7 +220,7 @@ void TestVantrelXPatchReads::maxMinReadsItsRecordBlocks()
     // The record is shown as read, without primary-ratio scaling.
     auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
     QVERIFY(table && table->model());
-    QVERIFY(waitFor([&]() { return !table->model()->index(0, 1).data().toString().isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&]() { return !table->model()->index(0, 1).data().toString().isEmpty(); }, 5000));
     QCOMPARE(table->model()->rowCount(), 28);
     QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("Volts AN"));
     QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("230.500 V"));
@@ -345,7 +302,7 @@ void TestVantrelXPatchReads::readingEntryFollowsTheWiringMode()
     QVERIFY(setValue("IN_CALIB_FLAG", 1));
     QVERIFY(!requestsOfOpening("reading_tree", "Max/Min", 5).isEmpty());
     m_window->generatePage(QStringLiteral("Independent Wiring"), false);
-    QVERIFY(waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000));
+    QVERIFY(m_fixture->waitUntilIdle(10000));
     QTest::qWait(200);
     QCOMPARE(wiringEntries(), QStringList{wiringReading});
 }
