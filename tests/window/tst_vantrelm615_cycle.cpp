@@ -466,8 +466,15 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(!writes.isEmpty());
     for (const SimRequest &w : writes)
         QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);
-    for (int r = 0; r < 3; ++r)
-        QVERIFY(!model->item(r, 2)->text().isEmpty());
+    // The simulated records hold their number in every field word: the
+    // one-register THD (hundredths) shows it; two such words make a float
+    // too small to show, so the frequency reads 0.
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
+        QCOMPARE(model->item(r, 1)->text(), QStringLiteral("2023-07-18 00:0%1:00").arg(r));
+        QCOMPARE(model->item(r, 2)->text(), QStringLiteral("0.000"));
+        QCOMPARE(model->item(r, 3)->text(), QString::number(r / 100.0, 'f', 3));
+    }
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
     exportCsv(prefix + QStringLiteral("data-log-1.csv"), &csv);
     QCOMPARE(csv.trimmed().split('\n').size(), 4);
