@@ -27,6 +27,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 
 #include <cstring>
@@ -201,6 +202,10 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY(sim->setRegisters(0x1280, QVector<quint16>{0x000A, 15} + QVector<quint16>(114, 0)));
     QVERIFY(sim->setRegisters(0x1500, QVector<quint16>{0x020A, 15, 0x4000, 0x4001} + QVector<quint16>(36, 0)));
     QVERIFY(sim->setRegisters(0x6B00, QVector<quint16>(33, 0)));
+    // Independent wiring on: calibrated input channel, boot loader "V1.607".
+    QVERIFY(sim->setRegisters(0x142F, {1}));                            // INDEPENDENT_ENABLE
+    QVERIFY(sim->setRegisters(0x1439, {1}));                            // IN_CALIB_FLAG
+    QVERIFY(sim->setRegisters(0xF090, {0x5631, 0x2E36, 0x3037, 0, 0})); // BOOT_VERSION
 
     AppSetting::instance()->setLastSetting(setting);
     worker.reset(new RequestWorker);
@@ -338,6 +343,20 @@ void TestVantrelM615Cycle::workCycle()
     const QVector<NavigationEntry> menu = organizer->getMenuListUnfiltered();
     QCOMPARE(menu.size(), 24);
     QCOMPARE(menu.at(12).pages.last(), QStringLiteral("Independent Wiring Max/Min"));
+    // The reading tree shows the group with its fifth page.
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
+    QVERIFY(tree && tree->model());
+    QStringList wiringPages;
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        const QModelIndex entry = tree->model()->index(row, 0);
+        if (entry.data().toString() != QLatin1String("Independent Wiring Reading"))
+            continue;
+        for (int child = 0; child < tree->model()->rowCount(entry); ++child)
+            wiringPages << tree->model()->index(child, 0, entry).data().toString();
+    }
+    QCOMPARE(wiringPages,
+             (QStringList{"Independent Wiring System", "Independent Wiring Real-Time", "Independent Wiring Demand",
+                          "Independent Wiring Energy", "Independent Wiring Max/Min"}));
     const QVector<SimRequest> initial = requestsSince(initialMark);
     int at = -1;
     for (const SimRequest &block :
