@@ -221,38 +221,58 @@ void TestSmallWidgets::frameKeepsDrawnSizeUnlessItemsNeedMore()
     QCOMPARE(frame.property(drawnHeightProperty).isValid(), expected.height() > 50);
 }
 
-// A shown page frame grows when a reading makes a value longer than the frame holds,
-// and does not shrink again when the value gets shorter, so the page does not jump; a
-// titled box lays its lines out again for its new size.
+// A shown page's frames grow when a reading makes a value longer than they hold, from
+// the group box that holds the value out to the section box that holds the group, and do
+// not shrink again when the value gets shorter, so the page does not jump; a titled box
+// lays its lines out again for its new size.
 void TestSmallWidgets::frameFollowsGrowingContents()
 {
     QWidget page;
     auto *pageLayout = new QHBoxLayout(&page);
-    auto *box = new TitleFrame(&page);
-    box->setFrameStyle();
-    box->setTitle(QStringLiteral("Device Clock"));
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *value = new QLabel(QStringLiteral("1"), box);
-    layout->addWidget(value);
-    fixFrameSize(box, QSize(100, 60), [box] { box->setIndent(15); });
-    box->setIndent(15);
-    pageLayout->addWidget(box);
+    auto titled = [](QWidget *parent, const QString &title) {
+        auto *box = new TitleFrame(parent);
+        box->setFrameStyle();
+        box->setTitle(title);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return box;
+    };
+    TitleFrame *section = titled(&page, QStringLiteral("Main"));
+    TitleFrame *group = titled(section, QStringLiteral("Device Clock"));
+    auto *container = new QWidget(group);
+    auto *containerLayout = new QHBoxLayout(container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *value = new QLabel(QStringLiteral("1"), container);
+    containerLayout->addWidget(value);
+    group->layout()->addWidget(container);
+    fixFrameSize(group, QSize(100, 60), [group] { group->setIndent(15); });
+    group->setIndent(15);
+    section->layout()->addWidget(group);
+    fixFrameSize(section, QSize(140, 90), [section] { section->setIndent(15); });
+    section->setIndent(15);
+    pageLayout->addWidget(section);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QCOMPARE(box->size(), QSize(100, 60));
+    QCOMPARE(group->size(), QSize(100, 60));
+    QCOMPARE(section->size(), QSize(140, 90));
 
     value->setText(QStringLiteral("2023-12-28 23:59:59, Wednesday"));
-    QTRY_VERIFY(box->width() > 100);
-    const QSize grown = box->size();
-    QCOMPARE(grown, sizeHoldingLayout(box, QSize(100, 60)));
+    QTRY_VERIFY(section->width() > 140);
+    const QSize grownGroup = group->size();
+    const QSize grownSection = section->size();
+    QVERIFY(grownGroup.width() > 100);
+    QCOMPARE(grownGroup, sizeHoldingLayout(group, QSize(100, 60)));
+    QCOMPARE(grownSection, sizeHoldingLayout(section, QSize(140, 90)));
     QVERIFY(value->width() >= value->minimumSizeHint().width());
-    QCOMPARE(box->box()->geometry(), QRect(0, 15, grown.width() - 15, grown.height() - 15));
-    QCOMPARE(drawnSizeOf(box), QSize(100, 60));
+    QCOMPARE(group->box()->geometry(), QRect(0, 15, grownGroup.width() - 15, grownGroup.height() - 15));
+    QCOMPARE(section->box()->geometry(), QRect(0, 15, grownSection.width() - 15, grownSection.height() - 15));
+    QCOMPARE(drawnSizeOf(group), QSize(100, 60));
+    QCOMPARE(drawnSizeOf(section), QSize(140, 90));
 
     value->setText(QStringLiteral("1"));
     QTest::qWait(20);
-    QCOMPARE(box->size(), grown);
+    QCOMPARE(group->size(), grownGroup);
+    QCOMPARE(section->size(), grownSection);
 }
 
 void TestSmallWidgets::messageBoxForm()
