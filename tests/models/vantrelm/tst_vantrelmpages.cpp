@@ -49,6 +49,7 @@ private slots:
     void catalogues();
     void pagesAlikeWithVantrelX();
     void everyItemHasParseProperties();
+    void everyItemCarriesItsOwnProperties();
 
 private:
     std::unique_ptr<TestWorkFolder> m_folder;
@@ -342,6 +343,30 @@ void TestVantrelMPages::everyItemHasParseProperties()
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join("\n")));
+}
+
+void TestVantrelMPages::everyItemCarriesItsOwnProperties()
+{
+    // Items and catalogue entries take the Parse object of their own register
+    // id; the "Save Button" entries carry none.
+    const ItemPropertyMap parse = m_organizer.loadParseJson(1, baseFirmware);
+    QVERIFY(!parse.isEmpty());
+    QStringList wrong;
+    for (const QString &page : m_organizer.pageNames()) {
+        const PageRecord record = m_organizer.pageRecord(page);
+        for (const PageItem &item : pageModelItems(record)) {
+            const QJsonObject expected = item.registerId == 0 ? QJsonObject() : parse.value(item.registerId);
+            if (item.definition.properties != expected)
+                wrong << page + ": " + keyName(item.registerId);
+        }
+        for (const ParaCatalogueClass &c : record.selection.catalogue) {
+            for (const ParaCatalogueEntry &e : c.entries) {
+                if (e.properties != parse.value(e.registerId))
+                    wrong << page + " catalogue: " + keyName(e.registerId);
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
 }
 
 QTEST_MAIN(TestVantrelMPages)
