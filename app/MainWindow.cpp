@@ -218,33 +218,8 @@ void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, in
                        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
                    ret == 0);
 
-    auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix));
-    if (!window)
-        return;
-    switch (operation) {
-    case ViewRead:
-    case ViewSetTime:
-        window->showReadResult(ret);
-        break;
-    case ViewReadDataLog:
-        window->setDataLogReadDone(ret);
-        break;
-    case ViewReadEventLog:
-        window->setEventReadDone(ret);
-        break;
-    case ViewReadDualSourceLog:
-        window->setDualReadDone(ret);
-        break;
-    case ViewUpdate:
-        window->showUpdateResult(ret);
-        break;
-    case ViewClear:
-        window->showReadResult(ret);
-        window->startPeriodicRead();
-        break;
-    case ViewSaveExportFile:
-        break;
-    }
+    if (auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix)))
+        showWorkerResult(window, operation, ret);
 }
 
 void MainWindow::meterModeDisplay(SortString key, MeterMode meterMode)

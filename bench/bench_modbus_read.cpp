@@ -5,7 +5,7 @@
 //   bench_modbus_read [rounds] [simulator path]
 //
 // Target: the adapter's read costs at most 1.10 times the raw reads.
-// bench-libs: qv_comm qv_family_maps
+// bench-libs: qv_comm qv_meter qv_family_maps
 #include "comm/ModbusAdapter.h"
 #include "comm/Translator.h"
 #include "meter/Meter.h"

@@ -1,15 +1,18 @@
-// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_vantrelx_pages qv_families Qt5::Widgets
+// bench-libs: qv_window qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_vantrelx_pages qv_vantrelm_pages qv_ovridcev_pages qv_families Qt5::Widgets
 //
 // Page build and fill against plain widgets: opens every OvriDC EV page and every
 // VantrelX reading and setting page through its template, fills it from a value cache
 // with the view updater, tears it down, and creates as many plain labels as the page has
-// items, in the same run. The figure is the ratio of the two times per page (target: at
-// most 3 for OvriDC EV; at most 2 over all VantrelX reading pages and over all VantrelX
-// setting pages).
+// items, in the same run; then the VantrelM pages the same way. The figure is the ratio of
+// the two times per page (target: at most 3 for OvriDC EV; at most 2 over all reading pages
+// and over all setting pages of each Vantrel family).
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
+#include "meter/MeterModel.h"
 #include "models/BuiltInFamilies.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
+#include "models/vantrelm/VantrelMFamily.h"
+#include "models/vantrelm/VantrelMV4Organizer.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "templates/CommonTemplate.h"
 #include "pages/PageKind.h"
@@ -87,7 +90,7 @@ int main(int argc, char **argv)
     // page and the family's totals.
     auto run = [&](const char *family, CommonOrganizer &organizer, int model, const QStringList &pages, double target) {
         ViewUpdater updater(nullptr, &pageArea, model);
-        std::printf("%s\n%-24s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
+        std::printf("%s\n%-28s %6s %12s %12s %7s\n", family, "page", "items", "page (us)", "labels (us)", "ratio");
         double worst = 0, totalPage = 0, totalLabels = 0;
         for (const QString &page : pages) {
             const PageInfo info = organizer.getPageInfo(page);
@@ -132,7 +135,7 @@ int main(int argc, char **argv)
             worst = qMax(worst, ratio);
             totalPage += pageUs;
             totalLabels += labelUs;
-            std::printf("%-24s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
+            std::printf("%-28s %6d %12.0f %12.0f %7.2f\n", qPrintable(page), items, pageUs, labelUs, ratio);
         }
         std::printf("all pages: %.0f us against %.0f us of plain labels, ratio %.2f (target %.0f); worst page %.2f\n\n",
                     totalPage, totalLabels, totalPage / qMax(totalLabels, 1.0), target, worst);
@@ -147,27 +150,38 @@ int main(int argc, char **argv)
         for (const QString &p : e.pages)
             ovriPages << p;
     }
-    run("OvriDC EV", ovri, 2, ovriPages, 3);
+    run("OvriDC EV", ovri, MeterFamily::OvriDCEV, ovriPages, 3);
 
-    // The VantrelX reading pages, by page kind as the meter window opens them.
+    // The reading pages of an organizer, by page kind as the meter window opens them, and
+    // its setting pages with their own layouts: the grouped pages and the alarm table.
+    auto readingPagesOf = [](const CommonOrganizer &organizer) {
+        QStringList pages;
+        for (const QString &page : organizer.pageNames()) {
+            if (organizer.getPageInfo(page).pageKind >= PageKind::ReadingDataLog)
+                pages << page;
+        }
+        return pages;
+    };
+    auto settingPagesOf = [](const CommonOrganizer &organizer) {
+        QStringList pages;
+        for (const QString &page : organizer.pageNames()) {
+            const int kind = organizer.getPageInfo(page).pageKind;
+            if (kind == PageKind::Setting || kind == PageKind::SettingTable)
+                pages << page;
+        }
+        return pages;
+    };
+
     VantrelXV3Organizer vantrelX(nullptr);
     vantrelX.organize(QStringLiteral("6.06"));
-    QStringList readingPages;
-    for (const QString &page : vantrelX.pageNames()) {
-        if (vantrelX.getPageInfo(page).pageKind >= PageKind::ReadingDataLog)
-            readingPages << page;
-    }
-    run("VantrelX reading pages", vantrelX, 0, readingPages, 2);
+    run("VantrelX reading pages", vantrelX, MeterFamily::VantrelXV3, readingPagesOf(vantrelX), 2);
+    run("VantrelX setting pages", vantrelX, MeterFamily::VantrelXV3, settingPagesOf(vantrelX), 2);
 
-    // The VantrelX setting pages with their own layouts: the grouped pages and the
-    // alarm table.
-    QStringList settingPages;
-    for (const QString &page : vantrelX.pageNames()) {
-        const int kind = vantrelX.getPageInfo(page).pageKind;
-        if (kind == PageKind::Setting || kind == PageKind::SettingTable)
-            settingPages << page;
-    }
-    run("VantrelX setting pages", vantrelX, 0, settingPages, 2);
+    // The VantrelM pages at the family's base firmware.
+    VantrelMV4Organizer vantrelM(nullptr);
+    vantrelM.organize(vantrelMV4MinimumVersion);
+    run("VantrelM reading pages", vantrelM, MeterFamily::VantrelMV4, readingPagesOf(vantrelM), 2);
+    run("VantrelM setting pages", vantrelM, MeterFamily::VantrelMV4, settingPagesOf(vantrelM), 2);
 
     qDeleteAll(templates);
     return 0;

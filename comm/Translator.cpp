@@ -377,7 +377,7 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
 
 bool Translator::numericRange(int dataType, int count, NumericRange &range)
 {
-    // What the decoder of each numeric code gives back: a code-1 or code-2 reading
+    // What the decoder of each numeric code gives back: an Int32 or Int32Tenths reading
     // above 0x7FFFFFFF decodes as 0, so these hold no negative values.
     const double s16Min = -32768.0, s16Max = 32767.0;
     const double s32Max = 2147483647.0;
@@ -388,17 +388,17 @@ bool Translator::numericRange(int dataType, int count, NumericRange &range)
         return true;
     };
     switch (dataType) {
-    case 1:
+    case DataType::Int32:
         if (count == 1)
             return set(0.0, 65535.0, 0);
         return count == 2 && set(0.0, s32Max, 0);
-    case 2:
+    case DataType::Int32Tenths:
         if (count == 1)
             return set(0.0, 6553.5, 1);
         return count == 2 && set(0.0, s32Max / 10.0, 1);
-    case 11:
+    case DataType::Int16:
         return count == 1 && set(s16Min, s16Max, 0);
-    case 14:
+    case DataType::Int16Thousandths:
         return count == 1 && set(s16Min / 1000.0, s16Max / 1000.0, 3);
     default:
         return false;
@@ -426,12 +426,12 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
         // before it becomes an integer.
         double units = 0.0;
         switch (dataType) {
-        case 1: // an unsigned integer, read in double precision, which holds every 32-bit value
+        case DataType::Int32: // an unsigned integer, read in double precision, which holds every 32-bit value
             units = value.toDouble();
             if (units != std::floor(units))
                 return false;
             break;
-        case 2:
+        case DataType::Int32Tenths:
             if (count == 1) {
                 // Six significant digits absorb the single-precision noise of v * 10.
                 units = QString::number(double(v * 10.0f), 'g', 6).toDouble();
@@ -444,12 +444,14 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
                 units = double(whole);
             }
             break;
-        case 11: // whole units, fractions cut off toward zero
+        case DataType::Int16: // whole units, fractions cut off toward zero
             units = std::trunc(double(v));
             break;
-        default: // 14: thousandths in single precision, cut off toward zero
+        case DataType::Int16Thousandths: // thousandths in single precision, cut off toward zero
             units = std::trunc(double(v * 1000.0f));
             break;
+        default: // numericRange() has a range for the four codes above only
+            return false;
         }
         const double scale = std::pow(10.0, range.decimals);
         if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))
@@ -474,7 +476,7 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
         }
         return true;
     }
-    case 22: {
+    case DataType::DottedBytes: {
         const QStringList parts = value.toString().split(QLatin1Char('.'));
         // A missing part counts as 0; it is never read past the list.
         const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));

@@ -20,15 +20,16 @@ public:
     // The register text is the words as upper-case hex, four digits each, first word first.
     QVariant decodeValue(const QString &registerText, const int &count, const int &dataType) const;
 
-    // Data type 1 gives the bit at offset as an int 0 or 1; any other type an invalid value.
+    // DataType::Int32 gives the bit at offset as an int 0 or 1; any other type an invalid value.
     QVariant decodeBits(const quint8 *bits, const int &count, const int &dataType, const int &offset) const;
 
     // Fills count words (given all zero) from value. Returns false when the data type
     // (or its count) has no encoding, or when the value is one the register cannot
     // hold: a number outside the type's range (numericRange), not a number, not finite,
-    // or finer than the register's unit (codes 1 and 2; codes 11 and 14 cut fractions
-    // off toward zero), or an address part above 255 (code 22). The caller must then
-    // send nothing, never the zero words in place of the value.
+    // or finer than the register's unit (Int32 and Int32Tenths; Int16 and
+    // Int16Thousandths cut fractions off toward zero), or an address part above 255
+    // (DottedBytes). The caller must then send nothing, never the zero words in place
+    // of the value.
     bool encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const;
 
     // The values a numeric data type is written with, in the units its decoder gives:

@@ -38,6 +38,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     if (!m_mapping)
         return;
     fillDefaults();
+    writeWiring();
     writeIdentity();
     findLogInterfaces();
 }
@@ -190,6 +191,69 @@ void SimRegisterImage::fillDefaults()
     }
 }
 
+// The voltage and current transformer set-up of a meter wired through a 400:100 PT and
+// 100:5 CTs (neutral 50:5) on 5 A inputs. The readings pages multiply by the primary
+// ratios these give (4, 20, 10 and 80); the by-type defaults would leave the CT2
+// specification at a code no meter reports, which makes every ratio 0 and every scaled
+// value read 0. A family without a CT2 specification keeps its defaults.
+void SimRegisterImage::writeWiring()
+{
+    Meter meter;
+    meter.setModel(m_identity.family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
+        meter.loadRegisterMap();
+    const RegisterMap map = meter.registerMap();
+    const auto definition = [&](const char *name) {
+        return map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(name)));
+    };
+    if (definition("CT2_SPEC").count <= 0)
+        return;
+    const struct
+    {
+        const char *key;
+        double value;
+    } wiring[] = {{"CT2_SPEC", 5}, {"PT1", 400.0}, {"PT2", 100.0}, {"CT1", 100}, {"CT2", 5}, {"CT41", 50}, {"CT42", 5}};
+    for (const auto &w : wiring)
+        writeNumber(definition(w.key), w.value);
+}
+
+// An integer-coded number in the register's own scale, the low word last.
+void SimRegisterImage::writeNumber(const RegisterDefinition &d, double value)
+{
+    int scale = 0;
+    switch (d.dataType) {
+    case DataType::Int32:
+    case DataType::Int16:
+    case DataType::Int32Float:
+        scale = 1;
+        break;
+    case DataType::Int32Tenths:
+    case DataType::Int16Tenths:
+    case DataType::Int32FloatTenths:
+        scale = 10;
+        break;
+    case DataType::Int16Hundredths:
+    case DataType::Int32FloatHundredths:
+        scale = 100;
+        break;
+    case DataType::Int16Thousandths:
+    case DataType::Int32FloatThousandths:
+        scale = 1000;
+        break;
+    default:
+        return;
+    }
+    if (d.readFunctionCode != 3 || d.count <= 0)
+        return;
+    const quint32 n = quint32(qint32(qRound(value * scale)));
+    QVector<quint16> w(d.count, 0);
+    w[d.count - 1] = quint16(n & 0xFFFF);
+    if (d.count >= 2)
+        w[d.count - 2] = quint16(n >> 16);
+    setRegisters(d.address, w);
+}
+
 // Identity registers as the connect reads them, by the family's own definitions: for
 // VantrelX and VantrelM the model code and firmware version are texts; an OvriDC EV meter
 // reports its model code in the first two registers of its serial number and its firmware
@@ -207,7 +271,7 @@ void SimRegisterImage::writeIdentity()
     if (model.count > 0)
         writeText(model.address, model.count, m_identity.modelCode);
     if (firmware.count > 0) {
-        if (firmware.dataType == 21) {
+        if (firmware.dataType == DataType::WordPointWord) {
             const QStringList parts = m_identity.firmware.split(QLatin1Char('.'));
             QVector<quint16> w(firmware.count, 0);
             w[0] = quint16(parts.value(0).toUInt());

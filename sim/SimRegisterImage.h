@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include "meter/RegisterDefinition.h"
+
 #include <modbus.h>
 
 // The register image one simulated meter serves: holding registers, coils and discrete
@@ -52,6 +54,8 @@ private:
     };
 
     void fillDefaults();
+    void writeWiring();
+    void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
     void findLogInterfaces();
     void fillWindow(const LogInterface &log);

@@ -3,6 +3,7 @@
 #include "pages/CommonOrganizer.h"
 #include "widgets/TextFit.h"
 #include "widgets/TitleFrame.h"
+#include "widgets/FrameFit.h"
 #include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
@@ -196,7 +197,10 @@ ItemInfoMap ReadingNumberTemplate::buildPage(QWidget *pageArea, const QVector<Se
                     if (last && col + columns < widest)
                         columns = widest - col;
 
-                    groupBox->setFixedSize(250 * widest, 60 * cell.rows);
+                    // The box holds its items where they need more room than the drawn
+                    // size, and lays its lines out again when it grows with them.
+                    fixFrameSize(groupBox, QSize(250 * widest, 60 * cell.rows),
+                                 [groupBox] { groupBox->setIndent(15); });
                     groupBox->setIndent(15);
                     sectionGrid->addWidget(groupBox, row, col, qMax(1, cell.rows), qMax(1, columns));
 
@@ -209,7 +213,7 @@ ItemInfoMap ReadingNumberTemplate::buildPage(QWidget *pageArea, const QVector<Se
                 widest = qMax(widest, rowWidth);
             }
         }
-        sectionBox->setFixedSize(260 * widest, 60 * row);
+        fixFrameSize(sectionBox, QSize(260 * widest, 60 * row), [sectionBox] { sectionBox->setIndent(15); });
         sectionBox->setIndent(15);
         mainLayout->addWidget(sectionBox);
     }

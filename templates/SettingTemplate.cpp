@@ -1,6 +1,7 @@
 #include "templates/SettingTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/FrameFit.h"
 #include "widgets/SheetLook.h"
 
 #include <QFrame>
@@ -179,7 +180,9 @@ ItemInfoMap SettingTemplate::buildPage(QWidget *pageArea, const QVector<SectionG
                 widest = qMax(widest, rowWidth);
             }
         }
-        sectionFrame->setFixedSize(180 * widest, 80 * row);
+        // Where the fonts make the groups wider than the drawn columns, the section
+        // frame holds them rather than squeezing them.
+        fixFrameSize(sectionFrame, QSize(180 * widest, 80 * row));
         mainLayout->addWidget(sectionLabel);
         mainLayout->addWidget(sectionFrame);
     }

@@ -9,6 +9,7 @@
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
 #include "widgets/SheetLook.h"
+#include "widgets/TextFit.h"
 
 #include <QBrush>
 #include <QColor>
@@ -85,8 +86,14 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                     continue;
                 if (kind == ItemKind::Label) {
                     if (has(value, "bitmapName")) {
-                        if (caption)
+                        // The bit map's name replaces the caption the page was built
+                        // with, and keeps to one line as that caption did: the label
+                        // grows by the least that shows the longer name.
+                        if (caption) {
                             caption->setText(text(value, "bitmapName"));
+                            caption->setMinimumWidth(
+                                qMax(caption->minimumWidth(), widthShowing(caption, caption->text())));
+                        }
                         const QString bits = toText(v);
                         QStringList names;
                         for (int channel = 0; channel < 4; ++channel) {

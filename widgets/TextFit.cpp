@@ -16,6 +16,9 @@ namespace {
 
 // QLineEdit keeps this margin between its contents rectangle and the text, on either side.
 const int lineEditTextMargin = 2;
+// A combo box draws its current text 1 pixel inside its edit field on either side
+// (QCommonStyle, CE_ComboBoxLabel) and clips it at the field.
+const int comboLabelInset = 1;
 
 // What the style keeps of a widget wide: the whole width less the room left for text.
 int styleOverhead(const QWidget *widget)
@@ -43,8 +46,8 @@ int styleOverhead(const QWidget *widget)
         option.initFrom(combo);
         option.rect = rect;
         option.frame = combo->hasFrame();
-        return width
-            - style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width();
+        return width - style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, widget).width()
+            + 2 * comboLabelInset;
     }
     if (auto *spin = qobject_cast<const QAbstractSpinBox *>(widget)) {
         QStyleOptionSpinBox option;
@@ -77,6 +80,7 @@ int styleOverhead(const QWidget *widget)
 } // namespace
 
 const char *const drawnWidthProperty = "drawnWidth";
+const char *const drawnHeightProperty = "drawnHeight";
 
 int widthShowing(const QWidget *widget, const QString &text)
 {

@@ -18,5 +18,7 @@ int widthShowing(const QWidget *widget, const QString &text);
 void fixWidthShowing(QWidget *widget, int drawnWidth, const QStringList &texts);
 
 // A widget widened beyond its drawn width carries the drawn width (int) in this dynamic
-// property, so that a test can list the widened widgets.
+// property, so that a test can list the widened widgets; a frame made taller than its
+// drawn height (widgets/FrameFit.h) carries the drawn height in the second.
 extern const char *const drawnWidthProperty;
+extern const char *const drawnHeightProperty;

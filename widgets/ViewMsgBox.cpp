@@ -4,10 +4,34 @@
 
 #include <QPixmap>
 
-ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox) { ui->setupUi(this); }
+ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox)
+{
+    ui->setupUi(this);
+    m_drawnLabelHeight = ui->msg_label->height();
+    m_drawnButtonTop = ui->button_box->y();
+    m_drawnHeight = height();
+}
 
 ViewMsgBox::~ViewMsgBox() = default;
 
-void ViewMsgBox::setText(const QString &text) { ui->msg_label->setText(text); }
+void ViewMsgBox::setText(const QString &text)
+{
+    ui->msg_label->setText(text);
+    fitTextHeight();
+}
 
 void ViewMsgBox::setIcon(const QString &filePath) { ui->icon_label->setPixmap(QPixmap(filePath)); }
+
+// The label was drawn for short notices; the longer warnings wrap to more lines than
+// its height holds. The label keeps its drawn size as the least and grows downwards to
+// its wrapped text, and the buttons and the dialog move down with it, so no line of a
+// warning is lost. A shorter text returns the box to its drawn size.
+void ViewMsgBox::fitTextHeight()
+{
+    QLabel *label = ui->msg_label;
+    const int textHeight = label->heightForWidth(label->width());
+    const int grow = qMax(0, textHeight - m_drawnLabelHeight);
+    label->resize(label->width(), m_drawnLabelHeight + grow);
+    ui->button_box->move(ui->button_box->x(), m_drawnButtonTop + grow);
+    resize(width(), m_drawnHeight + grow);
+}

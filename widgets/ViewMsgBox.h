@@ -8,7 +8,8 @@ class ViewMsgBox;
 }
 
 // The meter window's notice and question box: an icon, a message and Ok/Cancel.
-// show() for a progress notice, exec() for a question (1 Ok, 0 Cancel).
+// show() for a progress notice, exec() for a question (1 Ok, 0 Cancel). A text longer
+// than the drawn label holds makes the label, and the box with it, taller.
 class ViewMsgBox : public QDialog
 {
     Q_OBJECT
@@ -22,5 +23,11 @@ public:
     void setIcon(const QString &filePath);
 
 private:
+    void fitTextHeight();
+
     QScopedPointer<Ui::ViewMsgBox> ui;
+    // The form's geometry, which a long text only ever adds height to.
+    int m_drawnLabelHeight = 0;
+    int m_drawnButtonTop = 0;
+    int m_drawnHeight = 0;
 };

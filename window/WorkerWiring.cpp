@@ -15,3 +15,31 @@ void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
     QObject::connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
     QObject::connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
 }
+
+void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret)
+{
+    switch (operation) {
+    case ViewRead:
+    case ViewSetTime:
+        window->showReadResult(ret);
+        break;
+    case ViewReadDataLog:
+        window->setDataLogReadDone(ret);
+        break;
+    case ViewReadEventLog:
+        window->setEventReadDone(ret);
+        break;
+    case ViewReadDualSourceLog:
+        window->setDualReadDone(ret);
+        break;
+    case ViewUpdate:
+        window->showUpdateResult(ret);
+        break;
+    case ViewClear:
+        window->showReadResult(ret);
+        window->startPeriodicRead();
+        break;
+    case ViewSaveExportFile:
+        break;
+    }
+}

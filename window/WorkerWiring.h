@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/ViewOperation.h"
+
 class RequestWorker;
 class ViewWindow;
 
@@ -8,3 +10,8 @@ class ViewWindow;
 // window wires every meter tab through it; the worker's replies come back through the
 // main window, which finds the window by its object name.
 void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker);
+
+// Hands the worker's result of one request back to the meter window that asked for it:
+// the read shown, the log read ended, the update read back; a clear starts the periodic
+// read again.
+void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret);

@@ -19,14 +19,14 @@ int VantrelMV4Organizer::organize(const QString &firmwareVersion)
                                            });
 }
 
-void VantrelMV4Organizer::buildPages(const ItemPropertyMap &itemProperties, const QString &firmwareVersion)
+QVector<NavigationEntry> vantrelMMenu()
 {
     const QString setting = QStringLiteral("Setting");
     const QString reading = QStringLiteral("Reading");
 
     // The meter window hides "Event Setting" and "Event Log" for model variant 8
     // and the two "Independent Wiring" entries while independent wiring is off.
-    navigationList = {
+    return {
         {setting, "General", {}},
         {setting, "Independent Wiring", {}},
         {setting, "I/O Module", {"I/O Module 1", "I/O Module 2"}},
@@ -52,6 +52,11 @@ void VantrelMV4Organizer::buildPages(const ItemPropertyMap &itemProperties, cons
         {reading, "Data Log", {"Data Log 1 Reading", "Data Log 2 Reading", "Data Log 3 Reading", "Data Log 4 Reading"}},
         {reading, "System Status", {}},
     };
+}
+
+void VantrelMV4Organizer::buildPages(const ItemPropertyMap &itemProperties, const QString &firmwareVersion)
+{
+    navigationList = vantrelMMenu();
 
     // Generated and read at start-up, before any page is opened: they hold the
     // registers that the edit rules, the meter mode and the independent-wiring

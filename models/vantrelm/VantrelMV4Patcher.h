@@ -19,6 +19,12 @@ public:
     // Empties every container but the phasor label rows.
     void clearAll();
 
+    // Firmware 6.15: the maximum and minimum records from 0x5000 on, the
+    // independent-wiring Max/Min page in the menu, and the selection pages
+    // with the independent input channel classes (they keep the built-in
+    // read blocks).
+    QVector<QString> patch615(const ItemPropertyMap &itemProperties);
+
 private:
     QMap<QString, PagePatchFunction> patchMap;
 };

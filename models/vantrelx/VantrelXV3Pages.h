@@ -12,6 +12,10 @@ QVector<QString> vantrelXInitialPages();
 
 QVector<PageRecord> vantrelXSettingPages(const PageItemFactory &f);
 QVector<PageRecord> vantrelXReadingPages(const PageItemFactory &f);
+// The built-in pages that firmware-version patches change, one record each, so
+// a patch starts from the one page it changes.
+PageRecord vantrelXGeneralPage(const PageItemFactory &f);
+PageRecord vantrelXMaxMinPage(const PageItemFactory &f);
 // The selection pages take their catalogue addresses and widths from the
 // register map in force at the meter's firmware version.
 QVector<PageRecord> vantrelXSelectionPages(const PageItemFactory &f, const QString &firmwareVersion);

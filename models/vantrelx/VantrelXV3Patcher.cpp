@@ -8,8 +8,6 @@
 #include "pages/PageKind.h"
 #include "pages/PagePatch.h"
 
-#include <QDebug>
-
 // Each patch derives the pages it changes from the built-in records and states
 // only the differences; the organizer's merge still receives whole pages.
 
@@ -20,16 +18,6 @@ const QString setting = QStringLiteral("Setting");
 const QString reading = QStringLiteral("Reading");
 const QString independentWiring = QStringLiteral("Independent Wiring");
 const QString independentWiringReading = QStringLiteral("Independent Wiring Reading");
-
-PageRecord builtInPage(const QVector<PageRecord> &pages, const QString &name)
-{
-    for (const PageRecord &page : pages) {
-        if (page.name == name)
-            return page;
-    }
-    qWarning() << "VantrelX page patch: no built-in page" << name;
-    return {};
-}
 
 // The menu from "6.13" on: the independent-wiring setting page after "General"
 // and its readings after "TOU Reading".
@@ -55,7 +43,8 @@ VantrelXV3Patcher::~VantrelXV3Patcher() = default;
 
 int VantrelXV3Patcher::registerPatches()
 {
-    patchMap.clear();
+    // Inserting an existing version replaces its function: a second call
+    // leaves the same three entries.
     patchMap.insert(QStringLiteral("6.08"), &VantrelXV3Patcher::patch608);
     patchMap.insert(QStringLiteral("6.13"), &VantrelXV3Patcher::patch613);
     patchMap.insert(QStringLiteral("6.15"), &VantrelXV3Patcher::patch615);
@@ -78,7 +67,7 @@ QVector<QString> VantrelXV3Patcher::patch608(const ItemPropertyMap &itemProperti
     clearAll();
     const PageItemFactory f(itemProperties);
     const QString main = QStringLiteral("Main");
-    PageRecord general = builtInPage(vantrelXSettingPages(f), QStringLiteral("General"));
+    PageRecord general = vantrelXGeneralPage(f);
     general = PagePatch::insertReadBlockBefore(general, {0x1680, 6, 3}, {0x10F4, 4, 3});
     general = PagePatch::insertLayoutRow(general, main, 4, {"I Phase Selection;2*2"});
     general = PagePatch::insertGroupAfter(general, main, QStringLiteral("SOE"),
@@ -110,17 +99,19 @@ QVector<QString> VantrelXV3Patcher::patch615(const ItemPropertyMap &itemProperti
     navigationList = PagePatch::appendMenuPage(menu613(), reading, independentWiringReading,
                                                QStringLiteral("Independent Wiring Max/Min"));
 
-    const PageRecord maxMin = vantrelXMaxMin615(builtInPage(vantrelXReadingPages(f), QStringLiteral("Max/Min")));
+    const PageRecord maxMin = vantrelXMaxMin615(vantrelXMaxMinPage(f));
     const PageRecord independentMaxMin = vantrelXIndependentWiringMaxMinPage(f);
     add(maxMin);
     add(independentMaxMin);
     QVector<QString> names{maxMin.name, independentMaxMin.name};
 
-    // The selection pages change their catalogues only: without read blocks
-    // their page record is not merged, so they keep the built-in blocks.
-    for (PageRecord page : vantrelXSelectionPages615(f)) {
-        page.info.readBlocks.clear();
-        add(page);
+    // The selection pages change their catalogues only; they keep their
+    // built-in page kinds and read blocks, so only the selection is handed on.
+    for (const PageRecord &page : vantrelXSelectionPages615(f)) {
+        if (page.info.pageKind == PageKind::SettingPara)
+            paraSelectMap.insert(page.name, page.selection);
+        else
+            dataLogSelectMap.insert(page.name, page.selection);
         names.append(page.name);
     }
     return names;

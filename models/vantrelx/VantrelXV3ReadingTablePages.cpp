@@ -1,4 +1,5 @@
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
+#include "models/vantrelx/VantrelXV3Pages.h"
 #include "models/vantrelx/VantrelXV3ReadingPagesInternal.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
@@ -201,7 +202,9 @@ struct MaxMinRow
     QVector<int> keys;
 };
 
-PageRecord maxMin(const PageItemFactory &f)
+} // namespace
+
+PageRecord vantrelXMaxMinPage(const PageItemFactory &f)
 {
     PageRecord p;
     p.name = QStringLiteral("Max/Min");
@@ -250,6 +253,8 @@ PageRecord maxMin(const PageItemFactory &f)
     p.readingTables = {{QStringLiteral("Main"), {"Channel", "Maximum", "Time Stamp", "Minimum", "Time Stamp"}, groups}};
     return p;
 }
+
+namespace {
 
 // SOE records are a time and a status, one record after another.
 static_assert(K::SOE_2_TIME - K::SOE_1_TIME == 2 && K::SOE_1_STATUS == K::SOE_1_TIME + 1, "SOE records of two keys");
@@ -311,7 +316,7 @@ QVector<PageRecord> vantrelXTableReadingPages(const PageItemFactory &f)
         currentMonthTou(f),
         priorMonthTou(f),
         amplitudeAngle(f),
-        maxMin(f),
+        vantrelXMaxMinPage(f),
         soeLog(f),
         alarmLog(f),
     };

@@ -12,7 +12,9 @@ using namespace ItemKind;
 
 const QString mainSection = QStringLiteral("Main");
 
-PageRecord generalPage(const PageItemFactory &f)
+} // namespace
+
+PageRecord vantrelXGeneralPage(const PageItemFactory &f)
 {
     PageRecord page;
     page.name = QStringLiteral("General");
@@ -51,6 +53,8 @@ PageRecord generalPage(const PageItemFactory &f)
     }}};
     return page;
 }
+
+namespace {
 
 // The two I/O module pages differ only in the modules they set up: the second
 // page's keys are the first page's keys with the module prefixes IO11, IO21,
@@ -273,7 +277,7 @@ PageRecord deviceInformationPage(const PageItemFactory &f)
 QVector<PageRecord> vantrelXSettingPages(const PageItemFactory &f)
 {
     return {
-        generalPage(f),
+        vantrelXGeneralPage(f),
         ioModulePage(f, 1),
         ioModulePage(f, 2),
         vantrelXAlarmPage(f),

@@ -46,23 +46,16 @@ struct SimSpec
     int icon;              // expected tab icon: 0 VantrelX, 1 VantrelM, -1 none
 };
 
-// The simulated meters, listed out of key order on purpose: the tabs must follow the
-// device keys. A meter window can open a VantrelX or VantrelM meter only once that
-// family's page model is built in; until then an OvriDC EV meter stands in on 127.0.0.1.
+// The simulated meters, one of each family, listed out of key order on purpose: the
+// tabs must follow the device keys. OvriDC EV meters show their serial as model code
+// and number.
 QVector<SimSpec> simSpecs()
 {
-    QVector<SimSpec> specs;
-    // OvriDC EV meters show their serial as model code and number.
-    specs.append({2, "127.0.0.3", "EV00000042", "OVRIDCEV", "127.0.0.3:E015000042(OvriDC-EV)", -1});
-#ifdef QV_TEST_VANTRELX_PAGES
-    specs.append({0, "127.0.0.1", "VX00000007", "VANTRELXV3", "127.0.0.1:VX00000007(VantrelX-A011)", 0});
-#else
-    specs.append({2, "127.0.0.1", "EV00000007", "OVRIDCEV", "127.0.0.1:E015000007(OvriDC-EV)", -1});
-#endif
-#ifdef QV_TEST_VANTRELM_PAGES
-    specs.append({1, "127.0.0.2", "VM00000019", "VANTRELMV4", "127.0.0.2:VM00000019(VantrelM-M811)", 1});
-#endif
-    return specs;
+    return {
+        {2, "127.0.0.3", "EV00000042", "OVRIDCEV", "127.0.0.3:E015000042(OvriDC-EV)", -1},
+        {0, "127.0.0.1", "VX00000007", "VANTRELXV3", "127.0.0.1:VX00000007(VantrelX-A011)", 0},
+        {1, "127.0.0.2", "VM00000019", "VANTRELMV4", "127.0.0.2:VM00000019(VantrelM-M811)", 1},
+    };
 }
 
 QByteArray deviceJson(const QString &name, const char *model, const QString &ip, int port)

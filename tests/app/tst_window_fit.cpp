@@ -78,11 +78,6 @@ class TestWindowFit : public QObject
         QVERIFY(window->grab().save(artifactDir() + QStringLiteral("/fit-") + name + QStringLiteral(".png")));
         for (const QString &violation : violations)
             qWarning().noquote() << violation;
-        // Forms whose drawn geometry still cuts a widget or text in these fonts; the
-        // widgets are listed above and stay to be widened.
-        static const QStringList stillCut = {"start-window-model", "new-meter", "update-meter", "message-box"};
-        if (stillCut.contains(name) && !violations.isEmpty())
-            QEXPECT_FAIL("", "the drawn form geometry cuts these", Continue);
         QVERIFY2(violations.isEmpty(), qPrintable(QString::number(violations.size()) + " texts or widgets cut"));
     }
 

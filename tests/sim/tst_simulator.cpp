@@ -13,6 +13,8 @@ class TestSimulator : public QObject
 private slots:
     void servesEachFamily_data();
     void servesEachFamily();
+    void holdsATransformerSetUp_data();
+    void holdsATransformerSetUp();
     void dataLogWindowFollowsPointer();
     void faultsAndCommands();
     void lineFaultOptions();
@@ -72,6 +74,36 @@ void TestSimulator::servesEachFamily()
     close(ctx);
     QCOMPARE(sim.requests().size(), 2);
     QCOMPARE(sim.requests().at(0), (SimRequest{3, modelAddress, 2, {}}));
+}
+
+// A VantrelX or VantrelM meter reports a CT2 specification the edit rules know (5 A
+// inputs) and its transformer ratios (PT1 400.0, PT2 100.0 in tenths; CT1 100, CT2 5;
+// CT41 50, CT42 5), so that the primary ratios of its readings are not 0.
+void TestSimulator::holdsATransformerSetUp_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::newRow("VantrelX") << 0;
+    QTest::newRow("VantrelM") << 1;
+}
+
+void TestSimulator::holdsATransformerSetUp()
+{
+    QFETCH(int, family);
+    SimulatedMeter::Options o;
+    o.family = family;
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    modbus_t *ctx = open(sim);
+    QVERIFY(ctx);
+    QVector<quint16> words(5);
+    QCOMPARE(modbus_read_registers(ctx, 0xF1F0, 1, words.data()), 1); // CT2_SPEC
+    QCOMPARE(words.first(), quint16(5));
+    QCOMPARE(modbus_read_registers(ctx, 0x1005, 5, words.data()), 5); // PT1 (two words), PT2, CT1, CT2
+    QCOMPARE(words, (QVector<quint16>{0, 4000, 1000, 100, 5}));
+    words.resize(2);
+    QCOMPARE(modbus_read_registers(ctx, 0x1022, 2, words.data()), 2); // CT41, CT42
+    QCOMPARE(words, (QVector<quint16>{50, 5}));
+    close(ctx);
 }
 
 void TestSimulator::dataLogWindowFollowsPointer()

@@ -112,8 +112,9 @@ private:
     void checkReadBlocks()
     {
         for (const PageItem &item : m_items) {
-            if (m_rules.unreadKinds.contains(item.definition.itemKind) || m_rules.unreadIds.contains(item.registerId)
-                || !m_map.contains(item.registerId))
+            if (m_rules.unreadKinds.contains(item.definition.itemKind)
+                || m_rules.unreadKindsOnPage.value(m_page.name).contains(item.definition.itemKind)
+                || m_rules.unreadIds.contains(item.registerId) || !m_map.contains(item.registerId))
                 continue;
             const RegisterDefinition reg = m_map.value(item.registerId);
             const bool inside = std::any_of(

@@ -49,6 +49,11 @@ struct PageModelCheckRules
     // reading tables (id 0, kind 3), and kind-28 placeholders where a family's
     // pages hold selection registers that are written but never read back.
     QSet<int> unreadKinds{ItemKind::SaveButton};
+    // Item kinds that no read block needs to cover on the named page only, such
+    // as the kind-28 placeholders that fill the cells without a quantity on the
+    // pages a firmware version adds: the exemption stays as narrow as the pages
+    // that need it.
+    QMap<QString, QSet<int>> unreadKindsOnPage;
     // Item kinds whose ids need no register definition: the "Save Button" marker.
     QSet<int> unmappedKinds{ItemKind::SaveButton};
     // Pages that a rule does not apply to.

@@ -134,8 +134,11 @@ void checkComboBox(const QComboBox *combo, const QWidget *root, QStringList &out
     option.initFrom(combo);
     option.editable = combo->isEditable();
     option.frame = combo->hasFrame();
-    const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
-                                                      combo);
+    // The style draws the current text 1 pixel inside the edit field on either side
+    // (CE_ComboBoxLabel) and clips it at the field.
+    const QRect room = combo->style()
+                           ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                           .adjusted(1, 0, -1, 0);
     const QFontMetrics fm = combo->fontMetrics();
     for (int i = 0; i < combo->count(); ++i) {
         const QString text = combo->itemText(i);

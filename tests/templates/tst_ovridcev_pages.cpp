@@ -8,6 +8,7 @@
 #include "templates/ReadingTableTemplate.h"
 #include "templates/SettingTableTemplate.h"
 #include "templates/SettingTemplate.h"
+#include "widgets/FrameFit.h"
 #include "widgets/TitleFrame.h"
 
 #include "widgets/ProgramFonts.h"
@@ -215,7 +216,9 @@ void TestOvriDCEVPages::generalPage()
     QCOMPARE(area.layout()->contentsMargins(), QMargins(5, 5, 5, 5));
 
     QFrame *section = area.findChild<QFrame *>("mainFrame");
-    QCOMPARE(section->size(), QSize(180 * 3, 80 * 10));
+    // Drawn at 180 x 3 by 80 x 10; where the fonts make the groups wider, the frame holds them.
+    QCOMPARE(drawnSizeOf(section), QSize(180 * 3, 80 * 10));
+    QCOMPARE(section->size(), sizeHoldingLayout(section, QSize(180 * 3, 80 * 10)));
     QCOMPARE(area.findChild<QLabel *>("mainLabel")->text(), QStringLiteral("Main"));
     auto *grid = qobject_cast<QGridLayout *>(section->layout());
     auto frameOf = [&](int id) { return area.findChild<QWidget *>(QString::number(id))->parentWidget(); };
@@ -284,10 +287,16 @@ void TestOvriDCEVPages::readingNumberPages()
     QWidget area;
     build(&area, page);
     TitleFrame *section = area.findChild<TitleFrame *>("mainFrame");
-    QCOMPARE(section->size(), sectionSize);
+    // The drawn sizes; a box whose items need more room holds them (the least size that
+    // does), which the page fit test checks against the screen.
+    QCOMPARE(drawnSizeOf(section), sectionSize);
+    QCOMPARE(section->size(), sizeHoldingLayout(section, sectionSize));
     QList<QSize> sizes;
-    for (TitleFrame *group : section->findChildren<TitleFrame *>(QString(), Qt::FindDirectChildrenOnly))
-        sizes << group->size();
+    for (TitleFrame *group : section->findChildren<TitleFrame *>(QString(), Qt::FindDirectChildrenOnly)) {
+        sizes << drawnSizeOf(group);
+        QCOMPARE(group->size(), sizeHoldingLayout(group, drawnSizeOf(group)));
+        QCOMPARE(group->box()->geometry(), QRect(0, 15, group->width() - 15, group->height() - 15));
+    }
     QCOMPARE(sizes, groupSizes);
     QCOMPARE(area.layout()->contentsMargins(), QMargins(10, 10, 10, 10));
 }

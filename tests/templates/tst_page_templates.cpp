@@ -6,6 +6,7 @@
 #include "templates/ReadingTableTemplate.h"
 #include "templates/SettingTableTemplate.h"
 #include "templates/SettingTemplate.h"
+#include "widgets/FrameFit.h"
 #include "widgets/TitleFrame.h"
 
 #include "widgets/ProgramFonts.h"
@@ -290,9 +291,13 @@ void TestPageTemplates::readingNumberPlacement()
 
     TitleFrame *sectionBox = area.findChild<TitleFrame *>("mainFrame");
     QVERIFY(sectionBox);
-    QCOMPARE(sectionBox->size(), QSize(260 * 4, 60 * 13));
+    // Drawn at 260 x 4 by 60 x 13; the four fixed group boxes with the grid's margins and
+    // spacing need more height than that, so the box holds them rather than cutting the last.
+    QCOMPARE(drawnSizeOf(sectionBox), QSize(260 * 4, 60 * 13));
+    QCOMPARE(sectionBox->size(), sizeHoldingLayout(sectionBox, QSize(260 * 4, 60 * 13)));
+    QVERIFY(sectionBox->height() > 60 * 13);
     QCOMPARE(sectionBox->title()->text(), QStringLiteral("Main"));
-    QCOMPARE(sectionBox->box()->geometry(), QRect(0, 15, 260 * 4 - 15, 60 * 13 - 15));
+    QCOMPARE(sectionBox->box()->geometry(), QRect(0, 15, sectionBox->width() - 15, sectionBox->height() - 15));
     auto *grid = qobject_cast<QGridLayout *>(sectionBox->layout());
     QCOMPARE(grid->contentsMargins(), QMargins(6, 6, 6, 6));
 

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleValidator>
+#include <QFrame>
 #include <QIntValidator>
 #include <QJsonObject>
 #include <QLabel>
@@ -284,11 +285,6 @@ private slots:
         const QStringList violations = checkWidgetsFit(scroll);
         for (const QString &violation : violations)
             qWarning().noquote() << violation;
-        // Frames drawn too small for their items in any font: the drawn frame sizes
-        // are kept for now, so these pages still cut a widget (listed above).
-        static const QStringList drawnTooSmall = {"General", "Real-Time Metering", "Real-Time Energy", "System Status"};
-        if (drawnTooSmall.contains(page) && !violations.isEmpty())
-            QEXPECT_FAIL("", "the drawn frame is narrower than its items", Continue);
         QVERIFY2(violations.isEmpty(), qPrintable(QString::number(violations.size()) + " texts or widgets cut"));
 
         // The fixed widths that had to grow beyond the drawn ones in these fonts.
@@ -302,11 +298,18 @@ private slots:
             else if (widget->objectName() == QLatin1String("value")
                      || widget->objectName() == QLatin1String("mainFrame"))
                 text = widget->parentWidget()->objectName();
+            else if (auto *frame = qobject_cast<QFrame *>(widget->parentWidget()))
+                text = frame->objectName();
             if (widget->property(drawnWidthProperty).isValid())
                 widened << QStringLiteral("%1 \"%2\" %3 to %4 px wide")
                                .arg(widget->metaObject()->className(), text)
                                .arg(widget->property(drawnWidthProperty).toInt())
                                .arg(widget->width());
+            if (widget->property(drawnHeightProperty).isValid())
+                widened << QStringLiteral("%1 \"%2\" %3 to %4 px high")
+                               .arg(widget->metaObject()->className(), text)
+                               .arg(widget->property(drawnHeightProperty).toInt())
+                               .arg(widget->height());
         }
         for (const QString &w : widened)
             qInfo().noquote() << "widened:" << w;

@@ -1,14 +1,17 @@
 // The program's small widgets: decimal validator, tagged check box, click
-// label, titled frame and the meter window's message box.
+// label, titled frame, frames that hold their items and the meter window's message box.
+#include "widgets/FrameFit.h"
 #include "widgets/QClickLabel.h"
 #include "widgets/RealDoubleValidator.h"
 #include "widgets/SelectCheckBox.h"
+#include "widgets/TextFit.h"
 #include "widgets/TitleFrame.h"
 #include "widgets/ViewMsgBox.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,7 +31,11 @@ private slots:
     void titleFrameGeometry_data();
     void titleFrameGeometry();
     void titleFrameTextChangeWaitsForIndent();
+    void frameKeepsDrawnSizeUnlessItemsNeedMore_data();
+    void frameKeepsDrawnSizeUnlessItemsNeedMore();
+    void frameFollowsGrowingContents();
     void messageBoxForm();
+    void messageBoxGrowsToText();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
 };
@@ -178,6 +185,96 @@ void TestSmallWidgets::titleFrameTextChangeWaitsForIndent()
     QVERIFY(!frame.title()->isHidden());
 }
 
+void TestSmallWidgets::frameKeepsDrawnSizeUnlessItemsNeedMore_data()
+{
+    QTest::addColumn<QSize>("item");
+    QTest::addColumn<QSize>("expected");
+    // Drawn 100 x 50; the layout has margins of 5 on every side.
+    QTest::newRow("fits") << QSize(60, 20) << QSize(100, 50);
+    QTest::newRow("exactly fits") << QSize(90, 40) << QSize(100, 50);
+    QTest::newRow("too wide") << QSize(130, 20) << QSize(140, 50);
+    QTest::newRow("too high") << QSize(60, 70) << QSize(100, 80);
+    QTest::newRow("too wide and high") << QSize(130, 70) << QSize(140, 80);
+    QTest::newRow("no items") << QSize() << QSize(100, 50);
+}
+
+// A frame fixed at its drawn size keeps exactly that size while its items fit, and
+// grows by the least that holds them where they do not; the drawn size stays readable.
+void TestSmallWidgets::frameKeepsDrawnSizeUnlessItemsNeedMore()
+{
+    QFETCH(QSize, item);
+    QFETCH(QSize, expected);
+    QFrame frame;
+    auto *layout = new QHBoxLayout(&frame);
+    layout->setContentsMargins(5, 5, 5, 5);
+    if (item.isValid()) {
+        auto *child = new QWidget(&frame);
+        child->setFixedSize(item);
+        layout->addWidget(child);
+    }
+    fixFrameSize(&frame, QSize(100, 50));
+    QCOMPARE(frame.size(), expected);
+    QCOMPARE(frame.minimumSize(), expected);
+    QCOMPARE(frame.maximumSize(), expected);
+    QCOMPARE(drawnSizeOf(&frame), QSize(100, 50));
+    QCOMPARE(frame.property(drawnWidthProperty).isValid(), expected.width() > 100);
+    QCOMPARE(frame.property(drawnHeightProperty).isValid(), expected.height() > 50);
+}
+
+// A shown page's frames grow when a reading makes a value longer than they hold, from
+// the group box that holds the value out to the section box that holds the group, and do
+// not shrink again when the value gets shorter, so the page does not jump; a titled box
+// lays its lines out again for its new size.
+void TestSmallWidgets::frameFollowsGrowingContents()
+{
+    QWidget page;
+    auto *pageLayout = new QHBoxLayout(&page);
+    auto titled = [](QWidget *parent, const QString &title) {
+        auto *box = new TitleFrame(parent);
+        box->setFrameStyle();
+        box->setTitle(title);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return box;
+    };
+    TitleFrame *section = titled(&page, QStringLiteral("Main"));
+    TitleFrame *group = titled(section, QStringLiteral("Device Clock"));
+    auto *container = new QWidget(group);
+    auto *containerLayout = new QHBoxLayout(container);
+    containerLayout->setContentsMargins(0, 0, 0, 0);
+    auto *value = new QLabel(QStringLiteral("1"), container);
+    containerLayout->addWidget(value);
+    group->layout()->addWidget(container);
+    fixFrameSize(group, QSize(100, 60), [group] { group->setIndent(15); });
+    group->setIndent(15);
+    section->layout()->addWidget(group);
+    fixFrameSize(section, QSize(140, 90), [section] { section->setIndent(15); });
+    section->setIndent(15);
+    pageLayout->addWidget(section);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(group->size(), QSize(100, 60));
+    QCOMPARE(section->size(), QSize(140, 90));
+
+    value->setText(QStringLiteral("2023-12-28 23:59:59, Wednesday"));
+    QTRY_VERIFY(section->width() > 140);
+    const QSize grownGroup = group->size();
+    const QSize grownSection = section->size();
+    QVERIFY(grownGroup.width() > 100);
+    QCOMPARE(grownGroup, sizeHoldingLayout(group, QSize(100, 60)));
+    QCOMPARE(grownSection, sizeHoldingLayout(section, QSize(140, 90)));
+    QVERIFY(value->width() >= value->minimumSizeHint().width());
+    QCOMPARE(group->box()->geometry(), QRect(0, 15, grownGroup.width() - 15, grownGroup.height() - 15));
+    QCOMPARE(section->box()->geometry(), QRect(0, 15, grownSection.width() - 15, grownSection.height() - 15));
+    QCOMPARE(drawnSizeOf(group), QSize(100, 60));
+    QCOMPARE(drawnSizeOf(section), QSize(140, 90));
+
+    value->setText(QStringLiteral("1"));
+    QTest::qWait(20);
+    QCOMPARE(group->size(), grownGroup);
+    QCOMPARE(section->size(), grownSection);
+}
+
 void TestSmallWidgets::messageBoxForm()
 {
     ViewMsgBox box(nullptr);
@@ -199,6 +296,31 @@ void TestSmallWidgets::messageBoxForm()
     QVERIFY(message->text().isEmpty());
     box.setIcon(QStringLiteral("/nonexistent/icon.png"));
     QVERIFY(icon->pixmap(Qt::ReturnByValue).isNull());
+}
+
+// A warning longer than the drawn label holds makes the label taller by what its wrapped
+// lines need, the buttons and the box move down with it, and a short notice afterwards
+// returns the box to its drawn form.
+void TestSmallWidgets::messageBoxGrowsToText()
+{
+    ViewMsgBox box(nullptr);
+    auto *message = box.findChild<QLabel *>("msg_label");
+    auto *buttons = box.findChild<QDialogButtonBox *>("button_box");
+    QVERIFY(message && buttons);
+    const QString longWarning = QStringLiteral("Independent Wiring Mode is On! Readings on this page may be incorrect! "
+                                               "Please go to Independent Wirng Mode Page!");
+    box.setText(longWarning);
+    const int needed = message->heightForWidth(180);
+    QVERIFY2(needed > 100, "the warning should need more than the drawn 100 px");
+    QCOMPARE(message->geometry(), QRect(140, 20, 180, needed));
+    QCOMPARE(buttons->geometry(), QRect(100, 140 + needed - 100, 160, 30));
+    QCOMPARE(box.size(), QSize(360, 180 + needed - 100));
+    QVERIFY(message->geometry().bottom() < buttons->y());
+
+    box.setText(QStringLiteral("Reading Settings..."));
+    QCOMPARE(message->geometry(), QRect(140, 20, 180, 100));
+    QCOMPARE(buttons->geometry(), QRect(100, 140, 160, 30));
+    QCOMPARE(box.size(), QSize(360, 180));
 }
 
 void TestSmallWidgets::messageBoxAnswers_data()

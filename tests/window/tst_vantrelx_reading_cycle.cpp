@@ -1,31 +1,25 @@
 #include "comm/RequestWorker.h"
-#include "config/AppSetting.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
-#include "support/PtyPair.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/BarChartFrame.h"
 #include "widgets/PolarChartFrame.h"
 #include "widgets/ViewMsgBox.h"
-#include "window/FileGenerator.h"
-#if __has_include("comm/TableFileWriter.h")
-#include "comm/TableFileWriter.h"
-#define QV_WORKER_TAKES_WRITER 1
-#endif
 #include "window/ViewWindow.h"
 
 #include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -47,15 +41,6 @@ public:
 protected:
     QString askExportFileName(const QString &) override { return exportAnswer; }
 };
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 QString hexWords(std::initializer_list<int> words)
 {
@@ -93,12 +78,12 @@ private:
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
-    std::unique_ptr<PtyPair> pty;
-    std::unique_ptr<SimulatedMeter> sim;
-    std::unique_ptr<RequestWorker> worker;
+    std::unique_ptr<MeterWindowFixture> fixture;
+    // What the fixture holds, by short names.
+    SimulatedMeter *sim = nullptr;
+    RequestWorker *worker = nullptr;
     TestedViewWindow *window = nullptr;
     QTimer answerTimer;
-    QVector<int> reports; // operation * 100 + result, as reported
     QJsonObject parse;
 };
 
@@ -106,9 +91,6 @@ void TestVantrelXReadingCycle::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-#ifdef QV_WORKER_TAKES_WRITER
-    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
-#endif
     connect(&answerTimer, &QTimer::timeout, this, []() {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<ViewMsgBox *>(modal))
@@ -125,15 +107,10 @@ void TestVantrelXReadingCycle::initTestCase()
 
 void TestVantrelXReadingCycle::cleanup()
 {
-    if (window) {
-        window->stopPeriodicRead();
-        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
-        delete window;
-        window = nullptr;
-    }
-    worker.reset();
-    sim.reset();
-    pty.reset();
+    fixture.reset();
+    sim = nullptr;
+    worker = nullptr;
+    window = nullptr;
 }
 
 void TestVantrelXReadingCycle::screenshot(const QString &name)
@@ -144,72 +121,18 @@ void TestVantrelXReadingCycle::screenshot(const QString &name)
 
 void TestVantrelXReadingCycle::connectMeter(bool rtu)
 {
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 0;
     o.firmware = QStringLiteral("6.06");
     o.serial = QStringLiteral("SIMX000019");
-    IniSetting setting;
-    setting.commonSetting.meterModel = 0;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    if (rtu) {
-        pty.reset(new PtyPair(folder->portsFolder(), 7));
-        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
-        o.rtuDevice = pty->meterDevice();
-        o.baudRate = 115200;
-        setting.commonSetting.connectWay = 0;
-        setting.modbusRTUSetting = {7, 1, 115200, 0};
-    } else {
-        setting.commonSetting.connectWay = 1;
-    }
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-    if (!rtu)
-        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    QCOMPARE(worker->meterKeys().size(), 1);
-    const SortString key = worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    window = new TestedViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
-    connect(window, &ViewWindow::pageEventReadSig, worker.get(), &RequestWorker::modbusPageEventReadStart);
-    connect(window, &ViewWindow::pageDualReadSig, worker.get(), &RequestWorker::modbusPageDualReadStart);
-    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
-    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
-    reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        reports << int(op) * 100 + ret;
-        switch (op) {
-        case ViewRead:
-            window->showReadResult(ret);
-            break;
-        case ViewClear:
-            window->showReadResult(ret);
-            window->startPeriodicRead();
-            break;
-        case ViewReadEventLog:
-            window->setEventReadDone(ret);
-            break;
-        case ViewReadDualSourceLog:
-            window->setDualReadDone(ret);
-            break;
-        default:
-            break;
-        }
-    });
-    window->resize(1280, 800);
-    window->show();
-    QCOMPARE(window->initialize(result), 0);
-    QVERIFY(window->isInitialized() && window->isConnected());
+    o.rtu = rtu;
+    o.windowSize = QSize(1280, 800);
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    const bool started = fixture->start(new TestedViewWindow);
+    sim = fixture->sim();
+    worker = fixture->worker();
+    window = fixture->window<TestedViewWindow>();
+    QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
 // Opens a page by name as a tree click would, once the previous page is quiet, and
@@ -217,19 +140,19 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
 bool TestVantrelXReadingCycle::openPage(const QString &page)
 {
     window->stopPeriodicRead();
-    if (!waitFor([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
+    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
         return false;
-    reports.clear();
+    fixture->clearReports();
     window->generatePage(page, page == window->currentPageName());
     if (window->currentPageName() != page) {
         qWarning() << "not opened:" << page << "current" << window->currentPageName();
         return false;
     }
-    if (!waitFor([this]() { return reports.contains(int(ViewRead) * 100); }, 10000)) {
-        qWarning() << "no read result for" << page << reports;
+    if (!waitUntil([this]() { return fixture->reports().contains(int(ViewRead) * 100); }, 10000)) {
+        qWarning() << "no read result for" << page << fixture->reports();
         return false;
     }
-    if (!waitFor([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
+    if (!waitUntil([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
         qWarning() << "no periodic read on" << page;
         return false;
     }
@@ -268,11 +191,11 @@ void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
     QDir().mkpath(folder->filePath(QStringLiteral("Export")));
     window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
     QFile::remove(window->exportAnswer);
-    reports.clear();
+    fixture->clearReports();
     auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
     QVERIFY(save && save->isEnabled());
     save->click();
-    QVERIFY(waitFor([&]() { return reports.contains(int(ViewSaveExportFile) * 100); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
     QFile file(window->exportAnswer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), tableAsCsv());
@@ -303,12 +226,12 @@ void TestVantrelXReadingCycle::logCycle()
     auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
     QVERIFY(combo && readButton);
-    QVERIFY(waitFor([&]() { return combo->property("latestRecord").toInt() == 10; }, 5000));
+    QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 10; }, 5000));
     QCOMPARE(combo->itemText(0), QStringLiteral("Read Latest 10 Records"));
     QCOMPARE(combo->itemText(2), QStringLiteral("Read 1000 Records"));
     combo->setCurrentIndex(0);
     int mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     readButton->click(); // the display runs inside the click
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
@@ -338,7 +261,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(sim->setRegisters(0x8CFD, {35}));
     QVERIFY(openPage(QStringLiteral("Event Log")));
     combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
-    QVERIFY(waitFor([&]() { return combo->property("latestRecord").toInt() == 35; }, 5000));
+    QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 35; }, 5000));
     combo->setCurrentIndex(2);
     if (auto *spin = window->pageWidget()->findChild<QSpinBox *>(QStringLiteral("startNumSpin")))
         spin->setValue(1);
@@ -371,7 +294,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(openPage(QStringLiteral("Dual Source")));
     auto *statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
     QVERIFY(statusFrame);
-    QVERIFY(waitFor(
+    QVERIFY(waitUntil(
         [&]() {
             auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
             return v && v->text() == QStringLiteral("12");
@@ -410,7 +333,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(sim->setRegisters(0x6D01, {60}));
     QVERIFY(openPage(QStringLiteral("Dual Source")));
     statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
-    QVERIFY(waitFor(
+    QVERIFY(waitUntil(
         [&]() {
             auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
             return v && v->text() == QStringLiteral("60");
@@ -424,10 +347,10 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(stopButton);
     QTimer::singleShot(2600, stopButton, [&]() { stopButton->click(); });
     mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
     sampler.stop();
-    QVERIFY(waitFor([&]() { return reports.contains(int(ViewReadDualSourceLog) * 100); }, 20000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewReadDualSourceLog) * 100); }, 20000));
     QVERIFY(sim->clearFaults());
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
     const int shown = model->rowCount();
@@ -471,7 +394,7 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     for (const char *name : pages) {
         const QString page = QString::fromLatin1(name);
         window->stopPeriodicRead();
-        QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+        QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
         QVERIFY(sim->clearRequests());
         QVERIFY2(openPage(page), name);
         QVector<SimRequest> expected;
@@ -482,24 +405,35 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
         for (const SimRequest &r : sim->requests().mid(0, expected.size()))
             QVERIFY2(r.functionCode != 16, name); // opening a page writes nothing
     }
-    // Alarm records with channels of the sample channel table: the channel and value
-    // columns show the channel's name and the value with the channel's unit.
+    // Alarm records with channels of the sample channel table: the channel column shows
+    // the channel's name, the value column the value in the channel's scale, times the
+    // primary ratio of the meter's own transformer set-up (400:100 PT, 100:5 and 50:5 CTs
+    // on 5 A inputs), with the channel's unit.
     const QJsonObject channelValue = parse.value("ALARM_1_VALUE").toObject();
     const QJsonObject channels = parse.value("ALARM_1_CHANNEL").toObject().value("intToStringTable").toObject();
+    const QMap<QString, float> ratios{
+        {"voltPrimary", 4.0f}, {"currentPrimary", 20.0f}, {"currentNPrimary", 10.0f}, {"powerPrimary", 80.0f}};
     for (int n = 1; n <= 16; ++n)
         QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1),
                                   {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
     QVERIFY(openPage(QStringLiteral("Alarm Log")));
     auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(alarms);
-    QVERIFY(waitFor([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
+    QSet<QString> ratioNames;
     for (int r = 0; r < 16; ++r) {
         const QString channel = QString::number(r);
         QCOMPARE(alarms->item(r, 2)->text(), channels.value(channel).toString());
         const QString unit = channelValue.value("unitTable").toObject().value(channel).toString();
-        QVERIFY2(alarms->item(r, 3)->text().endsWith(unit), qPrintable(alarms->item(r, 3)->text()));
-        QVERIFY(!alarms->item(r, 3)->text().isEmpty());
+        const QString divisor = channelValue.value("valueTable").toObject().value(channel).toString().mid(1);
+        const QString ratioName = channelValue.value("primaryTable").toObject().value(channel).toString();
+        ratioNames << ratioName;
+        const float value = float(1000 + r + 1) / divisor.toFloat() * ratios.value(ratioName, 1.0f);
+        QCOMPARE(alarms->item(r, 3)->text(), QString::number(value, 'f', divisor.length() - 1) + unit);
     }
+    QCOMPARE(ratioNames.size(), 5); // each of the four ratios and none
+    QCOMPARE(alarms->item(1, 3)->text(), QStringLiteral("400.8 V"));
+    QCOMPARE(alarms->item(9, 3)->text(), QStringLiteral("20.200 A"));
     for (const char *name : {"Amplitude/Angle", "Max/Min", "Alarm Log", "Current Month TOU", "Real-Time Metering",
                              "I/O Module 1 Reading"}) {
         QVERIFY(openPage(QString::fromLatin1(name)));
@@ -541,7 +475,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
         const QList<BarChartFrame *> charts = window->pageWidget()->findChildren<BarChartFrame *>();
         QCOMPARE(charts.size(), 3);
         BarChartFrame *chart = charts.at(c.chart);
-        QVERIFY(waitFor([&]() { return qFuzzyCompare(chart->barSet()->at(0), qreal(2 * c.step)); }, 5000));
+        QVERIFY(waitUntil([&]() { return qFuzzyCompare(chart->barSet()->at(0), qreal(2 * c.step)); }, 5000));
         QCOMPARE(chart->barSet()->count(), 62);
         for (int j = 0; j < 62; ++j)
             QVERIFY2(qAbs(chart->barSet()->at(j) - qreal((j + 2) * c.step)) < 1e-4, qPrintable(QString::number(j)));
@@ -560,7 +494,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     QVERIFY(openPage(QStringLiteral("Sequence Components")));
     auto *frame = window->pageWidget()->findChild<PolarChartFrame *>();
     QVERIFY(frame);
-    QVERIFY(waitFor([&]() { return frame->data().size() == 3 && frame->data().at(0).size() == 2; }, 5000));
+    QVERIFY(waitUntil([&]() { return frame->data().size() == 3 && frame->data().at(0).size() == 2; }, 5000));
     QVERIFY(qAbs(frame->data().at(0).at(0).second - 220.0f) < 1e-3);
     QVERIFY(qAbs(frame->data().at(0).at(0).first) < 1e-3);
     QVERIFY(qAbs(frame->data().at(0).at(1).second - 5.0f) < 1e-3);
@@ -573,7 +507,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     // The two unbalance rows above the chart.
     auto *unbalance = window->pageWidget()->findChild<QLabel *>(QStringLiteral("value%1").arg(vxId("UNBAL_U_1S")));
     QVERIFY(unbalance);
-    QVERIFY(waitFor([&]() { return !unbalance->text().isEmpty(); }, 5000));
+    QVERIFY(waitUntil([&]() { return !unbalance->text().isEmpty(); }, 5000));
     QTest::qWait(300);
     screenshot(QStringLiteral("sequence-components"));
 
@@ -582,7 +516,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     QVERIFY(openPage(QStringLiteral("Phase Angles")));
     frame = window->pageWidget()->findChild<PolarChartFrame *>();
     QVERIFY(frame);
-    QVERIFY(waitFor([&]() { return frame->data().size() == 1 && frame->data().at(0).size() == 6; }, 5000));
+    QVERIFY(waitUntil([&]() { return frame->data().size() == 1 && frame->data().at(0).size() == 6; }, 5000));
     const QVector<PhasorPoint> points = frame->data().at(0);
     const float angles[] = {0, 240, 120, 30, 270, 150};
     for (int p = 0; p < 6; ++p)

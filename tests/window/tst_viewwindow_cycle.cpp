@@ -6,23 +6,16 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
-#include "support/PtyPair.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/ViewMsgBox.h"
-#include "window/FileGenerator.h"
-#if __has_include("comm/TableFileWriter.h")
-#include "comm/TableFileWriter.h"
-#define QV_WORKER_TAKES_WRITER 1
-#endif
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
-#include "window/WorkerWiring.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,15 +51,6 @@ public:
     QString proposed;
 };
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
-
 QString boxText(const ViewMsgBox *box)
 {
     const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
@@ -95,30 +79,28 @@ private slots:
 
 private:
     // Connects one meter of the simulator as the start window hands it over and wires
-    // a meter window for reads and updates; the window is not initialised yet.
-    bool connectWindow(const SimulatedMeter::Options &options, int family, ConnectResult &result);
+    // a meter window to the worker; the window is neither shown nor initialised yet.
+    bool connectWindow(const MeterWindowFixture::Options &options, ConnectResult &result);
+    // Takes the short names of what the fixture holds.
+    void takeFixture();
     bool openPage(const char *tree, const QString &text);
     QVector<SimRequest> requestsSince(int from) const;
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
-    std::unique_ptr<PtyPair> pty;
-    std::unique_ptr<SimulatedMeter> sim;
-    std::unique_ptr<RequestWorker> worker;
+    std::unique_ptr<MeterWindowFixture> fixture;
+    // What the fixture holds, by short names.
+    SimulatedMeter *sim = nullptr;
+    RequestWorker *worker = nullptr;
     TestedViewWindow *window = nullptr;
     QTimer answerTimer;
     bool acceptQuestions = true;
-    QVector<int> reports; // operation * 100 + result, as reported
 };
 
 void TestViewWindowCycle::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-#ifdef QV_WORKER_TAKES_WRITER
-    // As the program does at start-up: the worker runs the window's CSV writer.
-    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
-#endif
     // Every question the window asks is answered as the test says.
     connect(&answerTimer, &QTimer::timeout, this, [this]() {
         QWidget *modal = QApplication::activeModalWidget();
@@ -132,15 +114,17 @@ void TestViewWindowCycle::initTestCase()
 
 void TestViewWindowCycle::cleanup()
 {
-    if (window) {
-        window->stopPeriodicRead();
-        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
-        delete window;
-        window = nullptr;
-    }
-    worker.reset();
-    sim.reset();
-    pty.reset();
+    fixture.reset();
+    sim = nullptr;
+    worker = nullptr;
+    window = nullptr;
+}
+
+void TestViewWindowCycle::takeFixture()
+{
+    sim = fixture->sim();
+    worker = fixture->worker();
+    window = fixture->window<TestedViewWindow>();
 }
 
 void TestViewWindowCycle::screenshot(const QString &name)
@@ -175,75 +159,25 @@ void TestViewWindowCycle::workCycle_data()
 void TestViewWindowCycle::workCycle()
 {
     QFETCH(bool, rtu);
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 2;
     o.serial = QStringLiteral("E015/77");
-    IniSetting setting;
-    setting.commonSetting.meterModel = 2;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    if (rtu) {
-        pty.reset(new PtyPair(folder->portsFolder(), 7));
-        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
-        o.rtuDevice = pty->meterDevice();
-        o.baudRate = 115200;
-        setting.commonSetting.connectWay = 0;
-        setting.modbusRTUSetting = {7, 1, 115200, 0};
-    } else {
-        setting.commonSetting.connectWay = 1;
-    }
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-    if (!rtu)
-        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-    QVERIFY(sim->setRegisters(0x6102, {0, 8})); // data log 1 holds 8 records
+    o.rtu = rtu;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->startMeter(), qPrintable(fixture->errorText()));
+    QVERIFY(fixture->sim()->setRegisters(0x6102, {0, 8})); // data log 1 holds 8 records
 
     // Connect as the start window hands over one meter.
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    QCOMPARE(worker->meterKeys().size(), 1);
-    const SortString key = worker->meterKeys().first();
+    QVERIFY2(fixture->connectMeter(), qPrintable(fixture->errorText()));
+    QCOMPARE(fixture->worker()->meterKeys().size(), 1);
+    const SortString key = fixture->worker()->meterKeys().first();
     QCOMPARE(key, SortString(rtu ? "Com7" : "127.0.0.1"));
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
+    const ConnectResult result = fixture->connectResult();
     QCOMPARE(result.result, 0);
 
     // Wired as the main window wires a meter tab.
-    window = new TestedViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connectViewWindowToWorker(window, worker.get());
-    reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        reports << int(op) * 100 + ret;
-        switch (op) {
-        case ViewRead:
-        case ViewSetTime:
-            window->showReadResult(ret);
-            break;
-        case ViewClear:
-            window->showReadResult(ret);
-            window->startPeriodicRead();
-            break;
-        case ViewReadDataLog:
-            window->setDataLogReadDone(ret);
-            break;
-        case ViewReadEventLog:
-            window->setEventReadDone(ret);
-            break;
-        case ViewReadDualSourceLog:
-            window->setDualReadDone(ret);
-            break;
-        case ViewUpdate:
-            window->showUpdateResult(ret);
-            break;
-        default:
-            break;
-        }
-    });
-    window->resize(1280, 720);
-    window->show();
+    QVERIFY2(fixture->openWindow(new TestedViewWindow), qPrintable(fixture->errorText()));
+    takeFixture();
     QSignalSpy modes(window, &ViewWindow::meterModeSig);
     sim->clearRequests();
 
@@ -259,12 +193,12 @@ void TestViewWindowCycle::workCycle()
         for (const PageReadInfo &b : organizer->getPageInfo(QString::fromLatin1(page)).readBlocks)
             expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
     }
-    QVERIFY(waitFor([&]() { return sim->requests().size() >= expected.size(); }, 10000));
+    QVERIFY(waitUntil([&]() { return sim->requests().size() >= expected.size(); }, 10000));
     QCOMPARE(sim->requests().mid(0, expected.size()), expected);
     auto *readingTree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
     QVERIFY(readingTree && readingTree->model()->rowCount() == 4);
     // The page is built and filled once its read's result has come back.
-    QVERIFY(waitFor(
+    QVERIFY(waitUntil(
         [&]() {
             auto *value = window->findChild<QLabel *>(QStringLiteral("value"));
             return value && !value->text().isEmpty();
@@ -273,7 +207,7 @@ void TestViewWindowCycle::workCycle()
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("real-time-metering"));
 
     // The reading page is read again at the scan rate.
-    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     const int before = sim->requests().size();
     QTest::qWait(2600);
     int rereads = 0;
@@ -288,7 +222,7 @@ void TestViewWindowCycle::workCycle()
     // A setting edited, updated and read back.
     QVERIFY(openPage("setting_tree", QStringLiteral("General")));
     QVERIFY(!window->isPeriodicReadRunning());
-    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
     QTest::qWait(300);
     const int backlight = ovriId("BACKLIGHT_TIME");
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
@@ -299,19 +233,19 @@ void TestViewWindowCycle::workCycle()
     spin->setValue(newValue);
     QCOMPARE(window->viewUpdater()->itemInfoMap().value(backlight).editedValue.toInt(), newValue);
     int mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
-    QVERIFY(waitFor([&]() { return reports.contains(400); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(400); }, 10000));
     const SimRequest write{16, 0x1022, 1, QString()};
     QVERIFY(requestsSince(mark).contains(write));
     for (const SimRequest &r : requestsSince(mark)) {
         if (r == write)
             QCOMPARE(r.data, QStringLiteral("%1").arg(newValue, 4, 16, QLatin1Char('0')).toUpper());
     }
-    QVERIFY(waitFor([&]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
     QVERIFY(container);
-    QVERIFY(waitFor([&]() { return container->findChild<QSpinBox *>("value")->value() == newValue; }, 5000));
+    QVERIFY(waitUntil([&]() { return container->findChild<QSpinBox *>("value")->value() == newValue; }, 5000));
     QVERIFY(window->pageWidget()->findChild<QPushButton *>("updateButton")->isEnabled());
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("general-after-update"));
 
@@ -323,13 +257,13 @@ void TestViewWindowCycle::workCycle()
 
     // Counters cleared on the reading page; the periodic read starts again.
     QVERIFY(openPage("reading_tree", QStringLiteral("Real-Time Metering")));
-    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     auto *demandClear = window->pageWidget()->findChild<QWidget *>(QString::number(ovriId("DEMAND_CLEAR")));
     QVERIFY(demandClear);
     demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
-    QVERIFY(waitFor([&]() { return reports.contains(500); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(500); }, 10000));
     QVERIFY(requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
     QVERIFY(window->isPeriodicReadRunning());
 
@@ -344,14 +278,14 @@ void TestViewWindowCycle::workCycle()
 
     // The meter clock set from a custom time.
     QVERIFY(openPage("reading_tree", QStringLiteral("System Status")));
-    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("setTimeButton"); }, 5000));
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("setTimeButton"); }, 5000));
     auto *timeButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("setTimeButton"));
     auto *custom = timeButton->parentWidget()->findChild<QAbstractButton *>();
     Q_UNUSED(custom);
     mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     timeButton->click();
-    QVERIFY(waitFor([&]() { return reports.contains(600); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(600); }, 10000));
     bool clockWritten = false;
     for (const SimRequest &r : requestsSince(mark))
         clockWritten = clockWritten || (r.functionCode == 16 && r.address == 0x103F && r.count == 7);
@@ -360,7 +294,7 @@ void TestViewWindowCycle::workCycle()
 
     // Data log 1 read record by record.
     QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
-    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
     auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     QVERIFY(readButton && combo);
@@ -386,11 +320,11 @@ void TestViewWindowCycle::workCycle()
     QDir().mkpath(folder->filePath(QStringLiteral("Export")));
     window->exportAnswer = folder->filePath(QStringLiteral("Export/datalog1.csv"));
     QFile::remove(window->exportAnswer);
-    reports.clear();
+    fixture->clearReports();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
     QVERIFY(window->proposed.startsWith(AppSetting::instance()->folderPath(ExportFolder)
                                         + QStringLiteral("E015_77_Data Log 1 Reading_")));
-    QVERIFY(waitFor([&]() { return reports.contains(700); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(700); }, 10000));
     QByteArray csv;
     QStringList header;
     for (int c = 0; c < mainModel->columnCount(); ++c)
@@ -409,7 +343,7 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(sim->setRegisters(0x6102, {0, 100}));
     QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 2 Reading")));
     QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
-    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     combo->setCurrentIndex(2);
     auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
@@ -424,18 +358,18 @@ void TestViewWindowCycle::workCycle()
     QVERIFY2(mainModel->rowCount() < 100, qPrintable(QString::number(mainModel->rowCount())));
     QCOMPARE(window->isBusy(), 0);
     QCOMPARE(window->currentPageName(), QStringLiteral("Data Log 1 Reading"));
-    QVERIFY(waitFor([&]() { return reports.contains(100) || reports.contains(101); }, 20000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(100) || fixture->reports().contains(101); }, 20000));
     // The stop request never carries over: the next page reads normally.
-    reports.clear();
+    fixture->clearReports();
     QVERIFY(openPage("setting_tree", QStringLiteral("General")));
-    QVERIFY(waitFor([&]() { return reports.contains(0); }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0); }, 10000));
 
     // A selection page whose read failed never writes its parameter list.
     QVERIFY(sim->exceptionOn(3, 0x6B00));
-    reports.clear();
+    fixture->clearReports();
     QVERIFY(openPage("setting_tree", QStringLiteral("Custom Read")));
-    QVERIFY(waitFor([&]() { return !reports.isEmpty(); }, 10000));
-    QVERIFY(reports.first() != 0);
+    QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty(); }, 10000));
+    QVERIFY(fixture->reports().first() != 0);
     mark = sim->requests().size();
     QSignalSpy refused(window, &ViewWindow::statusMsgSig);
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
@@ -452,71 +386,27 @@ QTEST_MAIN(TestViewWindowCycle)
 // come up with empty trees instead of waiting for a read it never requested.
 void TestViewWindowCycle::meterWithoutPageModel()
 {
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 0;
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-    IniSetting setting;
-    setting.commonSetting.meterModel = 0;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    const SortString key = worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    window = new TestedViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        if (op == ViewRead)
-            window->showReadResult(ret);
-    });
+    ConnectResult result;
+    QVERIFY(connectWindow(o, result));
     QCOMPARE(window->initialize(result), 0);
     QVERIFY(window->isInitialized());
 }
 
-bool TestViewWindowCycle::connectWindow(const SimulatedMeter::Options &options, int family, ConnectResult &result)
+bool TestViewWindowCycle::connectWindow(const MeterWindowFixture::Options &options, ConnectResult &result)
 {
-    sim.reset(new SimulatedMeter(options));
-    if (!sim->start()) {
-        qWarning() << sim->errorText();
+    MeterWindowFixture::Options o = options;
+    o.showWindow = false;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    const bool connected = fixture->startMeter() && fixture->connectMeter()
+        && fixture->openWindow(new TestedViewWindow);
+    takeFixture();
+    if (!connected) {
+        qWarning() << fixture->errorText();
         return false;
     }
-    IniSetting setting;
-    setting.commonSetting.meterModel = family;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    const SortString key = worker->meterKeys().first();
-    if (!waitFor([&]() { return !worker->isTaskRunning(key); }, 20000))
-        return false;
-    result = worker->connectResult(key);
-    if (result.result != 0)
-        return false;
-    window = new TestedViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
-    reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        reports << int(op) * 100 + ret;
-        if (op == ViewRead)
-            window->showReadResult(ret);
-        else if (op == ViewUpdate)
-            window->showUpdateResult(ret);
-    });
+    result = fixture->connectResult();
     return true;
 }
 
@@ -525,16 +415,16 @@ bool TestViewWindowCycle::connectWindow(const SimulatedMeter::Options &options, 
 // nor when such a value reaches the worker.
 void TestViewWindowCycle::outOfRangeEntryNeverWritten()
 {
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 2;
     ConnectResult result;
-    QVERIFY(connectWindow(o, 2, result));
+    QVERIFY(connectWindow(o, result));
     QCOMPARE(window->initialize(result), 0);
-    QVERIFY(waitFor([&]() { return window->isPeriodicReadRunning(); }, 10000));
-    reports.clear();
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    fixture->clearReports();
     QVERIFY(openPage("setting_tree", QStringLiteral("General")));
-    QVERIFY(waitFor([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
-    QVERIFY(waitFor([&]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     QTest::qWait(300);
     const int port = ovriId("TCP_PORT");
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(port));
@@ -564,10 +454,10 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     QVERIFY(before != edit->text());
 
     // Should such a value reach the worker all the same, the port register is not written.
-    reports.clear();
+    fixture->clearReports();
     emit window->pageUpdateSig(window->key(), {ModbusValuePair(port, 70000)});
-    QVERIFY(waitFor([&]() { return !reports.isEmpty(); }, 10000));
-    QVERIFY(reports.first() != 400);
+    QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty(); }, 10000));
+    QVERIFY(fixture->reports().first() != 400);
     for (const SimRequest &r : requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QVERIFY(sim->requests().contains(SimRequest{3, 0x1011, 1, QString()}));
@@ -585,11 +475,11 @@ void TestViewWindowCycle::independentWiringFollowsReadValues_data()
 void TestViewWindowCycle::independentWiringFollowsReadValues()
 {
     QFETCH(bool, wiringOn);
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 0;
     o.firmware = QStringLiteral("6.15");
     ConnectResult result;
-    QVERIFY(connectWindow(o, 0, result));
+    QVERIFY(connectWindow(o, result));
     Meter *meter = MeterRegistry::instance()->meter(window->objectName().section(QLatin1Char('_'), 0, 0));
     QVERIFY(meter);
     const auto vxId = [](const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); };
@@ -615,7 +505,7 @@ void TestViewWindowCycle::independentWiringFollowsReadValues()
     QCOMPARE(modes.last().at(1).value<MeterMode>().independentOff, wiringOn ? 0 : 1);
 
     // The values as a page read brings them to the restrictor.
-    QVERIFY(waitFor([&]() { return !worker->isAnyTaskBusy(); }, 10000));
+    QVERIFY(waitUntil([&]() { return !worker->isAnyTaskBusy(); }, 10000));
     ModbusAdapter adapter;
     RestrictionValues values = window->viewUpdater()->restrictionValues();
     for (int id : {calib, enable, boot}) {
@@ -629,7 +519,7 @@ void TestViewWindowCycle::independentWiringFollowsReadValues()
     QCOMPARE(mode.independentOff, wiringOn ? 0 : 1);
 
     window->generatePage(QStringLiteral("Real-Time Metering"), true);
-    QVERIFY(waitFor([&]() { return window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([&]() { return window->isBusy() == 0; }, 10000));
     const bool warned = window->messageBox()->isVisible()
         && boxText(window->messageBox()) == QString::fromLatin1(ViewWindow::independentWarningText);
     QCOMPARE(warned, wiringOn);

@@ -1,8 +1,7 @@
-#include "comm/RequestWorker.h"
-#include "config/AppSetting.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "templates/SettingDataLogTemplate.h"
@@ -15,7 +14,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
@@ -30,15 +28,6 @@
 using K = VantrelXV3ModbusDefs;
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 // Chooses the given rows of the offered entries of one class, as the user does:
 // class selector, selection in the left tree, "Add >>".
@@ -110,11 +99,11 @@ private:
     QVector<SimRequest> writesSince(int from) const;
 
     std::unique_ptr<TestWorkFolder> folder;
-    std::unique_ptr<SimulatedMeter> sim;
-    std::unique_ptr<RequestWorker> worker;
+    std::unique_ptr<MeterWindowFixture> fixture;
+    // What the fixture holds, by short names.
+    SimulatedMeter *sim = nullptr;
     ViewWindow *window = nullptr;
     QTimer answerTimer;
-    QVector<int> reports; // operation * 100 + result
 };
 
 void TestVantrelXSelectionPages::initTestCase()
@@ -134,14 +123,9 @@ void TestVantrelXSelectionPages::initTestCase()
 void TestVantrelXSelectionPages::cleanup()
 {
     answerTimer.stop();
-    if (window) {
-        window->stopPeriodicRead();
-        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
-        delete window;
-        window = nullptr;
-    }
-    worker.reset();
-    sim.reset();
+    fixture.reset();
+    sim = nullptr;
+    window = nullptr;
 }
 
 void TestVantrelXSelectionPages::customReadComposition()
@@ -265,59 +249,14 @@ void TestVantrelXSelectionPages::spaceIsNeverExceeded()
 
 void TestVantrelXSelectionPages::connectMeter()
 {
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 0;
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-    IniSetting setting;
-    setting.commonSetting.meterModel = 0;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    QCOMPARE(worker->meterKeys().size(), 1);
-    const SortString key = worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    window = new ViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
-    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
-    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
-    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
-    reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        reports << int(op) * 100 + ret;
-        switch (op) {
-        case ViewRead:
-            window->showReadResult(ret);
-            break;
-        case ViewClear:
-            window->showReadResult(ret);
-            break;
-        case ViewReadDataLog:
-            window->setDataLogReadDone(ret);
-            break;
-        case ViewUpdate:
-            window->showUpdateResult(ret);
-            break;
-        default:
-            break;
-        }
-    });
-    window->resize(1280, 720);
-    window->show();
+    fixture.reset(new MeterWindowFixture(*folder, o));
     answerTimer.start(50);
-    QCOMPARE(window->initialize(result), 0);
-    QVERIFY(window->isInitialized() && window->isConnected());
-    QVERIFY(waitFor([this]() { return window->isBusy() == 0 && !worker->isAnyTaskBusy(); }, 20000));
+    const bool started = fixture->start();
+    sim = fixture->sim();
+    window = fixture->window();
+    QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
 QVector<SimRequest> TestVantrelXSelectionPages::writesSince(int from) const
@@ -336,19 +275,19 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     if (QTest::currentTestFailed())
         return;
     QVERIFY(sim->setRegisters(0x6B00, QVector<quint16>(33, 0)));
-    reports.clear();
+    fixture->clearReports();
     window->generatePage(QStringLiteral("Custom Read"));
-    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     QWidget *page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
+    QVERIFY(waitUntil([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
     QTest::qWait(200);
 
     choose(page, 1, {0});
     choose(page, 0, {0});
     const int mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
-    QVERIFY(waitFor([this]() { return reports.contains(400); }, 15000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 15000));
 
     // One write of the whole table.
     const QVector<SimRequest> writes = writesSince(mark);
@@ -357,9 +296,9 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     QCOMPARE(writes.first().data, words({6, 0x3200, 0x4000, 0x4001}, 33));
 
     // The page is read anew and shows the choice from the meter.
-    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}; }, 5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
     screenshot(window, QStringLiteral("custom-read"));
 }
@@ -393,19 +332,19 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QVERIFY(sim->setRegisters(timing, {0, 0x1707, 0x1200, 0, 0x1707, 0x1300, 0}));
 
     const QString name = QStringLiteral("Data Log %1").arg(log);
-    reports.clear();
+    fixture->clearReports();
     window->generatePage(name);
-    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     QWidget *page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
+    QVERIFY(waitUntil([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
     QTest::qWait(200);
 
     choose(page, 0, {0});        // FREQ_1S, two registers
     choose(page, thdClass, {0}); // THD_V1_3S, one
     const int mark = sim->requests().size();
-    reports.clear();
+    fixture->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
-    QVERIFY(waitFor([this]() { return reports.contains(400); }, 20000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 20000));
 
     // The settings block, then the timing block, each in one write.
     const QVector<SimRequest> writes = writesSince(mark);
@@ -415,9 +354,9 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QCOMPARE(writes.at(1), (SimRequest{16, timing, 7, QString()}));
 
     // Read back: the choice comes from the meter, and its captions go to the reading page.
-    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     screenshot(window, QStringLiteral("data-log-%1").arg(log));
     const QVector<LogParameterList> lists = window->viewUpdater()->restrictionValues().logParameters;
     QVERIFY(lists.size() >= log);
@@ -440,9 +379,9 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
         QSKIP("the data-log reading pages are not in this build");
     const int usedRecords = vantrelXV3RegisterMap.value(log == 4 ? K::LOG4_USED_RECORD : K::LOG1_USED_RECORD).address;
     QVERIFY(sim->setRegisters(usedRecords, {0, 3}));
-    reports.clear();
+    fixture->clearReports();
     window->generatePage(reading);
-    QVERIFY(waitFor([this]() { return reports.contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     QStringList wanted{QStringLiteral("No."), QStringLiteral("TimeStamp")};
     for (const auto &caption : captions)
         wanted << caption.second;
@@ -454,14 +393,14 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
         }
         return texts;
     };
-    QVERIFY2(waitFor([&]() { return headers() == wanted; }, 5000), qPrintable(headers().join(QLatin1Char('|'))));
+    QVERIFY2(waitUntil([&]() { return headers() == wanted; }, 5000), qPrintable(headers().join(QLatin1Char('|'))));
 
     // Records read under those captions, one column each.
-    QVERIFY(waitFor([this]() { return window->isPeriodicReadRunning(); }, 10000));
+    QVERIFY(waitUntil([this]() { return window->isPeriodicReadRunning(); }, 10000));
     window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    QVERIFY(waitFor([model]() { return model->rowCount() == 3; }, 10000));
+    QVERIFY(waitUntil([model]() { return model->rowCount() == 3; }, 10000));
     QCOMPARE(model->columnCount(), wanted.size());
     QCOMPARE(headers(), wanted);
     screenshot(window, QStringLiteral("data-log-%1-reading").arg(log));

@@ -1,0 +1,354 @@
+// A VantrelX meter window at firmware "6.15" against the simulated VantrelX
+// meter: the initial pages of the patched model are read at connect, the
+// patched "Max/Min" and the new "Independent Wiring Max/Min" send exactly their
+// read blocks (the meter's request log), and the reading entry "Independent
+// Wiring Reading" follows the independent-wiring state the meter reports.
+
+#include "comm/RequestWorker.h"
+#include "comm/Translator.h"
+#include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+QString describe(const QVector<SimRequest> &requests)
+{
+    QStringList parts;
+    for (const SimRequest &r : requests)
+        parts << QStringLiteral("fc%1 0x%2/%3")
+                     .arg(r.functionCode)
+                     .arg(QString::number(r.address, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                     .arg(r.count);
+    return parts.join(QStringLiteral("; "));
+}
+
+QVector<SimRequest> holding(std::initializer_list<QPair<int, int>> blocks)
+{
+    QVector<SimRequest> result;
+    for (const QPair<int, int> &b : blocks)
+        result << SimRequest{3, b.first, b.second, QString()};
+    return result;
+}
+
+int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
+
+// The top-level entries of a page tree and the pages under each, as "title: page, page".
+QStringList treeEntries(const QTreeView *view)
+{
+    QStringList entries;
+    const auto *model = view ? qobject_cast<const QStandardItemModel *>(view->model()) : nullptr;
+    if (!model)
+        return entries;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem *entry = model->item(r);
+        QStringList pages;
+        for (int c = 0; c < entry->rowCount(); ++c)
+            pages << entry->child(c)->text();
+        entries << (pages.isEmpty() ? entry->text() : entry->text() + QStringLiteral(": ") + pages.join(", "));
+    }
+    return entries;
+}
+
+const QString wiringReading = QStringLiteral(
+    "Independent Wiring Reading: Independent Wiring System, Independent Wiring Real-Time, Independent Wiring "
+    "Demand, Independent Wiring Energy, Independent Wiring Max/Min");
+
+} // namespace
+
+class TestVantrelXPatchReads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void initialPagesAreReadAtConnect();
+    void maxMinReadsItsRecordBlocks();
+    void independentWiringMaxMinReadsItsBlocks();
+    void placeholderCellsShowNotAvailable();
+    void readingEntryFollowsTheWiringMode();
+
+private:
+    bool setValue(const char *key, const QVariant &value);
+    bool openPage(const char *tree, const QString &text);
+    // Opens the page and returns every request it sent once its values are in.
+    QVector<SimRequest> requestsOfOpening(const char *tree, const QString &text, int expected);
+    QTreeView *tree(const char *name) const { return m_window->findChild<QTreeView *>(QString::fromLatin1(name)); }
+
+    std::unique_ptr<TestWorkFolder> m_folder;
+    std::unique_ptr<SimulatedMeter> m_sim;
+    std::unique_ptr<RequestWorker> m_worker;
+    ViewWindow *m_window = nullptr;
+    Meter *m_meter = nullptr;
+    ConnectResult m_result;
+    QTimer m_answerTimer;
+};
+
+void TestVantrelXPatchReads::initTestCase()
+{
+    m_folder.reset(new TestWorkFolder);
+    QVERIFY(m_folder->activate());
+    // Any message the window shows (the independent-wiring warning) is acknowledged.
+    connect(&m_answerTimer, &QTimer::timeout, this, []() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            box->accept();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+    m_answerTimer.start(50);
+
+    SimulatedMeter::Options options;
+    options.family = 0;
+    options.firmware = QStringLiteral("6.15");
+    options.serial = QStringLiteral("VX00021");
+    options.modelCode = QStringLiteral("A111"); // a model that has every page
+    m_sim.reset(new SimulatedMeter(options));
+    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorText()));
+
+    IniSetting setting;
+    setting.commonSetting.meterModel = 0;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    // Long enough that no periodic read falls into a request log under test.
+    setting.modbusCommonSetting.scanRate = 30000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(m_sim->tcpPort())};
+    AppSetting::instance()->setLastSetting(setting);
+    m_worker.reset(new RequestWorker);
+    m_worker->connectMeterStart();
+    QCOMPARE(m_worker->meterKeys().size(), 1);
+    const SortString key = m_worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !m_worker->isTaskRunning(key); }, 20000));
+    m_result = m_worker->connectResult(key);
+    QCOMPARE(m_result.result, 0);
+    m_meter = MeterRegistry::instance()->meter(key);
+    QVERIFY(m_meter);
+
+    // A meter that wires its inputs independently, with a boot loader that supports it.
+    QVERIFY(setValue("IN_CALIB_FLAG", 1));
+    QVERIFY(setValue("INDEPENDENT_ENABLE", 1));
+    QVERIFY(setValue("BOOT_VERSION", QStringLiteral("V1.607")));
+    // One maximum record: "Volts AN", 230.5 V.
+    // Written as the meter holds it: single precision, the high word first.
+    const float volts = 230.5f;
+    quint32 bits = 0;
+    std::memcpy(&bits, &volts, sizeof bits);
+    QCOMPARE(m_meter->registerDefinition(vxId("V1_MAX_VALUE")).address, 0x5000);
+    QVERIFY(m_sim->setRegisters(0x5000, {quint16(bits >> 16), quint16(bits & 0xFFFF)}));
+
+    // Wired as the main window wires a meter tab, for reads.
+    m_window = new ViewWindow;
+    m_window->prepare();
+    m_window->setObjectName(key + QStringLiteral("_window"));
+    connect(m_window, &ViewWindow::pageReadSig, m_worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window,
+            [this](ViewOperation op, SortString, int ret) {
+                if (op == ViewRead)
+                    m_window->showReadResult(ret);
+            });
+    m_window->resize(1280, 720);
+    m_window->show();
+}
+
+void TestVantrelXPatchReads::cleanupTestCase()
+{
+    if (m_window) {
+        m_window->stopPeriodicRead();
+        waitFor([this]() { return !m_worker->isAnyTaskBusy(); }, 10000);
+        delete m_window;
+        m_window = nullptr;
+    }
+    m_worker.reset();
+    m_sim.reset();
+}
+
+bool TestVantrelXPatchReads::setValue(const char *key, const QVariant &value)
+{
+    const RegisterDefinition d = m_meter->registerDefinition(vxId(key));
+    QVector<quint16> words(d.count, 0);
+    return d.count > 0 && Translator().encodeValue(words.data(), value, d.count, d.dataType)
+        && m_sim->setRegisters(d.address, words);
+}
+
+bool TestVantrelXPatchReads::openPage(const char *treeName, const QString &text)
+{
+    QTreeView *view = tree(treeName);
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    emit view->clicked(hits.first());
+    return m_window->currentPageName() == text;
+}
+
+QVector<SimRequest> TestVantrelXPatchReads::requestsOfOpening(const char *treeName, const QString &text, int expected)
+{
+    if (!waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000))
+        return {};
+    const int mark = m_sim->requests().size();
+    if (!openPage(treeName, text))
+        return {};
+    waitFor([&]() { return m_sim->requests().size() >= mark + expected; }, 10000);
+    waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000);
+    QTest::qWait(200); // a request beyond the expected ones would show here
+    return m_sim->requests().mid(mark);
+}
+
+void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
+{
+    m_sim->clearRequests();
+    QCOMPARE(m_window->initialize(m_result), 0);
+    QVERIFY(m_window->isInitialized() && m_window->isConnected());
+
+    // "Device Information", "General" with the phase selection block of "6.08",
+    // "Independent Wiring" of "6.13", then the four data-log setting pages.
+    const QVector<SimRequest> initial =
+        holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})
+        + holding({{0x0FFD, 62}, {0x10F4, 4}, {0x1680, 6}})
+        + holding({{0x142F, 1}, {0x1009, 1}, {0x1022, 2}, {0x1430, 9}, {0x1439, 1}})
+        + holding({{0x1100, 119}, {0x11B2, 8}, {0x11C0, 119}, {0x1272, 8}, {0x1280, 119}, {0x1332, 8}})
+        + holding({{0x1500, 119}, {0x15B2, 8}});
+    QVERIFY(waitFor([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
+    QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
+    QCOMPARE(m_window->currentPageName(), QStringLiteral("Real-Time Metering"));
+
+    // The values of those pages reached the meter: the phase selection of
+    // "General" and the wiring state of "Independent Wiring".
+    QVERIFY(!m_meter->values().value(vxId("IA_PHASE")).isNull());
+    QCOMPARE(m_meter->values().value(vxId("INDEPENDENT_ENABLE")).toInt(), 1);
+
+    // The "6.15" menu, independent wiring on: both entries, the readings with
+    // "Independent Wiring Max/Min" fifth.
+    QVERIFY(treeEntries(tree("setting_tree")).contains("Independent Wiring"));
+    QCOMPARE(treeEntries(tree("reading_tree")).filter("Independent Wiring"), QStringList{wiringReading});
+}
+
+void TestVantrelXPatchReads::maxMinReadsItsRecordBlocks()
+{
+    const QVector<SimRequest> expected = holding(
+        {{0x5000, 88}, {0x5058, 88}, {0x50B0, 88}, {0x5108, 88}, {0x5160, 72}});
+    QCOMPARE(describe(requestsOfOpening("reading_tree", "Max/Min", expected.size())), describe(expected));
+
+    // The record is shown as read, without primary-ratio scaling.
+    auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
+    QVERIFY(table && table->model());
+    QVERIFY(waitFor([&]() { return !table->model()->index(0, 1).data().toString().isEmpty(); }, 5000));
+    QCOMPARE(table->model()->rowCount(), 28);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("Volts AN"));
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("230.500 V"));
+}
+
+void TestVantrelXPatchReads::independentWiringMaxMinReadsItsBlocks()
+{
+    const QVector<SimRequest> expected = holding({{0x1430, 9},
+                                                  {0x5000, 88},
+                                                  {0x5058, 88},
+                                                  {0x50B0, 88},
+                                                  {0x5108, 88},
+                                                  {0x5160, 72},
+                                                  {0x52E0, 88},
+                                                  {0x5338, 88},
+                                                  {0x5390, 88},
+                                                  {0x53E8, 88},
+                                                  {0x5440, 88},
+                                                  {0x5498, 88},
+                                                  {0x54F0, 88}});
+    QCOMPARE(describe(requestsOfOpening("reading_tree", "Independent Wiring Max/Min", expected.size())),
+             describe(expected));
+
+    auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
+    QVERIFY(table && table->model());
+    QCOMPARE(table->model()->rowCount(), 62);
+    QCOMPARE(table->model()->index(10, 0).data().toString(), QStringLiteral("Input Channel 4 Current"));
+    // The wiring settings stand in the status area under "Setting".
+    auto *status = m_window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), QStringLiteral("Setting"));
+}
+
+// The cells of "Independent Wiring System" without a quantity hold kind-28
+// placeholders: no read covers them, and they show "N / A".
+void TestVantrelXPatchReads::placeholderCellsShowNotAvailable()
+{
+    const QVector<SimRequest> expected = holding({{0x1430, 9}, {0x4000, 18}});
+    QCOMPARE(describe(requestsOfOpening("reading_tree", "Independent Wiring System", expected.size())),
+             describe(expected));
+    auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
+    QVERIFY(table && table->model());
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(table->model()->index(2, 0).data().toString(), QStringLiteral("Frequency"));
+    for (int column = 1; column <= 3; ++column)
+        QCOMPARE(table->model()->index(2, column).data().toString(), QStringLiteral("N / A"));
+    QVERIFY(table->model()->index(2, 4).data().toString().endsWith(QLatin1String("Hz")));
+}
+
+// After a page's first read the reading entry is removed while the meter
+// reports independent wiring off, inserted again as the second entry while it
+// is on, and both entries go while the meter cannot wire independently; the
+// setting entry is never inserted again.
+void TestVantrelXPatchReads::readingEntryFollowsTheWiringMode()
+{
+    const auto wiringEntries = [this]() {
+        return treeEntries(tree("setting_tree")).filter("Independent Wiring")
+            + treeEntries(tree("reading_tree")).filter("Independent Wiring");
+    };
+    const auto readWiringState = [this]() {
+        // Another page first, so that the setting page is opened and read afresh.
+        return !requestsOfOpening("setting_tree", "General", 3).isEmpty()
+            && !requestsOfOpening("setting_tree", "Independent Wiring", 5).isEmpty();
+    };
+
+    QVERIFY(setValue("INDEPENDENT_ENABLE", 0));
+    QVERIFY(readWiringState());
+    QCOMPARE(wiringEntries(), QStringList{"Independent Wiring"});
+
+    QVERIFY(setValue("INDEPENDENT_ENABLE", 1));
+    QVERIFY(readWiringState());
+    QCOMPARE(wiringEntries(), (QStringList{"Independent Wiring", wiringReading}));
+    QCOMPARE(treeEntries(tree("reading_tree")).indexOf(wiringReading), 1);
+    QVERIFY(openPage("reading_tree", "Independent Wiring Max/Min"));
+
+    QVERIFY(setValue("IN_CALIB_FLAG", 0));
+    QVERIFY(readWiringState());
+    QCOMPARE(wiringEntries(), QStringList());
+    QVERIFY(setValue("IN_CALIB_FLAG", 1));
+    QVERIFY(!requestsOfOpening("reading_tree", "Max/Min", 5).isEmpty());
+    m_window->generatePage(QStringLiteral("Independent Wiring"), false);
+    QVERIFY(waitFor([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, 10000));
+    QTest::qWait(200);
+    QCOMPARE(wiringEntries(), QStringList{wiringReading});
+}
+
+QTEST_MAIN(TestVantrelXPatchReads)
+#include "tst_vantrelxpatchreads.moc"

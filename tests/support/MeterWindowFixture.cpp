@@ -1,0 +1,147 @@
+#include "support/MeterWindowFixture.h"
+
+#include "comm/RequestWorker.h"
+#include "comm/TableFileWriter.h"
+#include "config/AppSetting.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "window/FileGenerator.h"
+#include "window/ViewWindow.h"
+#include "window/WorkerWiring.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+MeterWindowFixture::MeterWindowFixture(const TestWorkFolder &folder, const Options &options)
+    : m_folder(folder), m_options(options)
+{
+    // As the program does at start-up: the worker runs the window's CSV writer.
+    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
+}
+
+MeterWindowFixture::~MeterWindowFixture()
+{
+    if (m_window) {
+        m_window->stopPeriodicRead();
+        waitUntil([this]() { return !m_worker->isAnyTaskBusy(); }, 10000);
+        delete m_window;
+    }
+    m_worker.reset();
+    m_sim.reset();
+    m_pty.reset();
+}
+
+bool MeterWindowFixture::fail(const QString &text)
+{
+    m_error = text;
+    return false;
+}
+
+bool MeterWindowFixture::start(ViewWindow *window)
+{
+    return startMeter() && connectMeter() && openWindow(window) && initializeWindow();
+}
+
+bool MeterWindowFixture::startMeter()
+{
+    SimulatedMeter::Options o;
+    o.family = m_options.family;
+    o.firmware = m_options.firmware;
+    o.serial = m_options.serial;
+    if (m_options.rtu) {
+        m_pty.reset(new PtyPair(m_folder.portsFolder(), m_options.comNumber));
+        if (!m_pty->start())
+            return fail(QStringLiteral("pty pair: ") + m_pty->errorText());
+        o.rtuDevice = m_pty->meterDevice();
+        o.baudRate = m_options.baudRate;
+    }
+    m_sim.reset(new SimulatedMeter(o));
+    if (!m_sim->start())
+        return fail(QStringLiteral("simulated meter: ") + m_sim->errorText());
+    return true;
+}
+
+bool MeterWindowFixture::connectMeter()
+{
+    if (!m_sim)
+        return fail(QStringLiteral("connectMeter() before startMeter()"));
+    IniSetting setting;
+    setting.commonSetting.meterModel = m_options.family;
+    setting.modbusCommonSetting.timeout = m_options.timeoutMs;
+    setting.modbusCommonSetting.scanRate = m_options.scanRateMs;
+    if (m_options.rtu) {
+        setting.commonSetting.connectWay = 0;
+        setting.modbusRTUSetting = {m_options.comNumber, 1, m_options.baudRate, 0};
+    } else {
+        setting.commonSetting.connectWay = 1;
+        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(m_sim->tcpPort())};
+    }
+    AppSetting::instance()->setLastSetting(setting);
+    m_worker.reset(new RequestWorker);
+    m_worker->connectMeterStart();
+    if (m_worker->meterKeys().size() != 1)
+        return fail(QStringLiteral("the worker holds %1 meters, not one").arg(m_worker->meterKeys().size()));
+    m_key = m_worker->meterKeys().first();
+    if (!waitUntil([this]() { return !m_worker->isTaskRunning(m_key); }, 20000))
+        return fail(QStringLiteral("the connect task of %1 did not end").arg(m_key));
+    m_result = m_worker->connectResult(m_key);
+    if (m_result.result != 0)
+        return fail(QStringLiteral("connecting %1 failed: %2").arg(m_key).arg(m_result.result));
+    return true;
+}
+
+bool MeterWindowFixture::openWindow(ViewWindow *window)
+{
+    std::unique_ptr<ViewWindow> owned(window ? window : new ViewWindow);
+    if (!m_worker || m_key.isEmpty())
+        return fail(QStringLiteral("openWindow() before connectMeter()"));
+    if (m_window)
+        return fail(QStringLiteral("the window is open already"));
+    m_window = owned.release();
+    m_window->prepare();
+    // The name the main window finds a meter's window by.
+    m_window->setObjectName(m_key + QStringLiteral("_window"));
+    connectViewWindowToWorker(m_window, m_worker.get());
+    m_reports.clear();
+    QObject::connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window,
+                     [this](ViewOperation operation, SortString, int ret) {
+                         m_reports << report(operation, ret);
+                         showWorkerResult(m_window, operation, ret);
+                     });
+    if (m_options.showWindow) {
+        m_window->resize(m_options.windowSize);
+        m_window->show();
+    }
+    return true;
+}
+
+bool MeterWindowFixture::initializeWindow()
+{
+    if (!m_window)
+        return fail(QStringLiteral("initializeWindow() before openWindow()"));
+    const int ret = m_window->initialize(m_result);
+    if (ret != 0)
+        return fail(QStringLiteral("initialize() answered %1").arg(ret));
+    if (!m_window->isInitialized() || !m_window->isConnected())
+        return fail(QStringLiteral("the window is not initialised and connected"));
+    if (!waitUntilIdle())
+        return fail(QStringLiteral("the initial pages were not read"));
+    return true;
+}
+
+bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
+{
+    if (!m_window || !m_worker)
+        return false;
+    return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "comm/ConnectResult.h"
+#include "comm/ViewOperation.h"
+
+#include <QSize>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+
+class PtyPair;
+class RequestWorker;
+class SimulatedMeter;
+class TestWorkFolder;
+class ViewWindow;
+
+// Polls the event loop until done() holds or timeoutMs have passed; done()'s last value.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+
+// One meter window connected to the simulated meter, set up as the program does it: the
+// simulator (over Modbus TCP on 127.0.0.1, or over RTU through a pty pair), the request
+// worker connecting it as the start window hands over one meter, and a meter window wired
+// to the worker through window/WorkerWiring, the worker's results handed back to it as the
+// main window does. The folder must be activated (TestWorkFolder::activate) beforehand.
+//
+//     MeterWindowFixture::Options o;
+//     o.family = 1;               // VantrelM
+//     o.firmware = "6.15";
+//     o.rtu = true;
+//     MeterWindowFixture meter(folder, o);
+//     QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+//     meter.window()->generatePage("General");
+//
+// start() runs the four steps; a test that must act between them (registers set before the
+// connect, a spy before the initial pages) calls them one by one. Each returns false and
+// says why in errorText(). The destructor stops the periodic read, lets the worker finish
+// and closes window, worker, simulator and pty pair, in that order.
+class MeterWindowFixture
+{
+public:
+    struct Options
+    {
+        int family = 2;   // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
+        QString firmware; // empty: the family's default
+        QString serial = QStringLiteral("SIM0000001");
+        bool rtu = false;  // Modbus RTU through a pty pair, else Modbus TCP
+        int comNumber = 7; // RTU: the program opens "COM<n>" (key "Com<n>")
+        int baudRate = 115200;
+        int timeoutMs = 1000;  // the connection's reply timeout
+        int scanRateMs = 1000; // the periodic read's interval
+        QSize windowSize{1280, 720};
+        bool showWindow = true; // false: the window stays hidden and keeps its size
+    };
+
+    MeterWindowFixture(const TestWorkFolder &folder, const Options &options);
+    ~MeterWindowFixture();
+    MeterWindowFixture(const MeterWindowFixture &) = delete;
+    MeterWindowFixture &operator=(const MeterWindowFixture &) = delete;
+
+    // All steps: meter started, connected, window opened and initialised, initial pages read.
+    bool start(ViewWindow *window = nullptr);
+
+    // 1. The pty pair (RTU) and the simulator.
+    bool startMeter();
+    // 2. The connection setting stored as the start window stores it, the worker connects.
+    bool connectMeter();
+    // 3. The window (a ViewWindow when null; the fixture takes it) prepared, named by the
+    //    meter's key and wired; shown at windowSize unless showWindow is false.
+    bool openWindow(ViewWindow *window = nullptr);
+    // 4. initialize() answered 0 and the window is connected; then waits until the initial
+    //    pages are read and both window and worker are idle.
+    bool initializeWindow();
+    // Until the window and the worker are idle at the same moment.
+    bool waitUntilIdle(int timeoutMs = 20000) const;
+
+    SimulatedMeter *sim() const { return m_sim.get(); }
+    RequestWorker *worker() const { return m_worker.get(); }
+    ViewWindow *window() const { return m_window; }
+    // The window as the type the test gave openWindow().
+    template <class Window>
+    Window *window() const
+    {
+        return dynamic_cast<Window *>(m_window);
+    }
+    QString key() const { return m_key; }
+    const ConnectResult &connectResult() const { return m_result; }
+
+    // Every result the worker reported since the last clearReports(), as
+    // int(operation) * 100 + result: 0 a page read done, 400 an update done, 501 a clear failed.
+    const QVector<int> &reports() const { return m_reports; }
+    void clearReports() { m_reports.clear(); }
+    static int report(ViewOperation operation, int result = 0) { return int(operation) * 100 + result; }
+
+    QString errorText() const { return m_error; }
+
+private:
+    bool fail(const QString &text);
+
+    const TestWorkFolder &m_folder;
+    Options m_options;
+    std::unique_ptr<PtyPair> m_pty;
+    std::unique_ptr<SimulatedMeter> m_sim;
+    std::unique_ptr<RequestWorker> m_worker;
+    ViewWindow *m_window = nullptr;
+    QString m_key;
+    ConnectResult m_result;
+    QVector<int> m_reports;
+    QString m_error;
+};

@@ -1,0 +1,503 @@
+#include "comm/RequestWorker.h"
+#include "config/AppSetting.h"
+#include "meter/RegisterKeys.h"
+#include "models/vantrelm/VantrelMV4ModbusDefs.h"
+#include "pages/CommonOrganizer.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "view/ViewUpdater.h"
+#include "widgets/ParaTreeView.h"
+#include "widgets/ViewMsgBox.h"
+#include "window/FileGenerator.h"
+#if __has_include("comm/TableFileWriter.h")
+#include "comm/TableFileWriter.h"
+#define QV_WORKER_TAKES_WRITER 1
+#endif
+#include "window/ViewWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using K = VantrelMV4ModbusDefs;
+
+// The meter window with the save dialog answered by the test.
+class TestedViewWindow : public ViewWindow
+{
+public:
+    QString exportAnswer;
+
+protected:
+    QString askExportFileName(const QString &) override { return exportAnswer; }
+};
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QTest::qWait(20);
+    return done();
+}
+
+// Register words as the simulated meter logs written data: upper-case hex,
+// padded with zero words to the given count.
+QString words(std::initializer_list<int> values, int total)
+{
+    QString text;
+    for (int v : values)
+        text += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
+    return text + QStringLiteral("0000").repeated(total - int(values.size()));
+}
+
+QVector<quint16> floatWords(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {quint16(bits >> 16), quint16(bits & 0xFFFF)};
+}
+
+void choose(QWidget *page, int classIndex, const QVector<int> &rows)
+{
+    page->findChild<QComboBox *>(QStringLiteral("selectBox"))->setCurrentIndex(classIndex);
+    auto *left = page->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
+    left->selectionModel()->clearSelection();
+    for (int row : rows)
+        left->selectionModel()->select(left->model()->index(row, 0), QItemSelectionModel::Select);
+    page->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
+}
+
+QVector<int> chosenIds(QWidget *page)
+{
+    QVector<int> ids;
+    if (auto *right = page->findChild<ParaTreeView *>(QStringLiteral("rightTree"))) {
+        for (const auto &entry : right->getRightList())
+            ids.append(entry.second.first().first);
+    }
+    return ids;
+}
+
+const QVector<SimRequest> maxMinBlocks = {
+    {3, 0x5000, 88, {}}, {3, 0x5058, 88, {}}, {3, 0x50B0, 88, {}}, {3, 0x5108, 88, {}}, {3, 0x5160, 72, {}}};
+
+} // namespace
+
+// A VantrelM meter with firmware "6.15" against the simulated meter, over Modbus
+// TCP and RTU: connect and the initial pages, the Max/Min and Independent Wiring
+// Max/Min reads, a Custom Read update and a data-log update with their
+// read-back, a data-log read, and the CSV files of both.
+class TestVantrelM615Cycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void workCycle_data();
+    void workCycle();
+
+private:
+    void connectMeter(bool rtu);
+    bool openPage(const QString &page, bool periodic);
+    QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
+    QVector<SimRequest> writesSince(int from) const;
+    QByteArray tableAsCsv() const;
+    void exportCsv(const QString &fileName, QByteArray *content);
+    void screenshot(const QString &name);
+
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<SimulatedMeter> sim;
+    std::unique_ptr<RequestWorker> worker;
+    TestedViewWindow *window = nullptr;
+    QTimer answerTimer;
+    QVector<int> reports; // operation * 100 + result, as reported
+    int initialMark = 0;
+};
+
+void TestVantrelM615Cycle::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+#ifdef QV_WORKER_TAKES_WRITER
+    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
+#endif
+    // Every question is answered with yes, every warning closed.
+    connect(&answerTimer, &QTimer::timeout, this, []() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
+            box->accept();
+        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
+            warning->accept();
+    });
+    answerTimer.start(50);
+}
+
+void TestVantrelM615Cycle::cleanup()
+{
+    if (window) {
+        window->stopPeriodicRead();
+        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
+        delete window;
+        window = nullptr;
+    }
+    worker.reset();
+    sim.reset();
+    pty.reset();
+}
+
+void TestVantrelM615Cycle::screenshot(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
+    window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelm615-") + name
+                        + QStringLiteral(".png"));
+}
+
+void TestVantrelM615Cycle::connectMeter(bool rtu)
+{
+    SimulatedMeter::Options o;
+    o.family = 1;
+    o.firmware = QStringLiteral("6.15");
+    o.serial = QStringLiteral("SIMM000615");
+    IniSetting setting;
+    setting.commonSetting.meterModel = 1;
+    setting.modbusCommonSetting.timeout = 1000;
+    setting.modbusCommonSetting.scanRate = 1000;
+    if (rtu) {
+        pty.reset(new PtyPair(folder->portsFolder(), 8));
+        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
+        o.rtuDevice = pty->meterDevice();
+        o.baudRate = 115200;
+        setting.commonSetting.connectWay = 0;
+        setting.modbusRTUSetting = {8, 1, 115200, 0};
+    } else {
+        setting.commonSetting.connectWay = 1;
+    }
+    sim.reset(new SimulatedMeter(o));
+    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
+    if (!rtu)
+        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+
+    // Data logs 1 and 4 record the frequency, a two-register value; logs 2 and
+    // 3 record nothing. Ten sectors each.
+    QVERIFY(sim->setRegisters(0x1100, QVector<quint16>{0x020A, 15, 0x4000, 0x4001} + QVector<quint16>(112, 0)));
+    QVERIFY(sim->setRegisters(0x11C0, QVector<quint16>{0x000A, 15} + QVector<quint16>(114, 0)));
+    QVERIFY(sim->setRegisters(0x1280, QVector<quint16>{0x000A, 15} + QVector<quint16>(114, 0)));
+    QVERIFY(sim->setRegisters(0x1500, QVector<quint16>{0x020A, 15, 0x4000, 0x4001} + QVector<quint16>(36, 0)));
+    QVERIFY(sim->setRegisters(0x6B00, QVector<quint16>(33, 0)));
+    // Independent wiring on: calibrated input channel, boot loader "V1.607".
+    QVERIFY(sim->setRegisters(0x142F, {1}));                            // INDEPENDENT_ENABLE
+    QVERIFY(sim->setRegisters(0x1439, {1}));                            // IN_CALIB_FLAG
+    QVERIFY(sim->setRegisters(0xF090, {0x5631, 0x2E36, 0x3037, 0, 0})); // BOOT_VERSION
+
+    AppSetting::instance()->setLastSetting(setting);
+    worker.reset(new RequestWorker);
+    worker->connectMeterStart();
+    QCOMPARE(worker->meterKeys().size(), 1);
+    const SortString key = worker->meterKeys().first();
+    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
+    const ConnectResult result = worker->connectResult(key);
+    QCOMPARE(result.result, 0);
+
+    window = new TestedViewWindow;
+    window->prepare();
+    window->setObjectName(key + QStringLiteral("_window"));
+    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
+    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
+    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
+    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
+    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
+    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
+    reports.clear();
+    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
+        reports << int(op) * 100 + ret;
+        switch (op) {
+        case ViewRead:
+            window->showReadResult(ret);
+            break;
+        case ViewClear:
+            window->showReadResult(ret);
+            window->startPeriodicRead();
+            break;
+        case ViewReadDataLog:
+            window->setDataLogReadDone(ret);
+            break;
+        case ViewUpdate:
+            window->showUpdateResult(ret);
+            break;
+        default:
+            break;
+        }
+    });
+    window->resize(1280, 800);
+    window->show();
+    initialMark = sim->requests().size();
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(window->isInitialized() && window->isConnected());
+    QVERIFY(waitFor([this]() { return window->isBusy() == 0 && !worker->isAnyTaskBusy(); }, 20000));
+}
+
+// Opens a page as a tree click would, once the previous page is quiet, and
+// waits for its first read to be handled.
+bool TestVantrelM615Cycle::openPage(const QString &page, bool periodic)
+{
+    window->stopPeriodicRead();
+    if (!waitFor([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
+        return false;
+    reports.clear();
+    window->generatePage(page, page == window->currentPageName());
+    if (window->currentPageName() != page) {
+        qWarning() << "not opened:" << page << "current" << window->currentPageName();
+        return false;
+    }
+    if (!waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000)) {
+        qWarning() << "no read result for" << page << reports;
+        return false;
+    }
+    if (periodic && !waitFor([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
+        qWarning() << "no periodic read on" << page;
+        return false;
+    }
+    return true;
+}
+
+QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
+{
+    QVector<SimRequest> writes;
+    for (const SimRequest &r : requestsSince(from)) {
+        if (r.functionCode == 16)
+            writes << r;
+    }
+    return writes;
+}
+
+QByteArray TestVantrelM615Cycle::tableAsCsv() const
+{
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QByteArray csv;
+    if (!model)
+        return csv;
+    for (int c = 0; c < model->columnCount(); ++c)
+        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
+    csv += '\n';
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
+        csv += '\n';
+    }
+    return csv;
+}
+
+void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *content)
+{
+    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
+    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
+    QFile::remove(window->exportAnswer);
+    reports.clear();
+    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
+    QVERIFY(save && save->isEnabled());
+    save->click();
+    QVERIFY(waitFor([&]() { return reports.contains(int(ViewSaveExportFile) * 100); }, 10000));
+    QFile file(window->exportAnswer);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    *content = file.readAll();
+    QCOMPARE(*content, tableAsCsv());
+}
+
+void TestVantrelM615Cycle::workCycle_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("rtu") << true;
+}
+
+void TestVantrelM615Cycle::workCycle()
+{
+    QFETCH(bool, rtu);
+    connectMeter(rtu);
+    if (QTest::currentTestFailed())
+        return;
+    const QString prefix = QString::fromLatin1(rtu ? "rtu-" : "tcp-");
+
+    // ---- Connect: the "6.15" model, and the initial pages read one after the
+    // other, the four data-log setting pages with their built-in blocks.
+    const CommonOrganizer *organizer = window->pageOrganizer();
+    QVERIFY(organizer);
+    const QVector<NavigationEntry> menu = organizer->getMenuListUnfiltered();
+    QCOMPARE(menu.size(), 24);
+    QCOMPARE(menu.at(12).pages.last(), QStringLiteral("Independent Wiring Max/Min"));
+    // The reading tree shows the group with its fifth page.
+    auto *tree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
+    QVERIFY(tree && tree->model());
+    QStringList wiringPages;
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        const QModelIndex entry = tree->model()->index(row, 0);
+        if (entry.data().toString() != QLatin1String("Independent Wiring Reading"))
+            continue;
+        for (int child = 0; child < tree->model()->rowCount(entry); ++child)
+            wiringPages << tree->model()->index(child, 0, entry).data().toString();
+    }
+    QCOMPARE(wiringPages,
+             (QStringList{"Independent Wiring System", "Independent Wiring Real-Time", "Independent Wiring Demand",
+                          "Independent Wiring Energy", "Independent Wiring Max/Min"}));
+    const QVector<SimRequest> initial = requestsSince(initialMark);
+    int at = -1;
+    for (const SimRequest &block :
+         {SimRequest{3, 0x1100, 119, {}}, SimRequest{3, 0x11B2, 8, {}}, SimRequest{3, 0x11C0, 119, {}},
+          SimRequest{3, 0x1272, 8, {}}, SimRequest{3, 0x1280, 119, {}}, SimRequest{3, 0x1332, 8, {}},
+          SimRequest{3, 0x1500, 119, {}}, SimRequest{3, 0x15B2, 8, {}}}) {
+        const int next = initial.indexOf(block, at + 1);
+        QVERIFY2(next > at, qPrintable(QStringLiteral("initial read of %1").arg(block.address, 0, 16)));
+        at = next;
+    }
+    // Their first reads set the data-log field lists.
+    const QVector<LogParameterList> fields = window->viewUpdater()->restrictionValues().logParameters;
+    QVERIFY(fields.size() >= 4);
+    QCOMPARE(fields.at(0), (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency [Hz]")}}));
+    QVERIFY(fields.at(1).isEmpty());
+    QCOMPARE(fields.at(3),
+             (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency (Avg) [Hz]")},
+                               {K::FREQ_1S, QStringLiteral("Frequency (Max) [Hz]")},
+                               {K::FREQ_1S, QStringLiteral("Frequency (Min) [Hz]")}}));
+
+    // ---- Max/Min: the five blocks from 0x5000, the cells as decoded.
+    QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
+    int mark = sim->requests().size();
+    QVERIFY(openPage(QStringLiteral("Max/Min"), true));
+    QCOMPARE(requestsSince(mark).mid(0, 5), maxMinBlocks);
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 28);
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(model->item(0, 0)->text(), QStringLiteral("Volts AN"));
+    QVERIFY(
+        waitFor([&]() { return model->item(0, 1) && model->item(0, 1)->text() == QStringLiteral("230.500 V"); }, 5000));
+    QCOMPARE(model->item(0, 2)->text(), QStringLiteral("23-05-12 14:30:05"));
+    QCOMPARE(model->item(27, 0)->text(), QStringLiteral("I C (Demand)"));
+    QVERIFY(!model->item(27, 1)->text().isEmpty());
+    QVERIFY(!model->item(27, 3) || model->item(27, 3)->text().isEmpty());
+    QVERIFY(!window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel")));
+    screenshot(prefix + QStringLiteral("max-min"));
+    QByteArray csv;
+    exportCsv(prefix + QStringLiteral("max-min.csv"), &csv);
+    const QList<QByteArray> lines = csv.trimmed().split('\n');
+    QCOMPARE(lines.size(), 29);
+    QCOMPARE(lines.first(), QByteArray("Channel,Maximum,Time Stamp,Minimum,Time Stamp,"));
+    QVERIFY(lines.at(1).startsWith("Volts AN,230.500 V,23-05-12 14:30:05,"));
+    QVERIFY2(lines.last().startsWith("I C (Demand),") && lines.last().endsWith(",,,"), lines.last().constData());
+
+    // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice.
+    mark = sim->requests().size();
+    QVERIFY(openPage(QStringLiteral("Independent Wiring Max/Min"), true));
+    const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
+        + QVector<SimRequest>{{3, 0x52E0, 88, {}}, {3, 0x5338, 88, {}}, {3, 0x5390, 88, {}}, {3, 0x53E8, 88, {}},
+                              {3, 0x5440, 88, {}}, {3, 0x5498, 88, {}}, {3, 0x54F0, 88, {}}, {3, 0x5498, 88, {}}};
+    QCOMPARE(requestsSince(mark).mid(0, 14), wiringBlocks);
+    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QCOMPARE(model->rowCount(), 62);
+    QCOMPARE(model->item(61, 0)->text(), QStringLiteral("Input Channel 4 Current THD"));
+    auto *status = window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel"));
+    QVERIFY(status);
+    QCOMPARE(status->text(), QStringLiteral("Setting"));
+    screenshot(prefix + QStringLiteral("independent-max-min"));
+
+    // ---- Custom Read: one write of the 33 registers, then the read-back.
+    QVERIFY(openPage(QStringLiteral("Custom Read"), false));
+    QWidget *page = window->pageWidget();
+    QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("selectBox"))->count(), 15);
+    choose(page, 0, {0}); // FREQ_1S
+    choose(page, 5, {0}); // THD_V1_3S
+    mark = sim->requests().size();
+    reports.clear();
+    page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
+    QVERIFY(waitFor([this]() { return reports.contains(int(ViewUpdate) * 100); }, 15000));
+    QVector<SimRequest> since = requestsSince(mark);
+    QVector<SimRequest> writes = writesSince(mark);
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, {}}));
+    QCOMPARE(writes.first().data, words({6, 0x4000, 0x4001, 0x405A}, 33));
+    QCOMPARE(since.at(since.indexOf(writes.first()) + 1), (SimRequest{3, 0x6B00, 33, {}}));
+    QVERIFY(waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
+    page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
+    screenshot(prefix + QStringLiteral("custom-read"));
+
+    // ---- Data Log 1: the first block of 116 registers, then the second of 7.
+    QVERIFY(openPage(QStringLiteral("Data Log 1"), false));
+    page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
+    choose(page, 3, {0}); // THD_V1_3S
+    mark = sim->requests().size();
+    reports.clear();
+    page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
+    QVERIFY(waitFor([this]() { return reports.contains(int(ViewUpdate) * 100); }, 20000));
+    since = requestsSince(mark);
+    writes = writesSince(mark);
+    QCOMPARE(writes.size(), 2);
+    QCOMPARE(writes.at(0), (SimRequest{16, 0x1100, 116, {}}));
+    QCOMPARE(writes.at(0).data, words({0x030A, 15, 0x4000, 0x4001, 0x405A}, 116));
+    QCOMPARE(writes.at(1), (SimRequest{16, 0x11B2, 7, {}}));
+    QCOMPARE(since.at(since.indexOf(writes.at(0)) + 1), (SimRequest{3, 0x1100, 116, {}}));
+    QCOMPARE(since.at(since.indexOf(writes.at(1)) + 1), (SimRequest{3, 0x11B2, 7, {}}));
+    QVERIFY(waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
+    page = window->pageWidget();
+    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QCOMPARE(window->viewUpdater()->restrictionValues().logParameters.at(0),
+             (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency [Hz]")},
+                               {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}}));
+    screenshot(prefix + QStringLiteral("data-log-1"));
+
+    // ---- Data Log 1 Reading: three records under the new field list, and their CSV.
+    QVERIFY(sim->setRegisters(0x6102, {0, 3})); // LOG1_USED_RECORD
+    QVERIFY(openPage(QStringLiteral("Data Log 1 Reading"), true));
+    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(model);
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"No.", "TimeStamp", "Frequency [Hz]", "THD Volts AN/AB [%]"}));
+    window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
+    mark = sim->requests().size();
+    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    QVERIFY(waitFor([&]() { return model->rowCount() == 3; }, 10000));
+    QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+    // Each record: its number into the pointer, then the record window.
+    since = requestsSince(mark);
+    writes = writesSince(mark);
+    QVERIFY(!writes.isEmpty());
+    for (const SimRequest &w : writes)
+        QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);
+    // The simulated records hold their number in every field word: the
+    // one-register THD (hundredths) shows it; two such words make a float
+    // too small to show, so the frequency reads 0.
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
+        QCOMPARE(model->item(r, 1)->text(), QStringLiteral("2023-07-18 00:0%1:00").arg(r));
+        QCOMPARE(model->item(r, 2)->text(), QStringLiteral("0.000"));
+        QCOMPARE(model->item(r, 3)->text(), QString::number(r / 100.0, 'f', 3));
+    }
+    screenshot(prefix + QStringLiteral("data-log-1-reading"));
+    exportCsv(prefix + QStringLiteral("data-log-1.csv"), &csv);
+    QCOMPARE(csv.trimmed().split('\n').size(), 4);
+}
+
+QTEST_MAIN(TestVantrelM615Cycle)
+#include "tst_vantrelm615_cycle.moc"
