@@ -49,6 +49,7 @@ private slots:
     void catalogues();
     void pagesAlikeWithVantrelX();
     void everyItemHasParseProperties();
+    void everyItemCarriesItsOwnProperties();
 
 private:
     std::unique_ptr<TestWorkFolder> m_folder;
@@ -70,8 +71,10 @@ void TestVantrelMPages::sharedModelCheck()
     rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
                        K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
                        K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
-    // The independent-wiring tables key their empty cells by registers they do not read.
-    rules.unreadKinds.insert(ItemKind::NoWidget);
+    // Three independent-wiring tables key their empty cells by registers they do
+    // not read; every other placeholder lies inside its page's blocks.
+    for (const char *page : {"Independent Wiring System", "Independent Wiring Demand", "Independent Wiring Energy"})
+        rules.unreadKindsOnPage.insert(QString::fromLatin1(page), {ItemKind::NoWidget});
     rules.keyName = keyName;
     const QStringList violations = checkPageModel(m_organizer, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
@@ -342,6 +345,30 @@ void TestVantrelMPages::everyItemHasParseProperties()
         }
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join("\n")));
+}
+
+void TestVantrelMPages::everyItemCarriesItsOwnProperties()
+{
+    // Items and catalogue entries take the Parse object of their own register
+    // id; the "Save Button" entries carry none.
+    const ItemPropertyMap parse = m_organizer.loadParseJson(1, baseFirmware);
+    QVERIFY(!parse.isEmpty());
+    QStringList wrong;
+    for (const QString &page : m_organizer.pageNames()) {
+        const PageRecord record = m_organizer.pageRecord(page);
+        for (const PageItem &item : pageModelItems(record)) {
+            const QJsonObject expected = item.registerId == 0 ? QJsonObject() : parse.value(item.registerId);
+            if (item.definition.properties != expected)
+                wrong << page + ": " + keyName(item.registerId);
+        }
+        for (const ParaCatalogueClass &c : record.selection.catalogue) {
+            for (const ParaCatalogueEntry &e : c.entries) {
+                if (e.properties != parse.value(e.registerId))
+                    wrong << page + " catalogue: " + keyName(e.registerId);
+            }
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join("\n")));
 }
 
 QTEST_MAIN(TestVantrelMPages)

@@ -330,8 +330,10 @@ void TestVantrelMPatches::sharedModelCheck()
     rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
                        K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
                        K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
-    // The independent-wiring tables key their empty cells by registers they do not read.
-    rules.unreadKinds.insert(ItemKind::NoWidget);
+    // Three independent-wiring tables key their empty cells by registers they do
+    // not read; every other placeholder lies inside its page's blocks.
+    for (const char *page : {"Independent Wiring System", "Independent Wiring Demand", "Independent Wiring Energy"})
+        rules.unreadKindsOnPage.insert(QString::fromLatin1(page), {ItemKind::NoWidget});
     rules.keyName = keyName;
     const QStringList violations = checkPageModel(*m_patched, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));

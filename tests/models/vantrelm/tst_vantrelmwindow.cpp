@@ -1,16 +1,16 @@
 // A meter window connected to the simulated VantrelM meter ("6.13") over Modbus
-// TCP: the connect, the initial pages read one after the other before
+// TCP, on the shared meter-window fixture: the connect, the initial pages read one after the other before
 // "Real-Time Metering" opens, the menus of the meter's model, every page's
 // read exactly its read blocks (the simulator's request log), and the "Alarm"
 // table and a data-log setting page built in the window with every text
 // readable (screenshots in the artifacts folder).
 
 #include "comm/RequestWorker.h"
-#include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -34,15 +33,6 @@
 #include <memory>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 QVector<SimRequest> blockRequests(const QVector<PageReadInfo> &blocks)
 {
@@ -89,13 +79,12 @@ private:
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
-    std::unique_ptr<SimulatedMeter> sim;
-    std::unique_ptr<RequestWorker> worker;
+    std::unique_ptr<MeterWindowFixture> meter;
+    SimulatedMeter *sim = nullptr;
+    RequestWorker *worker = nullptr;
     ViewWindow *window = nullptr;
-    SortString meterKey;
     QVector<SimRequest> connectRequests; // what the connect and the window's start sent
     QTimer answerTimer;
-    int readsHandled = 0;
 };
 
 void TestVantrelMWindow::initTestCase()
@@ -113,73 +102,36 @@ void TestVantrelMWindow::initTestCase()
     });
     answerTimer.start(50);
 
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 1;
     o.firmware = QStringLiteral("6.13");
     o.serial = QStringLiteral("SIMM000022");
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-
-    IniSetting setting;
-    setting.commonSetting.meterModel = 1;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    QCOMPARE(worker->meterKeys().size(), 1);
-    const SortString key = worker->meterKeys().first();
-    meterKey = key;
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    window = new ViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        if (op == ViewRead) {
-            ++readsHandled;
-            window->showReadResult(ret);
-        }
-    });
-    window->resize(1280, 800);
-    window->show();
-    QCOMPARE(window->initialize(result), 0);
+    o.windowSize = QSize(1280, 800);
+    meter.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(meter->start(), qPrintable(meter->errorText()));
+    sim = meter->sim();
+    worker = meter->worker();
+    window = meter->window();
     QVERIFY(window->isInitialized() && window->isConnected());
-    QVERIFY(waitFor([this]() { return readsHandled > 0 && window->isPeriodicReadRunning(); }, 10000));
     window->stopPeriodicRead();
-    QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+    QVERIFY(meter->waitUntilIdle());
     connectRequests = sim->requests();
 }
 
-void TestVantrelMWindow::cleanupTestCase()
-{
-    if (window) {
-        window->stopPeriodicRead();
-        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
-        delete window;
-        window = nullptr;
-    }
-    worker.reset();
-    sim.reset();
-}
+void TestVantrelMWindow::cleanupTestCase() { meter.reset(); }
 
 // Opens a page as a tree click would, once the window is quiet, and waits for
 // its first read to be handled.
 bool TestVantrelMWindow::openPage(const QString &page)
 {
     window->stopPeriodicRead();
-    if (!waitFor([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
+    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
         return false;
-    const int handled = readsHandled;
+    meter->clearReports();
     window->generatePage(page, false);
     if (window->currentPageName() != page)
         return false;
-    return waitFor([&]() { return readsHandled > handled; }, 10000);
+    return waitUntil([this]() { return meter->reports().contains(MeterWindowFixture::report(ViewRead)); }, 10000);
 }
 
 void TestVantrelMWindow::screenshot(const QString &name)
@@ -192,9 +144,9 @@ void TestVantrelMWindow::initialPagesThenRealTimeMetering()
 {
     const CommonOrganizer *organizer = window->pageOrganizer();
     QVERIFY(organizer);
-    const Meter *meter = MeterRegistry::instance()->meter(meterKey);
-    QVERIFY(meter);
-    const QVector<QString> initial = organizer->getInitialPageList(meter->modelInfo());
+    const Meter *connected = MeterRegistry::instance()->meter(meter->key());
+    QVERIFY(connected);
+    const QVector<QString> initial = organizer->getInitialPageList(connected->modelInfo());
     QCOMPARE(initial,
              QVector<QString>({"Device Information", "General", "Independent Wiring", "Data Log 1", "Data Log 2",
                                "Data Log 3", "Data Log 4"}));
@@ -237,11 +189,11 @@ void TestVantrelMWindow::everyPageReadsItsBlocks()
     QCOMPARE(pages.size(), 42);
     for (const QString &page : pages) {
         window->stopPeriodicRead();
-        QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+        QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
         QVERIFY(sim->clearRequests());
         QVERIFY2(openPage(page), qPrintable(page));
         window->stopPeriodicRead();
-        QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+        QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
         // The page's blocks in order; a periodic read that began meanwhile
         // repeats them, and nothing else goes to the meter.
         const QVector<SimRequest> expected = blockRequests(organizer->getPageInfo(page).readBlocks);
