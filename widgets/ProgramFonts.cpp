@@ -39,6 +39,14 @@ void installProgramFonts()
 #endif
 }
 
+QString programStandIn(const QString &requested)
+{
+    for (const StandIn &s : standIns)
+        if (requested.compare(QLatin1String(s.requested), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(s.installed);
+    return QString();
+}
+
 QString resolvedFontFamily(const QString &requested)
 {
     // The family as fontconfig names it, without the foundry Qt may append.

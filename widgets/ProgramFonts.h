@@ -22,5 +22,9 @@
 // they measure what a user sees.
 void installProgramFonts();
 
+// The installed family installProgramFonts draws in place of requested, or the empty
+// text where it names none for that family.
+QString programStandIn(const QString &requested);
+
 // The family Qt really draws for a requested one, after substitution and fallback.
 QString resolvedFontFamily(const QString &requested);

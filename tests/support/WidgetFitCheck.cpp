@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,8 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <QtMath>
+
+#include "widgets/ProgramFonts.h"
 
 namespace {
 
@@ -174,6 +177,20 @@ void checkLineEdit(const QLineEdit *edit, const QWidget *root, QStringList &out)
         out << violation(edit, root, text, QStringLiteral("high"), fm.height(), room.height());
 }
 
+// A text drawn in a fallback font where the program installs a stand-in for the family
+// it names: a font package is missing, and the widths here are not those the user sees.
+void checkFont(const QWidget *widget, const QWidget *root, QStringList &out)
+{
+    const QString requested = widget->font().family();
+    const QString standIn = programStandIn(requested);
+    if (standIn.isEmpty())
+        return;
+    const QString drawn = QFontInfo(widget->font()).family().section(QStringLiteral(" ["), 0, 0);
+    if (drawn != standIn && drawn != requested)
+        out << QStringLiteral("%1: drawn in %2, not in %3 for \"%4\"")
+                   .arg(pathOf(widget, root), drawn, standIn, requested);
+}
+
 } // namespace
 
 QStringList checkWidgetsFit(QWidget *root)
@@ -184,6 +201,9 @@ QStringList checkWidgetsFit(QWidget *root)
     for (const QWidget *widget : qAsConst(widgets)) {
         if (!widget->isVisibleTo(root) || widget->isWindow() != (widget == root))
             continue;
+        if (qobject_cast<const QLabel *>(widget) || qobject_cast<const QAbstractButton *>(widget)
+            || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QLineEdit *>(widget))
+            checkFont(widget, root, out);
         if (auto *label = qobject_cast<const QLabel *>(widget))
             checkLabel(label, root, out);
         else if (auto *button = qobject_cast<const QAbstractButton *>(widget)) {

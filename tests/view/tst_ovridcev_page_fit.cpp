@@ -19,6 +19,7 @@
 #include "view/ViewUpdater.h"
 #include "widgets/ProgramFonts.h"
 #include "widgets/TextFit.h"
+#include "widgets/TitleFrame.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleValidator>
-#include <QFrame>
 #include <QIntValidator>
 #include <QJsonObject>
 #include <QLabel>
@@ -295,11 +295,12 @@ private slots:
                 text = label->text();
             else if (auto *button = qobject_cast<QAbstractButton *>(widget))
                 text = button->text();
-            else if (widget->objectName() == QLatin1String("value")
-                     || widget->objectName() == QLatin1String("mainFrame"))
+            else if (auto *box = qobject_cast<TitleFrame *>(widget))
+                text = box->title()->text();
+            else if (widget->objectName() == QLatin1String("value"))
                 text = widget->parentWidget()->objectName();
-            else if (auto *frame = qobject_cast<QFrame *>(widget->parentWidget()))
-                text = frame->objectName();
+            else
+                text = widget->objectName();
             if (widget->property(drawnWidthProperty).isValid())
                 widened << QStringLiteral("%1 \"%2\" %3 to %4 px wide")
                                .arg(widget->metaObject()->className(), text)
