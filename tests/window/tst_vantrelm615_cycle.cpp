@@ -1,19 +1,12 @@
 #include "comm/RequestWorker.h"
-#include "config/AppSetting.h"
-#include "meter/RegisterKeys.h"
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "pages/CommonOrganizer.h"
-#include "support/PtyPair.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ParaTreeView.h"
 #include "widgets/ViewMsgBox.h"
-#include "window/FileGenerator.h"
-#if __has_include("comm/TableFileWriter.h")
-#include "comm/TableFileWriter.h"
-#define QV_WORKER_TAKES_WRITER 1
-#endif
 #include "window/ViewWindow.h"
 
 #include <QApplication>
@@ -47,15 +40,6 @@ public:
 protected:
     QString askExportFileName(const QString &) override { return exportAnswer; }
 };
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 // Register words as the simulated meter logs written data: upper-case hex,
 // padded with zero words to the given count.
@@ -123,12 +107,11 @@ private:
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
-    std::unique_ptr<PtyPair> pty;
-    std::unique_ptr<SimulatedMeter> sim;
-    std::unique_ptr<RequestWorker> worker;
+    std::unique_ptr<MeterWindowFixture> meter;
+    SimulatedMeter *sim = nullptr;
+    RequestWorker *worker = nullptr;
     TestedViewWindow *window = nullptr;
     QTimer answerTimer;
-    QVector<int> reports; // operation * 100 + result, as reported
     int initialMark = 0;
 };
 
@@ -136,9 +119,6 @@ void TestVantrelM615Cycle::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-#ifdef QV_WORKER_TAKES_WRITER
-    RequestWorker::setTableFileWriter(tableFileWriterFor<FileGenerator>());
-#endif
     // Every question is answered with yes, every warning closed.
     connect(&answerTimer, &QTimer::timeout, this, []() {
         QWidget *modal = QApplication::activeModalWidget();
@@ -152,15 +132,10 @@ void TestVantrelM615Cycle::initTestCase()
 
 void TestVantrelM615Cycle::cleanup()
 {
-    if (window) {
-        window->stopPeriodicRead();
-        waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000);
-        delete window;
-        window = nullptr;
-    }
-    worker.reset();
-    sim.reset();
-    pty.reset();
+    window = nullptr;
+    worker = nullptr;
+    sim = nullptr;
+    meter.reset();
 }
 
 void TestVantrelM615Cycle::screenshot(const QString &name)
@@ -172,28 +147,16 @@ void TestVantrelM615Cycle::screenshot(const QString &name)
 
 void TestVantrelM615Cycle::connectMeter(bool rtu)
 {
-    SimulatedMeter::Options o;
+    MeterWindowFixture::Options o;
     o.family = 1;
     o.firmware = QStringLiteral("6.15");
     o.serial = QStringLiteral("SIMM000615");
-    IniSetting setting;
-    setting.commonSetting.meterModel = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    if (rtu) {
-        pty.reset(new PtyPair(folder->portsFolder(), 8));
-        QVERIFY2(pty->start(), qPrintable(pty->errorText()));
-        o.rtuDevice = pty->meterDevice();
-        o.baudRate = 115200;
-        setting.commonSetting.connectWay = 0;
-        setting.modbusRTUSetting = {8, 1, 115200, 0};
-    } else {
-        setting.commonSetting.connectWay = 1;
-    }
-    sim.reset(new SimulatedMeter(o));
-    QVERIFY2(sim->start(), qPrintable(sim->errorText()));
-    if (!rtu)
-        setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(sim->tcpPort())};
+    o.rtu = rtu;
+    o.comNumber = 8;
+    o.windowSize = QSize(1280, 800);
+    meter.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(meter->startMeter(), qPrintable(meter->errorText()));
+    sim = meter->sim();
 
     // Data logs 1 and 4 record the frequency, a two-register value; logs 2 and
     // 3 record nothing. Ten sectors each.
@@ -207,51 +170,13 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY(sim->setRegisters(0x1439, {1}));                            // IN_CALIB_FLAG
     QVERIFY(sim->setRegisters(0xF090, {0x5631, 0x2E36, 0x3037, 0, 0})); // BOOT_VERSION
 
-    AppSetting::instance()->setLastSetting(setting);
-    worker.reset(new RequestWorker);
-    worker->connectMeterStart();
-    QCOMPARE(worker->meterKeys().size(), 1);
-    const SortString key = worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    window = new TestedViewWindow;
-    window->prepare();
-    window->setObjectName(key + QStringLiteral("_window"));
-    connect(window, &ViewWindow::pageReadSig, worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(window, &ViewWindow::pageUpdateSig, worker.get(), &RequestWorker::modbusPageUpdateStart);
-    connect(window, &ViewWindow::pageClearSig, worker.get(), &RequestWorker::modbusPageClearStart);
-    connect(window, &ViewWindow::pageDataLogReadSig, worker.get(), &RequestWorker::modbusPageDataLogReadStart);
-    connect(window, &ViewWindow::pageReadStopSig, worker.get(), &RequestWorker::modbusThreadPause);
-    connect(window, &ViewWindow::tableFileSaveSig, worker.get(), &RequestWorker::generateTableFile);
-    reports.clear();
-    connect(worker.get(), &RequestWorker::viewOperationFinished, window, [this](ViewOperation op, SortString, int ret) {
-        reports << int(op) * 100 + ret;
-        switch (op) {
-        case ViewRead:
-            window->showReadResult(ret);
-            break;
-        case ViewClear:
-            window->showReadResult(ret);
-            window->startPeriodicRead();
-            break;
-        case ViewReadDataLog:
-            window->setDataLogReadDone(ret);
-            break;
-        case ViewUpdate:
-            window->showUpdateResult(ret);
-            break;
-        default:
-            break;
-        }
-    });
-    window->resize(1280, 800);
-    window->show();
+    QVERIFY2(meter->connectMeter(), qPrintable(meter->errorText()));
+    worker = meter->worker();
+    QVERIFY2(meter->openWindow(new TestedViewWindow), qPrintable(meter->errorText()));
+    window = meter->window<TestedViewWindow>();
+    QVERIFY(window);
     initialMark = sim->requests().size();
-    QCOMPARE(window->initialize(result), 0);
-    QVERIFY(window->isInitialized() && window->isConnected());
-    QVERIFY(waitFor([this]() { return window->isBusy() == 0 && !worker->isAnyTaskBusy(); }, 20000));
+    QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
 }
 
 // Opens a page as a tree click would, once the previous page is quiet, and
@@ -259,19 +184,20 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
 bool TestVantrelM615Cycle::openPage(const QString &page, bool periodic)
 {
     window->stopPeriodicRead();
-    if (!waitFor([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
+    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
         return false;
-    reports.clear();
+    meter->clearReports();
     window->generatePage(page, page == window->currentPageName());
     if (window->currentPageName() != page) {
         qWarning() << "not opened:" << page << "current" << window->currentPageName();
         return false;
     }
-    if (!waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000)) {
-        qWarning() << "no read result for" << page << reports;
+    if (!waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; },
+                   10000)) {
+        qWarning() << "no read result for" << page << meter->reports();
         return false;
     }
-    if (periodic && !waitFor([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
+    if (periodic && !waitUntil([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
         qWarning() << "no periodic read on" << page;
         return false;
     }
@@ -310,11 +236,11 @@ void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *conten
     QDir().mkpath(folder->filePath(QStringLiteral("Export")));
     window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
     QFile::remove(window->exportAnswer);
-    reports.clear();
+    meter->clearReports();
     auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
     QVERIFY(save && save->isEnabled());
     save->click();
-    QVERIFY(waitFor([&]() { return reports.contains(int(ViewSaveExportFile) * 100); }, 10000));
+    QVERIFY(waitUntil([&]() { return meter->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
     QFile file(window->exportAnswer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     *content = file.readAll();
@@ -387,8 +313,8 @@ void TestVantrelM615Cycle::workCycle()
     QCOMPARE(model->rowCount(), 28);
     QCOMPARE(model->columnCount(), 5);
     QCOMPARE(model->item(0, 0)->text(), QStringLiteral("Volts AN"));
-    QVERIFY(
-        waitFor([&]() { return model->item(0, 1) && model->item(0, 1)->text() == QStringLiteral("230.500 V"); }, 5000));
+    QVERIFY(waitUntil([&]() { return model->item(0, 1) && model->item(0, 1)->text() == QStringLiteral("230.500 V"); },
+                      5000));
     QCOMPARE(model->item(0, 2)->text(), QStringLiteral("23-05-12 14:30:05"));
     QCOMPARE(model->item(27, 0)->text(), QStringLiteral("I C (Demand)"));
     QVERIFY(!model->item(27, 1)->text().isEmpty());
@@ -425,30 +351,31 @@ void TestVantrelM615Cycle::workCycle()
     choose(page, 0, {0}); // FREQ_1S
     choose(page, 5, {0}); // THD_V1_3S
     mark = sim->requests().size();
-    reports.clear();
+    meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
-    QVERIFY(waitFor([this]() { return reports.contains(int(ViewUpdate) * 100); }, 15000));
+    QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 15000));
     QVector<SimRequest> since = requestsSince(mark);
     QVector<SimRequest> writes = writesSince(mark);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, {}}));
     QCOMPARE(writes.first().data, words({6, 0x4000, 0x4001, 0x405A}, 33));
     QCOMPARE(since.at(since.indexOf(writes.first()) + 1), (SimRequest{3, 0x6B00, 33, {}}));
-    QVERIFY(waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
+    QVERIFY(
+        waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
     screenshot(prefix + QStringLiteral("custom-read"));
 
     // ---- Data Log 1: the first block of 116 registers, then the second of 7.
     QVERIFY(openPage(QStringLiteral("Data Log 1"), false));
     page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
     choose(page, 3, {0}); // THD_V1_3S
     mark = sim->requests().size();
-    reports.clear();
+    meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
-    QVERIFY(waitFor([this]() { return reports.contains(int(ViewUpdate) * 100); }, 20000));
+    QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 20000));
     since = requestsSince(mark);
     writes = writesSince(mark);
     QCOMPARE(writes.size(), 2);
@@ -457,9 +384,10 @@ void TestVantrelM615Cycle::workCycle()
     QCOMPARE(writes.at(1), (SimRequest{16, 0x11B2, 7, {}}));
     QCOMPARE(since.at(since.indexOf(writes.at(0)) + 1), (SimRequest{3, 0x1100, 116, {}}));
     QCOMPARE(since.at(since.indexOf(writes.at(1)) + 1), (SimRequest{3, 0x11B2, 7, {}}));
-    QVERIFY(waitFor([this]() { return reports.contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
+    QVERIFY(
+        waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitFor([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     QCOMPARE(window->viewUpdater()->restrictionValues().logParameters.at(0),
              (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency [Hz]")},
                                {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}}));
@@ -477,8 +405,8 @@ void TestVantrelM615Cycle::workCycle()
     window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
     mark = sim->requests().size();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
-    QVERIFY(waitFor([&]() { return model->rowCount() == 3; }, 10000));
-    QVERIFY(waitFor([this]() { return !worker->isAnyTaskBusy(); }, 10000));
+    QVERIFY(waitUntil([&]() { return model->rowCount() == 3; }, 10000));
+    QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
     // Each record: its number into the pointer, then the record window.
     since = requestsSince(mark);
     writes = writesSince(mark);
