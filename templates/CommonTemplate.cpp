@@ -1,6 +1,7 @@
 #include "templates/CommonTemplate.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/SheetLook.h"
+#include "widgets/TextAdvance.h"
 #include "widgets/TextFit.h"
 
 #include <QButtonGroup>
@@ -132,9 +133,9 @@ QLabel *makeCaption(QWidget *container, const QJsonObject &properties, bool adju
     // A caption that fits one line keeps it: a group too narrow for its items would
     // otherwise wrap it into lines its row has no height for. Longer captions wrap as
     // QLabel wraps them, at about twenty average characters.
-    const QFontMetricsF metrics(caption->font());
-    const int oneLine = qCeil(metrics.horizontalAdvance(caption->text())) + 1;
-    if (oneLine <= 20 * metrics.averageCharWidth())
+    const QFont font = caption->font();
+    const int oneLine = qCeil(TextAdvance::advanceF(font, caption->text())) + 1;
+    if (oneLine <= 20 * TextAdvance::averageCharWidthF(font))
         caption->setMinimumWidth(oneLine);
     return caption;
 }
@@ -159,6 +160,27 @@ bool unitIsNull(const QJsonObject &properties)
 }
 
 int comboWidth(int longest) { return longest < 10 ? 8 * longest + 20 : 6 * longest + 20; }
+
+// A meter's dates and times are wall-clock fields that the editor shows and edits, never
+// instants of this computer's zone. In local time every step of the editor (each text it
+// parses, each value it sets) asks the C library for the zone, which reads the zone file
+// again; in UTC it asks nothing. The editor keeps the range and value it had in local time,
+// field for field.
+void keepWallClockInUtc(QDateTimeEdit *edit)
+{
+    const QDateTime minimum = edit->minimumDateTime();
+    const QDateTime maximum = edit->maximumDateTime();
+    const QDateTime value = edit->dateTime();
+    edit->setTimeSpec(Qt::UTC);
+    auto sameFields = [](const QDateTime &a, const QDateTime &b) { return a.date() == b.date() && a.time() == b.time(); };
+    if (sameFields(edit->minimumDateTime(), minimum) && sameFields(edit->maximumDateTime(), maximum)
+        && sameFields(edit->dateTime(), value))
+        return;
+    // The zone has an offset: converting moved the fields, so they are set again.
+    edit->setDateTimeRange(QDateTime(minimum.date(), minimum.time(), Qt::UTC),
+                           QDateTime(maximum.date(), maximum.time(), Qt::UTC));
+    edit->setDateTime(value);
+}
 
 } // namespace
 
@@ -581,6 +603,7 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
     layout->addWidget(caption);
 
     auto *edit = new QDateTimeEdit(container);
+    keepWallClockInUtc(edit);
     switch (itemKind) {
     case ItemKind::DateTimeMonthDayHourMinute:
         edit->setDisplayFormat(QStringLiteral("MM-dd HH:mm"));

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPushButton>
+#include <QSet>
 #include <QStandardItem>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -47,12 +48,15 @@ bool kindIn(int kind, std::initializer_list<int> kinds)
 }
 
 // Sets a table property from the first item of its kinds only; an item that
-// lacks the key still fixes it, as an empty object or text.
-void takeTableProperty(QTableView *view, const PageItem &item, const char *key, std::initializer_list<int> kinds,
-                       bool asText)
+// lacks the key still fixes it, as an empty object or text. The keys already set
+// are kept aside: asking the view for a property by name searches all of its
+// class's properties first, and that for every cell of the table.
+void takeTableProperty(QTableView *view, QSet<QByteArray> &taken, const PageItem &item, const char *key,
+                       std::initializer_list<int> kinds, bool asText)
 {
-    if (view->property(key).isValid() || !kindIn(item.definition.itemKind, kinds))
+    if (!kindIn(item.definition.itemKind, kinds) || taken.contains(key))
         return;
+    taken.insert(key);
     const QJsonValue value = item.definition.properties.value(QLatin1String(key));
     if (asText)
         view->setProperty(key, value.toString());
@@ -147,6 +151,7 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
         model->setHorizontalHeaderLabels(definition.headers);
 
         TableCellMap cellMap;
+        QSet<QByteArray> takenKeys;
         int dataRow = 0;
         for (const ItemGroup &group : definition.rows) {
             if (group.name == buttonGroupName) {
@@ -182,11 +187,12 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
                     const int kind = item.definition.itemKind;
                     for (int i = 0; i < cellCount(kind); ++i)
                         cells.append(new QStandardItem);
-                    takeTableProperty(view, item, "intToStringTable", {ItemKind::TextCell}, false);
-                    takeTableProperty(view, item, "unitTable", {ItemKind::ScaledCell, ItemKind::UnitCell}, false);
-                    takeTableProperty(view, item, "valueTable", {ItemKind::ScaledCell}, false);
-                    takeTableProperty(view, item, "primaryTable", {ItemKind::ScaledCell}, false);
-                    takeTableProperty(view, item, "dependent", {ItemKind::ScaledCell}, true);
+                    takeTableProperty(view, takenKeys, item, "intToStringTable", {ItemKind::TextCell}, false);
+                    takeTableProperty(view, takenKeys, item, "unitTable", {ItemKind::ScaledCell, ItemKind::UnitCell},
+                                      false);
+                    takeTableProperty(view, takenKeys, item, "valueTable", {ItemKind::ScaledCell}, false);
+                    takeTableProperty(view, takenKeys, item, "primaryTable", {ItemKind::ScaledCell}, false);
+                    takeTableProperty(view, takenKeys, item, "dependent", {ItemKind::ScaledCell}, true);
                     infoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
                     const QJsonObject &properties = item.definition.properties;
                     TableCellInfo info;
@@ -205,7 +211,13 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
 
         view->setModel(model);
         view->setProperty("indexMap", QVariant::fromValue(cellMap));
-        view->setStyleSheet(QStringLiteral("QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}"));
+        // The headers' sheet goes on the headers alone: on the view it would make every
+        // cell's size and paint go through the style-sheet style, and resizing the
+        // columns to their contents asks for the size of every cell.
+        const QString headerSheet = QStringLiteral(
+            "QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}");
+        view->horizontalHeader()->setStyleSheet(headerSheet);
+        view->verticalHeader()->setStyleSheet(headerSheet);
         view->setAlternatingRowColors(true);
         tableLayout->insertWidget(0, view);
         mainLayout->addWidget(caption);

@@ -1,4 +1,5 @@
 #include "widgets/TextFit.h"
+#include "widgets/TextAdvance.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -87,7 +88,7 @@ int widthShowing(const QWidget *widget, const QString &text)
     QString shown = text;
     if (qobject_cast<const QAbstractButton *>(widget))
         shown.remove(QLatin1Char('&'));
-    return widget->fontMetrics().horizontalAdvance(shown) + styleOverhead(widget);
+    return TextAdvance::advance(widget->font(), shown) + styleOverhead(widget);
 }
 
 void fixWidthShowing(QWidget *widget, int drawnWidth, const QStringList &texts)
