@@ -13,7 +13,11 @@ PolarChartFrame::PolarChartFrame(const QVector<PolarChartTab> &tabs, QWidget *pa
 {
     for (const PolarChartTab &tab : tabs) {
         auto *chart = new PolarChart(tab.title, tab.series, parent);
+        // The first tab added is shown, and showing lays the chart out at once, at a size
+        // it does not keep; it is laid out when the page is shown, at the page's size.
+        chart->layout()->setEnabled(false);
         m_tabWidget->addTab(chart, tab.title);
+        chart->layout()->setEnabled(true);
         m_charts.append(chart);
     }
     m_layout->addWidget(m_tabWidget, 0);
