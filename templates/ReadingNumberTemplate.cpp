@@ -55,8 +55,14 @@ QSize ReadingNumberTemplate::buildItem(QWidget *container, const PageItem &item)
     const QJsonObject &properties = item.definition.properties;
     switch (item.definition.itemKind) {
     case ItemKind::Label:
-    case ItemKind::ReadingLabel:
-        return createLabelItem(container, properties, item);
+    case ItemKind::ReadingLabel: {
+        const QSize size = createLabelItem(container, properties, item);
+        // Readings stand side by side in rows one line high, so a caption keeps to one
+        // line however long it is; the group box grows with it where it must.
+        if (auto *caption = container->findChild<QLabel *>(QStringLiteral("name")))
+            caption->setMinimumWidth(qMax(caption->minimumWidth(), widthShowing(caption, caption->text()) + 2));
+        return size;
+    }
     case ItemKind::Button:
         return createButtonItem(container, properties, item);
     case ItemKind::CheckBox:

@@ -38,31 +38,6 @@ QMap<int, QVariant> unitRatios(int family)
             {id("CT2"), 5},      {id("CT41"), 5},     {id("CT42"), 5}};
 }
 
-// Pages whose drawn frames are too small for their items in any font, by the frame's
-// drawn size: mending them needs frames that follow their contents, so they are kept
-// as expected failures until the templates size their frames so.
-const char *drawnTooSmall(const QString &page)
-{
-    static const char *const numberFrames =
-        "the group frames are drawn 250 px a column and 60 px a row, the section 260 by 60: "
-        "their items, margins and spacing need more";
-    static const char *const settingFrames = "the section frame is drawn 180 px a column: its items need more";
-    static const QMap<QString, const char *> pages{
-        {"Real-Time Metering", numberFrames},
-        {"Real-Time Energy", numberFrames},
-        {"THD", numberFrames},
-        {"I/O Module 1 Reading", numberFrames},
-        {"I/O Module 2 Reading", numberFrames},
-        {"System Status", numberFrames},
-        {"I/O Module 1", settingFrames},
-        {"I/O Module 2", settingFrames},
-        {"Net Module", settingFrames},
-        {"TOU", settingFrames},
-        {"Event Setting", settingFrames},
-    };
-    return pages.value(page, nullptr);
-}
-
 } // namespace
 
 // Every VantrelX and VantrelM page at the meter window's geometry, filled with the
@@ -141,10 +116,6 @@ private slots:
             qWarning().noquote() << violation;
         for (const QString &w : report.widened)
             qInfo().noquote() << "widened:" << w;
-        if (const char *reason = drawnTooSmall(page)) {
-            if (!report.violations.isEmpty())
-                QEXPECT_FAIL("", reason, Continue);
-        }
         QVERIFY2(report.violations.isEmpty(),
                  qPrintable(QString::number(report.violations.size()) + " texts or widgets cut"));
     }
