@@ -10,8 +10,9 @@ packages=(
   # Fonts in place of the Windows fonts the forms and style sheets name (see the
   # README, "Fonts"): Carlito for Calibri, URW Gothic for Century Gothic, Liberation
   # for Times New Roman ("times"), Arial and Courier New, Open Sans for Segoe UI and
-  # the Windows default font.
-  fonts-crosextra-carlito fonts-urw-base35 fonts-liberation2 fonts-open-sans
+  # the Windows default font; Symbola draws the centred square of the phasor legends,
+  # which none of the others holds.
+  fonts-crosextra-carlito fonts-urw-base35 fonts-liberation2 fonts-open-sans fonts-symbola
 )
 missing=()
 for p in "${packages[@]}"; do
