@@ -172,7 +172,9 @@ void keepWallClockInUtc(QDateTimeEdit *edit)
     const QDateTime maximum = edit->maximumDateTime();
     const QDateTime value = edit->dateTime();
     edit->setTimeSpec(Qt::UTC);
-    auto sameFields = [](const QDateTime &a, const QDateTime &b) { return a.date() == b.date() && a.time() == b.time(); };
+    auto sameFields = [](const QDateTime &a, const QDateTime &b) {
+        return a.date() == b.date() && a.time() == b.time();
+    };
     if (sameFields(edit->minimumDateTime(), minimum) && sameFields(edit->maximumDateTime(), maximum)
         && sameFields(edit->dateTime(), value))
         return;

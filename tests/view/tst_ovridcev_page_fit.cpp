@@ -3,6 +3,7 @@
 #include "models/ovridcev/OvriDCEVOrganizer.h"
 #include "models/ovridcev/OvriDCEVRegisterMap.h"
 #include "pages/PageKind.h"
+#include "support/PageFit.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
 #include "templates/ReadingBarChartTemplate.h"
@@ -39,144 +40,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// The key of a value table whose text is the longest: the value that shows the most.
-QVariant longestEntryKey(const QJsonObject &table, bool numericKeys)
-{
-    QString key;
-    int longest = -1;
-    for (auto it = table.begin(); it != table.end(); ++it) {
-        if (it.value().toString().size() > longest) {
-            longest = it.value().toString().size();
-            key = it.key();
-        }
-    }
-    if (longest < 0)
-        return QVariant();
-    return numericKeys ? QVariant(key.toInt()) : QVariant(key);
-}
-
-QVariant tableValue(const QObject *value)
-{
-    if (!value)
-        return QVariant();
-    const QJsonObject ints = value->property("intToStringTable").toJsonObject();
-    if (!ints.isEmpty())
-        return longestEntryKey(ints, true);
-    for (const char *name : {"stringToStringTable", "rawToStringTable"}) {
-        const QJsonObject table = value->property(name).toJsonObject();
-        if (!table.isEmpty())
-            return longestEntryKey(table, false);
-    }
-    return QVariant();
-}
-
-// Register words that decode to the longest text a meter reports in the data type:
-// dates and times at their widest (Wednesday, 2023-12-28 23:59:59), addresses of
-// 255s, versions of nines, and texts of ten characters, as long as a serial number.
-QVector<quint16> longWords(int dataType, int count)
-{
-    QVector<quint16> words(count, 0);
-    for (int i = 0; i < qMin(count, 5); ++i)
-        words[i] = 0x3939;
-    auto put = [&words](std::initializer_list<quint16> values) {
-        int i = 0;
-        for (quint16 v : values)
-            if (i < words.size())
-                words[i++] = v;
-    };
-    switch (dataType) {
-    case 21:
-        put({99, 99});
-        words.last() = 99;
-        break;
-    case 22:
-        words.fill(0xFFFF);
-        break;
-    case 23:
-        put({0x8000, 0x170C, 0x1C17, 0x3B3B});
-        break;
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-        put({12, 28, 23, 59});
-        break;
-    case 29:
-    case 30:
-        put({2023, 12, 28, 23, 59, 59, 999});
-        break;
-    case 31:
-    case 32:
-        put({0x170C, 0x1C17, 0x3B3B, 999});
-        break;
-    case 33:
-        put({3, 2023, 12, 28, 23, 59, 59});
-        break;
-    case 34:
-    case 35:
-        words.fill(0x7FFF);
-        break;
-    default:
-        break;
-    }
-    return words;
-}
-
-// The longest value a meter reports in the register's data type: counts of six digits,
-// measurements of four digits, three decimals and a sign, energies of six digits and
-// three decimals, texts as longWords gives them.
-QVariant longValueOfType(int id, bool energy)
-{
-    const RegisterDefinition def = ovriDCEVRegisterMap.value(id);
-    if (def.dataType == 1)
-        return QVariant(888888);
-    if ((def.dataType >= 2 && def.dataType <= 8) || (def.dataType >= 11 && def.dataType <= 18) || def.count <= 0)
-        return energy ? QVariant(888888.875f) : QVariant(-8888.875f);
-    const QVector<quint16> words = longWords(def.dataType, def.count);
-    static Translator translator;
-    return translator.decodeValue(Translator::registerText(words.constData(), def.count), def.count, def.dataType);
-}
-
-// The value a long reading gives the item widget built for the register.
-QVariant longValue(QWidget *area, int id)
-{
-    QWidget *container = area->findChild<QWidget *>(QString::number(id));
-    QObject *value = container ? container->findChild<QObject *>(QStringLiteral("value")) : nullptr;
-    const QVariant fromTable = tableValue(value);
-    if (fromTable.isValid())
-        return fromTable;
-    if (auto *group = qobject_cast<QButtonGroup *>(value)) {
-        int longestId = 0;
-        int longest = -1;
-        for (QAbstractButton *button : group->buttons()) {
-            if (button->text().size() > longest) {
-                longest = button->text().size();
-                longestId = group->id(button);
-            }
-        }
-        return longestId;
-    }
-    if (qobject_cast<QCheckBox *>(value))
-        return 1;
-    if (auto *spin = qobject_cast<QSpinBox *>(value))
-        return spin->maximum();
-    if (auto *edit = qobject_cast<QLineEdit *>(value)) {
-        if (!edit->inputMask().isEmpty())
-            return QStringLiteral("255.255.255.255");
-        if (auto *v = qobject_cast<const QIntValidator *>(edit->validator()))
-            return v->top();
-        if (auto *v = qobject_cast<const QDoubleValidator *>(edit->validator()))
-            return v->top() > 0 ? QVariant(float(v->top())) : longValueOfType(id, false);
-        if (auto *v = qobject_cast<const QRegExpValidator *>(edit->validator()))
-            return QString(v->regExp().pattern().count(QLatin1Char('[')), QLatin1Char('8'));
-    }
-    return longValueOfType(id, value && value->property("isEnergy").toBool());
-}
-
-} // namespace
 
 // Every OvriDC EV page at the meter window's geometry, filled with the longest values
 // a meter reports, shows every text whole and every widget inside its frame, in the
@@ -270,7 +133,7 @@ private slots:
         updater.setItemInfoMap(pageTemplate->generatePage(area, page, organizer.get()));
         QVector<ModbusValuePair> values;
         for (int id : organizer->getPageEnumVec(page))
-            values.append({id, longValue(area, id)});
+            values.append({id, longItemValue(area, id, ovriDCEVRegisterMap)});
         updater.updatePage(page, values, info.pageKind, area);
 
         window.show();
