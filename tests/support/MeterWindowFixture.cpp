@@ -11,6 +11,7 @@
 #include "window/WorkerWiring.h"
 
 #include <QElapsedTimer>
+#include <QStandardItemModel>
 #include <QTest>
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
@@ -144,4 +145,21 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     if (!m_window || !m_worker)
         return false;
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
+}
+
+QByteArray pageTableAsCsv(const QWidget *page)
+{
+    auto *model = page ? page->findChild<QStandardItemModel *>(QStringLiteral("mainModel")) : nullptr;
+    QByteArray csv;
+    if (!model)
+        return csv;
+    for (int c = 0; c < model->columnCount(); ++c)
+        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
+    csv += '\n';
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c)
+            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
+        csv += '\n';
+    }
+    return csv;
 }

@@ -3,6 +3,7 @@
 #include "comm/ConnectResult.h"
 #include "comm/ViewOperation.h"
 
+#include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -13,11 +14,17 @@
 class PtyPair;
 class RequestWorker;
 class SimulatedMeter;
+class QWidget;
 class TestWorkFolder;
 class ViewWindow;
 
 // Polls the event loop until done() holds or timeoutMs have passed; done()'s last value.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+
+// The table a reading page shows (its "mainModel"), written as the program's CSV export
+// writes it: the headers, then each row, every cell followed by a comma. Empty when the
+// page holds no table.
+QByteArray pageTableAsCsv(const QWidget *page);
 
 // One meter window connected to the simulated meter, set up as the program does it: the
 // simulator (over Modbus TCP on 127.0.0.1, or over RTU through a pty pair), the request

@@ -102,7 +102,6 @@ private:
     bool openPage(const QString &page, bool periodic);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesSince(int from) const;
-    QByteArray tableAsCsv() const;
     void exportCsv(const QString &fileName, QByteArray *content);
     void screenshot(const QString &name);
 
@@ -214,23 +213,6 @@ QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
     return writes;
 }
 
-QByteArray TestVantrelM615Cycle::tableAsCsv() const
-{
-    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    QByteArray csv;
-    if (!model)
-        return csv;
-    for (int c = 0; c < model->columnCount(); ++c)
-        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
-    csv += '\n';
-    for (int r = 0; r < model->rowCount(); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
-        csv += '\n';
-    }
-    return csv;
-}
-
 void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *content)
 {
     QDir().mkpath(folder->filePath(QStringLiteral("Export")));
@@ -244,7 +226,7 @@ void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *conten
     QFile file(window->exportAnswer);
     QVERIFY(file.open(QIODevice::ReadOnly));
     *content = file.readAll();
-    QCOMPARE(*content, tableAsCsv());
+    QCOMPARE(*content, pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelM615Cycle::workCycle_data()

@@ -73,7 +73,6 @@ private:
     bool openPage(const QString &page);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesTo(int from, int address) const;
-    QByteArray tableAsCsv() const;
     void checkCsvExport(const QString &fileName);
     void screenshot(const QString &name);
 
@@ -169,23 +168,6 @@ QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) co
     return writes;
 }
 
-QByteArray TestVantrelXReadingCycle::tableAsCsv() const
-{
-    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    QByteArray csv;
-    if (!model)
-        return csv;
-    for (int c = 0; c < model->columnCount(); ++c)
-        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
-    csv += '\n';
-    for (int r = 0; r < model->rowCount(); ++r) {
-        for (int c = 0; c < model->columnCount(); ++c)
-            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
-        csv += '\n';
-    }
-    return csv;
-}
-
 void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
 {
     QDir().mkpath(folder->filePath(QStringLiteral("Export")));
@@ -198,7 +180,7 @@ void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
     QFile file(window->exportAnswer);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), tableAsCsv());
+    QCOMPARE(file.readAll(), pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelXReadingCycle::logCycle_data()
