@@ -5,7 +5,7 @@
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "view/ViewUpdater.h"
-#include "widgets/ParaTreeView.h"
+#include "support/SelectionPageActions.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
@@ -56,26 +56,6 @@ QVector<quint16> floatWords(float value)
     quint32 bits;
     std::memcpy(&bits, &value, sizeof bits);
     return {quint16(bits >> 16), quint16(bits & 0xFFFF)};
-}
-
-void choose(QWidget *page, int classIndex, const QVector<int> &rows)
-{
-    page->findChild<QComboBox *>(QStringLiteral("selectBox"))->setCurrentIndex(classIndex);
-    auto *left = page->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
-    left->selectionModel()->clearSelection();
-    for (int row : rows)
-        left->selectionModel()->select(left->model()->index(row, 0), QItemSelectionModel::Select);
-    page->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
-}
-
-QVector<int> chosenIds(QWidget *page)
-{
-    QVector<int> ids;
-    if (auto *right = page->findChild<ParaTreeView *>(QStringLiteral("rightTree"))) {
-        for (const auto &entry : right->getRightList())
-            ids.append(entry.second.first().first);
-    }
-    return ids;
 }
 
 const QVector<SimRequest> maxMinBlocks = {
@@ -330,8 +310,8 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(openPage(QStringLiteral("Custom Read"), false));
     QWidget *page = window->pageWidget();
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("selectBox"))->count(), 15);
-    choose(page, 0, {0}); // FREQ_1S
-    choose(page, 5, {0}); // THD_V1_3S
+    chooseSelectionRows(page, 0, {0}); // FREQ_1S
+    chooseSelectionRows(page, 5, {0}); // THD_V1_3S
     mark = sim->requests().size();
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
@@ -345,15 +325,15 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(
         waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
     screenshot(prefix + QStringLiteral("custom-read"));
 
     // ---- Data Log 1: the first block of 116 registers, then the second of 7.
     QVERIFY(openPage(QStringLiteral("Data Log 1"), false));
     page = window->pageWidget();
-    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
-    choose(page, 3, {0}); // THD_V1_3S
+    QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
+    chooseSelectionRows(page, 3, {0}); // THD_V1_3S
     mark = sim->requests().size();
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
@@ -369,7 +349,7 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(
         waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     QCOMPARE(window->viewUpdater()->restrictionValues().logParameters.at(0),
              (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency [Hz]")},
                                {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}}));

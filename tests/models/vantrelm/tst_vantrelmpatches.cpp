@@ -13,7 +13,7 @@
 #include "support/TestWorkFolder.h"
 #include "templates/SettingParaTemplate.h"
 #include "view/ViewUpdater.h"
-#include "widgets/ParaTreeView.h"
+#include "support/SelectionPageActions.h"
 
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -137,26 +137,6 @@ QVector<int> valueRowCells(const ReadingTableDefinition &table)
             cells.append(row.items.size());
     }
     return cells;
-}
-
-// Chooses rows of one class as the user does: class selector, selection in
-// the available list, "Add >>".
-void choose(QWidget *page, int classIndex, const QVector<int> &rows)
-{
-    page->findChild<QComboBox *>(QStringLiteral("selectBox"))->setCurrentIndex(classIndex);
-    auto *left = page->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
-    left->selectionModel()->clearSelection();
-    for (int row : rows)
-        left->selectionModel()->select(left->model()->index(row, 0), QItemSelectionModel::Select);
-    page->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
-}
-
-QVector<int> chosenIds(QWidget *page)
-{
-    QVector<int> ids;
-    for (const auto &entry : page->findChild<ParaTreeView *>(QStringLiteral("rightTree"))->getRightList())
-        ids.append(entry.second.first().first);
-    return ids;
 }
 
 } // namespace
@@ -473,9 +453,9 @@ void TestVantrelMPatches::customReadComposition()
 
     // FREQ_1S is the first row of "Real-Time Metering (float)", THD_V1_3S the
     // first of "THD".
-    choose(area, 0, {0});
-    choose(area, 5, {0});
-    QCOMPARE(chosenIds(area), (QVector<int>{K::FREQ_1S, K::THD_V1_3S}));
+    chooseSelectionRows(area, 0, {0});
+    chooseSelectionRows(area, 5, {0});
+    QCOMPARE(chosenSelectionIds(area), (QVector<int>{K::FREQ_1S, K::THD_V1_3S}));
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(6));
     QCOMPARE(edited(K::CUSTOM_SET_1), QVariant(0x4000));
     QCOMPARE(edited(K::CUSTOM_SET_2), QVariant(0x4001));
@@ -487,8 +467,8 @@ void TestVantrelMPatches::customReadComposition()
     QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("29"));
 
     // A class of the independent input channel: its int row takes one register.
-    choose(area, 12, {0});
-    QCOMPARE(chosenIds(area).last(), int(K::IN_IIC_INT_1S));
+    chooseSelectionRows(area, 12, {0});
+    QCOMPARE(chosenSelectionIds(area).last(), int(K::IN_IIC_INT_1S));
     QCOMPARE(edited(K::CUSTOM_SET_4), QVariant(0x2400));
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(8));
 
@@ -546,7 +526,7 @@ void TestVantrelMPatches::customReadReadBack()
     for (int i = 0; i < ids.size(); ++i)
         values.append({ids.at(i), i < 33 ? QVariant(block.at(i)) : QVariant(text)});
     updater->updatePage(QStringLiteral("Custom Read"), values, 2, area);
-    QCOMPARE(chosenIds(area), chosen);
+    QCOMPARE(chosenSelectionIds(area), chosen);
     QCOMPARE(area->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QString::number(used));
     QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QString::number(32 - used));
     // The read-back composes nothing: the edited values are the values read.

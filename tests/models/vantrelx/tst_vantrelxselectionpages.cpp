@@ -7,6 +7,7 @@
 #include "templates/SettingDataLogTemplate.h"
 #include "templates/SettingParaTemplate.h"
 #include "view/ViewUpdater.h"
+#include "support/SelectionPageActions.h"
 #include "widgets/ParaTreeView.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
@@ -28,26 +29,6 @@
 using K = VantrelXV3ModbusDefs;
 
 namespace {
-
-// Chooses the given rows of the offered entries of one class, as the user does:
-// class selector, selection in the left tree, "Add >>".
-void choose(QWidget *page, int classIndex, const QVector<int> &rows)
-{
-    page->findChild<QComboBox *>(QStringLiteral("selectBox"))->setCurrentIndex(classIndex);
-    auto *left = page->findChild<ParaTreeView *>(QStringLiteral("leftTree"));
-    left->selectionModel()->clearSelection();
-    for (int row : rows)
-        left->selectionModel()->select(left->model()->index(row, 0), QItemSelectionModel::Select);
-    page->findChild<QPushButton *>(QStringLiteral("addButton"))->click();
-}
-
-QVector<int> chosenIds(QWidget *page)
-{
-    QVector<int> ids;
-    for (const auto &entry : page->findChild<ParaTreeView *>(QStringLiteral("rightTree"))->getRightList())
-        ids.append(entry.second.first().first);
-    return ids;
-}
 
 // Closes the next modal message box and writes its title and text to seen.
 void closeNextMessageBox(QString *seen)
@@ -145,9 +126,9 @@ void TestVantrelXSelectionPages::customReadComposition()
     auto edited = [updater](int id) { return updater->itemInfoMap().value(id).editedValue; };
 
     // An integer value, then a float one.
-    choose(area, 1, {0});
-    choose(area, 0, {0});
-    QCOMPARE(chosenIds(area), (QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}));
+    chooseSelectionRows(area, 1, {0});
+    chooseSelectionRows(area, 0, {0});
+    QCOMPARE(chosenSelectionIds(area), (QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}));
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(6));
     QCOMPARE(edited(K::CUSTOM_SET_1), QVariant(0x3200));
     QCOMPARE(edited(K::CUSTOM_SET_2), QVariant(0x4000));
@@ -163,8 +144,8 @@ void TestVantrelXSelectionPages::customReadComposition()
     QVector<int> sixteen;
     for (int r = 0; r < 16; ++r)
         sixteen << r;
-    choose(area, 0, sixteen);
-    QCOMPARE(chosenIds(area).size(), 16);
+    chooseSelectionRows(area, 0, sixteen);
+    QCOMPARE(chosenSelectionIds(area).size(), 16);
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(64));
     QCOMPARE(edited(K::CUSTOM_SET_32), QVariant(0x401F));
     const QString full = edited(K::CUSTOM_WRITE_ALL).toString();
@@ -176,9 +157,9 @@ void TestVantrelXSelectionPages::customReadComposition()
     // One more is refused with the warning and changes nothing.
     QString seen;
     closeNextMessageBox(&seen);
-    choose(area, 0, {0});
+    chooseSelectionRows(area, 0, {0});
     QTRY_COMPARE(seen, QStringLiteral("Warning|Space is Not Enough!"));
-    QCOMPARE(chosenIds(area).size(), 16);
+    QCOMPARE(chosenSelectionIds(area).size(), 16);
     QCOMPARE(edited(K::CUSTOM_WRITE_ALL).toString(), full);
     QCOMPARE(edited(K::CUSTOM_SET_BYTE), QVariant(64));
 }
@@ -226,22 +207,22 @@ void TestVantrelXSelectionPages::spaceIsNeverExceeded()
         QVector<int> rows;
         for (int r = 0; r < catalogue.at(c).entries.size() && used < maxSpace; ++r, used += 2)
             rows << r;
-        choose(area, c, rows);
+        chooseSelectionRows(area, c, rows);
     }
     QCOMPARE(used, maxSpace);
     auto *right = area->findChild<ParaTreeView *>(QStringLiteral("rightTree"));
     QCOMPARE(right->usedSpace(), maxSpace);
-    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    QCOMPARE(chosenSelectionIds(area).size(), maxSpace / 2);
     QCOMPARE(area->findChild<QLabel *>(QStringLiteral("remainValueLabel"))->text(), QStringLiteral("0"));
     const ItemInfoMap before = updater->itemInfoMap();
 
     // Not even one more register fits.
     QString seen;
     closeNextMessageBox(&seen);
-    choose(area, widthOneClass, {0});
+    chooseSelectionRows(area, widthOneClass, {0});
     QTRY_COMPARE(seen, QStringLiteral("Warning|Space is Not Enough!"));
     QCOMPARE(right->usedSpace(), maxSpace);
-    QCOMPARE(chosenIds(area).size(), maxSpace / 2);
+    QCOMPARE(chosenSelectionIds(area).size(), maxSpace / 2);
     const ItemInfoMap after = updater->itemInfoMap();
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(after.value(it.key()).editedValue, it.value().editedValue);
@@ -282,8 +263,8 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     QVERIFY(waitUntil([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
     QTest::qWait(200);
 
-    choose(page, 1, {0});
-    choose(page, 0, {0});
+    chooseSelectionRows(page, 1, {0});
+    chooseSelectionRows(page, 0, {0});
     const int mark = sim->requests().size();
     fixture->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
@@ -298,7 +279,11 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     // The page is read anew and shows the choice from the meter.
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S}; }, 5000));
+    QVERIFY(waitUntil(
+        [page]() {
+            return chosenSelectionIds(page) == QVector<int>{K::FREQ_INT_100MS, K::FREQ_1S};
+        },
+        5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
     screenshot(window, QStringLiteral("custom-read"));
 }
@@ -339,8 +324,8 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QVERIFY(waitUntil([page]() { return page->findChild<ParaTreeView *>(QStringLiteral("leftTree")); }, 5000));
     QTest::qWait(200);
 
-    choose(page, 0, {0});        // FREQ_1S, two registers
-    choose(page, thdClass, {0}); // THD_V1_3S, one
+    chooseSelectionRows(page, 0, {0});        // FREQ_1S, two registers
+    chooseSelectionRows(page, thdClass, {0}); // THD_V1_3S, one
     const int mark = sim->requests().size();
     fixture->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
@@ -356,7 +341,7 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     // Read back: the choice comes from the meter, and its captions go to the reading page.
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     page = window->pageWidget();
-    QVERIFY(waitUntil([page]() { return chosenIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
+    QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     screenshot(window, QStringLiteral("data-log-%1").arg(log));
     const QVector<LogParameterList> lists = window->viewUpdater()->restrictionValues().logParameters;
     QVERIFY(lists.size() >= log);
