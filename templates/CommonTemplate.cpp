@@ -1,5 +1,6 @@
 #include "templates/CommonTemplate.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/CachedSizeLabel.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextAdvance.h"
 #include "widgets/TextFit.h"
@@ -121,7 +122,7 @@ void nameContainer(QWidget *container, const PageItem &item)
 
 QLabel *makeCaption(QWidget *container, const QJsonObject &properties, bool adjust)
 {
-    auto *caption = new QLabel(container);
+    auto *caption = new CachedSizeLabel(container);
     caption->setWordWrap(true);
     caption->setText(jsonText(properties, "translation"));
     caption->setObjectName(QStringLiteral("name"));
@@ -145,7 +146,7 @@ QLabel *makeCaption(QWidget *container, const QJsonObject &properties, bool adju
 QLabel *makeUnitLabel(QWidget *container, const QJsonObject &properties, const char *style)
 {
     const QString unit = jsonText(properties, "unit");
-    auto *label = new QLabel(container);
+    auto *label = new CachedSizeLabel(container);
     label->setText(unit == QLatin1String(angleSymbol) ? QString(QChar(0x00B0)) : unit);
     label->setFixedSize(8 * unit.length(), 25);
     if (style)
@@ -276,7 +277,7 @@ QSize CommonTemplate::createLabelItem(QWidget *container, const QJsonObject &pro
     QLabel *caption = makeCaption(container, properties, false);
     layout->addWidget(caption);
 
-    auto *value = new QLabel(container);
+    auto *value = new CachedSizeLabel(container);
     value->setObjectName(QStringLiteral("value"));
     SheetLook::apply(value, QLatin1String(valueStyle));
     copyObject(value, properties, "intToStringTable");

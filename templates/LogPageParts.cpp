@@ -1,6 +1,8 @@
 #include "templates/LogPageParts.h"
 
 #include "templates/CommonTemplate.h"
+#include "widgets/CachedSizeDelegate.h"
+#include "widgets/CachedSizeHeader.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -86,6 +88,10 @@ QTableView *createTable(QWidget *pageArea)
     auto *table = new QTableView(pageArea);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    // The columns are fitted to the records once they arrive, which measures every cell
+    // and title; a log's cells repeat a few dates, units and reasons.
+    CachedSizeHeader::installOn(table);
+    table->setItemDelegate(new CachedSizeDelegate(table));
     return table;
 }
 

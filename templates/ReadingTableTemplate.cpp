@@ -1,6 +1,8 @@
 #include "templates/ReadingTableTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "widgets/CachedSizeDelegate.h"
+#include "widgets/CachedSizeHeader.h"
 #include "widgets/SheetLook.h"
 
 #include <QFrame>
@@ -146,6 +148,10 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
         view->setObjectName(QStringLiteral("mainTable"));
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->verticalHeader()->hide();
+        // The columns are fitted to their contents at every read, which measures every
+        // cell and title; most of them show the same texts as at the last read.
+        CachedSizeHeader::installOn(view);
+        view->setItemDelegate(new CachedSizeDelegate(view));
         auto *model = new QStandardItemModel(tableFrame);
         model->setObjectName(QStringLiteral("mainModel"));
         model->setHorizontalHeaderLabels(definition.headers);
@@ -211,13 +217,13 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
 
         view->setModel(model);
         view->setProperty("indexMap", QVariant::fromValue(cellMap));
-        // The headers' sheet goes on the headers alone: on the view it would make every
-        // cell's size and paint go through the style-sheet style, and resizing the
-        // columns to their contents asks for the size of every cell.
+        // The headers' look goes on the headers alone: as a sheet on the view it would
+        // make every cell's size and paint go through the style-sheet style, and resizing
+        // the columns to their contents asks for the size of every cell.
         const QString headerSheet = QStringLiteral(
             "QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}");
-        view->horizontalHeader()->setStyleSheet(headerSheet);
-        view->verticalHeader()->setStyleSheet(headerSheet);
+        SheetLook::apply(view->horizontalHeader(), headerSheet);
+        SheetLook::apply(view->verticalHeader(), headerSheet);
         view->setAlternatingRowColors(true);
         tableLayout->insertWidget(0, view);
         mainLayout->addWidget(caption);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -56,6 +57,8 @@ std::unique_ptr<QWidget> makeProbe(const QString &selector)
         return std::make_unique<QComboBox>();
     if (selector == QLatin1String("QLineEdit"))
         return std::make_unique<QLineEdit>();
+    if (selector == QLatin1String("QHeaderView"))
+        return std::make_unique<QHeaderView>(Qt::Horizontal);
     return nullptr;
 }
 

@@ -13,7 +13,7 @@ class QWidget;
 // sheet's selector class, and the resolved font and palette roles are then set
 // directly. Only sheets made of font and colour declarations for the classes
 // the pages style (labels, check boxes, radio and push buttons, combo boxes,
-// line edits) look the same this way; any other sheet is installed as it is.
+// line edits, table headers) look the same this way; any other sheet is installed as it is.
 //
 // The sheet text stays readable with sheet(), so that a look can be derived from
 // another ("black" turned "red" for an edited caption).

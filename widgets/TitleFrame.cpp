@@ -1,4 +1,5 @@
 #include "widgets/TitleFrame.h"
+#include "widgets/CachedSizeLabel.h"
 #include "widgets/SheetLook.h"
 #include "widgets/WidgetsLogging.h"
 
@@ -12,7 +13,7 @@ TitleFrame::TitleFrame(QWidget *parent)
       // The box first, so that the title lies above it.
       ,
       m_box(new QFrame(this)),
-      m_title(new QLabel(this))
+      m_title(new CachedSizeLabel(this))
 {}
 
 TitleFrame::~TitleFrame()

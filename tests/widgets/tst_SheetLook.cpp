@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <functional>
@@ -91,6 +93,13 @@ private slots:
         QTest::newRow("action button") << Factory([](QWidget *p) -> QWidget * {
             return new QPushButton(p);
         }) << QStringLiteral("QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}");
+        QTest::newRow("table header") << Factory([](QWidget *p) -> QWidget * {
+            auto *header = new QHeaderView(Qt::Horizontal, p);
+            auto *model = new QStandardItemModel(0, 2, header);
+            model->setHorizontalHeaderLabels({QStringLiteral("Tariff"), QStringLiteral("Energy")});
+            header->setModel(model);
+            return header;
+        }) << QStringLiteral("QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}");
         QTest::newRow("rule for another class")
             << Factory(label) << QStringLiteral("QPushButton{font-size:20px;color:red}");
     }
@@ -150,7 +159,7 @@ private slots:
         QTest::newRow("background") << QStringLiteral("QLabel{background-color:yellow}");
         QTest::newRow("pseudo-state") << QStringLiteral("QLabel:disabled{color:gray}");
         QTest::newRow("two rules") << QStringLiteral("QLabel{color:blue} QLabel#name{color:red}");
-        QTest::newRow("unknown class") << QStringLiteral("QHeaderView{font-size:12px;color:black}");
+        QTest::newRow("unknown class") << QStringLiteral("QTreeView{font-size:12px;color:black}");
     }
 
     void otherSheetsInstalled()

@@ -1,0 +1,197 @@
+#include "widgets/CachedSizeDelegate.h"
+#include "widgets/CachedSizeHeader.h"
+#include "widgets/CachedSizeLabel.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+// The cached measures must be exactly what the widgets measure themselves: each case
+// compares a cached widget with a plain one set up alike, after another cached widget
+// has measured the same look (so the second answer comes from the cache) and after the
+// looks have changed.
+namespace {
+
+struct LabelSetUp
+{
+    QString text;
+    bool wordWrap = false;
+    int minimumWidth = 0;
+    int indent = -1;
+    int margin = 0;
+    int pixelSize = 12;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+void setUp(QLabel &label, const LabelSetUp &s)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(s.pixelSize);
+    font.setBold(s.bold);
+    label.setFont(font);
+    label.setWordWrap(s.wordWrap);
+    label.setMinimumWidth(s.minimumWidth);
+    label.setIndent(s.indent);
+    label.setMargin(s.margin);
+    label.setAlignment(s.alignment);
+    label.setText(s.text);
+}
+
+void compareLabels(const QLabel &cached, const QLabel &plain)
+{
+    QCOMPARE(cached.sizeHint(), plain.sizeHint());
+    QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
+    QCOMPARE(cached.hasHeightForWidth(), plain.hasHeightForWidth());
+    for (int width : {30, 80, 140, 400})
+        QCOMPARE(cached.heightForWidth(width), plain.heightForWidth(width));
+}
+
+// One table of cells: captions, repeated values, an empty and a wrapping cell, a bold cell.
+void fill(QStandardItemModel &model, const QStringList &headers, const QVector<QStringList> &rows)
+{
+    model.clear();
+    model.setHorizontalHeaderLabels(headers);
+    for (const QStringList &row : rows) {
+        QList<QStandardItem *> cells;
+        for (const QString &text : row)
+            cells << new QStandardItem(text);
+        model.appendRow(cells);
+    }
+    if (model.rowCount() > 1) {
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        model.item(1, 0)->setFont(bold);
+    }
+}
+
+void compareTables(QTableView &cached, QTableView &plain)
+{
+    for (QTableView *view : {&cached, &plain}) {
+        view->resizeColumnsToContents();
+        view->resizeRowsToContents();
+    }
+    QCOMPARE(cached.horizontalHeader()->sizeHint(), plain.horizontalHeader()->sizeHint());
+    for (int column = 0; column < plain.model()->columnCount(); ++column) {
+        QCOMPARE(cached.columnWidth(column), plain.columnWidth(column));
+        QCOMPARE(cached.horizontalHeader()->sectionSizeHint(column), plain.horizontalHeader()->sectionSizeHint(column));
+    }
+    for (int row = 0; row < plain.model()->rowCount(); ++row)
+        QCOMPARE(cached.rowHeight(row), plain.rowHeight(row));
+    QCOMPARE(cached.grab().toImage(), plain.grab().toImage());
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(LabelSetUp)
+
+class TestCachedSize : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void labelsMeasureAsQLabel_data()
+    {
+        QTest::addColumn<LabelSetUp>("look");
+        QTest::addColumn<QString>("laterText");
+        LabelSetUp caption{QStringLiteral("Average Phase Voltage"), true};
+        QTest::newRow("wrapping caption") << caption << QStringLiteral("Voltage AN");
+        LabelSetUp longCaption = caption;
+        longCaption.text = QStringLiteral("Total Harmonic Distortion of the Neutral Current Over The Interval");
+        QTest::newRow("caption of several lines") << longCaption << QStringLiteral("THD");
+        LabelSetUp fitted = caption;
+        fitted.minimumWidth = 151;
+        QTest::newRow("caption kept to one line") << fitted << QStringLiteral("Current Unbalance");
+        QTest::newRow("value") << LabelSetUp{QStringLiteral("230.45")} << QStringLiteral("N / A");
+        LabelSetUp unit{QStringLiteral("kvarh"), false, 0, -1, 0, 12, true, Qt::AlignRight | Qt::AlignVCenter};
+        QTest::newRow("bold right-aligned unit") << unit << QStringLiteral("%");
+        LabelSetUp spaced{QStringLiteral("Basic"), false, 0, 6, 3, 14};
+        QTest::newRow("indent and margin") << spaced << QStringLiteral("Demand");
+        QTest::newRow("empty") << LabelSetUp{QString()} << QStringLiteral("0");
+        QTest::newRow("rich text") << LabelSetUp{QStringLiteral("<b>Phase</b> Angles")} << QStringLiteral("<i>A</i>");
+    }
+
+    void labelsMeasureAsQLabel()
+    {
+        QFETCH(LabelSetUp, look);
+        QFETCH(QString, laterText);
+        QLabel plain;
+        QLabel unchanged;
+        CachedSizeLabel first;
+        CachedSizeLabel second;
+        for (QLabel *label : {static_cast<QLabel *>(&plain), static_cast<QLabel *>(&unchanged),
+                              static_cast<QLabel *>(&first), static_cast<QLabel *>(&second)})
+            setUp(*label, look);
+        compareLabels(first, plain);
+        compareLabels(second, plain);
+
+        // A new text, then the old one again with a wider minimum: never an old answer,
+        // and the other label with the first text keeps its own.
+        for (QLabel *label : {static_cast<QLabel *>(&plain), static_cast<QLabel *>(&first)})
+            label->setText(laterText);
+        compareLabels(first, plain);
+        compareLabels(second, unchanged);
+        for (QLabel *label : {static_cast<QLabel *>(&plain), static_cast<QLabel *>(&first)}) {
+            label->setText(look.text);
+            label->setMinimumWidth(look.minimumWidth + 37);
+        }
+        compareLabels(first, plain);
+        QFont larger = plain.font();
+        larger.setPixelSize(look.pixelSize + 4);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareLabels(first, plain);
+    }
+
+    void tablesMeasureAsQTableView()
+    {
+        QStandardItemModel cachedModel;
+        QStandardItemModel plainModel;
+        QTableView cached;
+        QTableView plain;
+        CachedSizeHeader::installOn(&cached);
+        cached.setItemDelegate(new CachedSizeDelegate(&cached));
+        QCOMPARE(cached.horizontalHeader()->sectionsClickable(), plain.horizontalHeader()->sectionsClickable());
+        QCOMPARE(cached.horizontalHeader()->highlightSections(), plain.horizontalHeader()->highlightSections());
+        for (QTableView *view : {&cached, &plain}) {
+            view->resize(600, 300);
+            view->verticalHeader()->hide();
+        }
+        cached.setModel(&cachedModel);
+        plain.setModel(&plainModel);
+        cached.show();
+        plain.show();
+
+        const QStringList headers{QStringLiteral("Tariff"), QStringLiteral("Active Energy Import"), QString(),
+                                  QStringLiteral("Unit")};
+        const QVector<QStringList> rows{
+            {QStringLiteral("Sharp"), QStringLiteral("1234.5"), QString(), QStringLiteral("kWh")},
+            {QStringLiteral("Peak"), QStringLiteral("1234.5"), QStringLiteral("0"), QStringLiteral("kWh")},
+            {QStringLiteral("Valley"), QStringLiteral("7"), QStringLiteral("Incoming power source failure detected"),
+             QStringLiteral("kvarh")}};
+        for (QStandardItemModel *model : {&cachedModel, &plainModel})
+            fill(*model, headers, rows);
+        compareTables(cached, plain);
+
+        // A second read with other texts, and a wrapping column narrower than its text.
+        QVector<QStringList> later = rows;
+        later[0][1] = QStringLiteral("98765.4321");
+        later[2][0] = QStringLiteral("Sharp");
+        QStringList laterHeaders = headers;
+        laterHeaders[1] = QStringLiteral("kWh");
+        for (QStandardItemModel *model : {&cachedModel, &plainModel})
+            fill(*model, laterHeaders, later);
+        compareTables(cached, plain);
+        for (QTableView *view : {&cached, &plain}) {
+            view->setColumnWidth(2, 60);
+            view->resizeRowsToContents();
+        }
+        for (int row = 0; row < plainModel.rowCount(); ++row)
+            QCOMPARE(cached.rowHeight(row), plain.rowHeight(row));
+    }
+};
+
+QTEST_MAIN(TestCachedSize)
+#include "tst_CachedSize.moc"
