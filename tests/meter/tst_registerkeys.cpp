@@ -18,6 +18,7 @@ private slots:
     void ids_data();
     void ids();
     void familiesZeroAndOneShareIds();
+    void idsAsTheEnumerationGivesThem();
 };
 
 void TestRegisterKeys::names_data()
@@ -97,6 +98,22 @@ void TestRegisterKeys::familiesZeroAndOneShareIds()
     }
     QCOMPARE(RegisterKeys::keyCount(2), 683);
     QCOMPARE(RegisterKeys::keyCount(3), 0);
+}
+
+void TestRegisterKeys::idsAsTheEnumerationGivesThem()
+{
+    // Names as a Parse file may spell them, well or badly: the answer is the enumeration's own.
+    const QMetaEnum e = QMetaEnum::fromType<VantrelXV3ModbusDefs::VantrelXV3Modbus>();
+    const QByteArray first(e.key(0));
+    const QByteArray last(e.key(e.keyCount() - 1));
+    const QByteArray scope(e.scope());
+    for (const QByteArray &name :
+         {first, last, scope + "::" + last, "::" + last, "Other::" + last, scope + "::Other::" + last, ":" + last,
+          last + " ", last.toLower(), scope, QByteArray("::"), QByteArray("NO_SUCH_KEY"), QByteArray("\xc3\xa9")}) {
+        bool ok = false;
+        const int expected = e.keyToValue(name.constData(), &ok);
+        QCOMPARE(RegisterKeys::id(0, QString::fromUtf8(name)), ok ? expected : -1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegisterKeys)
