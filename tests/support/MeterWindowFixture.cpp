@@ -10,7 +10,10 @@
 #include "window/ViewWindow.h"
 #include "window/WorkerWiring.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
 
@@ -145,6 +148,35 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     if (!m_window || !m_worker)
         return false;
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
+}
+
+bool MeterWindowFixture::savePageTable(const QString &fileName, QByteArray *csv)
+{
+    auto *window = dynamic_cast<ExportingViewWindow *>(m_window);
+    if (!window)
+        return fail(QStringLiteral("savePageTable() needs an ExportingViewWindow"));
+    auto *save = window->pageWidget() ? window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))
+                                      : nullptr;
+    if (!save || !save->isEnabled())
+        return fail(QStringLiteral("the page \"%1\" shows no enabled \"Save\" button").arg(window->currentPageName()));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("Export")));
+    window->exportFileName = m_folder.filePath(QStringLiteral("Export/") + fileName);
+    QFile::remove(window->exportFileName);
+    m_reports.clear();
+    save->click();
+    if (!waitUntil([this]() { return m_reports.contains(report(ViewSaveExportFile)); }, 10000))
+        return fail(QStringLiteral("the worker did not report %1 written").arg(fileName));
+    QFile file(window->exportFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()));
+    const QByteArray saved = file.readAll();
+    if (csv)
+        *csv = saved;
+    const QByteArray shown = pageTableAsCsv(window->pageWidget());
+    if (saved != shown)
+        return fail(QStringLiteral("%1 differs from the table shown.\n-- the file --\n%2\n-- the table --\n%3")
+                        .arg(fileName, QString::fromLocal8Bit(saved), QString::fromLocal8Bit(shown)));
+    return true;
 }
 
 QByteArray pageTableAsCsv(const QWidget *page)

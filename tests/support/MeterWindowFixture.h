@@ -2,6 +2,7 @@
 
 #include "comm/ConnectResult.h"
 #include "comm/ViewOperation.h"
+#include "window/ViewWindow.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -16,7 +17,6 @@ class RequestWorker;
 class SimulatedMeter;
 class QWidget;
 class TestWorkFolder;
-class ViewWindow;
 
 // Polls the event loop until done() holds or timeoutMs have passed; done()'s last value.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
@@ -25,6 +25,23 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 // writes it: the headers, then each row, every cell followed by a comma. Empty when the
 // page holds no table.
 QByteArray pageTableAsCsv(const QWidget *page);
+
+// A meter window whose save dialog the test answers: the file name the program proposes
+// is kept, exportFileName is the answer (empty: the user cancels). Give one to
+// MeterWindowFixture::start() or openWindow() to save tables with savePageTable().
+class ExportingViewWindow : public ViewWindow
+{
+public:
+    QString exportFileName;
+    QString proposedFileName;
+
+protected:
+    QString askExportFileName(const QString &proposed) override
+    {
+        proposedFileName = proposed;
+        return exportFileName;
+    }
+};
 
 // One meter window connected to the simulated meter, set up as the program does it: the
 // simulator (over Modbus TCP on 127.0.0.1, or over RTU through a pty pair), the request
@@ -81,6 +98,13 @@ public:
     bool initializeWindow();
     // Until the window and the worker are idle at the same moment.
     bool waitUntilIdle(int timeoutMs = 20000) const;
+
+    // Saves the current page's table as a user does: presses the page's "Save" button,
+    // answers the save dialog with fileName in the folder's "Export" folder and waits
+    // until the worker reports the file written. True when the file holds, byte for byte,
+    // the table the page shows (pageTableAsCsv); the file's bytes go to *csv. Needs an
+    // ExportingViewWindow.
+    bool savePageTable(const QString &fileName, QByteArray *csv = nullptr);
 
     SimulatedMeter *sim() const { return m_sim.get(); }
     RequestWorker *worker() const { return m_worker.get(); }

@@ -31,16 +31,6 @@ namespace {
 
 using K = VantrelMV4ModbusDefs;
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &) override { return exportAnswer; }
-};
-
 // Register words as the simulated meter logs written data: upper-case hex,
 // padded with zero words to the given count.
 QString words(std::initializer_list<int> values, int total)
@@ -82,14 +72,13 @@ private:
     bool openPage(const QString &page, bool periodic);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesSince(int from) const;
-    void exportCsv(const QString &fileName, QByteArray *content);
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> meter;
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     int initialMark = 0;
 };
@@ -151,8 +140,8 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
 
     QVERIFY2(meter->connectMeter(), qPrintable(meter->errorText()));
     worker = meter->worker();
-    QVERIFY2(meter->openWindow(new TestedViewWindow), qPrintable(meter->errorText()));
-    window = meter->window<TestedViewWindow>();
+    QVERIFY2(meter->openWindow(new ExportingViewWindow), qPrintable(meter->errorText()));
+    window = meter->window<ExportingViewWindow>();
     QVERIFY(window);
     initialMark = sim->requests().size();
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
@@ -191,22 +180,6 @@ QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
             writes << r;
     }
     return writes;
-}
-
-void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *content)
-{
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
-    QFile::remove(window->exportAnswer);
-    meter->clearReports();
-    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
-    QVERIFY(save && save->isEnabled());
-    save->click();
-    QVERIFY(waitUntil([&]() { return meter->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    *content = file.readAll();
-    QCOMPARE(*content, pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelM615Cycle::workCycle_data()
@@ -284,7 +257,7 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(!window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel")));
     screenshot(prefix + QStringLiteral("max-min"));
     QByteArray csv;
-    exportCsv(prefix + QStringLiteral("max-min.csv"), &csv);
+    QVERIFY2(meter->savePageTable(prefix + QStringLiteral("max-min.csv"), &csv), qPrintable(meter->errorText()));
     const QList<QByteArray> lines = csv.trimmed().split('\n');
     QCOMPARE(lines.size(), 29);
     QCOMPARE(lines.first(), QByteArray("Channel,Maximum,Time Stamp,Minimum,Time Stamp,"));
@@ -385,7 +358,7 @@ void TestVantrelM615Cycle::workCycle()
         QCOMPARE(model->item(r, 3)->text(), QString::number(r / 100.0, 'f', 3));
     }
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
-    exportCsv(prefix + QStringLiteral("data-log-1.csv"), &csv);
+    QVERIFY2(meter->savePageTable(prefix + QStringLiteral("data-log-1.csv"), &csv), qPrintable(meter->errorText()));
     QCOMPARE(csv.trimmed().split('\n').size(), 4);
 }
 

@@ -32,16 +32,6 @@ namespace {
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &) override { return exportAnswer; }
-};
-
 QString hexWords(std::initializer_list<int> words)
 {
     QString text;
@@ -73,7 +63,6 @@ private:
     bool openPage(const QString &page);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesTo(int from, int address) const;
-    void checkCsvExport(const QString &fileName);
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
@@ -81,7 +70,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     QJsonObject parse;
 };
@@ -127,10 +116,10 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     o.rtu = rtu;
     o.windowSize = QSize(1280, 800);
     fixture.reset(new MeterWindowFixture(*folder, o));
-    const bool started = fixture->start(new TestedViewWindow);
+    const bool started = fixture->start(new ExportingViewWindow);
     sim = fixture->sim();
     worker = fixture->worker();
-    window = fixture->window<TestedViewWindow>();
+    window = fixture->window<ExportingViewWindow>();
     QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
@@ -166,21 +155,6 @@ QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) co
             writes << r;
     }
     return writes;
-}
-
-void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
-{
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
-    QFile::remove(window->exportAnswer);
-    fixture->clearReports();
-    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
-    QVERIFY(save && save->isEnabled());
-    save->click();
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelXReadingCycle::logCycle_data()
@@ -236,7 +210,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:01")));
     QVERIFY(readButton->isEnabled());
     screenshot(prefix + QStringLiteral("event-log"));
-    checkCsvExport(prefix + QStringLiteral("event-latest.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv")), qPrintable(fixture->errorText()));
 
     // ---- "Read 1000 Records" from record 1 of 35: four windows, the table filling
     // while the slowed windows arrive.
@@ -269,7 +243,7 @@ void TestVantrelXReadingCycle::logCycle()
     QCOMPARE(pointerData, (QStringList{hexWords({1, 10}), hexWords({11, 10}), hexWords({21, 10}), hexWords({31, 5})}));
     for (int r = 0; r < 35; ++r)
         QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
-    checkCsvExport(prefix + QStringLiteral("event-1000.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-1000.csv")), qPrintable(fixture->errorText()));
 
     // ---- Dual-source log: twelve records, window after window from record 1.
     QVERIFY(sim->setRegisters(0x6D01, {12}));
@@ -308,7 +282,7 @@ void TestVantrelXReadingCycle::logCycle()
     }
     QVERIFY(!model->item(0, 2)->text().isEmpty() && !model->item(0, 3)->text().isEmpty());
     screenshot(prefix + QStringLiteral("dual-source"));
-    checkCsvExport(prefix + QStringLiteral("dual.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual.csv")), qPrintable(fixture->errorText()));
 
     // ---- A long dual-source read, slowed down: rows arrive while it runs, and Stop
     // ends it between windows with the rows read so far.
@@ -340,7 +314,7 @@ void TestVantrelXReadingCycle::logCycle()
     const int windowsRead = writesTo(mark, 0x6D00).size();
     QVERIFY2(windowsRead < 12, qPrintable(QString::number(windowsRead)));
     QCOMPARE(window->isBusy(), 0);
-    checkCsvExport(prefix + QStringLiteral("dual-stopped.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual-stopped.csv")), qPrintable(fixture->errorText()));
 }
 
 // Opening a page sends exactly its read blocks, in order, with their function codes.

@@ -34,23 +34,6 @@ namespace {
 
 int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &defaultName) override
-    {
-        proposed = defaultName;
-        return exportAnswer;
-    }
-
-public:
-    QString proposed;
-};
-
 QString boxText(const ViewMsgBox *box)
 {
     const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
@@ -92,7 +75,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     bool acceptQuestions = true;
 };
@@ -124,7 +107,7 @@ void TestViewWindowCycle::takeFixture()
 {
     sim = fixture->sim();
     worker = fixture->worker();
-    window = fixture->window<TestedViewWindow>();
+    window = fixture->window<ExportingViewWindow>();
 }
 
 void TestViewWindowCycle::screenshot(const QString &name)
@@ -176,7 +159,7 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(result.result, 0);
 
     // Wired as the main window wires a meter tab.
-    QVERIFY2(fixture->openWindow(new TestedViewWindow), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->openWindow(new ExportingViewWindow), qPrintable(fixture->errorText()));
     takeFixture();
     QSignalSpy modes(window, &ViewWindow::meterModeSig);
     sim->clearRequests();
@@ -317,27 +300,9 @@ void TestViewWindowCycle::workCycle()
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("data-log-1"));
 
     // The table saved as CSV, byte for byte.
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/datalog1.csv"));
-    QFile::remove(window->exportAnswer);
-    fixture->clearReports();
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
-    QVERIFY(window->proposed.startsWith(AppSetting::instance()->folderPath(ExportFolder)
-                                        + QStringLiteral("E015_77_Data Log 1 Reading_")));
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(700); }, 10000));
-    QByteArray csv;
-    QStringList header;
-    for (int c = 0; c < mainModel->columnCount(); ++c)
-        header << mainModel->headerData(c, Qt::Horizontal).toString() + QLatin1Char(',');
-    csv += header.join(QString()).toLocal8Bit() + '\n';
-    for (int r = 0; r < mainModel->rowCount(); ++r) {
-        for (int c = 0; c < mainModel->columnCount(); ++c)
-            csv += mainModel->item(r, c)->text().toLocal8Bit() + ',';
-        csv += '\n';
-    }
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), csv);
+    QVERIFY2(fixture->savePageTable(QStringLiteral("datalog1.csv")), qPrintable(fixture->errorText()));
+    QVERIFY(window->proposedFileName.startsWith(AppSetting::instance()->folderPath(ExportFolder)
+                                                + QStringLiteral("E015_77_Data Log 1 Reading_")));
 
     // A long read stopped: the rows shown stay, the page is usable again.
     QVERIFY(sim->setRegisters(0x6102, {0, 100}));
@@ -400,7 +365,7 @@ bool TestViewWindowCycle::connectWindow(const MeterWindowFixture::Options &optio
     o.showWindow = false;
     fixture.reset(new MeterWindowFixture(*folder, o));
     const bool connected = fixture->startMeter() && fixture->connectMeter()
-        && fixture->openWindow(new TestedViewWindow);
+        && fixture->openWindow(new ExportingViewWindow);
     takeFixture();
     if (!connected) {
         qWarning() << fixture->errorText();
