@@ -62,6 +62,7 @@ bool MeterWindowFixture::startMeter()
     o.family = m_options.family;
     o.firmware = m_options.firmware;
     o.serial = m_options.serial;
+    o.modelCode = m_options.modelCode;
     if (m_options.rtu) {
         m_pty.reset(new PtyPair(m_folder.portsFolder(), m_options.comNumber));
         if (!m_pty->start())

@@ -69,6 +69,7 @@ public:
         int family = 2;   // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
         QString firmware; // empty: the family's default
         QString serial = QStringLiteral("SIM0000001");
+        QString modelCode; // empty: the family's first catalogue model
         bool rtu = false;  // Modbus RTU through a pty pair, else Modbus TCP
         int comNumber = 7; // RTU: the program opens "COM<n>" (key "Com<n>")
         int baudRate = 115200;
