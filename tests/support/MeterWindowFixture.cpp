@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -149,6 +150,19 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     if (!m_window || !m_worker)
         return false;
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
+}
+
+bool MeterWindowFixture::openTreePage(const char *treeName, const QString &page) const
+{
+    auto *view = m_window ? m_window->findChild<QTreeView *>(QString::fromLatin1(treeName)) : nullptr;
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, page, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    emit view->clicked(hits.first());
+    return m_window->currentPageName() == page;
 }
 
 bool MeterWindowFixture::savePageTable(const QString &fileName, QByteArray *csv)

@@ -100,6 +100,10 @@ public:
     // Until the window and the worker are idle at the same moment.
     bool waitUntilIdle(int timeoutMs = 20000) const;
 
+    // Opens a page as a click on its entry in the window's tree treeName ("setting_tree",
+    // "reading_tree") does; true when the window then shows that page.
+    bool openTreePage(const char *treeName, const QString &page) const;
+
     // Saves the current page's table as a user does: presses the page's "Save" button,
     // answers the save dialog with fileName in the folder's "Export" folder and waits
     // until the worker reports the file written. True when the file holds, byte for byte,

@@ -13,7 +13,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -79,8 +78,6 @@ private slots:
     void openingAPageReadsItsBlocks();
 
 private:
-    bool openSettingPage(const QString &text);
-
     std::unique_ptr<TestWorkFolder> m_folder;
     std::unique_ptr<MeterWindowFixture> m_meter;
     // What the fixture holds, by short names.
@@ -109,19 +106,6 @@ void TestVantrelXSettingReads::cleanup()
     m_window = nullptr;
     m_sim = nullptr;
     m_meter.reset();
-}
-
-bool TestVantrelXSettingReads::openSettingPage(const QString &text)
-{
-    auto *view = m_window->findChild<QTreeView *>(QStringLiteral("setting_tree"));
-    if (!view || !view->model())
-        return false;
-    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                      Qt::MatchExactly | Qt::MatchRecursive);
-    if (hits.isEmpty())
-        return false;
-    emit view->clicked(hits.first());
-    return m_window->currentPageName() == text;
 }
 
 void TestVantrelXSettingReads::openingAPageReadsItsBlocks_data()
@@ -170,7 +154,7 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
         // Open some other page first, so that every page is opened afresh.
         QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
         const int mark = m_sim->requests().size();
-        QVERIFY2(openSettingPage(page), qPrintable(page));
+        QVERIFY2(m_meter->openTreePage("setting_tree", page), qPrintable(page));
         QVERIFY2(waitUntil([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000),
                  qPrintable(page));
         QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
