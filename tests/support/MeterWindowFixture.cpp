@@ -152,6 +152,30 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
 }
 
+bool MeterWindowFixture::openPage(const QString &page, bool periodic)
+{
+    if (!m_window)
+        return fail(QStringLiteral("openPage() before openWindow()"));
+    m_window->stopPeriodicRead();
+    if (!waitUntil([this]() { return !m_worker->isAnyTaskBusy() && m_window->isBusy() == 0; }, 10000))
+        return fail(QStringLiteral("the page before \"%1\" did not come to rest").arg(page));
+    m_reports.clear();
+    m_window->generatePage(page, page == m_window->currentPageName());
+    if (m_window->currentPageName() != page)
+        return fail(
+            QStringLiteral("\"%1\" did not open; the window shows \"%2\"").arg(page, m_window->currentPageName()));
+    if (!waitUntil([this]() { return m_reports.contains(report(ViewRead)) && m_window->isBusy() == 0; }, 10000)) {
+        QStringList reports;
+        for (int r : qAsConst(m_reports))
+            reports << QString::number(r);
+        return fail(
+            QStringLiteral("no read result for \"%1\" (reports: %2)").arg(page, reports.join(QLatin1Char(' '))));
+    }
+    if (periodic && !waitUntil([this]() { return m_window->isPeriodicReadRunning(); }, 5000))
+        return fail(QStringLiteral("no periodic read on \"%1\"").arg(page));
+    return true;
+}
+
 bool MeterWindowFixture::openTreePage(const char *treeName, const QString &page) const
 {
     auto *view = m_window ? m_window->findChild<QTreeView *>(QString::fromLatin1(treeName)) : nullptr;

@@ -100,6 +100,10 @@ public:
     // Until the window and the worker are idle at the same moment.
     bool waitUntilIdle(int timeoutMs = 20000) const;
 
+    // Opens a page by name as a tree click would, once the previous page is quiet (its
+    // periodic read stopped, window and worker idle), and waits until its first read is
+    // handled and the window idle; with periodic, also until its periodic read runs.
+    bool openPage(const QString &page, bool periodic = true);
     // Opens a page as a click on its entry in the window's tree treeName ("setting_tree",
     // "reading_tree") does; true when the window then shows that page.
     bool openTreePage(const char *treeName, const QString &page) const;

@@ -69,7 +69,6 @@ private slots:
 
 private:
     void connectMeter(bool rtu);
-    bool openPage(const QString &page, bool periodic);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesSince(int from) const;
     void screenshot(const QString &name);
@@ -147,31 +146,6 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
 }
 
-// Opens a page as a tree click would, once the previous page is quiet, and
-// waits for its first read to be handled.
-bool TestVantrelM615Cycle::openPage(const QString &page, bool periodic)
-{
-    window->stopPeriodicRead();
-    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
-        return false;
-    meter->clearReports();
-    window->generatePage(page, page == window->currentPageName());
-    if (window->currentPageName() != page) {
-        qWarning() << "not opened:" << page << "current" << window->currentPageName();
-        return false;
-    }
-    if (!waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; },
-                   10000)) {
-        qWarning() << "no read result for" << page << meter->reports();
-        return false;
-    }
-    if (periodic && !waitUntil([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
-        qWarning() << "no periodic read on" << page;
-        return false;
-    }
-    return true;
-}
-
 QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
 {
     QVector<SimRequest> writes;
@@ -241,7 +215,7 @@ void TestVantrelM615Cycle::workCycle()
     // ---- Max/Min: the five blocks from 0x5000, the cells as decoded.
     QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
     int mark = sim->requests().size();
-    QVERIFY(openPage(QStringLiteral("Max/Min"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Max/Min")), qPrintable(meter->errorText()));
     QCOMPARE(requestsSince(mark).mid(0, 5), maxMinBlocks);
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
@@ -266,7 +240,7 @@ void TestVantrelM615Cycle::workCycle()
 
     // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice.
     mark = sim->requests().size();
-    QVERIFY(openPage(QStringLiteral("Independent Wiring Max/Min"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Independent Wiring Max/Min")), qPrintable(meter->errorText()));
     const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
         + QVector<SimRequest>{{3, 0x52E0, 88, {}}, {3, 0x5338, 88, {}}, {3, 0x5390, 88, {}}, {3, 0x53E8, 88, {}},
                               {3, 0x5440, 88, {}}, {3, 0x5498, 88, {}}, {3, 0x54F0, 88, {}}, {3, 0x5498, 88, {}}};
@@ -280,7 +254,7 @@ void TestVantrelM615Cycle::workCycle()
     screenshot(prefix + QStringLiteral("independent-max-min"));
 
     // ---- Custom Read: one write of the 33 registers, then the read-back.
-    QVERIFY(openPage(QStringLiteral("Custom Read"), false));
+    QVERIFY2(meter->openPage(QStringLiteral("Custom Read"), false), qPrintable(meter->errorText()));
     QWidget *page = window->pageWidget();
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("selectBox"))->count(), 15);
     chooseSelectionRows(page, 0, {0}); // FREQ_1S
@@ -303,7 +277,7 @@ void TestVantrelM615Cycle::workCycle()
     screenshot(prefix + QStringLiteral("custom-read"));
 
     // ---- Data Log 1: the first block of 116 registers, then the second of 7.
-    QVERIFY(openPage(QStringLiteral("Data Log 1"), false));
+    QVERIFY2(meter->openPage(QStringLiteral("Data Log 1"), false), qPrintable(meter->errorText()));
     page = window->pageWidget();
     QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
     chooseSelectionRows(page, 3, {0}); // THD_V1_3S
@@ -330,7 +304,7 @@ void TestVantrelM615Cycle::workCycle()
 
     // ---- Data Log 1 Reading: three records under the new field list, and their CSV.
     QVERIFY(sim->setRegisters(0x6102, {0, 3})); // LOG1_USED_RECORD
-    QVERIFY(openPage(QStringLiteral("Data Log 1 Reading"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Data Log 1 Reading")), qPrintable(meter->errorText()));
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
     QStringList headers;
