@@ -10,9 +10,13 @@
 #include "window/ViewWindow.h"
 #include "window/WorkerWiring.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -59,6 +63,7 @@ bool MeterWindowFixture::startMeter()
     o.family = m_options.family;
     o.firmware = m_options.firmware;
     o.serial = m_options.serial;
+    o.modelCode = m_options.modelCode;
     if (m_options.rtu) {
         m_pty.reset(new PtyPair(m_folder.portsFolder(), m_options.comNumber));
         if (!m_pty->start())
@@ -145,6 +150,72 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     if (!m_window || !m_worker)
         return false;
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
+}
+
+bool MeterWindowFixture::openPage(const QString &page, bool periodic)
+{
+    if (!m_window)
+        return fail(QStringLiteral("openPage() before openWindow()"));
+    m_window->stopPeriodicRead();
+    if (!waitUntil([this]() { return !m_worker->isAnyTaskBusy() && m_window->isBusy() == 0; }, 10000))
+        return fail(QStringLiteral("the page before \"%1\" did not come to rest").arg(page));
+    m_reports.clear();
+    m_window->generatePage(page, page == m_window->currentPageName());
+    if (m_window->currentPageName() != page)
+        return fail(
+            QStringLiteral("\"%1\" did not open; the window shows \"%2\"").arg(page, m_window->currentPageName()));
+    if (!waitUntil([this]() { return m_reports.contains(report(ViewRead)) && m_window->isBusy() == 0; }, 10000)) {
+        QStringList reports;
+        for (int r : qAsConst(m_reports))
+            reports << QString::number(r);
+        return fail(
+            QStringLiteral("no read result for \"%1\" (reports: %2)").arg(page, reports.join(QLatin1Char(' '))));
+    }
+    if (periodic && !waitUntil([this]() { return m_window->isPeriodicReadRunning(); }, 5000))
+        return fail(QStringLiteral("no periodic read on \"%1\"").arg(page));
+    return true;
+}
+
+bool MeterWindowFixture::openTreePage(const char *treeName, const QString &page) const
+{
+    auto *view = m_window ? m_window->findChild<QTreeView *>(QString::fromLatin1(treeName)) : nullptr;
+    if (!view || !view->model())
+        return false;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, page, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    emit view->clicked(hits.first());
+    return m_window->currentPageName() == page;
+}
+
+bool MeterWindowFixture::savePageTable(const QString &fileName, QByteArray *csv)
+{
+    auto *window = dynamic_cast<ExportingViewWindow *>(m_window);
+    if (!window)
+        return fail(QStringLiteral("savePageTable() needs an ExportingViewWindow"));
+    auto *save = window->pageWidget() ? window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))
+                                      : nullptr;
+    if (!save || !save->isEnabled())
+        return fail(QStringLiteral("the page \"%1\" shows no enabled \"Save\" button").arg(window->currentPageName()));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("Export")));
+    window->exportFileName = m_folder.filePath(QStringLiteral("Export/") + fileName);
+    QFile::remove(window->exportFileName);
+    m_reports.clear();
+    save->click();
+    if (!waitUntil([this]() { return m_reports.contains(report(ViewSaveExportFile)); }, 10000))
+        return fail(QStringLiteral("the worker did not report %1 written").arg(fileName));
+    QFile file(window->exportFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()));
+    const QByteArray saved = file.readAll();
+    if (csv)
+        *csv = saved;
+    const QByteArray shown = pageTableAsCsv(window->pageWidget());
+    if (saved != shown)
+        return fail(QStringLiteral("%1 differs from the table shown.\n-- the file --\n%2\n-- the table --\n%3")
+                        .arg(fileName, QString::fromLocal8Bit(saved), QString::fromLocal8Bit(shown)));
+    return true;
 }
 
 QByteArray pageTableAsCsv(const QWidget *page)

@@ -2,6 +2,7 @@
 
 #include "comm/ConnectResult.h"
 #include "comm/ViewOperation.h"
+#include "window/ViewWindow.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -16,7 +17,6 @@ class RequestWorker;
 class SimulatedMeter;
 class QWidget;
 class TestWorkFolder;
-class ViewWindow;
 
 // Polls the event loop until done() holds or timeoutMs have passed; done()'s last value.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
@@ -25,6 +25,23 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 // writes it: the headers, then each row, every cell followed by a comma. Empty when the
 // page holds no table.
 QByteArray pageTableAsCsv(const QWidget *page);
+
+// A meter window whose save dialog the test answers: the file name the program proposes
+// is kept, exportFileName is the answer (empty: the user cancels). Give one to
+// MeterWindowFixture::start() or openWindow() to save tables with savePageTable().
+class ExportingViewWindow : public ViewWindow
+{
+public:
+    QString exportFileName;
+    QString proposedFileName;
+
+protected:
+    QString askExportFileName(const QString &proposed) override
+    {
+        proposedFileName = proposed;
+        return exportFileName;
+    }
+};
 
 // One meter window connected to the simulated meter, set up as the program does it: the
 // simulator (over Modbus TCP on 127.0.0.1, or over RTU through a pty pair), the request
@@ -52,6 +69,7 @@ public:
         int family = 2;   // 0 VantrelX, 1 VantrelM, 2 OvriDC EV
         QString firmware; // empty: the family's default
         QString serial = QStringLiteral("SIM0000001");
+        QString modelCode; // empty: the family's first catalogue model
         bool rtu = false;  // Modbus RTU through a pty pair, else Modbus TCP
         int comNumber = 7; // RTU: the program opens "COM<n>" (key "Com<n>")
         int baudRate = 115200;
@@ -81,6 +99,21 @@ public:
     bool initializeWindow();
     // Until the window and the worker are idle at the same moment.
     bool waitUntilIdle(int timeoutMs = 20000) const;
+
+    // Opens a page by name as a tree click would, once the previous page is quiet (its
+    // periodic read stopped, window and worker idle), and waits until its first read is
+    // handled and the window idle; with periodic, also until its periodic read runs.
+    bool openPage(const QString &page, bool periodic = true);
+    // Opens a page as a click on its entry in the window's tree treeName ("setting_tree",
+    // "reading_tree") does; true when the window then shows that page.
+    bool openTreePage(const char *treeName, const QString &page) const;
+
+    // Saves the current page's table as a user does: presses the page's "Save" button,
+    // answers the save dialog with fileName in the folder's "Export" folder and waits
+    // until the worker reports the file written. True when the file holds, byte for byte,
+    // the table the page shows (pageTableAsCsv); the file's bytes go to *csv. Needs an
+    // ExportingViewWindow.
+    bool savePageTable(const QString &fileName, QByteArray *csv = nullptr);
 
     SimulatedMeter *sim() const { return m_sim.get(); }
     RequestWorker *worker() const { return m_worker.get(); }

@@ -2,6 +2,7 @@
 
 #include "comm/Translator.h"
 #include "pages/CommonOrganizer.h"
+#include "pages/DataType.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "support/WidgetFitCheck.h"
@@ -86,35 +87,35 @@ QVector<quint16> longWords(int dataType, int count)
                 words[i++] = v;
     };
     switch (dataType) {
-    case 21:
+    case DataType::WordPointWord:
         put({99, 99});
         words.last() = 99;
         break;
-    case 22:
+    case DataType::DottedBytes:
         words.fill(0xFFFF);
         break;
-    case 23:
+    case DataType::FactorDateTime:
         put({0x8000, 0x170C, 0x1C17, 0x3B3B});
         break;
-    case 24:
-    case 25:
-    case 26:
-    case 27:
+    case DataType::WordMonthDayTime:
+    case DataType::WordDate:
+    case DataType::WordTime:
+    case DataType::WordDayTime:
         put({12, 28, 23, 59});
         break;
-    case 29:
-    case 30:
+    case DataType::WordDateTime:
+    case DataType::WordDateTimeSeconds:
         put({2023, 12, 28, 23, 59, 59, 999});
         break;
-    case 31:
-    case 32:
+    case DataType::ByteDateTimeWord:
+    case DataType::ByteDateTime:
         put({0x170C, 0x1C17, 0x3B3B, 999});
         break;
-    case 33:
+    case DataType::WeekdayDateTime:
         put({3, 2023, 12, 28, 23, 59, 59});
         break;
-    case 34:
-    case 35:
+    case DataType::BitField:
+    case DataType::BitFieldSame35:
         words.fill(0x7FFF);
         break;
     default:
@@ -129,9 +130,11 @@ QVector<quint16> longWords(int dataType, int count)
 QVariant longValueOfType(const RegisterMap &registerMap, int id, bool energy)
 {
     const RegisterDefinition def = registerMap.value(id);
-    if (def.dataType == 1)
+    if (def.dataType == DataType::Int32)
         return QVariant(888888);
-    if ((def.dataType >= 2 && def.dataType <= 8) || (def.dataType >= 11 && def.dataType <= 18) || def.count <= 0)
+    const bool number = (def.dataType >= DataType::Int32Tenths && def.dataType <= DataType::Float32Percent)
+        || (def.dataType >= DataType::Int16 && def.dataType <= DataType::Int32FloatThousandths);
+    if (number || def.count <= 0)
         return energy ? QVariant(888888.875f) : QVariant(-8888.875f);
     const QVector<quint16> words = longWords(def.dataType, def.count);
     static Translator translator;

@@ -31,16 +31,6 @@ namespace {
 
 using K = VantrelMV4ModbusDefs;
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &) override { return exportAnswer; }
-};
-
 // Register words as the simulated meter logs written data: upper-case hex,
 // padded with zero words to the given count.
 QString words(std::initializer_list<int> values, int total)
@@ -79,17 +69,15 @@ private slots:
 
 private:
     void connectMeter(bool rtu);
-    bool openPage(const QString &page, bool periodic);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesSince(int from) const;
-    void exportCsv(const QString &fileName, QByteArray *content);
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> meter;
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     int initialMark = 0;
 };
@@ -151,36 +139,11 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
 
     QVERIFY2(meter->connectMeter(), qPrintable(meter->errorText()));
     worker = meter->worker();
-    QVERIFY2(meter->openWindow(new TestedViewWindow), qPrintable(meter->errorText()));
-    window = meter->window<TestedViewWindow>();
+    QVERIFY2(meter->openWindow(new ExportingViewWindow), qPrintable(meter->errorText()));
+    window = meter->window<ExportingViewWindow>();
     QVERIFY(window);
     initialMark = sim->requests().size();
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
-}
-
-// Opens a page as a tree click would, once the previous page is quiet, and
-// waits for its first read to be handled.
-bool TestVantrelM615Cycle::openPage(const QString &page, bool periodic)
-{
-    window->stopPeriodicRead();
-    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
-        return false;
-    meter->clearReports();
-    window->generatePage(page, page == window->currentPageName());
-    if (window->currentPageName() != page) {
-        qWarning() << "not opened:" << page << "current" << window->currentPageName();
-        return false;
-    }
-    if (!waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; },
-                   10000)) {
-        qWarning() << "no read result for" << page << meter->reports();
-        return false;
-    }
-    if (periodic && !waitUntil([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
-        qWarning() << "no periodic read on" << page;
-        return false;
-    }
-    return true;
 }
 
 QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
@@ -191,22 +154,6 @@ QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
             writes << r;
     }
     return writes;
-}
-
-void TestVantrelM615Cycle::exportCsv(const QString &fileName, QByteArray *content)
-{
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
-    QFile::remove(window->exportAnswer);
-    meter->clearReports();
-    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
-    QVERIFY(save && save->isEnabled());
-    save->click();
-    QVERIFY(waitUntil([&]() { return meter->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    *content = file.readAll();
-    QCOMPARE(*content, pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelM615Cycle::workCycle_data()
@@ -268,7 +215,7 @@ void TestVantrelM615Cycle::workCycle()
     // ---- Max/Min: the five blocks from 0x5000, the cells as decoded.
     QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
     int mark = sim->requests().size();
-    QVERIFY(openPage(QStringLiteral("Max/Min"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Max/Min")), qPrintable(meter->errorText()));
     QCOMPARE(requestsSince(mark).mid(0, 5), maxMinBlocks);
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
@@ -284,7 +231,7 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(!window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel")));
     screenshot(prefix + QStringLiteral("max-min"));
     QByteArray csv;
-    exportCsv(prefix + QStringLiteral("max-min.csv"), &csv);
+    QVERIFY2(meter->savePageTable(prefix + QStringLiteral("max-min.csv"), &csv), qPrintable(meter->errorText()));
     const QList<QByteArray> lines = csv.trimmed().split('\n');
     QCOMPARE(lines.size(), 29);
     QCOMPARE(lines.first(), QByteArray("Channel,Maximum,Time Stamp,Minimum,Time Stamp,"));
@@ -293,7 +240,7 @@ void TestVantrelM615Cycle::workCycle()
 
     // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice.
     mark = sim->requests().size();
-    QVERIFY(openPage(QStringLiteral("Independent Wiring Max/Min"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Independent Wiring Max/Min")), qPrintable(meter->errorText()));
     const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
         + QVector<SimRequest>{{3, 0x52E0, 88, {}}, {3, 0x5338, 88, {}}, {3, 0x5390, 88, {}}, {3, 0x53E8, 88, {}},
                               {3, 0x5440, 88, {}}, {3, 0x5498, 88, {}}, {3, 0x54F0, 88, {}}, {3, 0x5498, 88, {}}};
@@ -307,7 +254,7 @@ void TestVantrelM615Cycle::workCycle()
     screenshot(prefix + QStringLiteral("independent-max-min"));
 
     // ---- Custom Read: one write of the 33 registers, then the read-back.
-    QVERIFY(openPage(QStringLiteral("Custom Read"), false));
+    QVERIFY2(meter->openPage(QStringLiteral("Custom Read"), false), qPrintable(meter->errorText()));
     QWidget *page = window->pageWidget();
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("selectBox"))->count(), 15);
     chooseSelectionRows(page, 0, {0}); // FREQ_1S
@@ -330,7 +277,7 @@ void TestVantrelM615Cycle::workCycle()
     screenshot(prefix + QStringLiteral("custom-read"));
 
     // ---- Data Log 1: the first block of 116 registers, then the second of 7.
-    QVERIFY(openPage(QStringLiteral("Data Log 1"), false));
+    QVERIFY2(meter->openPage(QStringLiteral("Data Log 1"), false), qPrintable(meter->errorText()));
     page = window->pageWidget();
     QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
     chooseSelectionRows(page, 3, {0}); // THD_V1_3S
@@ -357,7 +304,7 @@ void TestVantrelM615Cycle::workCycle()
 
     // ---- Data Log 1 Reading: three records under the new field list, and their CSV.
     QVERIFY(sim->setRegisters(0x6102, {0, 3})); // LOG1_USED_RECORD
-    QVERIFY(openPage(QStringLiteral("Data Log 1 Reading"), true));
+    QVERIFY2(meter->openPage(QStringLiteral("Data Log 1 Reading")), qPrintable(meter->errorText()));
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
     QStringList headers;
@@ -385,7 +332,7 @@ void TestVantrelM615Cycle::workCycle()
         QCOMPARE(model->item(r, 3)->text(), QString::number(r / 100.0, 'f', 3));
     }
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
-    exportCsv(prefix + QStringLiteral("data-log-1.csv"), &csv);
+    QVERIFY2(meter->savePageTable(prefix + QStringLiteral("data-log-1.csv"), &csv), qPrintable(meter->errorText()));
     QCOMPARE(csv.trimmed().split('\n').size(), 4);
 }
 

@@ -32,16 +32,6 @@ namespace {
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &) override { return exportAnswer; }
-};
-
 QString hexWords(std::initializer_list<int> words)
 {
     QString text;
@@ -70,10 +60,8 @@ private slots:
 
 private:
     void connectMeter(bool rtu);
-    bool openPage(const QString &page);
     QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
     QVector<SimRequest> writesTo(int from, int address) const;
-    void checkCsvExport(const QString &fileName);
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
@@ -81,7 +69,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     QJsonObject parse;
 };
@@ -127,35 +115,11 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     o.rtu = rtu;
     o.windowSize = QSize(1280, 800);
     fixture.reset(new MeterWindowFixture(*folder, o));
-    const bool started = fixture->start(new TestedViewWindow);
+    const bool started = fixture->start(new ExportingViewWindow);
     sim = fixture->sim();
     worker = fixture->worker();
-    window = fixture->window<TestedViewWindow>();
+    window = fixture->window<ExportingViewWindow>();
     QVERIFY2(started, qPrintable(fixture->errorText()));
-}
-
-// Opens a page by name as a tree click would, once the previous page is quiet, and
-// waits for its first read to be handled.
-bool TestVantrelXReadingCycle::openPage(const QString &page)
-{
-    window->stopPeriodicRead();
-    if (!waitUntil([this]() { return !worker->isAnyTaskBusy() && window->isBusy() == 0; }, 10000))
-        return false;
-    fixture->clearReports();
-    window->generatePage(page, page == window->currentPageName());
-    if (window->currentPageName() != page) {
-        qWarning() << "not opened:" << page << "current" << window->currentPageName();
-        return false;
-    }
-    if (!waitUntil([this]() { return fixture->reports().contains(int(ViewRead) * 100); }, 10000)) {
-        qWarning() << "no read result for" << page << fixture->reports();
-        return false;
-    }
-    if (!waitUntil([this]() { return window->isPeriodicReadRunning(); }, 5000)) {
-        qWarning() << "no periodic read on" << page;
-        return false;
-    }
-    return true;
 }
 
 QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) const
@@ -166,21 +130,6 @@ QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) co
             writes << r;
     }
     return writes;
-}
-
-void TestVantrelXReadingCycle::checkCsvExport(const QString &fileName)
-{
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/") + fileName);
-    QFile::remove(window->exportAnswer);
-    fixture->clearReports();
-    auto *save = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"));
-    QVERIFY(save && save->isEnabled());
-    save->click();
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewSaveExportFile) * 100); }, 10000));
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), pageTableAsCsv(window->pageWidget()));
 }
 
 void TestVantrelXReadingCycle::logCycle_data()
@@ -204,7 +153,7 @@ void TestVantrelXReadingCycle::logCycle()
 
     // ---- Event log: the latest ten records in one window.
     QVERIFY(sim->setRegisters(0x8CFD, {10}));
-    QVERIFY(openPage(QStringLiteral("Event Log")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Event Log")), qPrintable(fixture->errorText()));
     auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
     QVERIFY(combo && readButton);
@@ -236,12 +185,12 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:01")));
     QVERIFY(readButton->isEnabled());
     screenshot(prefix + QStringLiteral("event-log"));
-    checkCsvExport(prefix + QStringLiteral("event-latest.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv")), qPrintable(fixture->errorText()));
 
     // ---- "Read 1000 Records" from record 1 of 35: four windows, the table filling
     // while the slowed windows arrive.
     QVERIFY(sim->setRegisters(0x8CFD, {35}));
-    QVERIFY(openPage(QStringLiteral("Event Log")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Event Log")), qPrintable(fixture->errorText()));
     combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 35; }, 5000));
     combo->setCurrentIndex(2);
@@ -269,11 +218,11 @@ void TestVantrelXReadingCycle::logCycle()
     QCOMPARE(pointerData, (QStringList{hexWords({1, 10}), hexWords({11, 10}), hexWords({21, 10}), hexWords({31, 5})}));
     for (int r = 0; r < 35; ++r)
         QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
-    checkCsvExport(prefix + QStringLiteral("event-1000.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-1000.csv")), qPrintable(fixture->errorText()));
 
     // ---- Dual-source log: twelve records, window after window from record 1.
     QVERIFY(sim->setRegisters(0x6D01, {12}));
-    QVERIFY(openPage(QStringLiteral("Dual Source")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Dual Source")), qPrintable(fixture->errorText()));
     auto *statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
     QVERIFY(statusFrame);
     QVERIFY(waitUntil(
@@ -308,12 +257,12 @@ void TestVantrelXReadingCycle::logCycle()
     }
     QVERIFY(!model->item(0, 2)->text().isEmpty() && !model->item(0, 3)->text().isEmpty());
     screenshot(prefix + QStringLiteral("dual-source"));
-    checkCsvExport(prefix + QStringLiteral("dual.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual.csv")), qPrintable(fixture->errorText()));
 
     // ---- A long dual-source read, slowed down: rows arrive while it runs, and Stop
     // ends it between windows with the rows read so far.
     QVERIFY(sim->setRegisters(0x6D01, {60}));
-    QVERIFY(openPage(QStringLiteral("Dual Source")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Dual Source")), qPrintable(fixture->errorText()));
     statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
     QVERIFY(waitUntil(
         [&]() {
@@ -340,7 +289,7 @@ void TestVantrelXReadingCycle::logCycle()
     const int windowsRead = writesTo(mark, 0x6D00).size();
     QVERIFY2(windowsRead < 12, qPrintable(QString::number(windowsRead)));
     QCOMPARE(window->isBusy(), 0);
-    checkCsvExport(prefix + QStringLiteral("dual-stopped.csv"));
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual-stopped.csv")), qPrintable(fixture->errorText()));
 }
 
 // Opening a page sends exactly its read blocks, in order, with their function codes.
@@ -378,7 +327,7 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
         window->stopPeriodicRead();
         QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
         QVERIFY(sim->clearRequests());
-        QVERIFY2(openPage(page), name);
+        QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
         QVector<SimRequest> expected;
         for (const PageReadInfo &b : organizer->getPageInfo(page).readBlocks)
             expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
@@ -398,7 +347,7 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     for (int n = 1; n <= 16; ++n)
         QVERIFY(sim->setRegisters(0x42AA + 10 * (n - 1),
                                   {quint16(n - 1), quint16(1000 + n)})); // ALARM_n_CHANNEL, ALARM_n_VALUE
-    QVERIFY(openPage(QStringLiteral("Alarm Log")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Alarm Log")), qPrintable(fixture->errorText()));
     auto *alarms = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(alarms);
     QVERIFY(waitUntil([&]() { return alarms->item(0, 2) && !alarms->item(0, 2)->text().isEmpty(); }, 5000));
@@ -418,7 +367,7 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
     QCOMPARE(alarms->item(9, 3)->text(), QStringLiteral("20.200 A"));
     for (const char *name : {"Amplitude/Angle", "Max/Min", "Alarm Log", "Current Month TOU", "Real-Time Metering",
                              "I/O Module 1 Reading"}) {
-        QVERIFY(openPage(QString::fromLatin1(name)));
+        QVERIFY2(fixture->openPage(QString::fromLatin1(name)), qPrintable(fixture->errorText()));
         QTest::qWait(300);
         screenshot(QString::fromLatin1(name).replace('/', '-').replace(' ', '-').toLower());
     }
@@ -453,7 +402,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
         float step;
     };
     for (const Chart &c : {Chart{"Voltage Spectrum", 0, 0.25f}, Chart{"Current Spectrum", 2, 0.1f}}) {
-        QVERIFY(openPage(QString::fromLatin1(c.page)));
+        QVERIFY2(fixture->openPage(QString::fromLatin1(c.page)), qPrintable(fixture->errorText()));
         const QList<BarChartFrame *> charts = window->pageWidget()->findChildren<BarChartFrame *>();
         QCOMPARE(charts.size(), 3);
         BarChartFrame *chart = charts.at(c.chart);
@@ -473,7 +422,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     parts[6] = 3000; // SEQ_POS_IA_R
     parts[7] = 4000; // SEQ_POS_IA_I
     QVERIFY(sim->setRegisters(0x4294, parts));
-    QVERIFY(openPage(QStringLiteral("Sequence Components")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Sequence Components")), qPrintable(fixture->errorText()));
     auto *frame = window->pageWidget()->findChild<PolarChartFrame *>();
     QVERIFY(frame);
     QVERIFY(waitUntil([&]() { return frame->data().size() == 3 && frame->data().at(0).size() == 2; }, 5000));
@@ -495,7 +444,7 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
 
     // Phase angles in tenths of a degree: V BN 240, V CN 120, I A 30, I B 270, I C 150.
     QVERIFY(sim->setRegisters(0x42A0, {2400, 1200, 300, 2700, 1500}));
-    QVERIFY(openPage(QStringLiteral("Phase Angles")));
+    QVERIFY2(fixture->openPage(QStringLiteral("Phase Angles")), qPrintable(fixture->errorText()));
     frame = window->pageWidget()->findChild<PolarChartFrame *>();
     QVERIFY(frame);
     QVERIFY(waitUntil([&]() { return frame->data().size() == 1 && frame->data().at(0).size() == 6; }, 5000));

@@ -34,23 +34,6 @@ namespace {
 
 int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
 
-// The meter window with the save dialog answered by the test.
-class TestedViewWindow : public ViewWindow
-{
-public:
-    QString exportAnswer;
-
-protected:
-    QString askExportFileName(const QString &defaultName) override
-    {
-        proposed = defaultName;
-        return exportAnswer;
-    }
-
-public:
-    QString proposed;
-};
-
 QString boxText(const ViewMsgBox *box)
 {
     const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
@@ -83,7 +66,6 @@ private:
     bool connectWindow(const MeterWindowFixture::Options &options, ConnectResult &result);
     // Takes the short names of what the fixture holds.
     void takeFixture();
-    bool openPage(const char *tree, const QString &text);
     QVector<SimRequest> requestsSince(int from) const;
     void screenshot(const QString &name);
 
@@ -92,7 +74,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
-    TestedViewWindow *window = nullptr;
+    ExportingViewWindow *window = nullptr;
     QTimer answerTimer;
     bool acceptQuestions = true;
 };
@@ -124,7 +106,7 @@ void TestViewWindowCycle::takeFixture()
 {
     sim = fixture->sim();
     worker = fixture->worker();
-    window = fixture->window<TestedViewWindow>();
+    window = fixture->window<ExportingViewWindow>();
 }
 
 void TestViewWindowCycle::screenshot(const QString &name)
@@ -132,19 +114,6 @@ void TestViewWindowCycle::screenshot(const QString &name)
     QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
     window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/meterwindow-") + name
                         + QStringLiteral(".png"));
-}
-
-bool TestViewWindowCycle::openPage(const char *tree, const QString &text)
-{
-    auto *view = window->findChild<QTreeView *>(QString::fromLatin1(tree));
-    if (!view || !view->model())
-        return false;
-    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                      Qt::MatchExactly | Qt::MatchRecursive);
-    if (hits.isEmpty())
-        return false;
-    emit view->clicked(hits.first());
-    return window->currentPageName() == text;
 }
 
 QVector<SimRequest> TestViewWindowCycle::requestsSince(int from) const { return sim->requests().mid(from); }
@@ -176,7 +145,7 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(result.result, 0);
 
     // Wired as the main window wires a meter tab.
-    QVERIFY2(fixture->openWindow(new TestedViewWindow), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->openWindow(new ExportingViewWindow), qPrintable(fixture->errorText()));
     takeFixture();
     QSignalSpy modes(window, &ViewWindow::meterModeSig);
     sim->clearRequests();
@@ -216,11 +185,11 @@ void TestViewWindowCycle::workCycle()
     QVERIFY2(rereads >= 2, qPrintable(QString::number(rereads)));
 
     // A click on the page shown changes nothing.
-    QVERIFY(openPage("reading_tree", QStringLiteral("Real-Time Metering")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Real-Time Metering")));
     QCOMPARE(window->isBusy(), 0);
 
     // A setting edited, updated and read back.
-    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
     QVERIFY(!window->isPeriodicReadRunning());
     QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
     QTest::qWait(300);
@@ -256,7 +225,7 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(status.first().at(1).toString(), QStringLiteral("Nothing Need to Be Updated!"));
 
     // Counters cleared on the reading page; the periodic read starts again.
-    QVERIFY(openPage("reading_tree", QStringLiteral("Real-Time Metering")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Real-Time Metering")));
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     mark = sim->requests().size();
     fixture->clearReports();
@@ -277,7 +246,7 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(!requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
 
     // The meter clock set from a custom time.
-    QVERIFY(openPage("reading_tree", QStringLiteral("System Status")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("System Status")));
     QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("setTimeButton"); }, 5000));
     auto *timeButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("setTimeButton"));
     auto *custom = timeButton->parentWidget()->findChild<QAbstractButton *>();
@@ -293,7 +262,7 @@ void TestViewWindowCycle::workCycle()
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("system-status"));
 
     // Data log 1 read record by record.
-    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Data Log 1 Reading")));
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
     auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
@@ -317,39 +286,21 @@ void TestViewWindowCycle::workCycle()
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("data-log-1"));
 
     // The table saved as CSV, byte for byte.
-    QDir().mkpath(folder->filePath(QStringLiteral("Export")));
-    window->exportAnswer = folder->filePath(QStringLiteral("Export/datalog1.csv"));
-    QFile::remove(window->exportAnswer);
-    fixture->clearReports();
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("saveButton"))->click();
-    QVERIFY(window->proposed.startsWith(AppSetting::instance()->folderPath(ExportFolder)
-                                        + QStringLiteral("E015_77_Data Log 1 Reading_")));
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(700); }, 10000));
-    QByteArray csv;
-    QStringList header;
-    for (int c = 0; c < mainModel->columnCount(); ++c)
-        header << mainModel->headerData(c, Qt::Horizontal).toString() + QLatin1Char(',');
-    csv += header.join(QString()).toLocal8Bit() + '\n';
-    for (int r = 0; r < mainModel->rowCount(); ++r) {
-        for (int c = 0; c < mainModel->columnCount(); ++c)
-            csv += mainModel->item(r, c)->text().toLocal8Bit() + ',';
-        csv += '\n';
-    }
-    QFile file(window->exportAnswer);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), csv);
+    QVERIFY2(fixture->savePageTable(QStringLiteral("datalog1.csv")), qPrintable(fixture->errorText()));
+    QVERIFY(window->proposedFileName.startsWith(AppSetting::instance()->folderPath(ExportFolder)
+                                                + QStringLiteral("E015_77_Data Log 1 Reading_")));
 
     // A long read stopped: the rows shown stay, the page is usable again.
     QVERIFY(sim->setRegisters(0x6102, {0, 100}));
-    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 2 Reading")));
-    QVERIFY(openPage("reading_tree", QStringLiteral("Data Log 1 Reading")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Data Log 2 Reading")));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Data Log 1 Reading")));
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     combo->setCurrentIndex(2);
     auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
     QTimer::singleShot(1800, stopButton, [&]() {
         // A tree click during the read is refused with the read guard.
-        QVERIFY(!openPage("setting_tree", QStringLiteral("General")));
+        QVERIFY(!fixture->openTreePage("setting_tree", QStringLiteral("General")));
         stopButton->click();
     });
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
@@ -361,13 +312,13 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(100) || fixture->reports().contains(101); }, 20000));
     // The stop request never carries over: the next page reads normally.
     fixture->clearReports();
-    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(0); }, 10000));
 
     // A selection page whose read failed never writes its parameter list.
     QVERIFY(sim->exceptionOn(3, 0x6B00));
     fixture->clearReports();
-    QVERIFY(openPage("setting_tree", QStringLiteral("Custom Read")));
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("Custom Read")));
     QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty(); }, 10000));
     QVERIFY(fixture->reports().first() != 0);
     mark = sim->requests().size();
@@ -400,7 +351,7 @@ bool TestViewWindowCycle::connectWindow(const MeterWindowFixture::Options &optio
     o.showWindow = false;
     fixture.reset(new MeterWindowFixture(*folder, o));
     const bool connected = fixture->startMeter() && fixture->connectMeter()
-        && fixture->openWindow(new TestedViewWindow);
+        && fixture->openWindow(new ExportingViewWindow);
     takeFixture();
     if (!connected) {
         qWarning() << fixture->errorText();
@@ -422,7 +373,7 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     QCOMPARE(window->initialize(result), 0);
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     fixture->clearReports();
-    QVERIFY(openPage("setting_tree", QStringLiteral("General")));
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
     QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     QTest::qWait(300);

@@ -89,7 +89,6 @@ private slots:
 
 private:
     bool setValue(const char *key, const QVariant &value);
-    bool openPage(const char *tree, const QString &text);
     // Opens the page and returns every request it sent once its values are in.
     QVector<SimRequest> requestsOfOpening(const char *tree, const QString &text, int expected);
     QTreeView *tree(const char *name) const { return m_window->findChild<QTreeView *>(QString::fromLatin1(name)); }
@@ -157,25 +156,12 @@ bool TestVantrelXPatchReads::setValue(const char *key, const QVariant &value)
         && m_sim->setRegisters(d.address, words);
 }
 
-bool TestVantrelXPatchReads::openPage(const char *treeName, const QString &text)
-{
-    QTreeView *view = tree(treeName);
-    if (!view || !view->model())
-        return false;
-    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                      Qt::MatchExactly | Qt::MatchRecursive);
-    if (hits.isEmpty())
-        return false;
-    emit view->clicked(hits.first());
-    return m_window->currentPageName() == text;
-}
-
 QVector<SimRequest> TestVantrelXPatchReads::requestsOfOpening(const char *treeName, const QString &text, int expected)
 {
     if (!m_fixture->waitUntilIdle(10000))
         return {};
     const int mark = m_sim->requests().size();
-    if (!openPage(treeName, text))
+    if (!m_fixture->openTreePage(treeName, text))
         return {};
     waitUntil([&]() { return m_sim->requests().size() >= mark + expected; }, 10000);
     m_fixture->waitUntilIdle(10000);
@@ -294,7 +280,7 @@ void TestVantrelXPatchReads::readingEntryFollowsTheWiringMode()
     QVERIFY(readWiringState());
     QCOMPARE(wiringEntries(), (QStringList{"Independent Wiring", wiringReading}));
     QCOMPARE(treeEntries(tree("reading_tree")).indexOf(wiringReading), 1);
-    QVERIFY(openPage("reading_tree", "Independent Wiring Max/Min"));
+    QVERIFY(m_fixture->openTreePage("reading_tree", "Independent Wiring Max/Min"));
 
     QVERIFY(setValue("IN_CALIB_FLAG", 0));
     QVERIFY(readWiringState());

@@ -2,34 +2,22 @@
 // setting page from the "Setting" tree sends exactly that page's read blocks,
 // in their order, as the meter's request log records them.
 
-#include "comm/RequestWorker.h"
-#include "config/AppSetting.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QTest::qWait(20);
-    return done();
-}
 
 QString describe(const QVector<SimRequest> &requests)
 {
@@ -90,11 +78,10 @@ private slots:
     void openingAPageReadsItsBlocks();
 
 private:
-    bool openSettingPage(const QString &text);
-
     std::unique_ptr<TestWorkFolder> m_folder;
-    std::unique_ptr<SimulatedMeter> m_sim;
-    std::unique_ptr<RequestWorker> m_worker;
+    std::unique_ptr<MeterWindowFixture> m_meter;
+    // What the fixture holds, by short names.
+    SimulatedMeter *m_sim = nullptr;
     ViewWindow *m_window = nullptr;
     QTimer m_answerTimer;
 };
@@ -116,27 +103,9 @@ void TestVantrelXSettingReads::initTestCase()
 
 void TestVantrelXSettingReads::cleanup()
 {
-    if (m_window) {
-        m_window->stopPeriodicRead();
-        waitFor([this]() { return !m_worker->isAnyTaskBusy(); }, 10000);
-        delete m_window;
-        m_window = nullptr;
-    }
-    m_worker.reset();
-    m_sim.reset();
-}
-
-bool TestVantrelXSettingReads::openSettingPage(const QString &text)
-{
-    auto *view = m_window->findChild<QTreeView *>(QStringLiteral("setting_tree"));
-    if (!view || !view->model())
-        return false;
-    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
-                                                      Qt::MatchExactly | Qt::MatchRecursive);
-    if (hits.isEmpty())
-        return false;
-    emit view->clicked(hits.first());
-    return m_window->currentPageName() == text;
+    m_window = nullptr;
+    m_sim = nullptr;
+    m_meter.reset();
 }
 
 void TestVantrelXSettingReads::openingAPageReadsItsBlocks_data()
@@ -149,51 +118,24 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks_data()
 void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
 {
     QFETCH(QString, firmware);
-    SimulatedMeter::Options options;
+    MeterWindowFixture::Options options;
     options.family = 0;
     options.firmware = firmware;
     options.serial = QStringLiteral("VX00018");
     options.modelCode = QStringLiteral("A111"); // a model that has every setting page
-    m_sim.reset(new SimulatedMeter(options));
-    QVERIFY2(m_sim->start(), qPrintable(m_sim->errorText()));
-
-    IniSetting setting;
-    setting.commonSetting.meterModel = 0;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 1000;
-    setting.modbusCommonSetting.scanRate = 1000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, int(m_sim->tcpPort())};
-    AppSetting::instance()->setLastSetting(setting);
-    m_worker.reset(new RequestWorker);
-    m_worker->connectMeterStart();
-    QCOMPARE(m_worker->meterKeys().size(), 1);
-    const SortString key = m_worker->meterKeys().first();
-    QVERIFY(waitFor([&]() { return !m_worker->isTaskRunning(key); }, 20000));
-    const ConnectResult result = m_worker->connectResult(key);
-    QCOMPARE(result.result, 0);
-
-    // Wired as the main window wires a meter tab, for reads.
-    m_window = new ViewWindow;
-    m_window->prepare();
-    m_window->setObjectName(key + QStringLiteral("_window"));
-    connect(m_window, &ViewWindow::pageReadSig, m_worker.get(), &RequestWorker::modbusPageReadStart);
-    connect(m_worker.get(), &RequestWorker::viewOperationFinished, m_window,
-            [this](ViewOperation op, SortString, int ret) {
-                if (op == ViewRead)
-                    m_window->showReadResult(ret);
-            });
-    m_window->resize(1280, 720);
-    m_window->show();
+    m_meter.reset(new MeterWindowFixture(*m_folder, options));
+    QVERIFY2(m_meter->startMeter() && m_meter->connectMeter() && m_meter->openWindow(),
+             qPrintable(m_meter->errorText()));
+    m_sim = m_meter->sim();
+    m_window = m_meter->window();
     m_sim->clearRequests();
-    QCOMPARE(m_window->initialize(result), 0);
-    QVERIFY(m_window->isInitialized() && m_window->isConnected());
+    QVERIFY2(m_meter->initializeWindow(), qPrintable(m_meter->errorText()));
     CommonOrganizer *organizer = m_window->pageOrganizer();
 
-    // Start-up reads the initial pages in order, "Device Information" and "General" first.
+    // Start-up has read the initial pages in order, "Device Information" and "General" first.
     QVector<SimRequest> initial = settingPageBlocks().value("Device Information");
     for (const PageReadInfo &b : organizer->getPageInfo("General").readBlocks)
         initial << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    QVERIFY(waitFor([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
     QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
 
     const QMap<QString, QVector<SimRequest>> &blocks = settingPageBlocks();
@@ -210,16 +152,16 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
                 QCOMPARE(describe(expected), describe(it.value()));
         }
         // Open some other page first, so that every page is opened afresh.
-        QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
+        QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
         const int mark = m_sim->requests().size();
-        QVERIFY2(openSettingPage(page), qPrintable(page));
-        QVERIFY2(waitFor([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000),
+        QVERIFY2(m_meter->openTreePage("setting_tree", page), qPrintable(page));
+        QVERIFY2(waitUntil([&]() { return m_sim->requests().size() >= mark + expected.size(); }, 10000),
                  qPrintable(page));
-        QVERIFY(waitFor([this]() { return m_window->isBusy() == 0; }, 10000));
+        QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
         QTest::qWait(100);
         QCOMPARE(describe(m_sim->requests().mid(mark)), describe(expected));
         // The page stands with its "Update" button once its values are in.
-        QVERIFY2(waitFor([this]() { return m_window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000),
+        QVERIFY2(waitUntil([this]() { return m_window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000),
                  qPrintable(page));
     }
 }
