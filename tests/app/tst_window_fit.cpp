@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,7 +58,11 @@ QStringList shownFit(QWidget *window)
     return checkWidgetsFit(window);
 }
 
+using BuildFaulty = std::function<void(QWidget *)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(BuildFaulty)
 
 // The start window, the main window's status bar, the device dialogs, the warning and
 // message windows and the firmware-update window, each filled with the longest texts
@@ -82,6 +87,45 @@ class TestWindowFit : public QObject
     }
 
 private slots:
+    // The check itself finds each kind of fault it looks for, on a small window that has it.
+    void checkFindsFaults_data()
+    {
+        QTest::addColumn<BuildFaulty>("build");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("text cut") << BuildFaulty([](QWidget *window) {
+            auto *label = new QLabel(QStringLiteral("Average Phase Voltage"), window);
+            label->setGeometry(5, 5, 40, 20);
+        }) << QStringLiteral("Average Phase Voltage");
+        QTest::newRow("outside its parent") << BuildFaulty([](QWidget *window) {
+            auto *frame = new QWidget(window);
+            frame->setGeometry(0, 0, 100, 40);
+            new QWidget(frame);
+            frame->findChild<QWidget *>()->setGeometry(60, 10, 80, 20);
+        }) << QStringLiteral("lies partly outside its parent");
+        QTest::newRow("squeezed layout") << BuildFaulty([](QWidget *window) {
+            auto *frame = new QWidget(window);
+            frame->setFixedSize(80, 30);
+            auto *layout = new QHBoxLayout(frame);
+            for (const char *name : {"first", "second"}) {
+                auto *box = new QWidget(frame);
+                box->setObjectName(QLatin1String(name));
+                box->setMinimumWidth(50);
+                layout->addWidget(box);
+            }
+        }) << QStringLiteral("overlaps");
+    }
+
+    void checkFindsFaults()
+    {
+        QFETCH(BuildFaulty, build);
+        QFETCH(QString, finding);
+        QWidget window;
+        window.resize(200, 100);
+        build(&window);
+        const QStringList violations = shownFit(&window);
+        QVERIFY2(!violations.filter(finding).isEmpty(), qPrintable(violations.join(QLatin1Char('\n'))));
+    }
+
     void initTestCase()
     {
         applyApplicationStyle();

@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -191,6 +192,32 @@ void checkFont(const QWidget *widget, const QWidget *root, QStringList &out)
                    .arg(pathOf(widget, root), drawn, standIn, requested);
 }
 
+// Widgets and sub-layouts a layout places never overlap unless it squeezes them below
+// their least sizes; one drawn over another hides part of it.
+void checkLayoutOverlaps(const QLayout *layout, const QWidget *root, QStringList &out)
+{
+    struct Placed
+    {
+        QRect rect;
+        QString name;
+    };
+    QVector<Placed> placed;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (QWidget *widget = item->widget()) {
+            if (widget->isVisibleTo(root) && !widget->isWindow() && !widget->size().isEmpty())
+                placed.append({widget->geometry(), pathOf(widget, root)});
+        } else if (QLayout *inner = item->layout()) {
+            if (!inner->isEmpty() && !inner->geometry().isEmpty())
+                placed.append({inner->geometry(), QStringLiteral("layout %1").arg(inner->objectName())});
+        }
+    }
+    for (int a = 0; a < placed.size(); ++a)
+        for (int b = a + 1; b < placed.size(); ++b)
+            if (placed[a].rect.intersects(placed[b].rect))
+                out << QStringLiteral("%1: overlaps %2 in their layout").arg(placed[a].name, placed[b].name);
+}
+
 } // namespace
 
 QStringList checkWidgetsFit(QWidget *root)
@@ -228,6 +255,12 @@ QStringList checkWidgetsFit(QWidget *root)
                        .arg(inParent.height())
                        .arg(parentRect.width())
                        .arg(parentRect.height());
+    }
+    QList<QLayout *> layouts = root->findChildren<QLayout *>();
+    for (const QLayout *layout : qAsConst(layouts)) {
+        const QWidget *owner = layout->parentWidget();
+        if (owner && owner->isVisibleTo(root) && (owner == root || !owner->isWindow()))
+            checkLayoutOverlaps(layout, root, out);
     }
     return out;
 }

@@ -12,7 +12,9 @@ class QWidget;
 // A combo box must fit each of its entries; a line edit the text it displays, input
 // mask included; a word-wrapped label each word and the wrapped lines. Besides, no shown
 // child lies partly outside its parent, which is how a fixed-size frame cuts what its
-// layout cannot fit (scrolled contents inside a scroll area's viewport are exempt). A
+// layout cannot fit (scrolled contents inside a scroll area's viewport are exempt), and
+// no two widgets or sub-layouts of one layout overlap, which is how a layout squeezed
+// below its items' least sizes draws one over the other. A
 // text whose family has a stand-in in the program's fonts (widgets/ProgramFonts.h) must
 // be drawn in it: where frames follow their items, a missing font would otherwise only
 // make the page larger.
