@@ -1,7 +1,9 @@
 #include "widgets/BarChartFrame.h"
 #include "widgets/ChartZoomLevels.h"
+#include "widgets/ProgramFonts.h"
 
 #include <QDir>
+#include <QGraphicsTextItem>
 #include <QPushButton>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -35,6 +37,9 @@ class TestBarChartFrame : public QObject
     Q_OBJECT
 
 private slots:
+    // The charts are measured and drawn in the fonts the program draws them in.
+    void initTestCase() { installProgramFonts(); }
+
     void thirds_data()
     {
         QTest::addColumn<int>("count");
@@ -134,6 +139,33 @@ private slots:
         QCOMPARE(frame.upButton()->minimumSize(), QSize(40, 40));
         QCOMPARE(frame.upButton()->maximumSize(), QSize(40, 40));
         QVERIFY(!frame.chartView()->chart()->legend()->isVisible());
+    }
+
+    // All 62 harmonic orders cannot be labelled in the chart's 700 pixels, so Qt Charts
+    // shortens their labels; each third that "\u2194" shows labels every order whole, as
+    // it does the value axis and the title.
+    void thirdsShowWholeOrders()
+    {
+        QStringList orders;
+        for (int n = 2; n <= 63; ++n)
+            orders << QString::number(n);
+        BarChartFrame frame(QStringLiteral("Harmonic Specturm Volts AN/AB "), orders);
+        frame.setFixedSize(700, 200);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (int third = 0; third < 3; ++third) {
+            frame.switchRange();
+            QCoreApplication::processEvents();
+            QStringList shown;
+            for (QGraphicsItem *item : frame.chartView()->scene()->items()) {
+                const auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+                if (text && text->isVisible() && !text->toPlainText().isEmpty())
+                    shown << text->toPlainText();
+            }
+            QVERIFY2(shown.filter(QStringLiteral("...")).isEmpty() && shown.filter(QChar(0x2026)).isEmpty(),
+                     qPrintable(shown.join(QLatin1Char(' '))));
+            QVERIFY2(shown.contains(frame.chartView()->chart()->title()), qPrintable(shown.join(QLatin1Char(' '))));
+        }
     }
 
     void screenshot()
