@@ -69,7 +69,10 @@ CachedSizeLabel::CachedSizeLabel(const QString &text, QWidget *parent) : QLabel(
 
 bool CachedSizeLabel::shareable() const
 {
-    if (buddy() || movie() || !pixmap(Qt::ReturnByValue).isNull() || !picture(Qt::ReturnByValue).isNull())
+    // A style sheet's box (padding, borders) reaches the measure by ways the look does not
+    // hold.
+    if (testAttribute(Qt::WA_StyleSheet) || buddy() || movie() || !pixmap(Qt::ReturnByValue).isNull()
+        || !picture(Qt::ReturnByValue).isNull())
         return false;
     switch (textFormat()) {
     case Qt::PlainText:

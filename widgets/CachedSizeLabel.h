@@ -7,7 +7,7 @@
 // hints, and a label measures its text anew for each of them (a wrapping caption up to
 // five times). The hints are exactly QLabel's: the first label with a text and look
 // measures it as QLabel does. Only plain texts are shared; a label with a picture, a
-// buddy or rich text measures itself as any QLabel.
+// buddy, rich text or a style sheet measures itself as any QLabel.
 class CachedSizeLabel : public QLabel
 {
 public:

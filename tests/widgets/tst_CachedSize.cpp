@@ -24,6 +24,7 @@ struct LabelSetUp
     int pixelSize = 12;
     bool bold = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    QString sheet{};
 };
 
 void setUp(QLabel &label, const LabelSetUp &s)
@@ -38,6 +39,7 @@ void setUp(QLabel &label, const LabelSetUp &s)
     label.setMargin(s.margin);
     label.setAlignment(s.alignment);
     label.setText(s.text);
+    label.setStyleSheet(s.sheet);
 }
 
 void compareLabels(const QLabel &cached, const QLabel &plain)
@@ -110,6 +112,9 @@ private slots:
         LabelSetUp spaced{QStringLiteral("Basic"), false, 0, 6, 3, 14};
         QTest::newRow("indent and margin") << spaced << QStringLiteral("Demand");
         QTest::newRow("empty") << LabelSetUp{QString()} << QStringLiteral("0");
+        LabelSetUp boxed{QStringLiteral("Status")};
+        boxed.sheet = QStringLiteral("QLabel{padding:7px;border:2px solid red}");
+        QTest::newRow("style sheet with a box") << boxed << QStringLiteral("Setting");
         QTest::newRow("rich text") << LabelSetUp{QStringLiteral("<b>Phase</b> Angles")} << QStringLiteral("<i>A</i>");
     }
 
