@@ -1,25 +1,22 @@
 #include "comm/RequestWorker.h"
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "view/ViewUpdater.h"
 #include "support/SelectionPageActions.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -78,7 +75,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
     int initialMark = 0;
 };
 
@@ -87,14 +84,7 @@ void TestVantrelM615Cycle::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     // Every question is answered with yes, every warning closed.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
 }
 
 void TestVantrelM615Cycle::cleanup()

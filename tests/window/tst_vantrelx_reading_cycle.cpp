@@ -2,22 +2,20 @@
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/BarChartFrame.h"
 #include "widgets/PolarChartFrame.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -70,7 +68,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
     QJsonObject parse;
 };
 
@@ -78,14 +76,7 @@ void TestVantrelXReadingCycle::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
     QFile file(folder->filePath(QStringLiteral("Parse/VantrelXV3/VantrelXV3_Parse.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     parse = QJsonDocument::fromJson(file.readAll()).object();

@@ -6,6 +6,7 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -13,12 +14,10 @@
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -75,8 +74,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
-    bool acceptQuestions = true;
+    MessageBoxAnswerer answerer;
 };
 
 void TestViewWindowCycle::initTestCase()
@@ -84,14 +82,7 @@ void TestViewWindowCycle::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     // Every question the window asks is answered as the test says.
-    connect(&answerTimer, &QTimer::timeout, this, [this]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            acceptQuestions ? box->accept() : box->reject();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
 }
 
 void TestViewWindowCycle::cleanup()
@@ -237,11 +228,11 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(window->isPeriodicReadRunning());
 
     // A cancelled clear writes nothing.
-    acceptQuestions = false;
+    answerer.setAcceptQuestions(false);
     mark = sim->requests().size();
     demandClear = window->pageWidget()->findChild<QWidget *>(QString::number(ovriId("DEMAND_CLEAR")));
     demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
-    acceptQuestions = true;
+    answerer.setAcceptQuestions(true);
     QTest::qWait(300);
     QVERIFY(!requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
 

@@ -10,22 +10,19 @@
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
 #include "widgets/ProgramFonts.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -84,7 +81,7 @@ private:
     RequestWorker *worker = nullptr;
     ViewWindow *window = nullptr;
     QVector<SimRequest> connectRequests; // what the connect and the window's start sent
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
 };
 
 void TestVantrelMWindow::initTestCase()
@@ -92,15 +89,8 @@ void TestVantrelMWindow::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     installProgramFonts(); // the fonts the program draws
-    // The window warns on the real-time pages while independent wiring is on.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+                           // The window warns on the real-time pages while independent wiring is on.
+    answerer.start();
 
     MeterWindowFixture::Options o;
     o.family = 1;

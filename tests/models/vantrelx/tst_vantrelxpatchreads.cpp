@@ -10,18 +10,15 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -100,7 +97,7 @@ private:
     RequestWorker *m_worker = nullptr;
     ViewWindow *m_window = nullptr;
     Meter *m_meter = nullptr;
-    QTimer m_answerTimer;
+    MessageBoxAnswerer m_answerer;
 };
 
 void TestVantrelXPatchReads::initTestCase()
@@ -108,14 +105,7 @@ void TestVantrelXPatchReads::initTestCase()
     m_folder.reset(new TestWorkFolder);
     QVERIFY(m_folder->activate());
     // Any message the window shows (the independent-wiring warning) is acknowledged.
-    connect(&m_answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    m_answerTimer.start(50);
+    m_answerer.start();
 
     MeterWindowFixture::Options options;
     options.family = 0;

@@ -1,6 +1,7 @@
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -9,18 +10,14 @@
 #include "view/ViewUpdater.h"
 #include "support/SelectionPageActions.h"
 #include "widgets/ParaTreeView.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -29,18 +26,6 @@
 using K = VantrelXV3ModbusDefs;
 
 namespace {
-
-// Closes the next modal message box and writes its title and text to seen.
-void closeNextMessageBox(QString *seen)
-{
-    seen->clear();
-    QTimer::singleShot(50, [seen] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *seen = box->windowTitle() + QLatin1Char('|') + box->text();
-            box->accept();
-        }
-    });
-}
 
 void screenshot(QWidget *window, const QString &name)
 {
@@ -84,26 +69,18 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     ViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
 };
 
 void TestVantrelXSelectionPages::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-    // Every question is answered with yes, every warning closed.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
 }
 
 void TestVantrelXSelectionPages::cleanup()
 {
-    answerTimer.stop();
+    answerer.stop();
     fixture.reset();
     sim = nullptr;
     window = nullptr;
@@ -233,7 +210,8 @@ void TestVantrelXSelectionPages::connectMeter()
     MeterWindowFixture::Options o;
     o.family = 0;
     fixture.reset(new MeterWindowFixture(*folder, o));
-    answerTimer.start(50);
+    // Every question is answered with yes, every warning closed.
+    answerer.start();
     const bool started = fixture->start();
     sim = fixture->sim();
     window = fixture->window();

@@ -3,16 +3,13 @@
 // in their order, as the meter's request log records them.
 
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -83,7 +80,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *m_sim = nullptr;
     ViewWindow *m_window = nullptr;
-    QTimer m_answerTimer;
+    MessageBoxAnswerer m_answerer;
 };
 
 void TestVantrelXSettingReads::initTestCase()
@@ -91,14 +88,7 @@ void TestVantrelXSettingReads::initTestCase()
     m_folder.reset(new TestWorkFolder);
     QVERIFY(m_folder->activate());
     // Any message the window shows is acknowledged.
-    connect(&m_answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    m_answerTimer.start(50);
+    m_answerer.start();
 }
 
 void TestVantrelXSettingReads::cleanup()
