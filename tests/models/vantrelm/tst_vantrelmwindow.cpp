@@ -31,22 +31,6 @@
 
 namespace {
 
-QVector<SimRequest> blockRequests(const QVector<PageReadInfo> &blocks)
-{
-    QVector<SimRequest> requests;
-    for (const PageReadInfo &b : blocks)
-        requests << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    return requests;
-}
-
-QString describe(const QVector<SimRequest> &requests)
-{
-    QStringList lines;
-    for (const SimRequest &r : requests)
-        lines << QStringLiteral("fc %1 0x%2/%3").arg(r.functionCode).arg(r.address, 4, 16, QChar('0')).arg(r.count);
-    return lines.join(QStringLiteral(", "));
-}
-
 QStringList treeTitles(const QTreeView *tree)
 {
     QStringList titles;
@@ -148,8 +132,8 @@ void TestVantrelMWindow::initialPagesThenRealTimeMetering()
         expected += blockRequests(organizer->getPageInfo(page).readBlocks);
     expected += blockRequests(organizer->getPageInfo(QStringLiteral("Real-Time Metering")).readBlocks);
     const int start = connectRequests.indexOf(expected.first());
-    QVERIFY2(start >= 1 && start <= 4, qPrintable(describe(connectRequests.mid(0, 6))));
-    QCOMPARE(describe(connectRequests.mid(start, expected.size())), describe(expected));
+    QVERIFY2(start >= 1 && start <= 4, qPrintable(describeRequests(connectRequests.mid(0, 6))));
+    QCOMPARE(describeRequests(connectRequests.mid(start, expected.size())), describeRequests(expected));
     for (const SimRequest &r : connectRequests.mid(0, start + expected.size()))
         QVERIFY2(r.functionCode == 3 || r.functionCode == 1 || r.functionCode == 2, "the start writes nothing");
     QCOMPARE(window->currentPageName(), QStringLiteral("Real-Time Metering"));
@@ -189,9 +173,9 @@ void TestVantrelMWindow::everyPageReadsItsBlocks()
         const QVector<SimRequest> expected = blockRequests(organizer->getPageInfo(page).readBlocks);
         const QVector<SimRequest> sent = sim->requests();
         QVERIFY2(sent.size() >= expected.size() && sent.size() % expected.size() == 0,
-                 qPrintable(page + ": " + describe(sent)));
+                 qPrintable(page + ": " + describeRequests(sent)));
         for (int i = 0; i < sent.size(); ++i)
-            QVERIFY2(sent.at(i) == expected.at(i % expected.size()), qPrintable(page + ": " + describe(sent)));
+            QVERIFY2(sent.at(i) == expected.at(i % expected.size()), qPrintable(page + ": " + describeRequests(sent)));
     }
 }
 

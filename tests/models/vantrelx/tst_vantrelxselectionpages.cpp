@@ -33,14 +33,6 @@ void screenshot(QWidget *window, const QString &name)
     window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
 }
 
-QString words(std::initializer_list<int> values, int total)
-{
-    QString text;
-    for (int v : values)
-        text += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
-    return text + QStringLiteral("0000").repeated(total - int(values.size()));
-}
-
 } // namespace
 
 // The VantrelX selection pages: what a choice composes on "Custom Read", and the
@@ -62,7 +54,6 @@ private slots:
 
 private:
     void connectMeter();
-    QVector<SimRequest> writesSince(int from) const;
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -218,16 +209,6 @@ void TestVantrelXSelectionPages::connectMeter()
     QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
-QVector<SimRequest> TestVantrelXSelectionPages::writesSince(int from) const
-{
-    QVector<SimRequest> writes;
-    for (const SimRequest &r : sim->requests().mid(from)) {
-        if (r.functionCode == 16)
-            writes << r;
-    }
-    return writes;
-}
-
 void TestVantrelXSelectionPages::customReadAgainstMeter()
 {
     connectMeter();
@@ -249,10 +230,10 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 15000));
 
     // One write of the whole table.
-    const QVector<SimRequest> writes = writesSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, QString()}));
-    QCOMPARE(writes.first().data, words({6, 0x3200, 0x4000, 0x4001}, 33));
+    QCOMPARE(writes.first().data, hexWords({6, 0x3200, 0x4000, 0x4001}, 33));
 
     // The page is read anew and shows the choice from the meter.
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
@@ -310,10 +291,10 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 20000));
 
     // The settings block, then the timing block, each in one write.
-    const QVector<SimRequest> writes = writesSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes.at(0), (SimRequest{16, settings, maxSpace + 2, QString()}));
-    QCOMPARE(writes.at(0).data, words({0x0305, 15, 0x4000, 0x4001, 0x405A}, maxSpace + 2));
+    QCOMPARE(writes.at(0).data, hexWords({0x0305, 15, 0x4000, 0x4001, 0x405A}, maxSpace + 2));
     QCOMPARE(writes.at(1), (SimRequest{16, timing, 7, QString()}));
 
     // Read back: the choice comes from the meter, and its captions go to the reading page.
