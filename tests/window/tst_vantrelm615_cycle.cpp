@@ -124,12 +124,7 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
 }
 
-void TestVantrelM615Cycle::workCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestVantrelM615Cycle::workCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelM615Cycle::workCycle()
 {

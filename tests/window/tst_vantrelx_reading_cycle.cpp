@@ -103,12 +103,7 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
-void TestVantrelXReadingCycle::logCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestVantrelXReadingCycle::logCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelXReadingCycle::logCycle()
 {

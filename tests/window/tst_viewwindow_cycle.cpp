@@ -106,12 +106,7 @@ void TestViewWindowCycle::screenshot(const QString &name)
                         + QStringLiteral(".png"));
 }
 
-void TestViewWindowCycle::workCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestViewWindowCycle::workCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestViewWindowCycle::workCycle()
 {
