@@ -27,6 +27,13 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
+void MeterWindowFixture::addTransportRows()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::newRow("tcp") << false;
+    QTest::newRow("rtu") << true;
+}
+
 MeterWindowFixture::MeterWindowFixture(const TestWorkFolder &folder, const Options &options)
     : m_folder(folder), m_options(options)
 {

@@ -79,6 +79,10 @@ public:
         bool showWindow = true; // false: the window stays hidden and keeps its size
     };
 
+    // The rows of a test function run once over each link: a bool column "rtu" (for
+    // Options::rtu), row "tcp" false, row "rtu" true. Called from the function's _data().
+    static void addTransportRows();
+
     MeterWindowFixture(const TestWorkFolder &folder, const Options &options);
     ~MeterWindowFixture();
     MeterWindowFixture(const MeterWindowFixture &) = delete;

@@ -1,5 +1,7 @@
 #include "support/SimulatedMeter.h"
 
+#include "pages/PageReadInfo.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -103,7 +105,7 @@ bool SimulatedMeter::command(const QString &line, int timeoutMs)
     return true;
 }
 
-static QString hexWords(const QVector<quint16> &words)
+static QString commandWords(const QVector<quint16> &words)
 {
     QString s;
     for (quint16 w : words)
@@ -121,7 +123,7 @@ static QString bitText(const QVector<bool> &bits)
 
 bool SimulatedMeter::setRegisters(int address, const QVector<quint16> &words)
 {
-    return command(QStringLiteral("set %1 %2").arg(address).arg(hexWords(words)));
+    return command(QStringLiteral("set %1 %2").arg(address).arg(commandWords(words)));
 }
 
 bool SimulatedMeter::setCoils(int address, const QVector<bool> &bits)
@@ -186,4 +188,51 @@ QVector<SimRequest> SimulatedMeter::requests() const
         result << r;
     }
     return result;
+}
+
+QVector<SimRequest> SimulatedMeter::requestsSince(int mark) const { return requests().mid(mark); }
+
+QVector<SimRequest> SimulatedMeter::writesSince(int mark, int address) const
+{
+    QVector<SimRequest> writes;
+    for (const SimRequest &r : requestsSince(mark)) {
+        if (r.functionCode == 16 && (address < 0 || r.address == address))
+            writes << r;
+    }
+    return writes;
+}
+
+QString hexWords(std::initializer_list<int> words, int total)
+{
+    QString text;
+    for (int w : words)
+        text += QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
+    return text + QStringLiteral("0000").repeated(qMax(0, total - int(words.size())));
+}
+
+QVector<SimRequest> blockRequests(const QVector<PageReadInfo> &blocks)
+{
+    QVector<SimRequest> requests;
+    for (const PageReadInfo &b : blocks)
+        requests << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+    return requests;
+}
+
+QVector<SimRequest> holdingReads(std::initializer_list<QPair<int, int>> blocks)
+{
+    QVector<SimRequest> requests;
+    for (const QPair<int, int> &b : blocks)
+        requests << SimRequest{3, b.first, b.second, QString()};
+    return requests;
+}
+
+QString describeRequests(const QVector<SimRequest> &requests)
+{
+    QStringList parts;
+    for (const SimRequest &r : requests)
+        parts << QStringLiteral("fc%1 0x%2/%3")
+                     .arg(r.functionCode)
+                     .arg(QString::number(r.address, 16).toUpper().rightJustified(4, QLatin1Char('0')))
+                     .arg(r.count);
+    return parts.join(QStringLiteral("; "));
 }

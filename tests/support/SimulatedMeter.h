@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPair>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVector>
+
+#include <initializer_list>
 
 // One request the simulated meter received, as its request log records it.
 struct SimRequest
@@ -19,6 +22,19 @@ struct SimRequest
         return functionCode == o.functionCode && address == o.address && count == o.count;
     }
 };
+
+struct PageReadInfo;
+
+// Register words as the request log records written data: upper-case hex, four digits
+// a word, padded with zero words up to total words.
+QString hexWords(std::initializer_list<int> words, int total = 0);
+// The reads a page's read blocks send, in their order.
+QVector<SimRequest> blockRequests(const QVector<PageReadInfo> &blocks);
+// Holding-register reads (function 3), one for each {address, count}.
+QVector<SimRequest> holdingReads(std::initializer_list<QPair<int, int>> blocks);
+// The requests on one line, "fc3 0x1100/119; fc16 0x6B00/33", so that a comparison of
+// two lists shows where they part.
+QString describeRequests(const QVector<SimRequest> &requests);
 
 // Launches the simulated meter program (quorvane2-sim) as a child process and talks
 // to it: ready detection, register set-up, faults and the request log.
@@ -73,6 +89,11 @@ public:
     // Every request since the start or the last clearRequests(), in arrival order.
     QVector<SimRequest> requests() const;
     bool clearRequests();
+    // The requests that arrived after a mark taken as requests().size().
+    QVector<SimRequest> requestsSince(int mark) const;
+    // The register writes (function 16) among requestsSince(mark); with an address, only
+    // those to that start address.
+    QVector<SimRequest> writesSince(int mark, int address = -1) const;
 
     // Sends one command line and waits for its answer.
     bool command(const QString &line, int timeoutMs = 5000);

@@ -1,5 +1,6 @@
 #include "models/ovridcev/OvriDCEVModbusDefs.h"
 #include "models/ovridcev/OvriDCEVOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/TestWorkFolder.h"
 #include "pages/PageKind.h"
 #include "templates/ReadingDataLogTemplate.h"
@@ -13,18 +14,15 @@
 #include "widgets/ParaTreeView.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSpinBox>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -33,18 +31,6 @@ using K = OvriDCEVModbusDefs;
 using Values = QMap<int, QVariant>;
 
 namespace {
-
-// Closes the next modal message box and writes its title and text to seen.
-void closeNextMessageBox(QString *seen)
-{
-    seen->clear();
-    QTimer::singleShot(50, [seen] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *seen = box->windowTitle() + "|" + box->text();
-            box->accept();
-        }
-    });
-}
 
 QStringList capturedMessages;
 

@@ -68,10 +68,8 @@ void TestMeterWindowFamilies::initialPagesRead()
     QVERIFY(!pages.isEmpty());
     pages << QStringLiteral("Real-Time Metering");
     QVector<SimRequest> expected;
-    for (const QString &page : pages) {
-        for (const PageReadInfo &b : window->pageOrganizer()->getPageInfo(page).readBlocks)
-            expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    }
+    for (const QString &page : pages)
+        expected += blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
     QVERIFY(waitUntil([&]() { return fixture.sim()->requests().size() >= expected.size(); }, 10000));
     QCOMPARE(fixture.sim()->requests().mid(0, expected.size()), expected);
     QVERIFY(fixture.reports().contains(MeterWindowFixture::report(ViewRead)));

@@ -1,25 +1,22 @@
 #include "comm/RequestWorker.h"
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "view/ViewUpdater.h"
 #include "support/SelectionPageActions.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -30,16 +27,6 @@
 namespace {
 
 using K = VantrelMV4ModbusDefs;
-
-// Register words as the simulated meter logs written data: upper-case hex,
-// padded with zero words to the given count.
-QString words(std::initializer_list<int> values, int total)
-{
-    QString text;
-    for (int v : values)
-        text += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
-    return text + QStringLiteral("0000").repeated(total - int(values.size()));
-}
 
 QVector<quint16> floatWords(float value)
 {
@@ -69,8 +56,6 @@ private slots:
 
 private:
     void connectMeter(bool rtu);
-    QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
-    QVector<SimRequest> writesSince(int from) const;
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
@@ -78,7 +63,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
     int initialMark = 0;
 };
 
@@ -87,14 +72,7 @@ void TestVantrelM615Cycle::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     // Every question is answered with yes, every warning closed.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
 }
 
 void TestVantrelM615Cycle::cleanup()
@@ -146,22 +124,7 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
 }
 
-QVector<SimRequest> TestVantrelM615Cycle::writesSince(int from) const
-{
-    QVector<SimRequest> writes;
-    for (const SimRequest &r : requestsSince(from)) {
-        if (r.functionCode == 16)
-            writes << r;
-    }
-    return writes;
-}
-
-void TestVantrelM615Cycle::workCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestVantrelM615Cycle::workCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelM615Cycle::workCycle()
 {
@@ -192,7 +155,7 @@ void TestVantrelM615Cycle::workCycle()
     QCOMPARE(wiringPages,
              (QStringList{"Independent Wiring System", "Independent Wiring Real-Time", "Independent Wiring Demand",
                           "Independent Wiring Energy", "Independent Wiring Max/Min"}));
-    const QVector<SimRequest> initial = requestsSince(initialMark);
+    const QVector<SimRequest> initial = sim->requestsSince(initialMark);
     int at = -1;
     for (const SimRequest &block :
          {SimRequest{3, 0x1100, 119, {}}, SimRequest{3, 0x11B2, 8, {}}, SimRequest{3, 0x11C0, 119, {}},
@@ -216,7 +179,7 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
     int mark = sim->requests().size();
     QVERIFY2(meter->openPage(QStringLiteral("Max/Min")), qPrintable(meter->errorText()));
-    QCOMPARE(requestsSince(mark).mid(0, 5), maxMinBlocks);
+    QCOMPARE(sim->requestsSince(mark).mid(0, 5), maxMinBlocks);
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
     QCOMPARE(model->rowCount(), 28);
@@ -244,7 +207,7 @@ void TestVantrelM615Cycle::workCycle()
     const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
         + QVector<SimRequest>{{3, 0x52E0, 88, {}}, {3, 0x5338, 88, {}}, {3, 0x5390, 88, {}}, {3, 0x53E8, 88, {}},
                               {3, 0x5440, 88, {}}, {3, 0x5498, 88, {}}, {3, 0x54F0, 88, {}}, {3, 0x5498, 88, {}}};
-    QCOMPARE(requestsSince(mark).mid(0, 14), wiringBlocks);
+    QCOMPARE(sim->requestsSince(mark).mid(0, 14), wiringBlocks);
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QCOMPARE(model->rowCount(), 62);
     QCOMPARE(model->item(61, 0)->text(), QStringLiteral("Input Channel 4 Current THD"));
@@ -263,11 +226,11 @@ void TestVantrelM615Cycle::workCycle()
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
     QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 15000));
-    QVector<SimRequest> since = requestsSince(mark);
-    QVector<SimRequest> writes = writesSince(mark);
+    QVector<SimRequest> since = sim->requestsSince(mark);
+    QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, {}}));
-    QCOMPARE(writes.first().data, words({6, 0x4000, 0x4001, 0x405A}, 33));
+    QCOMPARE(writes.first().data, hexWords({6, 0x4000, 0x4001, 0x405A}, 33));
     QCOMPARE(since.at(since.indexOf(writes.first()) + 1), (SimRequest{3, 0x6B00, 33, {}}));
     QVERIFY(
         waitUntil([this]() { return meter->reports().contains(int(ViewRead) * 100) && window->isBusy() == 0; }, 10000));
@@ -285,11 +248,11 @@ void TestVantrelM615Cycle::workCycle()
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
     QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 20000));
-    since = requestsSince(mark);
-    writes = writesSince(mark);
+    since = sim->requestsSince(mark);
+    writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes.at(0), (SimRequest{16, 0x1100, 116, {}}));
-    QCOMPARE(writes.at(0).data, words({0x030A, 15, 0x4000, 0x4001, 0x405A}, 116));
+    QCOMPARE(writes.at(0).data, hexWords({0x030A, 15, 0x4000, 0x4001, 0x405A}, 116));
     QCOMPARE(writes.at(1), (SimRequest{16, 0x11B2, 7, {}}));
     QCOMPARE(since.at(since.indexOf(writes.at(0)) + 1), (SimRequest{3, 0x1100, 116, {}}));
     QCOMPARE(since.at(since.indexOf(writes.at(1)) + 1), (SimRequest{3, 0x11B2, 7, {}}));
@@ -317,8 +280,8 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(waitUntil([&]() { return model->rowCount() == 3; }, 10000));
     QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
     // Each record: its number into the pointer, then the record window.
-    since = requestsSince(mark);
-    writes = writesSince(mark);
+    since = sim->requestsSince(mark);
+    writes = sim->writesSince(mark);
     QVERIFY(!writes.isEmpty());
     for (const SimRequest &w : writes)
         QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);

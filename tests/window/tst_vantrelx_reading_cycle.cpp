@@ -2,22 +2,20 @@
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "widgets/BarChartFrame.h"
 #include "widgets/PolarChartFrame.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QBarSet>
 #include <QComboBox>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
@@ -31,14 +29,6 @@
 namespace {
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
-
-QString hexWords(std::initializer_list<int> words)
-{
-    QString text;
-    for (int w : words)
-        text += QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper();
-    return text;
-}
 
 } // namespace
 
@@ -60,8 +50,6 @@ private slots:
 
 private:
     void connectMeter(bool rtu);
-    QVector<SimRequest> requestsSince(int from) const { return sim->requests().mid(from); }
-    QVector<SimRequest> writesTo(int from, int address) const;
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
@@ -70,7 +58,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
     QJsonObject parse;
 };
 
@@ -78,14 +66,7 @@ void TestVantrelXReadingCycle::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
     QFile file(folder->filePath(QStringLiteral("Parse/VantrelXV3/VantrelXV3_Parse.json")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     parse = QJsonDocument::fromJson(file.readAll()).object();
@@ -122,22 +103,7 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
-QVector<SimRequest> TestVantrelXReadingCycle::writesTo(int from, int address) const
-{
-    QVector<SimRequest> writes;
-    for (const SimRequest &r : requestsSince(from)) {
-        if (r.functionCode == 16 && r.address == address)
-            writes << r;
-    }
-    return writes;
-}
-
-void TestVantrelXReadingCycle::logCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestVantrelXReadingCycle::logCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelXReadingCycle::logCycle()
 {
@@ -167,11 +133,11 @@ void TestVantrelXReadingCycle::logCycle()
     auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
     QCOMPARE(model->rowCount(), 10);
-    QVector<SimRequest> pointers = writesTo(mark, 0x8CFE);
+    QVector<SimRequest> pointers = sim->writesSince(mark, 0x8CFE);
     QCOMPARE(pointers.size(), 1);
     QCOMPARE(pointers.first().count, 2);
     QCOMPARE(pointers.first().data, hexWords({1, 10}));
-    QVERIFY(requestsSince(mark).contains(SimRequest{3, 0x8D00, 80, QString()}));
+    QVERIFY(sim->requestsSince(mark).contains(SimRequest{3, 0x8D00, 80, QString()}));
     for (int r = 0; r < 10; ++r) {
         const int n = r + 1;
         QCOMPARE(model->item(r, 0)->text(), QString::number(n));
@@ -211,7 +177,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(sim->clearFaults());
     QCOMPARE(model->rowCount(), 35);
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size()))); // 0, some, all
-    pointers = writesTo(mark, 0x8CFE);
+    pointers = sim->writesSince(mark, 0x8CFE);
     QStringList pointerData;
     for (const SimRequest &r : pointers)
         pointerData << r.data;
@@ -236,13 +202,13 @@ void TestVantrelXReadingCycle::logCycle()
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QCOMPARE(model->rowCount(), 12);
     pointerData.clear();
-    for (const SimRequest &r : writesTo(mark, 0x6D00)) {
+    for (const SimRequest &r : sim->writesSince(mark, 0x6D00)) {
         QCOMPARE(r.count, 1);
         pointerData << r.data;
     }
     QCOMPARE(pointerData, (QStringList{hexWords({1}), hexWords({6}), hexWords({11})}));
     // Every pointer write is followed by a read of the record window.
-    const QVector<SimRequest> since = requestsSince(mark);
+    const QVector<SimRequest> since = sim->requestsSince(mark);
     for (int i = 0; i < since.size(); ++i) {
         if (since.at(i).functionCode == 16 && since.at(i).address == 0x6D00) {
             QVERIFY(i + 1 < since.size());
@@ -286,7 +252,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
     const int shown = model->rowCount();
     QVERIFY2(shown > 0 && shown < 60, qPrintable(QString::number(shown)));
-    const int windowsRead = writesTo(mark, 0x6D00).size();
+    const int windowsRead = sim->writesSince(mark, 0x6D00).size();
     QVERIFY2(windowsRead < 12, qPrintable(QString::number(windowsRead)));
     QCOMPARE(window->isBusy(), 0);
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual-stopped.csv")), qPrintable(fixture->errorText()));
@@ -328,9 +294,7 @@ void TestVantrelXReadingCycle::pagesSendTheirReadBlocks()
         QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
         QVERIFY(sim->clearRequests());
         QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
-        QVector<SimRequest> expected;
-        for (const PageReadInfo &b : organizer->getPageInfo(page).readBlocks)
-            expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+        const QVector<SimRequest> expected = blockRequests(organizer->getPageInfo(page).readBlocks);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(sim->requests().mid(0, expected.size()), expected);
         for (const SimRequest &r : sim->requests().mid(0, expected.size()))

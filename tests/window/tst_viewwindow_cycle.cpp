@@ -6,6 +6,7 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -13,12 +14,10 @@
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -66,7 +65,6 @@ private:
     bool connectWindow(const MeterWindowFixture::Options &options, ConnectResult &result);
     // Takes the short names of what the fixture holds.
     void takeFixture();
-    QVector<SimRequest> requestsSince(int from) const;
     void screenshot(const QString &name);
 
     std::unique_ptr<TestWorkFolder> folder;
@@ -75,8 +73,7 @@ private:
     SimulatedMeter *sim = nullptr;
     RequestWorker *worker = nullptr;
     ExportingViewWindow *window = nullptr;
-    QTimer answerTimer;
-    bool acceptQuestions = true;
+    MessageBoxAnswerer answerer;
 };
 
 void TestViewWindowCycle::initTestCase()
@@ -84,14 +81,7 @@ void TestViewWindowCycle::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     // Every question the window asks is answered as the test says.
-    connect(&answerTimer, &QTimer::timeout, this, [this]() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            acceptQuestions ? box->accept() : box->reject();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+    answerer.start();
 }
 
 void TestViewWindowCycle::cleanup()
@@ -116,14 +106,7 @@ void TestViewWindowCycle::screenshot(const QString &name)
                         + QStringLiteral(".png"));
 }
 
-QVector<SimRequest> TestViewWindowCycle::requestsSince(int from) const { return sim->requests().mid(from); }
-
-void TestViewWindowCycle::workCycle_data()
-{
-    QTest::addColumn<bool>("rtu");
-    QTest::newRow("tcp") << false;
-    QTest::newRow("rtu") << true;
-}
+void TestViewWindowCycle::workCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestViewWindowCycle::workCycle()
 {
@@ -158,10 +141,8 @@ void TestViewWindowCycle::workCycle()
     CommonOrganizer *organizer = window->pageOrganizer();
     QVector<SimRequest> expected;
     for (const char *page : {"Device Information", "General", "Data Log 1", "Data Log 2", "Data Log 3", "Data Log 4",
-                             "Real-Time Metering"}) {
-        for (const PageReadInfo &b : organizer->getPageInfo(QString::fromLatin1(page)).readBlocks)
-            expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    }
+                             "Real-Time Metering"})
+        expected += blockRequests(organizer->getPageInfo(QString::fromLatin1(page)).readBlocks);
     QVERIFY(waitUntil([&]() { return sim->requests().size() >= expected.size(); }, 10000));
     QCOMPARE(sim->requests().mid(0, expected.size()), expected);
     auto *readingTree = window->findChild<QTreeView *>(QStringLiteral("reading_tree"));
@@ -179,9 +160,7 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     const int before = sim->requests().size();
     QTest::qWait(2600);
-    int rereads = 0;
-    for (const SimRequest &r : requestsSince(before))
-        rereads += (r.functionCode == 3 && r.address == 0x3000 && r.count == 32) ? 1 : 0;
+    const int rereads = sim->requestsSince(before).count(SimRequest{3, 0x3000, 32, QString()});
     QVERIFY2(rereads >= 2, qPrintable(QString::number(rereads)));
 
     // A click on the page shown changes nothing.
@@ -206,10 +185,10 @@ void TestViewWindowCycle::workCycle()
     window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(400); }, 10000));
     const SimRequest write{16, 0x1022, 1, QString()};
-    QVERIFY(requestsSince(mark).contains(write));
-    for (const SimRequest &r : requestsSince(mark)) {
+    QVERIFY(sim->requestsSince(mark).contains(write));
+    for (const SimRequest &r : sim->requestsSince(mark)) {
         if (r == write)
-            QCOMPARE(r.data, QStringLiteral("%1").arg(newValue, 4, 16, QLatin1Char('0')).toUpper());
+            QCOMPARE(r.data, hexWords({newValue}));
     }
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
     container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
@@ -233,17 +212,17 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(demandClear);
     demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(500); }, 10000));
-    QVERIFY(requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
+    QVERIFY(sim->requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
     QVERIFY(window->isPeriodicReadRunning());
 
     // A cancelled clear writes nothing.
-    acceptQuestions = false;
+    answerer.setAcceptQuestions(false);
     mark = sim->requests().size();
     demandClear = window->pageWidget()->findChild<QWidget *>(QString::number(ovriId("DEMAND_CLEAR")));
     demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
-    acceptQuestions = true;
+    answerer.setAcceptQuestions(true);
     QTest::qWait(300);
-    QVERIFY(!requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
+    QVERIFY(!sim->requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
 
     // The meter clock set from a custom time.
     QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("System Status")));
@@ -255,10 +234,7 @@ void TestViewWindowCycle::workCycle()
     fixture->clearReports();
     timeButton->click();
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(600); }, 10000));
-    bool clockWritten = false;
-    for (const SimRequest &r : requestsSince(mark))
-        clockWritten = clockWritten || (r.functionCode == 16 && r.address == 0x103F && r.count == 7);
-    QVERIFY(clockWritten);
+    QVERIFY(sim->requestsSince(mark).contains(SimRequest{16, 0x103F, 7, QString()}));
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("system-status"));
 
     // Data log 1 read record by record.
@@ -277,10 +253,7 @@ void TestViewWindowCycle::workCycle()
     for (int r = 0; r < 8; ++r)
         QCOMPARE(mainModel->item(r, 0)->text(), QString::number(r + 1));
     QCOMPARE(mainModel->item(2, 1)->text(), QStringLiteral("2023-07-18 00:02:00"));
-    int pointerWrites = 0;
-    for (const SimRequest &r : requestsSince(mark))
-        pointerWrites += (r.functionCode == 16 && r.address == 0x6000 && r.count == 4) ? 1 : 0;
-    QCOMPARE(pointerWrites, 8);
+    QCOMPARE(sim->requestsSince(mark).count(SimRequest{16, 0x6000, 4, QString()}), 8);
     QVERIFY(readButton->isEnabled());
     QCOMPARE(window->isBusy(), 0);
     screenshot(QString::fromLatin1(rtu ? "rtu-" : "tcp-") + QStringLiteral("data-log-1"));
@@ -327,7 +300,7 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(refused.count(), 1);
     QCOMPARE(refused.first().at(1).toString(), QString::fromLatin1(ViewWindow::notReadText));
     QTest::qWait(300);
-    for (const SimRequest &r : requestsSince(mark))
+    for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY(r.functionCode != 16);
     QVERIFY(sim->clearFaults());
 }
@@ -397,7 +370,7 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     QCOMPARE(status.first().at(1).toString(), refusal);
     QCOMPARE(boxText(window->messageBox()), refusal);
     QTest::qWait(500);
-    for (const SimRequest &r : requestsSince(mark))
+    for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     // The entry stays for correcting, the button can be pressed again.
     QCOMPARE(edit->text(), QStringLiteral("70000"));
@@ -409,7 +382,7 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     emit window->pageUpdateSig(window->key(), {ModbusValuePair(port, 70000)});
     QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty(); }, 10000));
     QVERIFY(fixture->reports().first() != 400);
-    for (const SimRequest &r : requestsSince(mark))
+    for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QVERIFY(sim->requests().contains(SimRequest{3, 0x1011, 1, QString()}));
 }

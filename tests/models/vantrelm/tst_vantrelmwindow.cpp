@@ -10,22 +10,19 @@
 #include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
 #include "widgets/ProgramFonts.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -33,22 +30,6 @@
 #include <memory>
 
 namespace {
-
-QVector<SimRequest> blockRequests(const QVector<PageReadInfo> &blocks)
-{
-    QVector<SimRequest> requests;
-    for (const PageReadInfo &b : blocks)
-        requests << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    return requests;
-}
-
-QString describe(const QVector<SimRequest> &requests)
-{
-    QStringList lines;
-    for (const SimRequest &r : requests)
-        lines << QStringLiteral("fc %1 0x%2/%3").arg(r.functionCode).arg(r.address, 4, 16, QChar('0')).arg(r.count);
-    return lines.join(QStringLiteral(", "));
-}
 
 QStringList treeTitles(const QTreeView *tree)
 {
@@ -84,7 +65,7 @@ private:
     RequestWorker *worker = nullptr;
     ViewWindow *window = nullptr;
     QVector<SimRequest> connectRequests; // what the connect and the window's start sent
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
 };
 
 void TestVantrelMWindow::initTestCase()
@@ -92,15 +73,8 @@ void TestVantrelMWindow::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     installProgramFonts(); // the fonts the program draws
-    // The window warns on the real-time pages while independent wiring is on.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    answerTimer.start(50);
+                           // The window warns on the real-time pages while independent wiring is on.
+    answerer.start();
 
     MeterWindowFixture::Options o;
     o.family = 1;
@@ -158,8 +132,8 @@ void TestVantrelMWindow::initialPagesThenRealTimeMetering()
         expected += blockRequests(organizer->getPageInfo(page).readBlocks);
     expected += blockRequests(organizer->getPageInfo(QStringLiteral("Real-Time Metering")).readBlocks);
     const int start = connectRequests.indexOf(expected.first());
-    QVERIFY2(start >= 1 && start <= 4, qPrintable(describe(connectRequests.mid(0, 6))));
-    QCOMPARE(describe(connectRequests.mid(start, expected.size())), describe(expected));
+    QVERIFY2(start >= 1 && start <= 4, qPrintable(describeRequests(connectRequests.mid(0, 6))));
+    QCOMPARE(describeRequests(connectRequests.mid(start, expected.size())), describeRequests(expected));
     for (const SimRequest &r : connectRequests.mid(0, start + expected.size()))
         QVERIFY2(r.functionCode == 3 || r.functionCode == 1 || r.functionCode == 2, "the start writes nothing");
     QCOMPARE(window->currentPageName(), QStringLiteral("Real-Time Metering"));
@@ -199,9 +173,9 @@ void TestVantrelMWindow::everyPageReadsItsBlocks()
         const QVector<SimRequest> expected = blockRequests(organizer->getPageInfo(page).readBlocks);
         const QVector<SimRequest> sent = sim->requests();
         QVERIFY2(sent.size() >= expected.size() && sent.size() % expected.size() == 0,
-                 qPrintable(page + ": " + describe(sent)));
+                 qPrintable(page + ": " + describeRequests(sent)));
         for (int i = 0; i < sent.size(); ++i)
-            QVERIFY2(sent.at(i) == expected.at(i % expected.size()), qPrintable(page + ": " + describe(sent)));
+            QVERIFY2(sent.at(i) == expected.at(i % expected.size()), qPrintable(page + ": " + describeRequests(sent)));
     }
 }
 

@@ -10,18 +10,15 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -29,25 +26,6 @@
 #include <memory>
 
 namespace {
-
-QString describe(const QVector<SimRequest> &requests)
-{
-    QStringList parts;
-    for (const SimRequest &r : requests)
-        parts << QStringLiteral("fc%1 0x%2/%3")
-                     .arg(r.functionCode)
-                     .arg(QString::number(r.address, 16).toUpper().rightJustified(4, QLatin1Char('0')))
-                     .arg(r.count);
-    return parts.join(QStringLiteral("; "));
-}
-
-QVector<SimRequest> holding(std::initializer_list<QPair<int, int>> blocks)
-{
-    QVector<SimRequest> result;
-    for (const QPair<int, int> &b : blocks)
-        result << SimRequest{3, b.first, b.second, QString()};
-    return result;
-}
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
@@ -100,7 +78,7 @@ private:
     RequestWorker *m_worker = nullptr;
     ViewWindow *m_window = nullptr;
     Meter *m_meter = nullptr;
-    QTimer m_answerTimer;
+    MessageBoxAnswerer m_answerer;
 };
 
 void TestVantrelXPatchReads::initTestCase()
@@ -108,14 +86,7 @@ void TestVantrelXPatchReads::initTestCase()
     m_folder.reset(new TestWorkFolder);
     QVERIFY(m_folder->activate());
     // Any message the window shows (the independent-wiring warning) is acknowledged.
-    connect(&m_answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    m_answerTimer.start(50);
+    m_answerer.start();
 
     MeterWindowFixture::Options options;
     options.family = 0;
@@ -166,7 +137,7 @@ QVector<SimRequest> TestVantrelXPatchReads::requestsOfOpening(const char *treeNa
     waitUntil([&]() { return m_sim->requests().size() >= mark + expected; }, 10000);
     m_fixture->waitUntilIdle(10000);
     QTest::qWait(200); // a request beyond the expected ones would show here
-    return m_sim->requests().mid(mark);
+    return m_sim->requestsSince(mark);
 }
 
 void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
@@ -177,13 +148,13 @@ void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
     // "Device Information", "General" with the phase selection block of "6.08",
     // "Independent Wiring" of "6.13", then the four data-log setting pages.
     const QVector<SimRequest> initial =
-        holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})
-        + holding({{0x0FFD, 62}, {0x10F4, 4}, {0x1680, 6}})
-        + holding({{0x142F, 1}, {0x1009, 1}, {0x1022, 2}, {0x1430, 9}, {0x1439, 1}})
-        + holding({{0x1100, 119}, {0x11B2, 8}, {0x11C0, 119}, {0x1272, 8}, {0x1280, 119}, {0x1332, 8}})
-        + holding({{0x1500, 119}, {0x15B2, 8}});
+        holdingReads({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})
+        + holdingReads({{0x0FFD, 62}, {0x10F4, 4}, {0x1680, 6}})
+        + holdingReads({{0x142F, 1}, {0x1009, 1}, {0x1022, 2}, {0x1430, 9}, {0x1439, 1}})
+        + holdingReads({{0x1100, 119}, {0x11B2, 8}, {0x11C0, 119}, {0x1272, 8}, {0x1280, 119}, {0x1332, 8}})
+        + holdingReads({{0x1500, 119}, {0x15B2, 8}});
     QVERIFY(waitUntil([&]() { return m_sim->requests().size() >= initial.size(); }, 10000));
-    QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
+    QCOMPARE(describeRequests(m_sim->requests().mid(0, initial.size())), describeRequests(initial));
     QCOMPARE(m_window->currentPageName(), QStringLiteral("Real-Time Metering"));
 
     // The values of those pages reached the meter: the phase selection of
@@ -199,9 +170,10 @@ void TestVantrelXPatchReads::initialPagesAreReadAtConnect()
 
 void TestVantrelXPatchReads::maxMinReadsItsRecordBlocks()
 {
-    const QVector<SimRequest> expected = holding(
+    const QVector<SimRequest> expected = holdingReads(
         {{0x5000, 88}, {0x5058, 88}, {0x50B0, 88}, {0x5108, 88}, {0x5160, 72}});
-    QCOMPARE(describe(requestsOfOpening("reading_tree", "Max/Min", expected.size())), describe(expected));
+    QCOMPARE(describeRequests(requestsOfOpening("reading_tree", "Max/Min", expected.size())),
+             describeRequests(expected));
 
     // The record is shown as read, without primary-ratio scaling.
     auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
@@ -214,21 +186,21 @@ void TestVantrelXPatchReads::maxMinReadsItsRecordBlocks()
 
 void TestVantrelXPatchReads::independentWiringMaxMinReadsItsBlocks()
 {
-    const QVector<SimRequest> expected = holding({{0x1430, 9},
-                                                  {0x5000, 88},
-                                                  {0x5058, 88},
-                                                  {0x50B0, 88},
-                                                  {0x5108, 88},
-                                                  {0x5160, 72},
-                                                  {0x52E0, 88},
-                                                  {0x5338, 88},
-                                                  {0x5390, 88},
-                                                  {0x53E8, 88},
-                                                  {0x5440, 88},
-                                                  {0x5498, 88},
-                                                  {0x54F0, 88}});
-    QCOMPARE(describe(requestsOfOpening("reading_tree", "Independent Wiring Max/Min", expected.size())),
-             describe(expected));
+    const QVector<SimRequest> expected = holdingReads({{0x1430, 9},
+                                                       {0x5000, 88},
+                                                       {0x5058, 88},
+                                                       {0x50B0, 88},
+                                                       {0x5108, 88},
+                                                       {0x5160, 72},
+                                                       {0x52E0, 88},
+                                                       {0x5338, 88},
+                                                       {0x5390, 88},
+                                                       {0x53E8, 88},
+                                                       {0x5440, 88},
+                                                       {0x5498, 88},
+                                                       {0x54F0, 88}});
+    QCOMPARE(describeRequests(requestsOfOpening("reading_tree", "Independent Wiring Max/Min", expected.size())),
+             describeRequests(expected));
 
     auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
     QVERIFY(table && table->model());
@@ -244,9 +216,9 @@ void TestVantrelXPatchReads::independentWiringMaxMinReadsItsBlocks()
 // placeholders: no read covers them, and they show "N / A".
 void TestVantrelXPatchReads::placeholderCellsShowNotAvailable()
 {
-    const QVector<SimRequest> expected = holding({{0x1430, 9}, {0x4000, 18}});
-    QCOMPARE(describe(requestsOfOpening("reading_tree", "Independent Wiring System", expected.size())),
-             describe(expected));
+    const QVector<SimRequest> expected = holdingReads({{0x1430, 9}, {0x4000, 18}});
+    QCOMPARE(describeRequests(requestsOfOpening("reading_tree", "Independent Wiring System", expected.size())),
+             describeRequests(expected));
     auto *table = m_window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
     QVERIFY(table && table->model());
     QCOMPARE(table->model()->rowCount(), 3);

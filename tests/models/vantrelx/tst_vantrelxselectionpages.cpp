@@ -1,6 +1,7 @@
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -9,18 +10,14 @@
 #include "view/ViewUpdater.h"
 #include "support/SelectionPageActions.h"
 #include "widgets/ParaTreeView.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
-#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -30,30 +27,10 @@ using K = VantrelXV3ModbusDefs;
 
 namespace {
 
-// Closes the next modal message box and writes its title and text to seen.
-void closeNextMessageBox(QString *seen)
-{
-    seen->clear();
-    QTimer::singleShot(50, [seen] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            *seen = box->windowTitle() + QLatin1Char('|') + box->text();
-            box->accept();
-        }
-    });
-}
-
 void screenshot(QWidget *window, const QString &name)
 {
     QDir().mkpath(QStringLiteral(QV_ARTIFACT_DIR));
     window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
-}
-
-QString words(std::initializer_list<int> values, int total)
-{
-    QString text;
-    for (int v : values)
-        text += QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0')).toUpper();
-    return text + QStringLiteral("0000").repeated(total - int(values.size()));
 }
 
 } // namespace
@@ -77,33 +54,24 @@ private slots:
 
 private:
     void connectMeter();
-    QVector<SimRequest> writesSince(int from) const;
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
     // What the fixture holds, by short names.
     SimulatedMeter *sim = nullptr;
     ViewWindow *window = nullptr;
-    QTimer answerTimer;
+    MessageBoxAnswerer answerer;
 };
 
 void TestVantrelXSelectionPages::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
-    // Every question is answered with yes, every warning closed.
-    connect(&answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
 }
 
 void TestVantrelXSelectionPages::cleanup()
 {
-    answerTimer.stop();
+    answerer.stop();
     fixture.reset();
     sim = nullptr;
     window = nullptr;
@@ -233,21 +201,12 @@ void TestVantrelXSelectionPages::connectMeter()
     MeterWindowFixture::Options o;
     o.family = 0;
     fixture.reset(new MeterWindowFixture(*folder, o));
-    answerTimer.start(50);
+    // Every question is answered with yes, every warning closed.
+    answerer.start();
     const bool started = fixture->start();
     sim = fixture->sim();
     window = fixture->window();
     QVERIFY2(started, qPrintable(fixture->errorText()));
-}
-
-QVector<SimRequest> TestVantrelXSelectionPages::writesSince(int from) const
-{
-    QVector<SimRequest> writes;
-    for (const SimRequest &r : sim->requests().mid(from)) {
-        if (r.functionCode == 16)
-            writes << r;
-    }
-    return writes;
 }
 
 void TestVantrelXSelectionPages::customReadAgainstMeter()
@@ -271,10 +230,10 @@ void TestVantrelXSelectionPages::customReadAgainstMeter()
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 15000));
 
     // One write of the whole table.
-    const QVector<SimRequest> writes = writesSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, QString()}));
-    QCOMPARE(writes.first().data, words({6, 0x3200, 0x4000, 0x4001}, 33));
+    QCOMPARE(writes.first().data, hexWords({6, 0x3200, 0x4000, 0x4001}, 33));
 
     // The page is read anew and shows the choice from the meter.
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
@@ -332,10 +291,10 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     QVERIFY(waitUntil([this]() { return fixture->reports().contains(400); }, 20000));
 
     // The settings block, then the timing block, each in one write.
-    const QVector<SimRequest> writes = writesSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes.at(0), (SimRequest{16, settings, maxSpace + 2, QString()}));
-    QCOMPARE(writes.at(0).data, words({0x0305, 15, 0x4000, 0x4001, 0x405A}, maxSpace + 2));
+    QCOMPARE(writes.at(0).data, hexWords({0x0305, 15, 0x4000, 0x4001, 0x405A}, maxSpace + 2));
     QCOMPARE(writes.at(1), (SimRequest{16, timing, 7, QString()}));
 
     // Read back: the choice comes from the meter, and its captions go to the reading page.

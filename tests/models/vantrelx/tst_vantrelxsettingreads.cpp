@@ -3,64 +3,44 @@
 // in their order, as the meter's request log records them.
 
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
-#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
 
-QString describe(const QVector<SimRequest> &requests)
-{
-    QStringList parts;
-    for (const SimRequest &r : requests)
-        parts
-            << QStringLiteral("fc%1 0x%2 %3").arg(r.functionCode).arg(r.address, 4, 16, QLatin1Char('0')).arg(r.count);
-    return parts.join(QStringLiteral("; "));
-}
-
-QVector<SimRequest> holding(std::initializer_list<QPair<int, int>> blocks)
-{
-    QVector<SimRequest> result;
-    for (const QPair<int, int> &b : blocks)
-        result << SimRequest{3, b.first, b.second, QString()};
-    return result;
-}
-
 // The read blocks of the setting pages, as the meter lays its registers out.
 const QMap<QString, QVector<SimRequest>> &settingPageBlocks()
 {
     static const QMap<QString, QVector<SimRequest>> blocks{
-        {"General", holding({{0x0FFD, 62}, {0x1680, 6}})},
-        {"I/O Module 1", holding({{0x109E, 18}, {0x10C2, 2}, {0x10D0, 18}, {0xF200, 3}})},
-        {"I/O Module 2", holding({{0x10B0, 18}, {0x10C4, 2}, {0x10E2, 18}, {0xF200, 3}})},
-        {"Alarm", holding({{0x1046, 88}})},
-        {"Net Module", holding({{0x101A, 1}, {0x0102, 13}, {0x0200, 32}})},
-        {"Waveform", holding({{0x8000, 16}})},
-        {"Daylight Saving Time", holding({{0x7700, 24}})},
+        {"General", holdingReads({{0x0FFD, 62}, {0x1680, 6}})},
+        {"I/O Module 1", holdingReads({{0x109E, 18}, {0x10C2, 2}, {0x10D0, 18}, {0xF200, 3}})},
+        {"I/O Module 2", holdingReads({{0x10B0, 18}, {0x10C4, 2}, {0x10E2, 18}, {0xF200, 3}})},
+        {"Alarm", holdingReads({{0x1046, 88}})},
+        {"Net Module", holdingReads({{0x101A, 1}, {0x0102, 13}, {0x0200, 32}})},
+        {"Waveform", holdingReads({{0x8000, 16}})},
+        {"Daylight Saving Time", holdingReads({{0x7700, 24}})},
         {"TOU",
-         holding({{0x7800, 15},
-                  {0x7820, 36},
-                  {0x7844, 84},
-                  {0x7898, 84},
-                  {0x78EC, 84},
-                  {0x7940, 84},
-                  {0x7994, 84},
-                  {0x79E8, 84},
-                  {0x7A3C, 84},
-                  {0x7A90, 90},
-                  {0x7F00, 97}})},
+         holdingReads({{0x7800, 15},
+                       {0x7820, 36},
+                       {0x7844, 84},
+                       {0x7898, 84},
+                       {0x78EC, 84},
+                       {0x7940, 84},
+                       {0x7994, 84},
+                       {0x79E8, 84},
+                       {0x7A3C, 84},
+                       {0x7A90, 90},
+                       {0x7F00, 97}})},
         {"Device Information",
-         holding({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})},
+         holdingReads({{0xF000, 9}, {0xF009, 24}, {0xF040, 16}, {0xF050, 16}, {0xF090, 5}, {0xF1F0, 1}})},
     };
     return blocks;
 }
@@ -83,7 +63,7 @@ private:
     // What the fixture holds, by short names.
     SimulatedMeter *m_sim = nullptr;
     ViewWindow *m_window = nullptr;
-    QTimer m_answerTimer;
+    MessageBoxAnswerer m_answerer;
 };
 
 void TestVantrelXSettingReads::initTestCase()
@@ -91,14 +71,7 @@ void TestVantrelXSettingReads::initTestCase()
     m_folder.reset(new TestWorkFolder);
     QVERIFY(m_folder->activate());
     // Any message the window shows is acknowledged.
-    connect(&m_answerTimer, &QTimer::timeout, this, []() {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<ViewMsgBox *>(modal))
-            box->accept();
-        else if (auto *warning = qobject_cast<QMessageBox *>(modal))
-            warning->accept();
-    });
-    m_answerTimer.start(50);
+    m_answerer.start();
 }
 
 void TestVantrelXSettingReads::cleanup()
@@ -134,9 +107,8 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
 
     // Start-up has read the initial pages in order, "Device Information" and "General" first.
     QVector<SimRequest> initial = settingPageBlocks().value("Device Information");
-    for (const PageReadInfo &b : organizer->getPageInfo("General").readBlocks)
-        initial << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
-    QCOMPARE(describe(m_sim->requests().mid(0, initial.size())), describe(initial));
+    initial += blockRequests(organizer->getPageInfo("General").readBlocks);
+    QCOMPARE(describeRequests(m_sim->requests().mid(0, initial.size())), describeRequests(initial));
 
     const QMap<QString, QVector<SimRequest>> &blocks = settingPageBlocks();
     for (auto it = blocks.cbegin(); it != blocks.cend(); ++it) {
@@ -145,11 +117,9 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
         // other page keeps its blocks at every version.
         QVector<SimRequest> expected = it.value();
         if (page == QLatin1String("General")) {
-            expected.clear();
-            for (const PageReadInfo &b : organizer->getPageInfo(page).readBlocks)
-                expected << SimRequest{b.functionCode, b.startAddress, b.count, QString()};
+            expected = blockRequests(organizer->getPageInfo(page).readBlocks);
             if (firmware < QLatin1String("6.08"))
-                QCOMPARE(describe(expected), describe(it.value()));
+                QCOMPARE(describeRequests(expected), describeRequests(it.value()));
         }
         // Open some other page first, so that every page is opened afresh.
         QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
@@ -159,7 +129,7 @@ void TestVantrelXSettingReads::openingAPageReadsItsBlocks()
                  qPrintable(page));
         QVERIFY(waitUntil([this]() { return m_window->isBusy() == 0; }, 10000));
         QTest::qWait(100);
-        QCOMPARE(describe(m_sim->requests().mid(mark)), describe(expected));
+        QCOMPARE(describeRequests(m_sim->requestsSince(mark)), describeRequests(expected));
         // The page stands with its "Update" button once its values are in.
         QVERIFY2(waitUntil([this]() { return m_window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000),
                  qPrintable(page));
