@@ -37,6 +37,13 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     m_mapping = modbus_mapping_new(addressSpace, addressSpace, addressSpace, 0);
     if (!m_mapping)
         return;
+    // The register map at the meter's firmware: base map and the patches it has reached.
+    Meter meter;
+    meter.setModel(m_identity.family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
+        meter.loadRegisterMap();
+    m_map = meter.registerMap();
     fillDefaults();
     writeWiring();
     writeIdentity();
@@ -99,15 +106,9 @@ void SimRegisterImage::writeText(int address, int count, const QString &text)
 // that decodes cleanly. Block registers (type 36) keep what the single keys wrote.
 void SimRegisterImage::fillDefaults()
 {
-    Meter meter;
-    meter.setModel(m_identity.family);
-    meter.loadBaseRegisterMap();
-    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
-        meter.loadRegisterMap();
-    const RegisterMap map = meter.registerMap();
-    m_definitionCount = map.size();
+    m_definitionCount = m_map.size();
 
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
         const RegisterDefinition &d = it.value();
         const int a = d.address;
         const int small = (a % 100) + 1;
@@ -198,16 +199,7 @@ void SimRegisterImage::fillDefaults()
 // value read 0. A family without a CT2 specification keeps its defaults.
 void SimRegisterImage::writeWiring()
 {
-    Meter meter;
-    meter.setModel(m_identity.family);
-    meter.loadBaseRegisterMap();
-    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
-        meter.loadRegisterMap();
-    const RegisterMap map = meter.registerMap();
-    const auto definition = [&](const char *name) {
-        return map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(name)));
-    };
-    if (definition("CT2_SPEC").count <= 0)
+    if (definitionOf("CT2_SPEC").count <= 0)
         return;
     const struct
     {
@@ -215,7 +207,7 @@ void SimRegisterImage::writeWiring()
         double value;
     } wiring[] = {{"CT2_SPEC", 5}, {"PT1", 400.0}, {"PT2", 100.0}, {"CT1", 100}, {"CT2", 5}, {"CT41", 50}, {"CT42", 5}};
     for (const auto &w : wiring)
-        writeNumber(definition(w.key), w.value);
+        writeNumber(definitionOf(w.key), w.value);
 }
 
 // An integer-coded number in the register's own scale, the low word last.
@@ -258,6 +250,11 @@ void SimRegisterImage::writeNumber(const RegisterDefinition &d, double value)
 // VantrelX and VantrelM the model code and firmware version are texts; an OvriDC EV meter
 // reports its model code in the first two registers of its serial number and its firmware
 // version as two numbers ("1.05" is 1 and 5).
+RegisterDefinition SimRegisterImage::definitionOf(const char *key) const
+{
+    return m_map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(key)));
+}
+
 void SimRegisterImage::writeIdentity()
 {
     Meter meter;
@@ -285,15 +282,6 @@ void SimRegisterImage::writeIdentity()
 
 void SimRegisterImage::findLogInterfaces()
 {
-    Meter meter;
-    meter.setModel(m_identity.family);
-    meter.loadBaseRegisterMap();
-    if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
-        meter.loadRegisterMap();
-    const RegisterMap map = meter.registerMap();
-    auto definition = [&](const char *name) {
-        return map.value(RegisterKeys::id(m_identity.family, QString::fromLatin1(name)));
-    };
     struct Names
     {
         LogKind kind;
@@ -308,8 +296,8 @@ void SimRegisterImage::findLogInterfaces()
         {LogKind::DualLog, "DUAL_READ_NUMBER", "DUAL_READ_ALL", 5},
     };
     for (const Names &n : names) {
-        const RegisterDefinition p = definition(n.pointer);
-        const RegisterDefinition w = definition(n.window);
+        const RegisterDefinition p = definitionOf(n.pointer);
+        const RegisterDefinition w = definitionOf(n.window);
         if (p.count > 0 && w.count > 0)
             m_logs << LogInterface{n.kind, p.address, w.address, w.count, n.perWindow};
     }

@@ -53,6 +53,8 @@ private:
         int recordsPerWindow;
     };
 
+    // The definition of the key in the register map at the meter's firmware.
+    RegisterDefinition definitionOf(const char *key) const;
     void fillDefaults();
     void writeWiring();
     void writeNumber(const RegisterDefinition &definition, double value);
@@ -64,6 +66,7 @@ private:
     quint16 reg(int address) const;
 
     Identity m_identity;
+    RegisterMap m_map;
     modbus_mapping_t *m_mapping = nullptr;
     QVector<LogInterface> m_logs;
     int m_definitionCount = 0;
