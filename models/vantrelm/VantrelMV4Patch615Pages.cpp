@@ -44,13 +44,6 @@ QVector<PageRecord> vantrelMSelectionPages615(const PageItemFactory &f)
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelM, f.properties(), map);
 
     QVector<PageRecord> pages = vantrelMSelectionPages(f, firmware615);
-    for (PageRecord &page : pages) {
-        if (page.name == QLatin1String("Custom Read"))
-            page.selection.catalogue = catalogue.customRead615();
-        else if (page.name == QLatin1String("Data Log 4"))
-            page.selection.catalogue = catalogue.dataLog4For615();
-        else
-            page.selection.catalogue = catalogue.dataLog615();
-    }
+    catalogue.use615Catalogues(pages);
     return pages;
 }

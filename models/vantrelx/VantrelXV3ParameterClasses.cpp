@@ -971,3 +971,15 @@ QVector<ParaCatalogueClass> ParameterCatalogue::dataLog4For615() const
         parameterClass("Independent Input Channel Harmonic I N", keys(iicHarmonicIn)),
     };
 }
+
+void ParameterCatalogue::use615Catalogues(QVector<PageRecord> &selectionPages) const
+{
+    for (PageRecord &page : selectionPages) {
+        if (page.name == QLatin1String("Custom Read"))
+            page.selection.catalogue = customRead615();
+        else if (page.name == QLatin1String("Data Log 4"))
+            page.selection.catalogue = dataLog4For615();
+        else
+            page.selection.catalogue = dataLog615();
+    }
+}

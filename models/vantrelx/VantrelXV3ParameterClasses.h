@@ -2,6 +2,7 @@
 
 #include "meter/RegisterDefinition.h"
 #include "pages/PageModel.h"
+#include "pages/PageRecord.h"
 
 // The parameter classes that the selection pages ("Custom Read", "Data Log 1"
 // to "Data Log 4") of the VantrelX and the VantrelM family offer, and the
@@ -39,6 +40,9 @@ public:
     QVector<ParaCatalogueClass> customRead615() const;
     QVector<ParaCatalogueClass> dataLog615() const;
     QVector<ParaCatalogueClass> dataLog4For615() const;
+    // Gives each selection page its catalogue from 6.15 on: "Custom Read" and "Data Log
+    // 4" their own, the other data logs the shared one.
+    void use615Catalogues(QVector<PageRecord> &selectionPages) const;
 
     // One class of the given keys, in their order. A key that the register map
     // does not hold at this firmware has no register to select and is left out.

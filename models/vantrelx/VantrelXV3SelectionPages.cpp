@@ -96,13 +96,6 @@ QVector<PageRecord> vantrelXSelectionPages615(const PageItemFactory &f)
     const RegisterMap map = effectiveRegisterMap(QStringLiteral("6.15"));
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelX, f.properties(), map);
     QVector<PageRecord> pages = builtInPages(f, catalogue);
-    for (PageRecord &page : pages) {
-        if (page.name == QLatin1String("Custom Read"))
-            page.selection.catalogue = catalogue.customRead615();
-        else if (page.name == QLatin1String("Data Log 4"))
-            page.selection.catalogue = catalogue.dataLog4For615();
-        else
-            page.selection.catalogue = catalogue.dataLog615();
-    }
+    catalogue.use615Catalogues(pages);
     return pages;
 }
