@@ -10,6 +10,7 @@
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "support/PageModelCheck.h"
+#include "VantrelMModelCheck.h"
 #include "support/TestWorkFolder.h"
 
 #include <QJsonDocument>
@@ -24,12 +25,8 @@ namespace {
 using K = VantrelMV4ModbusDefs;
 const QString baseFirmware = QStringLiteral("6.13");
 
-QString keyName(int id)
-{
-    if (id == 0)
-        return QStringLiteral("0");
-    return QString::fromLatin1(QMetaEnum::fromType<K::VantrelMV4Modbus>().valueToKey(id));
-}
+// Key names for the test's messages.
+const auto keyName = vantrelMKeyName;
 
 } // namespace
 
@@ -66,16 +63,7 @@ void TestVantrelMPages::initTestCase()
 void TestVantrelMPages::sharedModelCheck()
 {
     const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, baseFirmware);
-    PageModelCheckRules rules;
-    // The command buttons write a command and show no read value.
-    rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
-                       K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
-                       K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
-    // Three independent-wiring tables key their empty cells by registers they do
-    // not read; every other placeholder lies inside its page's blocks.
-    for (const char *page : {"Independent Wiring System", "Independent Wiring Demand", "Independent Wiring Energy"})
-        rules.unreadKindsOnPage.insert(QString::fromLatin1(page), {ItemKind::NoWidget});
-    rules.keyName = keyName;
+    const PageModelCheckRules rules = vantrelMModelCheckRules();
     const QStringList violations = checkPageModel(m_organizer, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
 }

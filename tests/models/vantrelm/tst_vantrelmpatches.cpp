@@ -10,6 +10,7 @@
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "support/PageModelCheck.h"
+#include "VantrelMModelCheck.h"
 #include "support/TestWorkFolder.h"
 #include "templates/SettingParaTemplate.h"
 #include "view/ViewUpdater.h"
@@ -29,12 +30,8 @@ namespace {
 using K = VantrelMV4ModbusDefs;
 const QString firmware615 = QStringLiteral("6.15");
 
-QString keyName(int id)
-{
-    if (id == 0)
-        return QStringLiteral("0");
-    return QString::fromLatin1(QMetaEnum::fromType<K::VantrelMV4Modbus>().valueToKey(id));
-}
+// Key names for the test's messages.
+const auto keyName = vantrelMKeyName;
 
 // A patcher whose containers the test can fill and look into.
 class OpenPatcher : public VantrelMV4Patcher
@@ -305,16 +302,7 @@ void TestVantrelMPatches::versionTable()
 void TestVantrelMPatches::sharedModelCheck()
 {
     const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, firmware615);
-    PageModelCheckRules rules;
-    // The command buttons write a command and show no read value.
-    rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
-                       K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
-                       K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
-    // Three independent-wiring tables key their empty cells by registers they do
-    // not read; every other placeholder lies inside its page's blocks.
-    for (const char *page : {"Independent Wiring System", "Independent Wiring Demand", "Independent Wiring Energy"})
-        rules.unreadKindsOnPage.insert(QString::fromLatin1(page), {ItemKind::NoWidget});
-    rules.keyName = keyName;
+    const PageModelCheckRules rules = vantrelMModelCheckRules();
     const QStringList violations = checkPageModel(*m_patched, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
 }
