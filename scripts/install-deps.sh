@@ -7,8 +7,8 @@ packages=(
   qtbase5-dev libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools
   libmodbus-dev libsodium-dev
   socat xvfb xauth iproute2
-  # Fonts in place of the Windows fonts the forms and style sheets name (see the
-  # README, "Fonts"): Carlito for Calibri, URW Gothic for Century Gothic, Liberation
+  # Fonts in place of the Windows fonts the forms and style sheets name (see
+  # docs/fonts.md): Carlito for Calibri, URW Gothic for Century Gothic, Liberation
   # for Times New Roman ("times"), Arial and Courier New, Open Sans for Segoe UI and
   # the Windows default font; Symbola draws the centred square of the phasor legends,
   # which none of the others holds.

@@ -13,7 +13,7 @@
 // a metric-compatible one where one exists (Carlito for Calibri, URW Gothic for Century
 // Gothic, whose widths follow ITC Avant Garde Gothic as Century Gothic's do), otherwise
 // the one whose measured widths come closest (bench/bench_fontmetrics; the figures are
-// in the README). A family that is installed itself is always drawn first; the stand-ins
+// in docs/fonts.md). A family that is installed itself is always drawn first; the stand-ins
 // only fill the gaps. Outside Windows it also makes "MS Shell Dlg 2" at 8 points the
 // application's default font, as it is on Windows.
 //
