@@ -159,13 +159,22 @@ bool MeterWindowFixture::waitUntilIdle(int timeoutMs) const
     return waitUntil([this]() { return m_window->isBusy() == 0 && !m_worker->isAnyTaskBusy(); }, timeoutMs);
 }
 
+bool MeterWindowFixture::quietPage()
+{
+    if (!m_window)
+        return fail(QStringLiteral("quietPage() before openWindow()"));
+    m_window->stopPeriodicRead();
+    if (!waitUntil([this]() { return !m_worker->isAnyTaskBusy() && m_window->isBusy() == 0; }, 10000))
+        return fail(QStringLiteral("the page \"%1\" did not come to rest").arg(m_window->currentPageName()));
+    return true;
+}
+
 bool MeterWindowFixture::openPage(const QString &page, bool periodic)
 {
     if (!m_window)
         return fail(QStringLiteral("openPage() before openWindow()"));
-    m_window->stopPeriodicRead();
-    if (!waitUntil([this]() { return !m_worker->isAnyTaskBusy() && m_window->isBusy() == 0; }, 10000))
-        return fail(QStringLiteral("the page before \"%1\" did not come to rest").arg(page));
+    if (!quietPage())
+        return false;
     m_reports.clear();
     m_window->generatePage(page, page == m_window->currentPageName());
     if (m_window->currentPageName() != page)

@@ -104,6 +104,9 @@ public:
     // Until the window and the worker are idle at the same moment.
     bool waitUntilIdle(int timeoutMs = 20000) const;
 
+    // Stops the current page's periodic read and waits until window and worker are idle, so
+    // that the requests a test counts from then on are the next page's alone.
+    bool quietPage();
     // Opens a page by name as a tree click would, once the previous page is quiet (its
     // periodic read stopped, window and worker idle), and waits until its first read is
     // handled and the window idle; with periodic, also until its periodic read runs.

@@ -201,7 +201,9 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(lines.at(1).startsWith("Volts AN,230.500 V,23-05-12 14:30:05,"));
     QVERIFY2(lines.last().startsWith("I C (Demand),") && lines.last().endsWith(",,,"), lines.last().constData());
 
-    // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice.
+    // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice. Max/Min's
+    // periodic read may have begun while its table was saved: let it end before counting.
+    QVERIFY2(meter->quietPage(), qPrintable(meter->errorText()));
     mark = sim->requests().size();
     QVERIFY2(meter->openPage(QStringLiteral("Independent Wiring Max/Min")), qPrintable(meter->errorText()));
     const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
