@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     const QVector<int> ids{password, baud, netIp};
     const QMap<int, QVariant> onMeter{
         {password, QVariant(7)}, {baud, QVariant(3)}, {netIp, QVariant(QStringLiteral("010.000.000.001"))}};
-    if (!command(sim, QStringLiteral("set 4096 000700030000000000000A000001"))) {
+    if (!command(sim, QStringLiteral("set 4096 00070003000000000A000001"))) {
         fprintf(stderr, "bench_late_reply: the simulator took no registers\n");
         return 1;
     }
