@@ -6,10 +6,13 @@
 // transaction id: a reply that comes after its time-out, or a few bytes of noise, stay
 // in the input and would be read as the reply to the next request, and every request
 // after it, for as long as the link runs. So a link drops its pending input before
-// every request, and after a failed transfer a serial link waits until the line falls
-// silent and drops it again. A TCP link drops what is pending after a failed transfer
-// as well: garbage from the peer is never parsed as the start of the next reply (late
-// TCP replies are told apart by their transaction id anyway).
+// every request. After a failed transfer a serial link waits until the line falls
+// silent and drops it again; after a time-out, "silent" means quiet for a whole
+// response time-out, so that a reply still on its way arrives while nothing is asked
+// and is dropped, instead of answering the next request. A TCP link drops what is
+// pending after a failed transfer as well: garbage from the peer is never parsed as the
+// start of the next reply (late TCP replies are told apart by their transaction id
+// anyway).
 class LinkResync
 {
 public:
@@ -23,7 +26,13 @@ public:
     // take to hand on a byte.
     static int silenceMs(modbus_t *context);
 
+    // The quiet a serial line must keep after a time-out before the next request: the
+    // response time-out (at least the inter-frame gap).
+    static int lateReplyGuardMs(modbus_t *context);
+
 private:
     static bool isRtu(modbus_t *context);
     static constexpr int minimumSilenceMs = 20;
+    // After a time-out, the guard's wait ends after this many guards at most.
+    static constexpr int lateReplyGuardLimit = 3;
 };

@@ -33,6 +33,8 @@ IniSetting withAllowedValues(const IniSetting &setting)
     s.modbusRTUSetting.slaveAddress = within(s.modbusRTUSetting.slaveAddress, 1, 255, defaultSlaveAddress);
     s.modbusTCPSetting.unitId = within(s.modbusTCPSetting.unitId, 1, 255, defaultUnitId);
     s.modbusTCPSetting.portNum = within(s.modbusTCPSetting.portNum, 1, 65535, defaultPortNum);
+    if (s.modbusCommonSetting.timeout <= 0)
+        s.modbusCommonSetting.timeout = defaultTimeout;
     return s;
 }
 

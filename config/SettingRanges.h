@@ -5,8 +5,8 @@
 // The values the start window can show for each field of a connection setting, and the
 // default a field takes when "setting.ini" holds a value outside them (0 for an absent
 // key, a stray number). The window shows the default, Proceed connects with it and
-// writes it back: what the window shows is what the connection uses. The time-out and
-// scan rate are shown as they are stored and keep any value.
+// writes it back: what the window shows is what the connection uses. The scan rate, and
+// a time-out above 0, are shown as they are stored and keep their value.
 namespace SettingRanges {
 
 constexpr int defaultMeterModel = 3; // automatic: no family chosen, as the window shows it
@@ -16,7 +16,8 @@ constexpr int defaultParity = 0; // none, one stop bit
 constexpr int defaultComNum = 1;
 constexpr int defaultSlaveAddress = 1;
 constexpr int defaultUnitId = 1;
-constexpr int defaultPortNum = 502; // the Modbus TCP port
+constexpr int defaultPortNum = 502;  // the Modbus TCP port
+constexpr int defaultTimeout = 1000; // ms, for a time-out of 0 or less, which no reply can meet
 
 bool isBaudRate(int baudRate); // one of 2400 ... 115200 of the window's list
 

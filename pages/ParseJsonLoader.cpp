@@ -19,19 +19,24 @@ namespace {
 constexpr qint64 maxParseFileSize = 16 * 1024 * 1024;
 
 // The top-level object of a file; an empty object when its text is no JSON or its top
-// level is no object. False when the file does not open, or is no regular file (a link
-// to a device, a pipe) or larger than any Parse file: such a file is not read at all.
+// level is no object. False when the file is missing or does not open, or is no regular
+// file (a pipe, a device, a link to either or to nothing) or larger than any Parse file:
+// such a file is not read at all, and each one that is there gets a debug line.
 bool readTopObject(const QString &path, QJsonObject *object)
 {
     const QFileInfo info(path);
-    if (info.exists() && (!info.isFile() || info.size() > maxParseFileSize)) {
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    if (!info.isFile() || info.size() > maxParseFileSize) {
         qDebug().noquote() << "Parse file skipped, not a regular file of at most" << maxParseFileSize
                            << "bytes:" << QDir::cleanPath(path);
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug().noquote() << "Parse file skipped, cannot be opened:" << QDir::cleanPath(path);
         return false;
+    }
     // Read no further than the limit, should the file grow meanwhile.
     const QByteArray content = file.read(maxParseFileSize + 1);
     if (content.size() > maxParseFileSize) {
@@ -98,7 +103,9 @@ ItemPropertyMap ParseJsonLoader::load(int model, const QString &firmwareVersion)
     QMap<QString, QJsonObject> overlays;
     const QDir overlayDir(familyPath + QStringLiteral("Patch Json/"));
     if (overlayDir.exists()) {
-        QStringList names = overlayDir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::NoSort);
+        // Pipes, devices and dangling links are listed too (QDir::System), so that each
+        // is named as skipped rather than passed over without a word.
+        QStringList names = overlayDir.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::System, QDir::NoSort);
         // Name order without regard to case; names equal but for case keep a fixed order.
         std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
             const int byText = QString::compare(a, b, Qt::CaseInsensitive);

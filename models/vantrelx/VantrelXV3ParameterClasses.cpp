@@ -130,9 +130,8 @@ const int energy[] = {
     K::EQC_EXP_1S,
 };
 
-// "THD": each THFF key is offered before its FACT key, although the register
-// map gives FACT the lower address of the pair; a choice writes the map's
-// address, the one the THD reading page reads the key at.
+// "THD": each THFF key is offered before its FACT key, at the lower address
+// of the pair (see catalogueAddresses).
 const int thd[] = {
     K::THD_V1_3S,
     K::THD_V2_3S,
@@ -841,6 +840,21 @@ const int iicHarmonicIn[] = {
     K::IN_HR_63_IIC_3S,
 };
 
+// The catalogue's own start addresses where they differ from the register
+// map: the published selection tables give each THFF/FACT pair the other's
+// address, and meters set up by software that follows those tables hold
+// 0x4082 for V1 THFF. Nothing on the meter tells which table it follows, so
+// the selection slots keep the tables' addresses, while the reading pages read
+// the keys at the map's addresses.
+const QMap<int, int> ownAddresses{
+    {K::THD_V1_THFF_3S, 0x4082},
+    {K::THD_V1_FACT_3S, 0x4083},
+    {K::THD_V2_THFF_3S, 0x40A4},
+    {K::THD_V2_FACT_3S, 0x40A5},
+    {K::THD_V3_THFF_3S, 0x40C6},
+    {K::THD_V3_FACT_3S, 0x40C7},
+};
+
 template <std::size_t N>
 QVector<int> keys(const int (&table)[N])
 {
@@ -872,7 +886,8 @@ ParaCatalogueClass ParameterCatalogue::parameterClass(const QString &name, const
         const auto definition = m_map.constFind(key);
         if (definition == m_map.constEnd())
             continue;
-        result.entries.append({key, definition->address, definition->count, m_properties.value(key)});
+        const int start = ownAddresses.value(key, definition->address);
+        result.entries.append({key, start, definition->count, m_properties.value(key)});
     }
     return result;
 }
@@ -970,6 +985,11 @@ QVector<ParaCatalogueClass> ParameterCatalogue::dataLog4For615() const
         parameterClass("Independent Input Channel I N THD", keys(iicInThd)),
         parameterClass("Independent Input Channel Harmonic I N", keys(iicHarmonicIn)),
     };
+}
+
+QMap<int, int> ParameterCatalogue::catalogueAddresses()
+{
+    return ownAddresses;
 }
 
 void ParameterCatalogue::use615Catalogues(QVector<PageRecord> &selectionPages) const

@@ -4,16 +4,19 @@
 #include "pages/PageModel.h"
 #include "pages/PageRecord.h"
 
+#include <QMap>
+
 // The parameter classes that the selection pages ("Custom Read", "Data Log 1"
 // to "Data Log 4") of the VantrelX and the VantrelM family offer, and the
 // catalogues those pages put together from them.
 //
 // Each class is written once, as its register keys in display order. An
-// entry's start address and width are what the meter's effective register map
-// (base map and the register patches its firmware has reached) gives its key,
-// so the address a chosen parameter writes into a selection slot is always
-// the address at which the reading pages read the same key, and the data-log
-// reading decodes each record field with a definition of the same width.
+// entry's width, and its start address, are what the meter's effective
+// register map (base map and the register patches its firmware has reached)
+// gives its key, so a chosen parameter writes into its selection slot the
+// address at which the reading pages read the same key. Six THD entries are
+// the exception: the catalogue gives them start addresses of its own
+// (catalogueAddresses()).
 //
 // The two families' register enumerations hold the same keys in the same
 // order, so the VantrelX keys of these tables are valid VantrelM register ids
@@ -43,6 +46,12 @@ public:
     // Gives each selection page its catalogue from 6.15 on: "Custom Read" and "Data Log
     // 4" their own, the other data logs the shared one.
     void use615Catalogues(QVector<PageRecord> &selectionPages) const;
+
+    // The start addresses that the catalogue gives in place of the register
+    // map's, by register key: the THFF and FACT entries of the voltage
+    // channels, whose addresses the catalogue exchanges pairwise against the
+    // map.
+    static QMap<int, int> catalogueAddresses();
 
     // One class of the given keys, in their order. A key that the register map
     // does not hold at this firmware has no register to select and is left out.

@@ -441,6 +441,15 @@ void TestInitialWindow::outOfRangeValueFallsBack_data()
     QTest::newRow("port absent") << "ModbusTCPSetting/PortNum"
                                  << "" << 502 << "port_spin"
                                  << "502";
+    QTest::newRow("timeout -5") << "ModbusCommonSetting/Timeout"
+                                << "-5" << 1000 << "timeout_edit"
+                                << "1000";
+    QTest::newRow("timeout 0") << "ModbusCommonSetting/Timeout"
+                               << "0" << 1000 << "timeout_edit"
+                               << "1000";
+    QTest::newRow("timeout absent") << "ModbusCommonSetting/Timeout"
+                                    << "" << 1000 << "timeout_edit"
+                                    << "1000";
 }
 
 // A stored value the window cannot show falls back to one default, which the window
@@ -472,6 +481,8 @@ void TestInitialWindow::outOfRangeValueFallsBack()
         text = button->isChecked() ? "checked" : "unchecked";
     else if (auto *label = qobject_cast<QLabel *>(shownBy))
         text = label->text();
+    else if (auto *edit = qobject_cast<QLineEdit *>(shownBy))
+        text = edit->text();
     QCOMPARE(text, shown);
 
     QTimer::singleShot(0, w, [w] { child<QPushButton>(w, "proceed_button")->click(); });
@@ -488,7 +499,8 @@ void TestInitialWindow::outOfRangeValueFallsBack()
                                     {"ModbusRTUSetting/ComNum", handedOver.modbusRTUSetting.comNum},
                                     {"ModbusRTUSetting/SlaveAddress", handedOver.modbusRTUSetting.slaveAddress},
                                     {"ModbusTCPSetting/UnitId", handedOver.modbusTCPSetting.unitId},
-                                    {"ModbusTCPSetting/PortNum", handedOver.modbusTCPSetting.portNum}};
+                                    {"ModbusTCPSetting/PortNum", handedOver.modbusTCPSetting.portNum},
+                                    {"ModbusCommonSetting/Timeout", handedOver.modbusCommonSetting.timeout}};
     QCOMPARE(fields.value(key), fallback);
 }
 

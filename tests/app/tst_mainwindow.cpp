@@ -12,8 +12,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -128,6 +130,8 @@ private slots:
     void formAsDesigned();
     void connectWithoutDevicesOpensNoTab();
     void proceedConnectsOneMeter();
+    void timeoutOfZeroOrLessTakesTheDefault_data();
+    void timeoutOfZeroOrLessTakesTheDefault();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
@@ -283,6 +287,56 @@ void TestMainWindow::proceedConnectsOneMeter()
     QCOMPARE(AppSetting::instance()->lastSetting().modbusTCPSetting.portNum, int(port));
 }
 
+void TestMainWindow::timeoutOfZeroOrLessTakesTheDefault_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("-5") << "-5";
+    QTest::newRow("0") << "0";
+}
+
+// A time-out no reply can meet is replaced by the default before the meter is asked.
+void TestMainWindow::timeoutOfZeroOrLessTakesTheDefault()
+{
+    QFETCH(QString, stored);
+    const quint16 port = meters.at(0)->tcpPort(); // 127.0.0.3
+    const QString iniPath = folder->filePath(QStringLiteral("User/setting.ini"));
+    QFile file(iniPath);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    // The later tests find "setting.ini" as it was.
+    const std::shared_ptr<void> restore(
+        nullptr, [this, before](void *) { folder->writeFile(QStringLiteral("User/setting.ini"), before); });
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CommonSetting/MeterModel"), 2);
+        ini.setValue(QStringLiteral("CommonSetting/ConnectWay"), 1);
+        ini.setValue(QStringLiteral("ModbusCommonSetting/Timeout"), stored);
+        ini.setValue(QStringLiteral("ModbusTCPSetting/IpAddress"), QStringLiteral("127.0.0.3"));
+        ini.setValue(QStringLiteral("ModbusTCPSetting/PortNum"), int(port));
+    }
+    // Every reply takes 20 ms: more than a time-out of 1 ms, far less than the default.
+    QVERIFY(meters.at(0)->delayOn(20));
+    const std::shared_ptr<void> undelay(nullptr, [this](void *) { meters.at(0)->clearFaults(); });
+    MainWindow w;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [=] {
+        InitialWindow *start = findStartWindow();
+        if (!start) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        start->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
+    };
+    QTimer::singleShot(20, *attempt);
+    QCOMPARE(w.startUp(), 0);
+    QCOMPARE(w.finishStartUp(), 0);
+    auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+    QCOMPARE(view->count(), 1);
+    QCOMPARE(view->tabText(0), QStringLiteral("127.0.0.3:E015000042(OvriDC-EV)"));
+    QCOMPARE(AppSetting::instance()->lastSetting().modbusCommonSetting.timeout, 1000);
+}
+
 void TestMainWindow::connectsMetersInKeyOrder()
 {
     window = std::make_unique<MainWindow>();
@@ -316,6 +370,13 @@ void TestMainWindow::connectsMetersInKeyOrder()
         QVERIFY(page);
         QCOMPARE(page->objectName(), QString::fromLatin1(spec.host) + QStringLiteral("_window"));
         QVERIFY(page->isInitialized());
+        // A failed connect says so in the meter window.
+        if (QByteArray(spec.tabTitle).endsWith(":()")) {
+            auto *notice = page->findChild<QDialog *>();
+            QVERIFY(notice && notice->isVisible());
+            QCOMPARE(notice->findChild<QLabel *>(QStringLiteral("msg_label"))->text(),
+                     QString::fromLatin1(ViewWindow::connectFailedText));
+        }
         if (spec.icon < 0)
             QVERIFY(view->tabIcon(i).isNull());
         else

@@ -102,6 +102,8 @@ private slots:
     void strayBytesThenEveryReadSucceeds_data();
     void strayBytesThenEveryReadSucceeds();
     void lateRtuReplyIsTakenForNoOtherBlock();
+    void rtuReplyLateByHalfATimeoutAnswersNoOtherBlock_data();
+    void rtuReplyLateByHalfATimeoutAnswersNoOtherBlock();
     void replyFromAnotherSlaveIsRefused_data();
     void replyFromAnotherSlaveIsRefused();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
@@ -900,6 +902,45 @@ void TestModbusAdapter::lateRtuReplyIsTakenForNoOtherBlock()
     }
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
     QCOMPARE(link.meter.values().value(password), QVariant(7));
+}
+
+void TestModbusAdapter::rtuReplyLateByHalfATimeoutAnswersNoOtherBlock_data()
+{
+    QTest::addColumn<int>("timeoutMs");
+    QTest::newRow("400 ms") << 400;
+    QTest::newRow("1000 ms") << 1000;
+}
+
+void TestModbusAdapter::rtuReplyLateByHalfATimeoutAnswersNoOtherBlock()
+{
+    QFETCH(int, timeoutMs);
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int password = ovriId("PASSWORD"), baud = ovriId("RTU_BAUD"), netIp = ovriId("NET_IP");
+    // Two blocks of two registers each: a reply of one fits the other's request.
+    QVERIFY(link.sim->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001}));
+    const QMap<int, QVariant> onMeter{
+        {password, QVariant(7)}, {baud, QVariant(3)}, {netIp, QVariant(QStringLiteral("010.000.000.001"))}};
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    const QVector<int> ids{password, baud, netIp};
+    const auto checkCacheMatchesMeter = [&] {
+        const QMap<int, QVariant> values = link.meter.values();
+        for (auto it = onMeter.cbegin(); it != onMeter.cend(); ++it) {
+            const QVariant cached = values.value(it.key());
+            QVERIFY2(!cached.isValid() || cached == it.value(), qPrintable(cached.toString()));
+        }
+    };
+    // The meter, busy, answers the first block half a time-out after the time-out, the
+    // line quiet meanwhile: the reply comes while the next block could be waiting.
+    QVERIFY(link.sim->lateReplyOn(timeoutMs * 3 / 2, 3, 0x1000));
+    QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 1);
+    checkCacheMatchesMeter();
+    QCOMPARE(link.meter.values().value(netIp), onMeter.value(netIp));
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 0);
+        checkCacheMatchesMeter();
+    }
+    QCOMPARE(link.meter.values().value(password), onMeter.value(password));
 }
 
 void TestModbusAdapter::replyFromAnotherSlaveIsRefused_data()

@@ -164,7 +164,7 @@ void TestParseJsonLoader::invalidParseFileStillTakesOverlays()
 void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead_data()
 {
     QTest::addColumn<QString>("file"); // below the family folder
-    QTest::addColumn<QString>("kind"); // device link, fifo link, oversized, file link
+    QTest::addColumn<QString>("kind"); // device link, fifo link, fifo, dangling link, oversized, file link
     QTest::addColumn<bool>("skipped");
     QTest::newRow("overlay linked to /dev/zero") << "Patch Json/2.0_zero.json"
                                                  << "device link" << true;
@@ -176,6 +176,12 @@ void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead_data()
                                               << "file link" << false;
     QTest::newRow("Parse file linked to /dev/zero") << "OvriDCEV_Parse.json"
                                                     << "device link" << true;
+    QTest::newRow("overlay that is a fifo") << "Patch Json/2.0_fifo.json"
+                                            << "fifo" << true;
+    QTest::newRow("Parse file that is a fifo") << "OvriDCEV_Parse.json"
+                                               << "fifo" << true;
+    QTest::newRow("overlay linked to nothing") << "Patch Json/2.0_gone.json"
+                                               << "dangling link" << true;
 }
 
 void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead()
@@ -195,6 +201,10 @@ void TestParseJsonLoader::onlyRegularFilesOfParseSizeAreRead()
         // Opened for reading, a fifo without a writer would wait for ever.
         QCOMPARE(::mkfifo(qPrintable(familyPath() + "fifo"), 0600), 0);
         QVERIFY(QFile::link(familyPath() + "fifo", path));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(qPrintable(path), 0600), 0);
+    } else if (kind == "dangling link") {
+        QVERIFY(QFile::link(familyPath() + "no such file", path));
     } else if (kind == "oversized") {
         QByteArray big = "{\"PT1\": {\"translation\": \"";
         big += QByteArray(17 * 1024 * 1024, 'x');

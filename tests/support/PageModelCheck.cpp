@@ -140,11 +140,12 @@ private:
                     fail(PageModelRule::CatalogueMatchesMap, where + QStringLiteral(" has no register definition"));
                     continue;
                 }
-                const RegisterDefinition reg = m_map.value(entry.registerId);
+                RegisterDefinition reg = m_map.value(entry.registerId);
+                reg.address = m_rules.catalogueAddresses.value(entry.registerId, reg.address);
                 if (entry.startAddress != reg.address || entry.width != reg.count)
                     fail(PageModelRule::CatalogueMatchesMap,
                          where
-                             + QStringLiteral(" lists address 0x%1, width %2; the map has address 0x%3, width %4")
+                             + QStringLiteral(" lists address 0x%1, width %2; expected address 0x%3, width %4")
                                    .arg(entry.startAddress, 4, 16, QChar('0'))
                                    .arg(entry.width)
                                    .arg(reg.address, 4, 16, QChar('0'))

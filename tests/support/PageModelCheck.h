@@ -25,7 +25,8 @@ enum class PageModelRule {
     // with the register's function code.
     ItemInsideReadBlock,
     // Every catalogue entry of a selection page has its register's start
-    // address and width (1 or 2 registers).
+    // address (or the one catalogueAddresses gives its key) and width (1 or 2
+    // registers).
     CatalogueMatchesMap,
     // On a selection page the selection group ends with maxSpace selection
     // registers of consecutive ids whose registers follow one another, then the
@@ -56,6 +57,9 @@ struct PageModelCheckRules
     QMap<QString, QSet<int>> unreadKindsOnPage;
     // Item kinds whose ids need no register definition: the "Save Button" marker.
     QSet<int> unmappedKinds{ItemKind::SaveButton};
+    // Start addresses that a family's catalogue gives on purpose in place of
+    // the register map's, by register id.
+    QMap<int, int> catalogueAddresses;
     // Pages that a rule does not apply to.
     QMap<PageModelRule, QSet<QString>> exemptPages;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
+#include "models/vantrelx/VantrelXV3ParameterClasses.h"
 #include "pages/ItemKind.h"
 #include "support/PageModelCheck.h"
 
@@ -29,6 +30,7 @@ inline PageModelCheckRules vantrelMModelCheckRules()
     // not read; every other placeholder lies inside its page's blocks.
     for (const char *page : {"Independent Wiring System", "Independent Wiring Demand", "Independent Wiring Energy"})
         rules.unreadKindsOnPage.insert(QString::fromLatin1(page), {ItemKind::NoWidget});
+    rules.catalogueAddresses = ParameterCatalogue::catalogueAddresses();
     rules.keyName = vantrelMKeyName;
     return rules;
 }

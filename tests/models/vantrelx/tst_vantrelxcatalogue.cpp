@@ -97,14 +97,6 @@ const WrittenClass iicInThd{"Independent Input Channel I N THD",
 const WrittenClass iicHarmonicIn{"Independent Input Channel Harmonic I N",
                                  {{K::IN_HR_2_IIC_3S, 30, 0x5221, 1, 1}, {K::IN_HR_32_IIC_3S, 32, 0x5242, 1, 1}}};
 
-// The written tables exchange the start addresses of each THFF/FACT pair
-// against the register map; the catalogue follows the map, so that a chosen
-// THFF is logged, captioned and decoded as THFF.
-const QMap<int, int> mapAddressOfSwapped{
-    {K::THD_V1_THFF_3S, 0x4083}, {K::THD_V1_FACT_3S, 0x4082}, {K::THD_V2_THFF_3S, 0x40A5},
-    {K::THD_V2_FACT_3S, 0x40A4}, {K::THD_V3_THFF_3S, 0x40C7}, {K::THD_V3_FACT_3S, 0x40C6},
-};
-
 QVector<ParaCatalogueClass> expected(const QVector<WrittenClass> &classes, const ItemPropertyMap &properties)
 {
     QVector<ParaCatalogueClass> result;
@@ -113,8 +105,7 @@ QVector<ParaCatalogueClass> expected(const QVector<WrittenClass> &classes, const
         for (const Run &run : c.runs) {
             for (int k = 0; k < run.count; ++k) {
                 const int id = run.first + k;
-                const int start = mapAddressOfSwapped.value(id, run.start + k * run.step);
-                cls.entries.append({id, start, run.width, properties.value(id)});
+                cls.entries.append({id, run.start + k * run.step, run.width, properties.value(id)});
             }
         }
         result.append(cls);
@@ -467,6 +458,7 @@ void TestVantrelXCatalogue::organizerTakes615CataloguesFrom615()
 void TestVantrelXCatalogue::pagesKeepThePageModelRules()
 {
     PageModelCheckRules rules;
+    rules.catalogueAddresses = ParameterCatalogue::catalogueAddresses();
     rules.keyName = [](int id) {
         return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id));
     };

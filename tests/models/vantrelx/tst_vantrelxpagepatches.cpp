@@ -6,6 +6,7 @@
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3Pages.h"
+#include "models/vantrelx/VantrelXV3ParameterClasses.h"
 #include "models/vantrelx/VantrelXV3Patcher.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
 #include "pages/ItemKind.h"
@@ -632,6 +633,7 @@ void TestVantrelXPagePatches::sharedModelCheck()
     for (const QString &key : commandButtonKeys)
         rules.unreadIds.insert(QMetaEnum::fromType<K::VantrelXV3Modbus>().keyToValue(key.toLatin1().constData()));
     QVERIFY(!rules.unreadIds.contains(-1));
+    rules.catalogueAddresses = ParameterCatalogue::catalogueAddresses();
     rules.keyName = keyName;
 
     const QStringList outside = checkPageModel(organizer, map, rules);

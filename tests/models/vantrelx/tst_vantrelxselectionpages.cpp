@@ -1,3 +1,4 @@
+#include "meter/FamilyDescriptor.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
@@ -48,6 +49,8 @@ private slots:
     void customReadComposition();
     void spaceIsNeverExceeded_data();
     void spaceIsNeverExceeded();
+    void thdPairsTakeTheCatalogueAddresses_data();
+    void thdPairsTakeTheCatalogueAddresses();
     void customReadAgainstMeter();
     void dataLogAgainstMeter_data();
     void dataLogAgainstMeter();
@@ -194,6 +197,97 @@ void TestVantrelXSelectionPages::spaceIsNeverExceeded()
     const ItemInfoMap after = updater->itemInfoMap();
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QCOMPARE(after.value(it.key()).editedValue, it.value().editedValue);
+}
+
+void TestVantrelXSelectionPages::thdPairsTakeTheCatalogueAddresses_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("page");
+    const struct
+    {
+        int family;
+        const char *firmware, *page;
+    } cases[] = {
+        {0, "6.00", "Custom Read"}, {0, "6.08", "Data Log 1"},  {0, "6.13", "Data Log 4"},  {0, "6.15", "Custom Read"},
+        {0, "6.15", "Data Log 3"},  {0, "6.15", "Data Log 4"},  {1, "6.00", "Custom Read"}, {1, "6.00", "Data Log 2"},
+        {1, "6.00", "Data Log 4"},  {1, "6.15", "Custom Read"}, {1, "6.15", "Data Log 1"},  {1, "6.15", "Data Log 4"},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%s %s %s", c.family == 0 ? "VantrelX" : "VantrelM", c.firmware, c.page)
+            << c.family << QString::fromLatin1(c.firmware) << QString::fromLatin1(c.page);
+}
+
+// The selection slots hold the catalogue's THFF/FACT addresses, which are the
+// register map's exchanged: a choice writes them, and a meter's list is read
+// back by them.
+void TestVantrelXSelectionPages::thdPairsTakeTheCatalogueAddresses()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(QString, page);
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    QVERIFY(descriptor && descriptor->createOrganizer);
+    std::unique_ptr<CommonOrganizer> organizer(descriptor->createOrganizer(firmware));
+    QVERIFY(organizer);
+    const int kind = organizer->getPageInfo(page).pageKind;
+    const ParaSelectDefinition definition = kind == 2 ? organizer->getParaSelect(page)
+                                                      : organizer->getDataLogSelect(page);
+    int thdClass = -1;
+    for (int c = 0; c < definition.catalogue.size(); ++c) {
+        if (definition.catalogue.at(c).className == QLatin1String("THD"))
+            thdClass = c;
+    }
+    QVERIFY(thdClass >= 0);
+    auto rowOf = [&definition, thdClass](int key) {
+        const QVector<ParaCatalogueEntry> &entries = definition.catalogue.at(thdClass).entries;
+        for (int r = 0; r < entries.size(); ++r) {
+            if (entries.at(r).registerId == key)
+                return r;
+        }
+        return -1;
+    };
+
+    QWidget window;
+    auto *area = new QWidget(&window);
+    auto *updater = new ViewUpdater(&window, area, 0);
+    std::unique_ptr<CommonTemplate> tmpl;
+    if (kind == 2)
+        tmpl.reset(new SettingParaTemplate);
+    else
+        tmpl.reset(new SettingDataLogTemplate);
+    updater->setItemInfoMap(tmpl->generatePage(area, page, organizer.get()));
+    const QVector<int> ids = organizer->getPageEnumVec(page);
+    // "Custom Read" starts with its size word, a data log with its slots.
+    const int firstSlot = kind == 2 ? 1 : 0;
+    auto pageValues = [&ids, firstSlot](const QVector<int> &slotValues) {
+        QVector<ModbusValuePair> values;
+        for (int i = 0; i < ids.size(); ++i) {
+            const int slot = i - firstSlot;
+            values.append({ids.at(i), QVariant(slot >= 0 && slot < slotValues.size() ? slotValues.at(slot) : 0)});
+        }
+        if (firstSlot == 1)
+            values[0].second = QVariant(int(2 * slotValues.indexOf(0)));
+        return values;
+    };
+    const QVector<ModbusValuePair> empty = pageValues({0});
+    updater->updatePage(page, empty, kind, area);
+    updater->trackPage(empty, kind, area);
+
+    // Choosing V1 THFF and V3 FACT writes 0x4082 and 0x40C7.
+    chooseSelectionRows(area, thdClass, {rowOf(K::THD_V1_THFF_3S), rowOf(K::THD_V3_FACT_3S)});
+    QCOMPARE(chosenSelectionIds(area), (QVector<int>{K::THD_V1_THFF_3S, K::THD_V3_FACT_3S}));
+    auto edited = [&](int slot) { return updater->itemInfoMap().value(ids.at(firstSlot + slot)).editedValue; };
+    QCOMPARE(edited(0), QVariant(0x4082));
+    QCOMPARE(edited(1), QVariant(0x40C7));
+    QCOMPARE(edited(2), QVariant(0));
+
+    // A meter's list of FREQ_1S, 0x4082, 0x4083, 0x40A4: THFF, FACT, THFF.
+    const QVector<ModbusValuePair> meter = pageValues({0x4000, 0x4001, 0x4082, 0x4083, 0x40A4, 0, 0x4002});
+    updater->updatePage(page, meter, kind, area);
+    QCOMPARE(chosenSelectionIds(area),
+             (QVector<int>{K::FREQ_1S, K::THD_V1_THFF_3S, K::THD_V1_FACT_3S, K::THD_V2_THFF_3S}));
+    QCOMPARE(area->findChild<ParaTreeView *>(QStringLiteral("leftTree"))->usedSpace(), 5);
 }
 
 void TestVantrelXSelectionPages::connectMeter()

@@ -8,6 +8,7 @@
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3Organizer.h"
 #include "models/vantrelx/VantrelXV3Pages.h"
+#include "models/vantrelx/VantrelXV3ParameterClasses.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "models/vantrelx/VantrelXV3RegisterMap.h"
@@ -357,6 +358,7 @@ void TestVantrelXSettingPages::sharedModelCheck()
     rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
                        K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,
                        K::DUAL_LOG_CLEAR,   K::MAXMIN_CLEAR,     K::ALARM_CLEAR,     K::EVENT_CLEAR};
+    rules.catalogueAddresses = ParameterCatalogue::catalogueAddresses();
     rules.keyName = keyName;
     const QStringList violations = checkPageModel(m_organizer, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
