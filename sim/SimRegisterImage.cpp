@@ -212,10 +212,11 @@ void SimRegisterImage::writeWiring()
 }
 
 // The operating modes of a meter as it leaves the factory, each a value its setting
-// page offers: Wye 3LN wiring, readings in primary units, energy in kWh. A meter whose
-// firmware has independent wiring is calibrated for it and has a boot loader that
-// supports it, but it is switched off: a meter reports it on only where its
-// calibration says it can run it, and a user who switches it on finds its page.
+// page offers: Wye 3LN wiring, readings in primary units, energy in kWh, current inputs
+// A, B and C on their own phases and, for independent wiring, measured against Va, Vb
+// and Vc. A meter whose firmware has independent wiring is calibrated for it and has a
+// boot loader that supports it, but it is switched off: a meter reports it on only
+// where its calibration says it can run it, and a user who switches it on finds its page.
 void SimRegisterImage::writeOperatingModes()
 {
     if (definitionOf("VOLTAGE_WIRING").count <= 0)
@@ -224,8 +225,21 @@ void SimRegisterImage::writeOperatingModes()
     {
         const char *key;
         double value;
-    } modes[] = {{"VOLTAGE_WIRING", 0}, {"CURRENT_WIRING", 0}, {"REALTIME_READING", 0},  {"ENERGY_READING", 0},
-                 {"IN_MODE", 0},        {"IN_CALIB_FLAG", 1},  {"INDEPENDENT_ENABLE", 0}};
+    } modes[] = {{"VOLTAGE_WIRING", 0},
+                 {"CURRENT_WIRING", 0},
+                 {"REALTIME_READING", 0},
+                 {"ENERGY_READING", 0},
+                 {"IN_MODE", 0},
+                 {"IN_CALIB_FLAG", 1},
+                 {"INDEPENDENT_ENABLE", 0},
+                 {"V_ID_IA", 1},
+                 {"V_ID_IB", 2},
+                 {"V_ID_IC", 3},
+                 {"V_ID_IN", 0},
+                 {"IA_PHASE", 0},
+                 {"IB_PHASE", 1},
+                 {"IC_PHASE", 2},
+                 {"IN_PHASE", 0}};
     for (const auto &m : modes)
         writeNumber(definitionOf(m.key), m.value);
     const RegisterDefinition boot = definitionOf("BOOT_VERSION");
