@@ -221,8 +221,8 @@ void TestSampleFolderReadings::identityPagesNameTheirValues_data()
     QTest::newRow("VantrelM") << 1;
 }
 
-// The CT specification and the module slots by their names, the module status bits
-// each on its own.
+// The CT specification and the module slots by their names, the items of the slots by
+// whether a module is fitted, the module status bits each on its own.
 void TestSampleFolderReadings::identityPagesNameTheirValues()
 {
     QFETCH(int, meterFamily);
@@ -237,6 +237,19 @@ void TestSampleFolderReadings::identityPagesNameTheirValues()
     QCOMPARE(shown("IO11_MODEL"), QStringLiteral("None"));
     QCOMPARE(shown("IO21_MODEL"), QStringLiteral("MDX-IO2"));
     screenshot(prefix + QStringLiteral("device-information"));
+
+    // Readings and commands of an empty slot are unavailable, those of a fitted one not.
+    QVERIFY2(fixture->openPage(QStringLiteral("I/O Module 1 Reading")), qPrintable(fixture->errorText()));
+    QCOMPARE(shown("IO11_DI1_COUNT"), QStringLiteral("N / A"));
+    QVERIFY(!valueLabel("IO11_DI1_STATE")->isEnabled());
+    QVERIFY(valueLabel("IO21_DI1_COUNT")->isEnabled());
+    QVERIFY(shown("IO21_DI1_COUNT") != QLatin1String("N / A"));
+    const auto button = [this](const char *key) {
+        QWidget *container = fixture->window()->pageWidget()->findChild<QWidget *>(QString::number(id(key)));
+        return container ? container->findChild<QPushButton *>(QStringLiteral("clearButton")) : nullptr;
+    };
+    QVERIFY(button("IO11_RO1_CONTROL") && !button("IO11_RO1_CONTROL")->isEnabled());
+    screenshot(prefix + QStringLiteral("io-module-1-reading"));
 
     QVERIFY2(fixture->openPage(QStringLiteral("System Status")), qPrintable(fixture->errorText()));
     const QStringList states = {shown("IO11_STATUS"), shown("IO21_STATUS"), shown("IO31_STATUS"),
