@@ -13,6 +13,7 @@
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "view/ViewUpdater.h"
+#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
 #include <QButtonGroup>
@@ -165,6 +166,14 @@ void TestSampleFolderReadings::readingsScaleByMode()
         return;
     const QString prefix = QStringLiteral("%1-%2-").arg(meterFamily == 0 ? "vantrelx" : "vantrelm",
                                                         rtu ? "rtu" : "tcp");
+    // The meter's modes agree: independent wiring supported and off, so the first
+    // reading page opens without the independent-wiring warning.
+    const MeterMode mode = fixture->window()->viewUpdater()->meterMode();
+    QCOMPARE(mode.independentUnsupported, 0);
+    QCOMPARE(mode.independentOff, 1);
+    QCOMPARE(fixture->window()->currentPageName(), QStringLiteral("Real-Time Metering"));
+    const auto *warning = fixture->window()->messageBox()->findChild<QLabel *>(QStringLiteral("msg_label"));
+    QVERIFY(!warning || warning->text() != QLatin1String(ViewWindow::independentWarningText));
 
     for (bool primary : {true, false}) {
         if (!primary) {
