@@ -46,6 +46,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     m_map = meter.registerMap();
     fillDefaults();
     writeWiring();
+    writeOperatingModes();
     writeIdentity();
     findLogInterfaces();
 }
@@ -208,6 +209,42 @@ void SimRegisterImage::writeWiring()
     } wiring[] = {{"CT2_SPEC", 5}, {"PT1", 400.0}, {"PT2", 100.0}, {"CT1", 100}, {"CT2", 5}, {"CT41", 50}, {"CT42", 5}};
     for (const auto &w : wiring)
         writeNumber(definitionOf(w.key), w.value);
+}
+
+// The operating modes of a meter as it leaves the factory, each a value its setting
+// page offers: Wye 3LN wiring, readings in primary units, energy in kWh, current inputs
+// A, B and C on their own phases and, for independent wiring, measured against Va, Vb
+// and Vc. A meter whose firmware has independent wiring is calibrated for it and has a
+// boot loader that supports it, but it is switched off: a meter reports it on only
+// where its calibration says it can run it, and a user who switches it on finds its page.
+void SimRegisterImage::writeOperatingModes()
+{
+    if (definitionOf("VOLTAGE_WIRING").count <= 0)
+        return;
+    const struct
+    {
+        const char *key;
+        double value;
+    } modes[] = {{"VOLTAGE_WIRING", 0},
+                 {"CURRENT_WIRING", 0},
+                 {"REALTIME_READING", 0},
+                 {"ENERGY_READING", 0},
+                 {"IN_MODE", 0},
+                 {"IN_CALIB_FLAG", 1},
+                 {"INDEPENDENT_ENABLE", 0},
+                 {"V_ID_IA", 1},
+                 {"V_ID_IB", 2},
+                 {"V_ID_IC", 3},
+                 {"V_ID_IN", 0},
+                 {"IA_PHASE", 0},
+                 {"IB_PHASE", 1},
+                 {"IC_PHASE", 2},
+                 {"IN_PHASE", 0}};
+    for (const auto &m : modes)
+        writeNumber(definitionOf(m.key), m.value);
+    const RegisterDefinition boot = definitionOf("BOOT_VERSION");
+    if (boot.count > 0 && definitionOf("IN_CALIB_FLAG").count > 0)
+        writeText(boot.address, boot.count, QStringLiteral("V1.607"));
 }
 
 // An integer-coded number in the register's own scale, the low word last.

@@ -57,6 +57,7 @@ private:
     RegisterDefinition definitionOf(const char *key) const;
     void fillDefaults();
     void writeWiring();
+    void writeOperatingModes();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
     void findLogInterfaces();
