@@ -61,10 +61,17 @@ private:
     void showStatusWarning(SortString key, QString msg);
     void showStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
+    // Whether a meter window or the worker still has work running.
+    bool isAnyWorkBusy() const;
+    // The shutdown's wait: polls, at most shutdownPolls times shutdownPollMs apart, until
+    // nothing runs. The number of polls that found work running; -1 when work still ran
+    // at the last one.
+    int busyPollsBeforeIdle();
 
     QScopedPointer<Ui::MainWindow> ui;
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;
     QMap<SortString, ViewWindow *> viewWindows;
+    bool closing = false; // the user chose to exit; the shutdown's wait runs
 };
