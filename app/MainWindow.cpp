@@ -111,7 +111,28 @@ int MainWindow::finishStartUp()
     disableUnusedActions();
     setupFirmwareUpdate();
     createMeterTabs();
+    reportSkippedDevices();
     return 0;
+}
+
+QString MainWindow::skippedDevicesText(const QVector<SkippedDevice> &devices)
+{
+    QStringList lines;
+    for (const SkippedDevice &device : devices) {
+        lines << QStringLiteral("Device \"%1\" was not connected: device \"%2\" already uses %3.")
+                     .arg(device.name, device.keptName, device.address);
+    }
+    if (lines.isEmpty())
+        return QString();
+    lines << QStringLiteral("Of several devices with the same address only the first one is connected.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::reportSkippedDevices()
+{
+    const QString text = skippedDevicesText(worker->skippedDevices());
+    if (!text.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Warning"), text);
 }
 
 void MainWindow::disableUnusedActions()

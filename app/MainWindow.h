@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
 #include "view/MeterMode.h"
@@ -45,6 +46,10 @@ public:
     static constexpr int statusMessageMs = 2000;
     static constexpr int startUpPollMs = 1000;
 
+    // The warning that names the devices a connect request did not connect; empty when
+    // there are none.
+    static QString skippedDevicesText(const QVector<SkippedDevice> &devices);
+
 public slots:
     void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
     void meterModeDisplay(SortString key, MeterMode meterMode);
@@ -56,6 +61,7 @@ private:
     void disableUnusedActions();
     void setupFirmwareUpdate();
     void createMeterTabs();
+    void reportSkippedDevices();
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath);
     void showStatusWarning(SortString key, QString msg);

@@ -8,6 +8,7 @@
 #include "platform/ProcessExit.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
 #include "window/ViewWindow.h"
 
 #include <QAction>
@@ -192,6 +193,7 @@ private slots:
     void formAsDesigned();
     void connectWithoutDevicesOpensNoTab();
     void proceedConnectsOneMeter();
+    void sharedAddressDeviceIsNamed();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
@@ -242,7 +244,9 @@ void TestMainWindow::initTestCase()
         meters.push_back(std::move(meter));
     }
     // A device nobody answers for: its tab shows the failed connect.
-    list += deviceJson(QStringLiteral("Nobody"), "VANTRELMV4", QStringLiteral("127.0.0.4"), 9) + "\n]\n";
+    list += deviceJson(QStringLiteral("Nobody"), "VANTRELMV4", QStringLiteral("127.0.0.4"), 9) + ",\n";
+    // A second meter behind the VantrelX's address, on another port: the same device key.
+    list += deviceJson(QStringLiteral("Behind Gateway"), "VANTRELMV4", QStringLiteral("127.0.0.1"), 9) + "\n]\n";
     QVERIFY(folder->writeFile(QStringLiteral("settings.json"), list));
 }
 
@@ -349,6 +353,41 @@ void TestMainWindow::proceedConnectsOneMeter()
     QCOMPARE(view->tabText(0), QStringLiteral("127.0.0.3:E015000042(OvriDC-EV)"));
     QVERIFY(view->tabIcon(0).isNull());
     QCOMPARE(AppSetting::instance()->lastSetting().modbusTCPSetting.portNum, int(port));
+}
+
+void TestMainWindow::sharedAddressDeviceIsNamed()
+{
+    MainWindow w;
+    connectRowsWhenShown({1, 4}); // "Meter 1" (127.0.0.1) and "Behind Gateway"
+    QCOMPARE(w.startUp(), 0);
+    QString title, text;
+    QStringList unfit;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [&, attempt] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        unfit = checkWidgetsFit(box);
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+        QDir().mkpath(dir);
+        box->grab().save(dir + QStringLiteral("/main-window-skipped-device.png"));
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(20, *attempt);
+    QCOMPARE(w.finishStartUp(), 0);
+    auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+    QCOMPARE(view->count(), 1);
+    QVERIFY(view->tabText(0).startsWith(QStringLiteral("127.0.0.1:VX00000007")));
+    QCOMPARE(title, QStringLiteral("Warning"));
+    QCOMPARE(text,
+             QStringLiteral("Device \"Behind Gateway\" was not connected: device \"Meter 1\" already uses the IP "
+                            "address 127.0.0.1.\nOf several devices with the same address only the first one is "
+                            "connected."));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
 void TestMainWindow::connectsMetersInKeyOrder()
