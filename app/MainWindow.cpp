@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 
 #include "ui_MainWindow.h"
@@ -112,7 +111,28 @@ int MainWindow::finishStartUp()
     disableUnusedActions();
     setupFirmwareUpdate();
     createMeterTabs();
+    reportSkippedDevices();
     return 0;
+}
+
+QString MainWindow::skippedDevicesText(const QVector<SkippedDevice> &devices)
+{
+    QStringList lines;
+    for (const SkippedDevice &device : devices) {
+        lines << QStringLiteral("Device \"%1\" was not connected: device \"%2\" already uses %3.")
+                     .arg(device.name, device.keptName, device.address);
+    }
+    if (lines.isEmpty())
+        return QString();
+    lines << QStringLiteral("Of several devices with the same address only the first one is connected.");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::reportSkippedDevices()
+{
+    const QString text = skippedDevicesText(worker->skippedDevices());
+    if (!text.isEmpty())
+        QMessageBox::warning(this, QStringLiteral("Warning"), text);
 }
 
 void MainWindow::disableUnusedActions()
@@ -218,6 +238,10 @@ void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, in
                        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
                    ret == 0);
 
+    // Once the user has chosen to exit, a result only ends its task: a page that took it
+    // would start its next read or rebuild itself while the program closes.
+    if (closing)
+        return;
     if (auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix)))
         showWorkerResult(window, operation, ret);
 }
@@ -248,35 +272,54 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // The shutdown's wait lets events through: a second close request must not ask again.
+    if (closing) {
+        event->ignore();
+        return;
+    }
     const QMessageBox::StandardButton answer = QMessageBox::warning(
         this, QStringLiteral("Warning"), QStringLiteral("Do you want to exit?"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         event->ignore();
         return;
     }
+    closing = true;
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
 
-    // The wait sleeps the GUI thread, so no task end is reported meanwhile: a request
-    // still running keeps its meter busy and the wait runs to its bound.
-    for (int i = 0; i < shutdownPolls;) {
-        bool busy = false;
-        for (ViewWindow *window : qAsConst(viewWindows)) {
-            if (window->isBusy() != 0)
-                busy = true;
-        }
-        if (worker && worker->isAnyTaskBusy())
-            busy = true;
-        if (busy) {
-            ++i;
-            QThread::msleep(shutdownPollMs);
-            continue;
-        }
+    const int busyPolls = busyPollsBeforeIdle();
+    if (busyPolls >= 0) {
         QCoreApplication::exit(0);
-        qCDebug(lcApp).noquote() << "Task Running, wait: " << i * shutdownPollMs << "ms";
-        break;
+        qCDebug(lcApp).noquote().nospace() << "Task Running, wait: " << busyPolls * shutdownPollMs << "ms";
     }
     qCDebug(lcApp).noquote() << "Force Kill Unfinished Tasks";
     ProcessExit::endOwnProcess();
+    // Reached only where the process ending is replaced (tests): the window stays usable.
+    closing = false;
     event->accept();
+}
+
+bool MainWindow::isAnyWorkBusy() const
+{
+    bool busy = false;
+    for (ViewWindow *window : qAsConst(viewWindows)) {
+        if (window->isBusy() != 0)
+            busy = true;
+    }
+    return busy || (worker && worker->isAnyTaskBusy());
+}
+
+int MainWindow::busyPollsBeforeIdle()
+{
+    for (int i = 0; i < shutdownPolls; ++i) {
+        if (!isAnyWorkBusy())
+            return i;
+        // A task's end reaches the worker as an event of this thread: a plain sleep here
+        // would keep its meter busy to the end of the wait. User input stays queued, so
+        // nothing new is asked for while the program closes.
+        QEventLoop loop;
+        QTimer::singleShot(shutdownPollMs, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    return -1;
 }

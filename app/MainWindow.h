@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
 #include "view/MeterMode.h"
@@ -45,6 +46,10 @@ public:
     static constexpr int statusMessageMs = 2000;
     static constexpr int startUpPollMs = 1000;
 
+    // The warning that names the devices a connect request did not connect; empty when
+    // there are none.
+    static QString skippedDevicesText(const QVector<SkippedDevice> &devices);
+
 public slots:
     void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
     void meterModeDisplay(SortString key, MeterMode meterMode);
@@ -56,15 +61,23 @@ private:
     void disableUnusedActions();
     void setupFirmwareUpdate();
     void createMeterTabs();
+    void reportSkippedDevices();
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath);
     void showStatusWarning(SortString key, QString msg);
     void showStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
+    // Whether a meter window or the worker still has work running.
+    bool isAnyWorkBusy() const;
+    // The shutdown's wait: polls, at most shutdownPolls times shutdownPollMs apart, until
+    // nothing runs. The number of polls that found work running; -1 when work still ran
+    // at the last one.
+    int busyPollsBeforeIdle();
 
     QScopedPointer<Ui::MainWindow> ui;
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;
     QMap<SortString, ViewWindow *> viewWindows;
+    bool closing = false; // the user chose to exit; the shutdown's wait runs
 };

@@ -64,6 +64,20 @@ void RequestWorker::createMeterTask(const SortString &key, const IniSetting &set
     task.watcher->setFuture(QtConcurrent::run(task.adapter, &ModbusAdapter::connectMeter, task.meter, setting));
 }
 
+void RequestWorker::addDevice(const QString &name, const SortString &key, const QString &address,
+                              const IniSetting &setting, QMap<SortString, QString> &keptNames)
+{
+    // Of two devices with one key the first keeps it: a second task on the same
+    // meter would leave the first one's objects running unowned.
+    if (meterTasks.contains(key)) {
+        qCDebug(lcComm).noquote() << "Device" << name << "skipped: key" << key << "is already in use";
+        skipped.append(SkippedDevice{name, keptNames.value(key), address});
+        return;
+    }
+    keptNames.insert(key, name);
+    createMeterTask(key, setting);
+}
+
 void RequestWorker::connectMeterStart()
 {
     reset();
@@ -73,35 +87,32 @@ void RequestWorker::connectMeterStart()
         devices = app->readCustomizeFile(app->customizeSetting().settingFile);
     else
         devices.insert(QStringLiteral("Meter1"), app->lastSetting());
+    QMap<SortString, QString> keptNames;
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         const IniSetting &s = it.value();
-        const SortString key = s.commonSetting.connectWay == 0
-            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum))
-            : SortString(s.modbusTCPSetting.ipAddress);
-        // Of two devices with one key the first keeps it: a second task on the same
-        // meter would leave the first one's objects running unowned.
-        if (meterTasks.contains(key)) {
-            qCDebug(lcComm).noquote() << "Device" << it.key() << "skipped: key" << key << "is already in use";
-            continue;
-        }
-        createMeterTask(key, s);
+        const QString com = QString::number(s.modbusRTUSetting.comNum);
+        if (s.commonSetting.connectWay == 0)
+            addDevice(it.key(), SortString(QStringLiteral("Com") + com), QStringLiteral("COM") + com, s, keptNames);
+        else
+            addDevice(it.key(), SortString(s.modbusTCPSetting.ipAddress),
+                      QStringLiteral("the IP address ") + s.modbusTCPSetting.ipAddress, s, keptNames);
     }
 }
 
 void RequestWorker::connectMultipleMeterStart(QVector<QPair<QString, IniSetting>> customizeSettingMap)
 {
     reset();
+    QMap<SortString, QString> keptNames;
     for (const auto &device : qAsConst(customizeSettingMap)) {
         const IniSetting &s = device.second;
-        const SortString key = s.commonSetting.connectWay == 0
-            ? SortString(QStringLiteral("Com") + QString::number(s.modbusRTUSetting.comNum) + QStringLiteral("Slave")
-                         + QString::number(s.modbusRTUSetting.slaveAddress))
-            : SortString(s.modbusTCPSetting.ipAddress);
-        if (meterTasks.contains(key)) {
-            qCDebug(lcComm).noquote() << "Device" << device.first << "skipped: key" << key << "is already in use";
-            continue;
-        }
-        createMeterTask(key, s);
+        const QString com = QString::number(s.modbusRTUSetting.comNum);
+        const QString slave = QString::number(s.modbusRTUSetting.slaveAddress);
+        if (s.commonSetting.connectWay == 0)
+            addDevice(device.first, SortString(QStringLiteral("Com") + com + QStringLiteral("Slave") + slave),
+                      QStringLiteral("COM") + com + QStringLiteral(" with slave address ") + slave, s, keptNames);
+        else
+            addDevice(device.first, SortString(s.modbusTCPSetting.ipAddress),
+                      QStringLiteral("the IP address ") + s.modbusTCPSetting.ipAddress, s, keptNames);
     }
 }
 
@@ -120,6 +131,7 @@ void RequestWorker::reset()
         delete task.fileGenerator;
     }
     meterTasks.clear();
+    skipped.clear();
     if (MeterRegistry *registry = MeterRegistry::instance())
         registry->clear();
 }

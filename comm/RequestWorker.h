@@ -3,6 +3,7 @@
 #include "comm/BootTask.h"
 #include "comm/ConnectResult.h"
 #include "comm/MeterTask.h"
+#include "comm/SkippedDevice.h"
 #include "comm/TableFileWriter.h"
 #include "comm/ViewOperation.h"
 #include "meter/IniSetting.h"
@@ -43,6 +44,9 @@ public:
     bool isTaskRunning(SortString key) const;
     bool isAnyTaskBusy() const;
     ConnectResult connectResult(SortString key);
+    // The devices of the last connect request that share a key with an earlier device
+    // of that request and so were not connected, in request order.
+    QVector<SkippedDevice> skippedDevices() const { return skipped; }
 
     // The run-state handshake of a request for the adapter; always 0.
     int claimAdapter(ModbusAdapter *adapter, const int &state);
@@ -104,6 +108,10 @@ signals:
 
 private:
     void createMeterTask(const SortString &key, const IniSetting &setting);
+    // Creates the meter task of a device of a connect request, unless an earlier device
+    // of the request holds the key: then the device is listed as skipped.
+    void addDevice(const QString &name, const SortString &key, const QString &address, const IniSetting &setting,
+                   QMap<SortString, QString> &keptNames);
     // Waits until the key's meter runs no task and claims it; false when the key has
     // no meter task (then nothing is started).
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
@@ -117,6 +125,7 @@ private:
     std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;
     QMap<SortString, MeterTask> meterTasks;
     QMap<int, BootTask> bootTasks;
+    QVector<SkippedDevice> skipped;
     QElapsedTimer operationTimer;
     mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads
 };

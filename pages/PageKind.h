@@ -16,4 +16,8 @@ enum : int {
     ReadingTable = 10,     // ReadingTableTemplate
     Count = 11
 };
+
+// Reading pages are re-read at the meter's scan rate; setting pages are read once, when
+// they are built, so that what the user types into them stays.
+inline bool isReading(int kind) { return kind >= ReadingDataLog && kind <= ReadingTable; }
 } // namespace PageKind

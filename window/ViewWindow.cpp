@@ -467,7 +467,7 @@ void ViewWindow::showReadResult(const int &ret)
         applyMeterMode(mode.independentUnsupported, mode.independentOff);
         updater->trackPage(values, currentKind, pageArea);
         firstReadPending = false;
-        if (currentKind >= PageKind::ReadingDataLog && currentKind <= PageKind::ReadingTable)
+        if (PageKind::isReading(currentKind))
             startPeriodicRead();
     }
     readDone = true;

@@ -1,6 +1,7 @@
 #include "window/WorkerWiring.h"
 
 #include "comm/RequestWorker.h"
+#include "pages/PageKind.h"
 #include "window/ViewWindow.h"
 
 void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
@@ -36,8 +37,12 @@ void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret)
         window->showUpdateResult(ret);
         break;
     case ViewClear:
-        window->showReadResult(ret);
-        window->startPeriodicRead();
+        // A setting page is read only when it is built, and what the user typed into it
+        // waits for Update: neither the cached values nor a periodic read may replace it.
+        if (PageKind::isReading(window->currentPageKind())) {
+            window->showReadResult(ret);
+            window->startPeriodicRead();
+        }
         break;
     case ViewSaveExportFile:
         break;

@@ -4,15 +4,18 @@
 #include "comm/RequestWorker.h"
 #include "config/AppSetting.h"
 #include "firmware/MeterUpdateWindow.h"
+#include "pages/CommonOrganizer.h"
 #include "platform/ProcessExit.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
 #include "window/ViewWindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,6 +25,8 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -117,6 +122,66 @@ void connectRowsWhenShown(QVector<int> rows)
     QTimer::singleShot(20, *attempt);
 }
 
+// The shutdown ends with QCoreApplication::exit, after which every event loop returns at
+// once, as the program ends then. Entering the application's loop once lets them run again.
+void restartEventLoops()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+// The lines the shell writes to the debug output ("qv.app") while it lives.
+class AppDebugLines
+{
+public:
+    AppDebugLines()
+    {
+        lines().clear();
+        previous() = qInstallMessageHandler(&AppDebugLines::take);
+    }
+    ~AppDebugLines() { qInstallMessageHandler(previous()); }
+    QStringList taken() const { return lines(); }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "qv.app") == 0)
+            lines() << message;
+        if (previous())
+            previous()(type, context, message);
+    }
+};
+
+// How a confirmed close went: the time from the request to the end of the close, and the
+// shell's debug lines meanwhile.
+struct CloseOutcome
+{
+    qint64 elapsedMs = -1;
+    QStringList lines;
+};
+
+// The wait the shutdown reports: "Task Running, wait: <ms>ms" gives ms; -1 without the line.
+int reportedWaitMs(const QStringList &lines)
+{
+    const QRegularExpression waited(QStringLiteral("^Task Running, wait: (\\d+)ms$"));
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = waited.match(line);
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -132,6 +197,7 @@ private slots:
     void proceedConnectsOneMeter();
     void timeoutOfZeroOrLessTakesTheDefault_data();
     void timeoutOfZeroOrLessTakesTheDefault();
+    void sharedAddressDeviceIsNamed();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
@@ -142,10 +208,14 @@ private slots:
     void meterWindowWarning();
     void screenshot();
     void exitQuestionNo();
-    void exitWithRequestRunningWaitsItsBound();
+    void exitDuringLongLogReadWaitsItsBound();
+    void exitDuringPeriodicReadEndsAfterIt();
     void exitWhenIdleEndsAtOnce();
 
 private:
+    // Asks the main window to close, answers the exit question Yes and waits for the end.
+    CloseOutcome closeConfirmed();
+
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
 
@@ -178,7 +248,9 @@ void TestMainWindow::initTestCase()
         meters.push_back(std::move(meter));
     }
     // A device nobody answers for: its tab shows the failed connect.
-    list += deviceJson(QStringLiteral("Nobody"), "VANTRELMV4", QStringLiteral("127.0.0.4"), 9) + "\n]\n";
+    list += deviceJson(QStringLiteral("Nobody"), "VANTRELMV4", QStringLiteral("127.0.0.4"), 9) + ",\n";
+    // A second meter behind the VantrelX's address, on another port: the same device key.
+    list += deviceJson(QStringLiteral("Behind Gateway"), "VANTRELMV4", QStringLiteral("127.0.0.1"), 9) + "\n]\n";
     QVERIFY(folder->writeFile(QStringLiteral("settings.json"), list));
 }
 
@@ -335,6 +407,41 @@ void TestMainWindow::timeoutOfZeroOrLessTakesTheDefault()
     QCOMPARE(view->count(), 1);
     QCOMPARE(view->tabText(0), QStringLiteral("127.0.0.3:E015000042(OvriDC-EV)"));
     QCOMPARE(AppSetting::instance()->lastSetting().modbusCommonSetting.timeout, 1000);
+}
+
+void TestMainWindow::sharedAddressDeviceIsNamed()
+{
+    MainWindow w;
+    connectRowsWhenShown({1, 4}); // "Meter 1" (127.0.0.1) and "Behind Gateway"
+    QCOMPARE(w.startUp(), 0);
+    QString title, text;
+    QStringList unfit;
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [&, attempt] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, *attempt);
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        unfit = checkWidgetsFit(box);
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+        QDir().mkpath(dir);
+        box->grab().save(dir + QStringLiteral("/main-window-skipped-device.png"));
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(20, *attempt);
+    QCOMPARE(w.finishStartUp(), 0);
+    auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+    QCOMPARE(view->count(), 1);
+    QVERIFY(view->tabText(0).startsWith(QStringLiteral("127.0.0.1:VX00000007")));
+    QCOMPARE(title, QStringLiteral("Warning"));
+    QCOMPARE(text,
+             QStringLiteral("Device \"Behind Gateway\" was not connected: device \"Meter 1\" already uses the IP "
+                            "address 127.0.0.1.\nOf several devices with the same address only the first one is "
+                            "connected."));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
 void TestMainWindow::connectsMetersInKeyOrder()
@@ -521,42 +628,104 @@ void TestMainWindow::exitQuestionNo()
     QCOMPARE(meterWindow->isPeriodicReadRunning(), periodic);
 }
 
-void TestMainWindow::exitWithRequestRunningWaitsItsBound()
+CloseOutcome TestMainWindow::closeConfirmed()
 {
-    RequestWorker *worker = window->requestWorker();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
-    QVERIFY(meters.at(0)->delayOn(2500));
-    worker->modbusPageReadStart(SortString(QStringLiteral("127.0.0.3")), {PageReadInfo{0xF000, 2, 3}}, {});
-    QVERIFY(worker->isAnyTaskBusy());
-
-    answerMessageBox(QMessageBox::Yes);
-    QElapsedTimer timer;
-    timer.start();
-    window->close();
-    const qint64 elapsed = timer.elapsed();
-    QCOMPARE(processEnds, 1);
-    for (int i = 0; i < tabs()->count(); ++i)
-        QVERIFY(!qobject_cast<ViewWindow *>(tabs()->widget(i))->isPeriodicReadRunning());
-    // The task ended during the sleeps, but its end could not be reported: 21 polls.
-    QVERIFY2(elapsed >= 4200 && elapsed < 7000, qPrintable(QString::number(elapsed)));
-
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
-    QVERIFY(meters.at(0)->clearFaults());
-}
-
-void TestMainWindow::exitWhenIdleEndsAtOnce()
-{
-    // Last: the idle shutdown asks the event loops to quit, as the program's end does.
-    window->show();
-    RequestWorker *worker = window->requestWorker();
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    AppDebugLines debug;
+    CloseOutcome outcome;
     const int before = processEnds;
     answerMessageBox(QMessageBox::Yes);
     QElapsedTimer timer;
     timer.start();
     window->close();
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(processEnds, before + 1);
+    outcome.elapsedMs = timer.elapsed();
+    outcome.lines = debug.taken();
+    if (processEnds != before + 1)
+        outcome.elapsedMs = -1;
+    // The shutdown always ends with this line, whatever it waited for.
+    if (outcome.lines.isEmpty() || outcome.lines.last() != QLatin1String("Force Kill Unfinished Tasks"))
+        outcome.elapsedMs = -1;
+    return outcome;
+}
+
+// The results that reach the worker while the program closes are handed to no meter
+// window, so a window whose read ended then waits for it: the cases below go from the
+// one that needs the VantrelX window's pages most to the one that needs none.
+
+void TestMainWindow::exitDuringLongLogReadWaitsItsBound()
+{
+    RequestWorker *worker = window->requestWorker();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0)); // 127.0.0.1, VantrelX
+    SimulatedMeter *sim = meters.at(1).get();
+    QVERIFY(sim->setRegisters(0x8CFD, {35})); // the event log holds 35 records
+    meterWindow->generatePage(QStringLiteral("Event Log"));
+    auto *combo = meterWindow->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    auto *readButton = meterWindow->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
+    auto *stopButton = meterWindow->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    QVERIFY(combo && readButton && stopButton);
+    QTRY_VERIFY_WITH_TIMEOUT(combo->property("latestRecord").toInt() == 35, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy() && meterWindow->isBusy() == 0, 10000);
+    combo->setCurrentIndex(2); // "Read 1000 Records" from record 1: four windows of records
+    if (auto *spin = meterWindow->pageWidget()->findChild<QSpinBox *>(QStringLiteral("startNumSpin")))
+        spin->setValue(1);
+    QVERIFY(sim->delayOn(2000, 3, 0x8D00));
+
+    // The close comes while the records arrive, inside the read's display, and the read
+    // is then stopped so that the display ends.
+    CloseOutcome outcome;
+    QTimer::singleShot(300, this, [&] {
+        outcome = closeConfirmed();
+        stopButton->click();
+    });
+    readButton->click();
+    QVERIFY(outcome.elapsedMs >= 0);
+    // The read outlasts the wait: the process is ended at the bound, with no idle line.
+    QVERIFY2(outcome.elapsedMs >= 4200 && outcome.elapsedMs < 7000, qPrintable(QString::number(outcome.elapsedMs)));
+    QCOMPARE(reportedWaitMs(outcome.lines), -1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 15000);
+    QVERIFY(sim->clearFaults());
+    auto *model = meterWindow->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(model && model->rowCount() < 35);
+}
+
+void TestMainWindow::exitDuringPeriodicReadEndsAfterIt()
+{
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0));
+    SimulatedMeter *sim = meters.at(1).get();
+    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
+    QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    // The page's first block answers late, so each periodic read takes about 1.5 s.
+    const QVector<PageReadInfo> blocks =
+        meterWindow->pageOrganizer()->getPageInfo(meterWindow->currentPageName()).readBlocks;
+    QVERIFY(!blocks.isEmpty());
+    QVERIFY(sim->delayOn(1500, blocks.first().functionCode, blocks.first().startAddress));
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isAnyTaskBusy(), 5000); // the scan timer's read runs
+
+    const CloseOutcome outcome = closeConfirmed();
+    QVERIFY(outcome.elapsedMs >= 0);
+    // The wait sees the read end and ends the process then, well before its bound.
+    const int waited = reportedWaitMs(outcome.lines);
+    QVERIFY2(waited >= 200 && waited <= 2400, qPrintable(outcome.lines.join(QLatin1Char('|'))));
+    QVERIFY2(outcome.elapsedMs < 3000, qPrintable(QString::number(outcome.elapsedMs)));
+    QVERIFY(!worker->isAnyTaskBusy());
+    for (int i = 0; i < tabs()->count(); ++i)
+        QVERIFY(!qobject_cast<ViewWindow *>(tabs()->widget(i))->isPeriodicReadRunning());
+    QVERIFY(sim->clearFaults());
+    restartEventLoops();
+}
+
+void TestMainWindow::exitWhenIdleEndsAtOnce()
+{
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    const CloseOutcome outcome = closeConfirmed();
+    QVERIFY(outcome.elapsedMs >= 0);
+    QVERIFY2(outcome.elapsedMs < 1500, qPrintable(QString::number(outcome.elapsedMs)));
+    QCOMPARE(outcome.lines, (QStringList{"Task Running, wait: 0ms", "Force Kill Unfinished Tasks"}));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -203,6 +203,30 @@ void TestRequestWorker::duplicateKeysFirstWins()
     QCOMPARE(worker->meterKeys().size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isTaskRunning(key), 10000);
     QCOMPARE(worker->connectResult(key).result, 0);
+    // The device left out is named, with the one that holds its key and what they share.
+    QCOMPARE(worker->skippedDevices().size(), 1);
+    QCOMPARE(worker->skippedDevices().first().name, QStringLiteral("second"));
+    QCOMPARE(worker->skippedDevices().first().keptName, QStringLiteral("first"));
+    QCOMPARE(worker->skippedDevices().first().address, QStringLiteral("the IP address 127.0.0.1"));
+
+    // Serial devices share a key when port and slave address are the same; the next
+    // connect request starts a new list.
+    IniSetting serial;
+    serial.commonSetting.connectWay = 0;
+    serial.modbusRTUSetting.comNum = 97;
+    serial.modbusRTUSetting.slaveAddress = 3;
+    IniSetting otherSlave = serial;
+    otherSlave.modbusRTUSetting.slaveAddress = 4;
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("skipped: key Com97Slave3 is already in use"));
+    worker->connectMultipleMeterStart(
+        {{QStringLiteral("a"), serial}, {QStringLiteral("b"), otherSlave}, {QStringLiteral("c"), serial}});
+    QCOMPARE(worker->meterKeys().size(), 2);
+    QCOMPARE(worker->skippedDevices().size(), 1);
+    QCOMPARE(worker->skippedDevices().first().name, QStringLiteral("c"));
+    QCOMPARE(worker->skippedDevices().first().keptName, QStringLiteral("a"));
+    QCOMPARE(worker->skippedDevices().first().address, QStringLiteral("COM97 with slave address 3"));
+    worker->connectMultipleMeterStart({});
+    QVERIFY(worker->skippedDevices().isEmpty());
 }
 
 void TestRequestWorker::busyMeterWaitsAndNeverOverlaps()

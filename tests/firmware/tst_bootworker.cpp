@@ -31,6 +31,34 @@ BootTiming shortTiming()
     return t;
 }
 
+// The worker's firmware signals, emitted again on the test's thread. The worker's pool
+// tasks emit them on their own threads, two ports' tasks at once, and a QSignalSpy
+// records in the emitting thread: spies on this relay record only on the test's thread.
+class FirmwareSignalRelay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FirmwareSignalRelay(RequestWorker *worker)
+    {
+        connect(worker, &RequestWorker::sendBinInfo, this, &FirmwareSignalRelay::sendBinInfo, Qt::QueuedConnection);
+        connect(worker, &RequestWorker::sendDeviceInfo, this, &FirmwareSignalRelay::sendDeviceInfo,
+                Qt::QueuedConnection);
+        connect(worker, &RequestWorker::meterUpdateConnectFinished, this,
+                &FirmwareSignalRelay::meterUpdateConnectFinished, Qt::QueuedConnection);
+        connect(worker, &RequestWorker::sendUpdateStatus, this, &FirmwareSignalRelay::sendUpdateStatus,
+                Qt::QueuedConnection);
+        connect(worker, &RequestWorker::meterWriteFinished, this, &FirmwareSignalRelay::meterWriteFinished,
+                Qt::QueuedConnection);
+    }
+
+signals:
+    void sendBinInfo(QString model, QString hardVer);
+    void sendDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
+    void meterUpdateConnectFinished(int comNum, int ret);
+    void sendUpdateStatus(int comNum, float status);
+    void meterWriteFinished(int comNum, int ret);
+};
+
 } // namespace
 
 class TestBootWorker : public QObject
@@ -100,11 +128,12 @@ void TestBootWorker::updateOfTwoPorts()
     QVERIFY(ports.contains(7) && ports.contains(8));
     QVERIFY(std::is_sorted(ports.begin(), ports.end()));
 
-    QSignalSpy binInfo(&worker, &RequestWorker::sendBinInfo);
-    QSignalSpy deviceInfo(&worker, &RequestWorker::sendDeviceInfo);
-    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
-    QSignalSpy progress(&worker, &RequestWorker::sendUpdateStatus);
-    QSignalSpy written(&worker, &RequestWorker::meterWriteFinished);
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy binInfo(&relay, &FirmwareSignalRelay::sendBinInfo);
+    QSignalSpy deviceInfo(&relay, &FirmwareSignalRelay::sendDeviceInfo);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QSignalSpy progress(&relay, &FirmwareSignalRelay::sendUpdateStatus);
+    QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
 
     QElapsedTimer clock;
     clock.start();
@@ -170,9 +199,10 @@ void TestBootWorker::failingPortAndUnknownWrite()
     QVERIFY(nine);
 
     RequestWorker worker;
-    QSignalSpy binInfo(&worker, &RequestWorker::sendBinInfo);
-    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
-    QSignalSpy written(&worker, &RequestWorker::meterWriteFinished);
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy binInfo(&relay, &FirmwareSignalRelay::sendBinInfo);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
     worker.bootFirmwareConnectStart({9}, firmwarePath);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     QCOMPARE(connected.at(0).at(0).toInt(), 9);
@@ -253,7 +283,8 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
 
     // The update of the very port the meter is read on: the meter lets go of
     // it, the TCP meter stays connected.
-    QSignalSpy connected(&worker, &RequestWorker::meterUpdateConnectFinished);
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
     worker.bootFirmwareConnectStart({5}, firmwarePath);
     QVERIFY(!serial->connection().context);
     QVERIFY(lan->connection().context);
