@@ -45,6 +45,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -71,12 +72,17 @@ const Subject subjects[] = {
     {"VantrelM 6.15", 1, "6.15"}, {"OvriDC EV", 2, ""},
 };
 
+// Runs the event loop until done() holds or timeoutMs have passed. The loop sleeps while
+// nothing happens (a short timer wakes it to check), so the GUI thread's processor time
+// is the pages' and not the waiting's.
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    QTimer tick;
+    tick.start(2);
     while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return done();
 }
 
