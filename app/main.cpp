@@ -3,11 +3,16 @@
 #include "app/DebugOutput.h"
 #include "app/MainWindow.h"
 #include "models/BuiltInFamilies.h"
+#include "platform/EventDispatcherChoice.h"
+#include "platform/LocalTimeZone.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv)
 {
+    // Set in the environment before QApplication and before any thread starts.
+    LocalTimeZone::pinSystemZone();
+    EventDispatcherChoice::apply();
     installDebugOutputFormat();
     QApplication app(argc, argv);
     registerBuiltInFamilies();
