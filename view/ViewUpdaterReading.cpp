@@ -9,6 +9,7 @@
 #include "widgets/BarChartFrame.h"
 #include "widgets/SheetLook.h"
 
+#include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QList>
@@ -27,14 +28,24 @@ const char *const stateOnStyle = "QLabel{text-align:left;font-family:Segoe UI;fo
 const char *const stateOffStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}";
 const char *const fittedButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
 
+// Drops the widget's look (its colour goes, the disabled palette greys it) but keeps the
+// font it was laid out for: the page area's own font is larger, and a caption or button in
+// it would wrap or be cut in its fixed cell.
+void dropLookKeepFont(QWidget *widget)
+{
+    const QFont font = widget->font();
+    SheetLook::apply(widget, QString());
+    widget->setFont(font);
+}
+
 void makeUnavailable(QLabel *caption, QLabel *value)
 {
     if (caption) {
-        SheetLook::apply(caption, QString());
+        dropLookKeepFont(caption);
         caption->setEnabled(false);
     }
     if (value) {
-        SheetLook::apply(value, QString());
+        dropLookKeepFont(value);
         value->setText(QStringLiteral("N / A"));
         value->setEnabled(false);
     }
@@ -128,7 +139,10 @@ void ViewUpdater::updateNumberPage(const QVector<ModbusValuePair> &values, QWidg
             auto *button = container->findChild<QPushButton *>(QStringLiteral("clearButton"));
             if (button && has(button, "ioType")) {
                 const bool fitted = isModuleFitted(text(button, "ioType"), moduleList);
-                SheetLook::apply(button, fitted ? QLatin1String(fittedButtonStyle) : QString());
+                if (fitted)
+                    SheetLook::apply(button, QLatin1String(fittedButtonStyle));
+                else
+                    dropLookKeepFont(button);
                 button->setEnabled(fitted);
             }
         }

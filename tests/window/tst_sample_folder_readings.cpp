@@ -12,7 +12,9 @@
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
 #include "view/ViewUpdater.h"
+#include "widgets/ProgramFonts.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
@@ -97,6 +99,7 @@ void TestSampleFolderReadings::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
+    installProgramFonts(); // the fonts the program draws, so the pages fit as a user sees them
     answerer.start();
 }
 
@@ -221,6 +224,8 @@ void TestSampleFolderReadings::wye1lnHidesMissingChannels()
     for (const char *present : {"IA_1S", "IN_1S", "UAVG_1S", "P_1S"})
         QVERIFY2(valueLabel(present)->isEnabled() && shown(present) != QLatin1String("N / A"), present);
     screenshot(QStringLiteral("vantrelx-wye-1ln-real-time-metering"));
+    const QStringList unfit = checkWidgetsFit(fixture->window()->pageWidget());
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
 void TestSampleFolderReadings::identityPagesNameTheirValues_data()
@@ -259,6 +264,9 @@ void TestSampleFolderReadings::identityPagesNameTheirValues()
     };
     QVERIFY(button("IO11_RO1_CONTROL") && !button("IO11_RO1_CONTROL")->isEnabled());
     screenshot(prefix + QStringLiteral("io-module-1-reading"));
+    // Greyed out, the captions keep the font their cells were drawn for.
+    const QStringList unfit = checkWidgetsFit(fixture->window()->pageWidget());
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 
     QVERIFY2(fixture->openPage(QStringLiteral("System Status")), qPrintable(fixture->errorText()));
     const QStringList states = {shown("IO11_STATUS"), shown("IO21_STATUS"), shown("IO31_STATUS"),
