@@ -9,6 +9,11 @@ namespace ItemProperties {
 
 bool has(const QObject *object, const char *key) { return object && object->property(key).isValid(); }
 
+bool showsBitField(const QObject *combo)
+{
+    return !has(combo, "intToStringTable") && has(combo, "rawToStringTable") && has(combo, "bitPosition");
+}
+
 QJsonObject object(const QObject *object, const char *key)
 {
     if (!object)

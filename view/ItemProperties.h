@@ -52,6 +52,12 @@ QString wholeBits(const QString &bits);
 QString withBit(const QString &bits, int position, QChar bit);
 QString withField(const QString &bits, int position, const QString &field);
 
+// A combo box that shows one two-bit field of a bit-string register (its table is
+// rawToStringTable, with bitPosition, and no intToStringTable takes precedence). Its
+// edits are composed into the register's bit string whatever its item kind, since
+// only the whole word can be written.
+bool showsBitField(const QObject *combo);
+
 // Lower-case hexadecimal, zero-padded to two (byte) or four (word) digits; a
 // number that needs more digits is written whole.
 QString hexByte(int value);
