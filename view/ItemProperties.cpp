@@ -1,6 +1,7 @@
 #include "view/ItemProperties.h"
 
 #include <QJsonValue>
+#include <QLocale>
 #include <QObject>
 
 #include <cmath>
@@ -138,6 +139,23 @@ int decimalInt(const QString &text)
 QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals < 0 ? 0 : decimals); }
 
 QString general(double value) { return QString::number(value, 'g', 6); }
+
+QString valueText(const QVariant &value)
+{
+    if (int(value.type()) != QMetaType::Float)
+        return toText(value);
+    const float f = value.toFloat();
+    if (!std::isfinite(f))
+        return QString::number(double(f));
+    // The shortest digits that give the float back, written as a double of those digits
+    // is written, so that a float field looks like any other number.
+    for (int digits = 1; digits < 9; ++digits) {
+        const QString text = QString::number(double(f), 'g', digits);
+        if (text.toFloat() == f)
+            return QString::number(text.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return QString::number(double(f), 'g', 9);
+}
 
 QChar bitChar(const QString &bits, int position)
 {

@@ -38,6 +38,9 @@ int decimalInt(const QString &text);
 QString fixed(double value, int decimals);
 // At most six significant digits in the shortest form (printf's %g).
 QString general(double value);
+// A value's text; a single-precision number as the fewest digits that read back as that
+// number ("1.2", where its widening to double would show 1.2000000476837158).
+QString valueText(const QVariant &value);
 
 // The character for bit p of a 16-character bit string (index 15 - p); a
 // position outside the text reads as "0".

@@ -9,6 +9,7 @@
 #include "pages/CommonOrganizer.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
@@ -434,7 +435,7 @@ bool ViewWindow::isUndeliveredRecord(const LogRecord &record)
 }
 
 QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
-                                 const QJsonObject &second) const
+                                 const QJsonObject &second)
 {
     QStringList cells;
     cells << QString::number(kind == LogKind::DataLog ? record.recordNumber + 1 : record.recordNumber);
@@ -454,7 +455,7 @@ QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJ
                 cells << v.toString();
             break;
         case LogKind::Event:
-            cells << (i == 1 ? first.value(v.toString()).toString() : v.toString());
+            cells << (i == 1 ? first.value(v.toString()).toString() : ItemProperties::valueText(v));
             break;
         case LogKind::Dual:
             if (i == 1)
@@ -462,7 +463,7 @@ QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJ
             else if (i == 2)
                 cells << second.value(v.toString()).toString();
             else
-                cells << v.toString();
+                cells << ItemProperties::valueText(v);
             break;
         }
     }
