@@ -515,16 +515,18 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
                                                : meter->dualRecordsFrom(shown);
         }
         for (const LogRecord &record : qAsConst(records)) {
-            if (kind == LogKind::Dual && !resized && table) {
-                table->resizeColumnsToContents();
-                resized = true;
-            }
             if (!mainModel)
                 continue;
             QList<QStandardItem *> row;
             for (const QString &cell : logCells(kind, record, firstTable, secondTable))
                 row << new QStandardItem(cell);
             mainModel->appendRow(row);
+            // The dual-source columns are fitted once, to the first record's row: fitted
+            // before it, they would keep the width of their titles and cut its cells.
+            if (kind == LogKind::Dual && !resized && table) {
+                table->resizeColumnsToContents();
+                resized = true;
+            }
         }
         if (kind != LogKind::Dual && !resized && table) {
             table->resizeColumnsToContents();
