@@ -521,14 +521,11 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
             for (const QString &cell : logCells(kind, record, firstTable, secondTable))
                 row << new QStandardItem(cell);
             mainModel->appendRow(row);
-            // The dual-source columns are fitted once, to the first record's row: fitted
-            // before it, they would keep the width of their titles and cut its cells.
-            if (kind == LogKind::Dual && !resized && table) {
-                table->resizeColumnsToContents();
-                resized = true;
-            }
         }
-        if (kind != LogKind::Dual && !resized && table) {
+        // The columns are fitted once: the data and event logs' after their first pass, the
+        // dual-source log's once its first records' rows are in (fitted before them, the
+        // columns would keep the width of their titles and cut the cells).
+        if (!resized && table && (kind != LogKind::Dual || !records.isEmpty())) {
             table->resizeColumnsToContents();
             resized = true;
         }
