@@ -147,8 +147,8 @@ QString valueText(const QVariant &value)
     const float f = value.toFloat();
     if (!std::isfinite(f))
         return QString::number(double(f));
-    // The shortest digits that give the float back, written as a double of those digits
-    // is written, so that a float field looks like any other number.
+    // The fewest digits that give the float back; the number they spell is then written
+    // as any double is, so that a float field looks like every other number.
     for (int digits = 1; digits < 9; ++digits) {
         const QString text = QString::number(double(f), 'g', digits);
         if (text.toFloat() == f)

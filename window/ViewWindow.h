@@ -113,10 +113,10 @@ public:
     // True when every field of a log record holds what a window of zeros decodes to:
     // the record the meter failed to deliver (no real record has the zero time stamp).
     static bool isUndeliveredRecord(const LogRecord &record);
+    enum class LogKind { DataLog, Event, Dual };
     // The cells of a log record's table row, the record number first; first and second are
     // the value tables of the log's coded fields (event reason; dual-source control and
     // direction).
-    enum class LogKind { DataLog, Event, Dual };
     static QStringList logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
                                 const QJsonObject &second);
 
