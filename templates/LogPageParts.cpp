@@ -95,15 +95,35 @@ QTableView *createTable(QWidget *pageArea)
     return table;
 }
 
+void fitColumnsToTitles(QTableView *table, int first, int last)
+{
+    QHeaderView *header = table->horizontalHeader();
+    for (int column = qMax(first, 0); column <= last && column < header->count(); ++column) {
+        const int needed = header->sectionSizeHint(column);
+        if (header->sectionSize(column) < needed)
+            header->resizeSection(column, needed);
+    }
+}
+
 QStandardItemModel *attachModel(QWidget *pageArea, QTableView *table, const QStringList &headers)
 {
     table->setObjectName(QStringLiteral("mainTable"));
     auto *model = new QStandardItemModel(pageArea);
+    // Until the records come the columns have the default width, which centres a long
+    // title and cuts it at both ends; every title set (by the template, the data log's
+    // parameter list or a read emptying the table) widens its column to show it whole.
+    // Only the titles are measured, so this costs nothing per record.
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, table,
+                     [table](Qt::Orientation orientation, int first, int last) {
+                         if (orientation == Qt::Horizontal)
+                             fitColumnsToTitles(table, first, last);
+                     });
     if (!headers.isEmpty())
         model->setHorizontalHeaderLabels(headers);
     model->setObjectName(QStringLiteral("mainModel"));
     table->setModel(model);
     table->setAlternatingRowColors(true);
+    fitColumnsToTitles(table, 0, model->columnCount() - 1);
     return model;
 }
 

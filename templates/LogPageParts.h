@@ -28,6 +28,8 @@ QFrame *createOperateFrame(QWidget *pageArea, const QStringList &comboEntries, b
 // attachModel names it and gives it "mainModel".
 QTableView *createTable(QWidget *pageArea);
 QStandardItemModel *attachModel(QWidget *pageArea, QTableView *table, const QStringList &headers);
+// Widens the columns first to last that are narrower than their titles; never narrows one.
+void fitColumnsToTitles(QTableView *table, int first, int last);
 
 // Deletes the named objects the read pages build, in order; a missing one is skipped.
 void clear(QWidget *pageArea, const QStringList &frameNames, const QStringList &labelNames);

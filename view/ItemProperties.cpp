@@ -1,6 +1,7 @@
 #include "view/ItemProperties.h"
 
 #include <QJsonValue>
+#include <QLocale>
 #include <QObject>
 
 #include <cmath>
@@ -8,6 +9,11 @@
 namespace ItemProperties {
 
 bool has(const QObject *object, const char *key) { return object && object->property(key).isValid(); }
+
+bool showsBitField(const QObject *combo)
+{
+    return !has(combo, "intToStringTable") && has(combo, "rawToStringTable") && has(combo, "bitPosition");
+}
 
 QJsonObject object(const QObject *object, const char *key)
 {
@@ -133,6 +139,23 @@ int decimalInt(const QString &text)
 QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals < 0 ? 0 : decimals); }
 
 QString general(double value) { return QString::number(value, 'g', 6); }
+
+QString valueText(const QVariant &value)
+{
+    if (int(value.type()) != QMetaType::Float)
+        return toText(value);
+    const float f = value.toFloat();
+    if (!std::isfinite(f))
+        return QString::number(double(f));
+    // The fewest digits that give the float back; the number they spell is then written
+    // as any double is, so that a float field looks like every other number.
+    for (int digits = 1; digits < 9; ++digits) {
+        const QString text = QString::number(double(f), 'g', digits);
+        if (text.toFloat() == f)
+            return QString::number(text.toDouble(), 'g', QLocale::FloatingPointShortest);
+    }
+    return QString::number(double(f), 'g', 9);
+}
 
 QChar bitChar(const QString &bits, int position)
 {

@@ -38,6 +38,9 @@ int decimalInt(const QString &text);
 QString fixed(double value, int decimals);
 // At most six significant digits in the shortest form (printf's %g).
 QString general(double value);
+// A value's text; a single-precision number as the fewest digits that read back as that
+// number ("1.2", where its widening to double would show 1.2000000476837158).
+QString valueText(const QVariant &value);
 
 // The character for bit p of a 16-character bit string (index 15 - p); a
 // position outside the text reads as "0".
@@ -51,6 +54,12 @@ QString wholeBits(const QString &bits);
 // The bit string with bit p, or the two-bit field p, replaced.
 QString withBit(const QString &bits, int position, QChar bit);
 QString withField(const QString &bits, int position, const QString &field);
+
+// A combo box that shows one two-bit field of a bit-string register (its table is
+// rawToStringTable, with bitPosition, and no intToStringTable takes precedence). Its
+// edits are composed into the register's bit string whatever its item kind, since
+// only the whole word can be written.
+bool showsBitField(const QObject *combo);
 
 // Lower-case hexadecimal, zero-padded to two (byte) or four (word) digits; a
 // number that needs more digits is written whole.

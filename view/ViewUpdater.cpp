@@ -66,10 +66,12 @@ QVector<ModbusValuePair> ViewUpdater::editedWrites(QWidget *page) const
             continue;
         const int kind = it->kind;
         QString group;
-        if (kind == ItemKind::BitCheckBox || kind == ItemKind::BitRadio || kind == ItemKind::BitComboBox) {
+        if (kind == ItemKind::BitCheckBox || kind == ItemKind::BitRadio || kind == ItemKind::BitComboBox
+            || kind == ItemKind::ComboBox) {
             QWidget *container = itemContainer(page, it.key());
             QObject *editor = container ? container->findChild<QObject *>(QStringLiteral("value")) : nullptr;
-            group = ItemProperties::text(editor, "bitmapName");
+            if (kind != ItemKind::ComboBox || ItemProperties::showsBitField(editor))
+                group = ItemProperties::text(editor, "bitmapName");
         }
         if (group.isEmpty())
             writes.append({it.key(), it->editedValue});

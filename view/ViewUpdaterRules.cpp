@@ -5,6 +5,7 @@
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
+#include "widgets/TextFit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,12 +20,29 @@ using namespace ItemProperties;
 
 namespace {
 
+// A combo box was sized for the options it was built with; options that follow the
+// wiring, CT type or module can be longer (a list built empty gets "None", "Vab"), so its
+// width grows until every new option shows whole. It never shrinks.
+void widenToShow(QComboBox *combo, const QStringList &options)
+{
+    if (combo->minimumWidth() == combo->maximumWidth()) {
+        fixWidthShowing(combo, combo->width(), options);
+        return;
+    }
+    int needed = 0;
+    for (const QString &option : options)
+        needed = qMax(needed, widthShowing(combo, option));
+    if (combo->minimumWidth() < needed)
+        combo->setMinimumWidth(needed);
+}
+
 // Replaces a combo box's options and keeps its text when the new list has it.
 void refillCombo(QComboBox *combo, const QStringList &options)
 {
     const QString previous = combo->currentText();
     combo->clear();
     combo->addItems(options);
+    widenToShow(combo, options);
     const int index = combo->findText(previous);
     if (index >= 0)
         combo->setCurrentIndex(index);

@@ -81,14 +81,14 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
             }
             break;
         case ItemKind::ComboBox:
-            if (auto *combo = container->findChild<QComboBox *>(QStringLiteral("value"))) {
-                connect(combo, &QComboBox::currentTextChanged, this, &ViewUpdater::comboValueChanged);
-                editor = combo;
-            }
-            break;
         case ItemKind::BitComboBox:
             if (auto *combo = container->findChild<QComboBox *>(QStringLiteral("value"))) {
-                connect(combo, &QComboBox::currentTextChanged, this, &ViewUpdater::comboBitmapValueChanged);
+                // A combo box showing a two-bit field has no table key that stands for the
+                // whole register: its choice is spliced into the shared bit string.
+                if (kind == ItemKind::BitComboBox || showsBitField(combo))
+                    connect(combo, &QComboBox::currentTextChanged, this, &ViewUpdater::comboBitmapValueChanged);
+                else
+                    connect(combo, &QComboBox::currentTextChanged, this, &ViewUpdater::comboValueChanged);
                 editor = combo;
             }
             break;

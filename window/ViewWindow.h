@@ -113,6 +113,12 @@ public:
     // True when every field of a log record holds what a window of zeros decodes to:
     // the record the meter failed to deliver (no real record has the zero time stamp).
     static bool isUndeliveredRecord(const LogRecord &record);
+    enum class LogKind { DataLog, Event, Dual };
+    // The cells of a log record's table row, the record number first; first and second are
+    // the value tables of the log's coded fields (event reason; dual-source control and
+    // direction).
+    static QStringList logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
+                                const QJsonObject &second);
 
     // The texts the window shows.
     static const char *const connectingText;
@@ -164,8 +170,6 @@ protected:
     virtual QString askExportFileName(const QString &defaultName);
 
 private:
-    enum class LogKind { DataLog, Event, Dual };
-
     // Runs the message box as a modal question: 1 OK, 0 Cancel.
     int askQuestion();
     void createTemplates();
@@ -178,8 +182,6 @@ private:
     QString refusedWriteText(const QVector<ModbusValuePair> &writes) const;
     void fillFromCache(QVector<ModbusValuePair> &values);
     void showLogRecords(LogKind kind, int requested);
-    QStringList logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
-                         const QJsonObject &second) const;
     void writeMonthTouFile(const QString &fileName, const QString &pageName);
     void appendMenuEntry(QStandardItemModel *model, int row, const QString &title, const QVector<QString> &pages);
     // The first descendant of the page area of that class and object name.

@@ -9,6 +9,7 @@
 #include "pages/CommonOrganizer.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
+#include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
@@ -434,7 +435,7 @@ bool ViewWindow::isUndeliveredRecord(const LogRecord &record)
 }
 
 QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJsonObject &first,
-                                 const QJsonObject &second) const
+                                 const QJsonObject &second)
 {
     QStringList cells;
     cells << QString::number(kind == LogKind::DataLog ? record.recordNumber + 1 : record.recordNumber);
@@ -454,7 +455,7 @@ QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJ
                 cells << v.toString();
             break;
         case LogKind::Event:
-            cells << (i == 1 ? first.value(v.toString()).toString() : v.toString());
+            cells << (i == 1 ? first.value(v.toString()).toString() : ItemProperties::valueText(v));
             break;
         case LogKind::Dual:
             if (i == 1)
@@ -462,7 +463,7 @@ QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJ
             else if (i == 2)
                 cells << second.value(v.toString()).toString();
             else
-                cells << v.toString();
+                cells << ItemProperties::valueText(v);
             break;
         }
     }
@@ -514,10 +515,6 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
                                                : meter->dualRecordsFrom(shown);
         }
         for (const LogRecord &record : qAsConst(records)) {
-            if (kind == LogKind::Dual && !resized && table) {
-                table->resizeColumnsToContents();
-                resized = true;
-            }
             if (!mainModel)
                 continue;
             QList<QStandardItem *> row;
@@ -525,7 +522,10 @@ void ViewWindow::showLogRecords(LogKind kind, int requested)
                 row << new QStandardItem(cell);
             mainModel->appendRow(row);
         }
-        if (kind != LogKind::Dual && !resized && table) {
+        // The columns are fitted once: the data and event logs' after their first pass, the
+        // dual-source log's once its first records' rows are in (fitted before them, the
+        // columns would keep the width of their titles and cut the cells).
+        if (!resized && table && (kind != LogKind::Dual || !records.isEmpty())) {
             table->resizeColumnsToContents();
             resized = true;
         }

@@ -15,13 +15,17 @@
 #include "window/ViewWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <functional>
@@ -113,6 +117,20 @@ private slots:
                 layout->addWidget(box);
             }
         }) << QStringLiteral("overlaps");
+        QTest::newRow("table title cut") << BuildFaulty([](QWidget *window) {
+            auto *table = new QTableView(window);
+            table->setGeometry(0, 0, 200, 100);
+            auto *model = new QStandardItemModel(table);
+            model->setHorizontalHeaderLabels({QStringLiteral("No."), QStringLiteral("Active Energy Import [kWh]")});
+            table->setModel(model);
+            table->horizontalHeader()->resizeSection(1, 60);
+        }) << QStringLiteral("\"Active Energy Import [kWh]\" needs");
+        QTest::newRow("combo box text cut") << BuildFaulty([](QWidget *window) {
+            auto *combo = new QComboBox(window);
+            combo->addItems({QStringLiteral("Va"), QStringLiteral("None")});
+            combo->setCurrentIndex(1);
+            combo->setGeometry(5, 5, 40, 25);
+        }) << QStringLiteral("\"None\" needs");
     }
 
     void checkFindsFaults()

@@ -248,6 +248,10 @@ PageFitReport checkPageFits(CommonOrganizer *organizer, int model, const Registe
         values.append({id, tableText.isValid() ? tableText : longItemValue(area, id, registerMap)});
     }
     updater.updatePage(page, values, info.pageKind, area);
+    // Wired as the window wires a page after its first read: the rules then refill the
+    // combo boxes whose options follow the wiring, CT type or modules, and those are the
+    // texts the user sees.
+    updater.trackPage(values, info.pageKind, area);
 
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -144,14 +145,55 @@ void checkComboBox(const QComboBox *combo, const QWidget *root, QStringList &out
                            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
                            .adjusted(1, 0, -1, 0);
     const QFontMetrics fm = combo->fontMetrics();
+    // Every entry can be chosen; the one shown now is named as such. A non-editable combo
+    // box shows only its entries' texts (an editable one shows its line edit's).
     for (int i = 0; i < combo->count(); ++i) {
         const QString text = combo->itemText(i);
         const int width = fm.horizontalAdvance(text);
+        const QString what = i == combo->currentIndex() ? QStringLiteral("wide (shown)") : QStringLiteral("wide");
         if (width > room.width())
-            out << violation(combo, root, text, QStringLiteral("wide"), width, room.width());
+            out << violation(combo, root, text, what, width, room.width());
     }
     if (combo->count() > 0 && fm.height() > room.height())
         out << violation(combo, root, combo->itemText(0), QStringLiteral("high"), fm.height(), room.height());
+}
+
+// A header draws each section's title inside the section less the style's header
+// margins (SE_HeaderLabel) and clips it there; a title centred in a narrower section
+// loses both ends.
+void checkHeader(const QHeaderView *header, const QWidget *root, QStringList &out)
+{
+    const QAbstractItemModel *model = header->model();
+    if (!model)
+        return;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section) || header->sectionSize(section) <= 0)
+            continue;
+        const QString title = model->headerData(section, header->orientation(), Qt::DisplayRole).toString();
+        if (title.isEmpty())
+            continue;
+        const QVariant fontData = model->headerData(section, header->orientation(), Qt::FontRole);
+        const QFont font = fontData.canConvert<QFont>() ? qvariant_cast<QFont>(fontData) : header->font();
+        const QFontMetrics fm(font, header);
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.orientation = header->orientation();
+        option.section = section;
+        option.text = title;
+        option.textAlignment = header->defaultAlignment();
+        option.rect = header->orientation() == Qt::Horizontal
+            ? QRect(0, 0, header->sectionSize(section), header->height())
+            : QRect(0, 0, header->width(), header->sectionSize(section));
+        const QRect room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+        // A title may break into lines of its own.
+        const QSize needed = fm.size(0, title);
+        if (needed.width() > room.width())
+            out << violation(header, root, title, QStringLiteral("wide (section %1)").arg(section), needed.width(),
+                             room.width());
+        if (needed.height() > room.height())
+            out << violation(header, root, title, QStringLiteral("high (section %1)").arg(section), needed.height(),
+                             room.height());
+    }
 }
 
 // QLineEdit draws its text inside the contents rectangle less its text margins and a
@@ -241,6 +283,8 @@ QStringList checkWidgetsFit(QWidget *root)
             checkComboBox(combo, root, out);
         else if (auto *edit = qobject_cast<const QLineEdit *>(widget))
             checkLineEdit(edit, root, out);
+        else if (auto *header = qobject_cast<const QHeaderView *>(widget))
+            checkHeader(header, root, out);
 
         if (widget == root || isScrolledContents(widget) || widget->size().isEmpty())
             continue;

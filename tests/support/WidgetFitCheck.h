@@ -9,8 +9,9 @@ class QWidget;
 // edit and spin box or date-time editor, the advance of its text in its own font
 // (fontMetrics().horizontalAdvance) plus the room the style takes for frame, indicator
 // and margins fits the widget's contents rectangle, and the text's height fits too.
-// A combo box must fit each of its entries; a line edit the text it displays, input
-// mask included; a word-wrapped label each word and the wrapped lines. Besides, no shown
+// A combo box must fit each of its entries, the one it shows among them; a line edit the
+// text it displays, input mask included; a word-wrapped label each word and the wrapped
+// lines; a table or tree header each section's title within that section. Besides, no shown
 // child lies partly outside its parent, which is how a fixed-size frame cuts what its
 // layout cannot fit (scrolled contents inside a scroll area's viewport are exempt), and
 // no two widgets or sub-layouts of one layout overlap, which is how a layout squeezed

@@ -191,6 +191,38 @@ private slots:
         tmpl.clearPage(&page); // nothing left: nothing happens
     }
 
+    // Titles set on a log table before any record (by the template, by the data log's
+    // parameter list, by a read emptying the table) widen their columns to show them.
+    void titlesWidenTheirColumns()
+    {
+        OvriDCEVOrganizer organizer;
+        organizer.buildPages(ItemPropertyMap());
+        ReadingDataLogTemplate tmpl;
+        QWidget page;
+        tmpl.generatePage(&page, "Data Log 2 Reading", &organizer);
+        page.resize(900, 600);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto *table = page.findChild<QTableView *>("mainTable");
+        auto *model = page.findChild<QStandardItemModel *>("mainModel");
+        QVERIFY(table && model);
+        QHeaderView *header = table->horizontalHeader();
+        const QStringList titles = {"No.", "TimeStamp", "Voltage AN (Max) [V]", "Active Energy Import [kWh]"};
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                model->clear(); // as a read empties the table and puts its titles back
+            model->setHorizontalHeaderLabels(titles);
+            QCOMPARE(header->count(), titles.size());
+            for (int c = 0; c < titles.size(); ++c)
+                QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(titles.at(c)));
+            // A short title keeps the default width: columns are never narrowed.
+            QCOMPARE(header->sectionSize(0), header->defaultSectionSize());
+            QVERIFY(header->sectionSize(3) > header->defaultSectionSize());
+        }
+        saveShot(page, "data_log_read_page_titles");
+        tmpl.clearPage(&page);
+    }
+
     void dataLogStatusColumn()
     {
         ReadingDataLogTemplate tmpl;

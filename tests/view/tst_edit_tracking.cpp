@@ -123,6 +123,46 @@ private slots:
         QCOMPARE(page.updater->editedWrites(page.area), expected);
     }
 
+    void fieldComboBoxes()
+    {
+        // Plain combo boxes that each show a two-bit field of one register: a choice changes
+        // its own field of the shared bit string, and the register is written once.
+        ViewTestPage page;
+        for (int id : {1, 2, 3}) {
+            QJsonObject field = ViewTestPage::json(
+                R"({"bitmapName": "TRIG", "rawToStringTable": {"00": "Off", "01": "Up", "10": "Down", "11": "Both"}})");
+            field.insert("bitPosition", id - 1);
+            page.add(ItemKind::ComboBox, id, field);
+        }
+        // A table key of its own still stands for the whole register.
+        page.add(ItemKind::ComboBox, 4,
+                 R"({"bitmapName": "TRIG", "bitPosition": 3, "intToStringTable": {"0": "A", "5": "B"},
+                     "rawToStringTable": {"00": "A", "01": "B"}})");
+        const QString read = "0000000000101101";
+        const QVector<ModbusValuePair> values = {{1, read}, {2, read}, {3, read}, {4, 0}};
+        page.fill(values);
+        page.updater->trackPage(values, 0, page.area);
+        QCOMPARE(page.value<QComboBox>(1)->currentText(), QString("Up"));
+        QCOMPARE(page.value<QComboBox>(2)->currentText(), QString("Both"));
+        QCOMPARE(page.value<QComboBox>(3)->currentText(), QString("Down"));
+        QVERIFY(page.updater->editedWrites(page.area).isEmpty());
+
+        page.value<QComboBox>(2)->setCurrentText("Down");
+        for (int id : {1, 2, 3})
+            QCOMPARE(page.edited(id), QVariant("0000000000101001"));
+        QVERIFY(captionIsRed(page.container(2)->findChild<QLabel *>("name")));
+        QVERIFY(!captionIsRed(page.container(1)->findChild<QLabel *>("name")));
+        page.value<QComboBox>(4)->setCurrentText("B");
+        QCOMPARE(page.edited(4), QVariant(5));
+        const QVector<ModbusValuePair> expected = {{4, 5}, {3, "0000000000101001"}};
+        QCOMPARE(page.updater->editedWrites(page.area), expected);
+
+        // Choosing the read field again leaves nothing to write for the register.
+        page.value<QComboBox>(2)->setCurrentText("Both");
+        page.value<QComboBox>(4)->setCurrentText("A");
+        QVERIFY(page.updater->editedWrites(page.area).isEmpty());
+    }
+
     void bitRadio()
     {
         ViewTestPage page;

@@ -1,13 +1,22 @@
 #include "meter/FamilyDescriptor.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "pages/PageKind.h"
 #include "support/PageFit.h"
 #include "support/PageModelCheck.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
+#include "templates/SettingTemplate.h"
+#include "view/ViewUpdater.h"
 #include "widgets/ProgramFonts.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -118,6 +127,77 @@ private slots:
             qInfo().noquote() << "widened:" << w;
         QVERIFY2(report.violations.isEmpty(),
                  qPrintable(QString::number(report.violations.size()) + " texts or widgets cut"));
+    }
+
+    // The voltage channel combo boxes of "Independent Wiring" are built without options
+    // and, as the window does it, shown before the first read; wired after it, they take
+    // the wiring's channels ("None", "Va", "Vab" ...) and grow to show each whole.
+    void refilledChannelsShowWhole_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("no table") << QByteArray(R"({"translation": "Input Channel %1"})");
+        // An empty table fixes the combo box at the width of no text at all.
+        QTest::newRow("empty table") << QByteArray(R"({"translation": "Input Channel %1", "intToStringTable": {}})");
+    }
+
+    void refilledChannelsShowWhole()
+    {
+        QFETCH(QByteArray, entry);
+        TestWorkFolder own;
+        const QString parseFile = QStringLiteral("Parse/VantrelXV3/VantrelXV3_Parse.json");
+        QFile file(own.filePath(parseFile));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject parse = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        QVERIFY(!parse.isEmpty());
+        const char *const keys[] = {"V_ID_IA", "V_ID_IB", "V_ID_IC", "V_ID_IN"};
+        for (int i = 0; i < 4; ++i)
+            parse.insert(QLatin1String(keys[i]),
+                         QJsonDocument::fromJson(QString::fromLatin1(entry).arg(i + 1).toLatin1()).object());
+        QVERIFY(own.writeFile(parseFile, QJsonDocument(parse).toJson()));
+        QVERIFY(own.activate());
+        const FamilyDescriptor *descriptor = FamilyRegistry::find(0);
+        std::unique_ptr<CommonOrganizer> organizer(descriptor->createOrganizer(QStringLiteral("6.15")));
+        QVERIFY(folder->activate());
+        const QString page = QStringLiteral("Independent Wiring");
+
+        QWidget window;
+        window.resize(1280, 720);
+        auto *scroll = new QScrollArea(&window);
+        scroll->setGeometry(290, 0, 960, 720);
+        scroll->setWidgetResizable(true);
+        auto *area = new QWidget;
+        scroll->setWidget(area);
+        ViewUpdater updater(&window, area, 0);
+        SettingTemplate pageTemplate;
+        updater.setItemInfoMap(pageTemplate.generatePage(area, page, organizer.get()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+
+        QVector<ModbusValuePair> values;
+        for (int id : organizer->getPageEnumVec(page))
+            values.append({id, 0});
+        updater.updatePage(page, values, PageKind::Setting, area);
+        updater.trackPage(values, PageKind::Setting, area);
+        // Each frame lays itself out anew in turn, outward from the widened combo boxes.
+        QTest::qWait(100);
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR)) + "/pages";
+        QDir().mkpath(dir);
+        QVERIFY(area->grab().save(dir + "/vantrelx-6.15-voltage-channels-"
+                                  + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + ".png"));
+
+        const QStringList violations = checkWidgetsFit(scroll);
+        for (const char *key : keys) {
+            const QString id = QString::number(RegisterKeys::id(0, QLatin1String(key)));
+            QWidget *container = area->findChild<QWidget *>(id);
+            QVERIFY2(container, key);
+            auto *combo = container->findChild<QComboBox *>(QStringLiteral("value"));
+            QVERIFY2(combo && combo->count() > 1, key);
+            QCOMPARE(combo->currentText(), QStringLiteral("None"));
+            const QStringList cut = violations.filter(QStringLiteral("QWidget\"%1\"/").arg(id));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        }
     }
 };
 

@@ -6,6 +6,7 @@
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
 #include "widgets/BarChartFrame.h"
 #include "widgets/PolarChartFrame.h"
 #include "window/ViewWindow.h"
@@ -51,6 +52,7 @@ private slots:
 private:
     void connectMeter(bool rtu);
     void screenshot(const QString &name);
+    void verifyTableReadable(const QString &when);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -103,6 +105,30 @@ void TestVantrelXReadingCycle::connectMeter(bool rtu)
     QVERIFY2(started, qPrintable(fixture->errorText()));
 }
 
+// Every title of the page's table is whole, and once rows are in, every column is as
+// wide as the first row's cell in it (the columns are fitted once, to the first records).
+void TestVantrelXReadingCycle::verifyTableReadable(const QString &when)
+{
+    QCoreApplication::processEvents();
+    auto *table = window->pageWidget()->findChild<QTableView *>(QStringLiteral("mainTable"));
+    QVERIFY2(table, qPrintable(when));
+    const QStringList cut = checkWidgetsFit(table);
+    QVERIFY2(cut.isEmpty(), qPrintable(when + QStringLiteral(": ") + cut.join(QLatin1Char('\n'))));
+    if (table->model()->rowCount() == 0)
+        return;
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+        const QModelIndex cell = table->model()->index(0, c);
+        const int needed = table->sizeHintForIndex(cell).width();
+        QVERIFY2(table->columnWidth(c) >= needed,
+                 qPrintable(QStringLiteral("%1: column %2 is %3 px, \"%4\" needs %5")
+                                .arg(when)
+                                .arg(c)
+                                .arg(table->columnWidth(c))
+                                .arg(cell.data().toString())
+                                .arg(needed)));
+    }
+}
+
 void TestVantrelXReadingCycle::logCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelXReadingCycle::logCycle()
@@ -126,6 +152,7 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 10; }, 5000));
     QCOMPARE(combo->itemText(0), QStringLiteral("Read Latest 10 Records"));
     QCOMPARE(combo->itemText(2), QStringLiteral("Read 1000 Records"));
+    verifyTableReadable(QStringLiteral("event log before the read"));
     combo->setCurrentIndex(0);
     int mark = sim->requests().size();
     fixture->clearReports();
@@ -150,6 +177,7 @@ void TestVantrelXReadingCycle::logCycle()
     }
     QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:01")));
     QVERIFY(readButton->isEnabled());
+    verifyTableReadable(QStringLiteral("event log after the read"));
     screenshot(prefix + QStringLiteral("event-log"));
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv")), qPrintable(fixture->errorText()));
 
@@ -197,10 +225,12 @@ void TestVantrelXReadingCycle::logCycle()
             return v && v->text() == QStringLiteral("12");
         },
         5000));
+    verifyTableReadable(QStringLiteral("dual-source log before the read"));
     mark = sim->requests().size();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
     model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QCOMPARE(model->rowCount(), 12);
+    verifyTableReadable(QStringLiteral("dual-source log after the read"));
     pointerData.clear();
     for (const SimRequest &r : sim->writesSince(mark, 0x6D00)) {
         QCOMPARE(r.count, 1);

@@ -3,6 +3,7 @@
 #include "window/ViewWindow.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,6 +28,9 @@ private slots:
     void writeAllText_data();
     void writeAllText();
     void undeliveredRecords();
+    void logCellTexts_data();
+    void logCellTexts();
+    void floatCellsInCsv();
     void csvBytesAndAppend();
     void csvFailures();
     void readGuards();
@@ -194,6 +198,58 @@ void TestViewWindowRules::undeliveredRecords()
     QVERIFY(!ViewWindow::isUndeliveredRecord(value));
     LogRecord stamped{1, {{1, "0.000 * 2000-00-00 00:00:00"}, {2, QVariant()}}};
     QVERIFY(ViewWindow::isUndeliveredRecord(stamped));
+}
+
+void TestViewWindowRules::logCellTexts_data()
+{
+    using Kind = ViewWindow::LogKind;
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("cell");
+    // A single-precision value shows the fewest digits that give it back, not the
+    // digits of its widening to double.
+    QTest::newRow("dual 1.2") << int(Kind::Dual) << QVariant(1.2f) << "1.2";
+    QTest::newRow("dual 1.006") << int(Kind::Dual) << QVariant(1.006f) << "1.006";
+    QTest::newRow("dual 123456.7") << int(Kind::Dual) << QVariant(123456.7f) << "123456.7";
+    QTest::newRow("dual 16777216") << int(Kind::Dual) << QVariant(16777216.0f) << "16777216";
+    QTest::newRow("dual 3e+38") << int(Kind::Dual) << QVariant(3.0e38f) << "3e+38";
+    QTest::newRow("dual -0.1") << int(Kind::Dual) << QVariant(-0.1f) << "-0.1";
+    QTest::newRow("dual double") << int(Kind::Dual) << QVariant(1.2) << "1.2";
+    QTest::newRow("dual integer") << int(Kind::Dual) << QVariant(42) << "42";
+    QTest::newRow("dual text") << int(Kind::Dual) << QVariant("2023-07-18 00:01:00") << "2023-07-18 00:01:00";
+    QTest::newRow("event 0.3") << int(Kind::Event) << QVariant(0.3f) << "0.3";
+    // The data log keeps its three decimals.
+    QTest::newRow("data log 1.23456") << int(Kind::DataLog) << QVariant(1.23456f) << "1.235";
+    QTest::newRow("data log 1.2") << int(Kind::DataLog) << QVariant(1.2f) << "1.200";
+}
+
+void TestViewWindowRules::logCellTexts()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    QFETCH(QString, cell);
+    // The value stands in the fourth field, after the time stamp and the coded fields.
+    const LogRecord record{1, {{1, "2023-07-18 00:01:00"}, {2, 1}, {3, 1}, {4, value}}};
+    const QStringList cells = ViewWindow::logCells(ViewWindow::LogKind(kind), record, QJsonObject(), QJsonObject());
+    QCOMPARE(cells.size(), 5);
+    QCOMPARE(cells.at(4), cell);
+}
+
+void TestViewWindowRules::floatCellsInCsv()
+{
+    const QJsonObject modes{{"1", "Grid to Generator"}};
+    const QJsonObject directions{{"2", "Import"}};
+    const LogRecord record{1, {{1, "2023-07-18 00:01:00"}, {2, 1}, {3, 2}, {4, 1.2f}, {5, 1.006f}}};
+    const QStringList cells = ViewWindow::logCells(ViewWindow::LogKind::Dual, record, modes, directions);
+    QCOMPARE(cells, (QStringList{"1", "2023-07-18 00:01:00", "Grid to Generator", "Import", "1.2", "1.006"}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dual.csv");
+    QCOMPARE(FileGenerator().generate(path, {"No.", "Time", "Mode", "Direction", "Grid 1", "Gen 1"}, {cells}), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(),
+             QByteArray("No.,Time,Mode,Direction,Grid 1,Gen 1,\n"
+                        "1,2023-07-18 00:01:00,Grid to Generator,Import,1.2,1.006,\n"));
 }
 
 void TestViewWindowRules::csvBytesAndAppend()
