@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
         QLoggingCategory::setFilterRules(valuesOn);
         timer.start();
         for (int i = 0; i < pairs.size(); ++i) {
-            lines.add(heads[i], pairs[i].second.toString());
+            lines.add(heads[i], pairs[i].second);
             if (i % 140 == 139 || i == pairs.size() - 1)
                 lines.write();
         }

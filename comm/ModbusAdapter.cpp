@@ -426,8 +426,10 @@ void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockInde
     if (ValueLines::enabled() && plan.lineOrder.size() == plan.members.size()) {
         for (int p : plan.lineOrder[blockIndex]) {
             const int i = members[p];
-            m_valueLines.add(plan.lineHeads[i],
-                             plan.masked[i] ? HiddenRegisters::mask() : m_decoded[p].second.toString());
+            if (plan.masked[i])
+                m_valueLines.add(plan.lineHeads[i], HiddenRegisters::mask());
+            else
+                m_valueLines.add(plan.lineHeads[i], m_decoded[p].second);
         }
         m_valueLines.write();
     }
@@ -571,7 +573,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
             value = m_translator->decodeRegisters(words.constData(), count, d.dataType, position);
         if (linesOn)
             m_valueLines.add(RegisterKeys::name(model, id) + QStringLiteral(" is "),
-                             HiddenRegisters::shown(model, id, value).toString());
+                             HiddenRegisters::shown(model, id, value));
         values.append(ModbusValuePair(id, value));
         position += count;
     }

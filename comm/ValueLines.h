@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // The per-value debug lines of one read ("qv.comm.values"), one line per value, written
 // as one message. A page read decodes hundreds of registers, and a message costs its
@@ -18,6 +19,13 @@ public:
 
     // One line: head followed by text (the two parts spare the caller a temporary).
     void add(const QString &head, const QString &text = QString());
+    // One line: head followed by the value as text, as QVariant::toString gives it.
+    void add(const QString &head, const QVariant &value);
+
+    // Appends the value's text to out, as QVariant::toString gives it. Numbers are written
+    // without the detour through QVariant and QLocale, which costs a float several times
+    // what its digits cost: most values of a page are floats.
+    static void appendText(QString &out, const QVariant &value);
     // Writes the lines added since the last write, if there are any.
     void write();
 
