@@ -31,7 +31,14 @@ void appendShortest(QString &out, double d)
             digits[length++] = *p;
         ++p;
     }
-    const int exponent = p < r.ptr ? std::atoi(p + 1) : 0;
+    // The buffer holds no terminating zero: the exponent is read up to the text's end.
+    int exponent = 0;
+    if (p < r.ptr) {
+        const char *e = p + 1;
+        if (e < r.ptr && *e == '+')
+            ++e;
+        std::from_chars(e, r.ptr, exponent);
+    }
     const int decpt = exponent + 1; // digits before the decimal point
     int cutoff = length + 4 + (decpt > 100 ? 2 : 1);
     if (length > decpt)

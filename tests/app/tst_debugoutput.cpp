@@ -4,6 +4,7 @@
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "support/SimulatedMeter.h"
+#include "view/ViewLogging.h"
 #include "window/WindowLogging.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,14 @@ namespace {
 
 const char childVariable[] = "QV_DEBUG_OUTPUT_CHILD";
 
-// What the child writes: one line of two subsystems each.
+// What the child writes: one line of two subsystems each, and a per-value line of the
+// communication and of the value presentation, which are off unless a rule asks for them.
 int runChild()
 {
     installDebugOutputFormat();
     qCDebug(lcComm).noquote() << "Start Address : 4096 Error Message : Connection timed out";
+    qCDebug(lcCommValues).noquote() << "RTU_BAUD is 2";
+    qCDebug(lcViewValues) << "voltage :" << 120 << ";" << 230.5;
     qCDebug(lcWindow) << "Update Page Failed!";
     return 0;
 }
@@ -92,6 +96,18 @@ void TestDebugOutput::lines_data()
     QTest::newRow("only communication") << QString() << QStringLiteral("qv.*.debug=false\nqv.comm.debug=true")
                                         << QStringLiteral(
                                                "Start Address : 4096 Error Message : Connection timed out\n");
+    QTest::newRow("per-value lines on") << QString()
+                                        << QStringLiteral("qv.comm.values.debug=true\nqv.view.values.debug=true")
+                                        << QStringLiteral("Start Address : 4096 Error Message : Connection timed out\n"
+                                                          "RTU_BAUD is 2\n"
+                                                          "voltage : 120 ; 230.5\n"
+                                                          "Update Page Failed!\n");
+    QTest::newRow("all per-value lines on")
+        << QString() << QStringLiteral("*.values.debug=true")
+        << QStringLiteral("Start Address : 4096 Error Message : Connection timed out\n"
+                          "RTU_BAUD is 2\n"
+                          "voltage : 120 ; 230.5\n"
+                          "Update Page Failed!\n");
 }
 
 void TestDebugOutput::lines()
