@@ -1,13 +1,20 @@
 // Reads one page of five 123-register blocks from the simulated meter over loopback TCP,
-// once through ModbusAdapter::readPage (read, decode, store) and once with plain
-// libmodbus reads of the same blocks, alternately, and prints the cost ratio.
+// through ModbusAdapter::readPage (read, decode, store) and with plain libmodbus reads of
+// the same blocks, alternately, and prints the cost ratios: with the program's default
+// logging rules, and with the per-value lines switched on ("qv.comm.values.debug=true").
+// The lines go where the program's go, to stderr: send it to a file, as a desktop session
+// does, not to a terminal.
 //
-//   bench_modbus_read [rounds] [simulator path]
+//   bench_modbus_read [rounds] [simulator path] 2>values.log
 //
-// Target: the adapter's read costs at most 1.10 times the raw reads.
-// bench-libs: qv_comm qv_meter qv_family_maps
+// Targets: with the default rules at most 1.10 times the raw reads (printed last), with the
+// per-value lines on at most 1.5.
+// bench-libs: qv_comm qv_meter qv_family_maps qv_app
+#include "app/DebugOutput.h"
 #include "comm/ModbusAdapter.h"
 #include "comm/Translator.h"
+#include "comm/ValueLines.h"
+#include "meter/RegisterKeys.h"
 #include "meter/Meter.h"
 #include "models/BuiltInFamilies.h"
 
@@ -18,6 +25,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 #ifndef QV_BENCH_SIM_PATH
 #define QV_BENCH_SIM_PATH "quorvane2-sim"
@@ -74,12 +83,11 @@ void choosePage(const RegisterMap &map, QVector<PageReadInfo> &blocks, QVector<i
 
 int main(int argc, char *argv[])
 {
+    installDebugOutputFormat(); // the program's output format, as the program sets it
     QCoreApplication app(argc, argv);
     registerBuiltInFamilyMaps();
     const int rounds = argc > 1 ? qMax(10, atoi(argv[1])) : 300;
     const QString simPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(QV_BENCH_SIM_PATH);
-    // Time the reads, not the console: the per-register debug lines are switched off.
-    QLoggingCategory::setFilterRules(QStringLiteral("qv.comm.debug=false"));
 
     QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -123,7 +131,10 @@ int main(int argc, char *argv[])
     quint16 words[123];
     ModbusAdapter wireAdapter; // the same reads without ids, on the same connection
 
-    QVector<double> ours, plain, wireOnly;
+    // The rules the program starts with (whatever QT_LOGGING_RULES says), and the same with
+    // the per-value lines switched on, as a user switches them on.
+    const QString valuesOn = QStringLiteral("qv.comm.values.debug=true");
+    QVector<double> ours, oursWithValues, plain, wireOnly;
     int failures = 0;
     QElapsedTimer timer;
     for (int r = 0; r < rounds + 10; ++r) {
@@ -137,10 +148,16 @@ int main(int argc, char *argv[])
         timer.start();
         failures += wireAdapter.readPage(&meter, blocks, {});
         const double c = timer.nsecsElapsed() / 1000.0;
+        QLoggingCategory::setFilterRules(valuesOn);
+        timer.start();
+        failures += adapter.readPage(&meter, blocks, ids);
+        const double d = timer.nsecsElapsed() / 1000.0;
+        QLoggingCategory::setFilterRules(QString());
         if (r >= 10) { // the first rounds warm caches and connections up
             ours << a;
             plain << b;
             wireOnly << c;
+            oursWithValues << d;
         }
     }
     // Where the adapter's extra time goes: decoding the registers, storing them in the meter.
@@ -152,6 +169,11 @@ int main(int argc, char *argv[])
     QVector<RegisterDefinition> definitions;
     for (int id : qAsConst(ids))
         definitions << map.value(id);
+    QVector<QString> heads;
+    for (int id : qAsConst(ids))
+        heads << RegisterKeys::name(meter.model(), id) + QStringLiteral(" is ");
+    QVector<double> lineTimes;
+    ValueLines lines;
     for (int r = 0; r < rounds; ++r) {
         pairs.clear();
         timer.start();
@@ -164,17 +186,31 @@ int main(int argc, char *argv[])
         timer.start();
         meter.updateValues(pairs);
         storeTimes << timer.nsecsElapsed() / 1000.0;
+        QLoggingCategory::setFilterRules(valuesOn);
+        timer.start();
+        for (int i = 0; i < pairs.size(); ++i) {
+            lines.add(heads[i], pairs[i].second);
+            if (i % 140 == 139 || i == pairs.size() - 1)
+                lines.write();
+        }
+        lineTimes << timer.nsecsElapsed() / 1000.0;
+        QLoggingCategory::setFilterRules(QString());
     }
 
-    const double ourMedian = median(ours), plainMedian = median(plain);
+    const double ourMedian = median(ours), plainMedian = median(plain), withValuesMedian = median(oursWithValues);
+    const auto ratio = [&](double x) { return plainMedian > 0 ? x / plainMedian : 0.0; };
     printf("page: %d blocks of 123 registers, %d registers decoded, %d rounds, %d failed reads\n", int(blocks.size()),
            int(ids.size()), rounds, failures);
     printf("ModbusAdapter::readPage: median %.1f us\n", ourMedian);
+    printf("  with per-value lines:  median %.1f us\n", withValuesMedian);
     printf("plain libmodbus reads:   median %.1f us\n", plainMedian);
     printf("readPage without ids:    median %.1f us (the adapter's reads alone)\n", median(wireOnly));
-    printf("of which decoding %.1f us, storing in the meter %.1f us (medians, no wire)\n", median(decodeTimes),
-           median(storeTimes));
-    printf("ratio: %.3f (target at most 1.10)\n", plainMedian > 0 ? ourMedian / plainMedian : 0.0);
+    printf("of which decoding %.1f us, storing in the meter %.1f us, per-value lines %.1f us (medians, no wire)\n",
+           median(decodeTimes), median(storeTimes), median(lineTimes));
+    if (isatty(STDERR_FILENO))
+        printf("note: stderr is a terminal, so the per-value ratio includes drawing the lines\n");
+    printf("ratio with per-value lines on: %.3f (target at most 1.5)\n", ratio(withValuesMedian));
+    printf("ratio: %.3f (target at most 1.10)\n", ratio(ourMedian));
 
     modbus_close(raw);
     modbus_free(raw);

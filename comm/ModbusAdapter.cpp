@@ -88,14 +88,6 @@ void ModbusAdapter::closeMeterConnection(Meter *meter)
         ComPortClaims::release(ComPortMap::devicePath(connection.comNumber));
 }
 
-void ModbusAdapter::debugValue(MeterModel model, int registerId, const QVariant &value) const
-{
-    if (!lcComm().isDebugEnabled())
-        return;
-    qCDebug(lcComm).noquote().nospace() << RegisterKeys::name(model, registerId) << " is "
-                                        << HiddenRegisters::shown(model, registerId, value).toString();
-}
-
 int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
 {
     switch (functionCode) {
@@ -338,10 +330,32 @@ const ModbusAdapter::PagePlan &ModbusAdapter::pagePlan(Meter *meter, const QVect
     return m_plan;
 }
 
+void ModbusAdapter::prepareValueLines(MeterModel model)
+{
+    if (m_plan.lineHeads.size() == m_plan.registerIds.size() && m_plan.lineOrder.size() == m_plan.members.size())
+        return;
+    m_plan.lineHeads.clear();
+    m_plan.masked.clear();
+    for (int id : qAsConst(m_plan.registerIds)) {
+        m_plan.lineHeads << RegisterKeys::name(model, id) + QStringLiteral(" is ");
+        m_plan.masked << HiddenRegisters::isHidden(model, id);
+    }
+    m_plan.lineOrder.clear();
+    for (const QVector<int> &members : qAsConst(m_plan.members)) {
+        QVector<int> order(members.size());
+        for (int p = 0; p < order.size(); ++p)
+            order[p] = p;
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return members[a] < members[b]; });
+        m_plan.lineOrder << order;
+    }
+}
+
 int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
 {
     modbus_t *context = meter->connection().context;
     const PagePlan &plan = pagePlan(meter, blocks, registerIds);
+    if (ValueLines::enabled())
+        prepareValueLines(meter->model());
 
     // Blocks of holding registers go out as a request and a reply apart: while the meter
     // answers one block, the block before it is decoded and stored, so decoding adds next
@@ -398,7 +412,6 @@ void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockInde
     const QVector<int> &members = plan.members[blockIndex];
     if (members.isEmpty())
         return;
-    const MeterModel model = meter->model();
     m_decoded.clear(); // keeps its capacity from one block to the next
     for (int i : members) {
         const RegisterDefinition &d = plan.definitions[i];
@@ -406,8 +419,19 @@ void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockInde
         const QVariant value = block.functionCode == 3
             ? m_translator->decodeRegisters(buffer.words.constData(), d.count, d.dataType, position)
             : m_translator->decodeBits(buffer.bits.constData(), d.count, d.dataType, position);
-        debugValue(model, plan.registerIds[i], value);
         m_decoded.append(ModbusValuePair(plan.registerIds[i], value));
+    }
+    // Prepared by readPage when the lines are on; switched on in the middle of a read, they
+    // start with the next one.
+    if (ValueLines::enabled() && plan.lineOrder.size() == plan.members.size()) {
+        for (int p : plan.lineOrder[blockIndex]) {
+            const int i = members[p];
+            if (plan.masked[i])
+                m_valueLines.add(plan.lineHeads[i], HiddenRegisters::mask());
+            else
+                m_valueLines.add(plan.lineHeads[i], m_decoded[p].second);
+        }
+        m_valueLines.write();
     }
     meter->updateValues(m_decoded);
 }
@@ -491,10 +515,16 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         total += readRegister(context, d, readValue);
         const QString readText = readValue.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool hidden = HiddenRegisters::isHidden(model, pair.first);
-        qCDebug(lcComm).noquote() << "readValue is " + (hidden ? HiddenRegisters::mask() : readText);
-        qCDebug(lcComm).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
-        if (readText != writeText.toLower())
+        const bool matched = readText == writeText.toLower();
+        // The pair of lines belongs to the per-value output; for a value the meter did not
+        // take they are the failure's only trace and are written with the operation's lines.
+        const QLoggingCategory &category = matched ? lcCommValues() : lcComm();
+        if (category.isDebugEnabled()) {
+            const bool hidden = HiddenRegisters::isHidden(model, pair.first);
+            qCDebug(category).noquote() << "readValue is " + (hidden ? HiddenRegisters::mask() : readText);
+            qCDebug(category).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
+        }
+        if (!matched)
             ++total;
         else
             meter->setValue(pair.first, pair.second);
@@ -521,7 +551,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
 {
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
-    qCDebug(lcComm).noquote() << pointerValue.toString();
+    qCDebug(lcCommValues).noquote() << pointerValue.toString();
     failures += writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
     QThread::msleep(logPointerPauseMs);
 
@@ -532,6 +562,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
         || readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1)
         ++failures;
 
+    const bool linesOn = ValueLines::enabled();
     QVector<ModbusValuePair> values;
     int position = firstWord;
     for (int id : fields) {
@@ -540,15 +571,18 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
         QVariant value; // a field reaching past the window gets no value, never words from outside it
         if (position + count <= windowWords)
             value = m_translator->decodeRegisters(words.constData(), count, d.dataType, position);
-        debugValue(model, id, value);
+        if (linesOn)
+            m_valueLines.add(RegisterKeys::name(model, id) + QStringLiteral(" is "),
+                             HiddenRegisters::shown(model, id, value));
         values.append(ModbusValuePair(id, value));
         position += count;
     }
-    if (lcComm().isDebugEnabled()) {
+    if (linesOn) {
         QStringList shown;
         for (const ModbusValuePair &pair : qAsConst(values))
             shown << QString::number(pair.first) + QLatin1Char(':') + pair.second.toString();
-        qCDebug(lcComm).noquote() << shown.join(QLatin1Char(' '));
+        m_valueLines.add(shown.join(QLatin1Char(' ')));
+        m_valueLines.write();
     }
     return values;
 }

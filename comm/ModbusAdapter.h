@@ -2,6 +2,7 @@
 
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
+#include "comm/ValueLines.h"
 #include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
@@ -90,7 +91,6 @@ private:
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);
-    void debugValue(MeterModel model, int registerId, const QVariant &value) const;
 
     // What a page read needs of its register ids, kept for the next read of the same
     // page: the periodic read asks for the same blocks and ids again and again.
@@ -101,8 +101,15 @@ private:
         QVector<int> registerIds;
         QVector<RegisterDefinition> definitions;
         QVector<QVector<int>> members; // per block, indexes of the ids that lie in it
+        // For the per-value debug lines, made when they are first written: per id "KEY is "
+        // and whether its value is masked; per block, the positions of its decoded values in
+        // the order of the id list, the order the lines are written in.
+        QVector<QString> lineHeads;
+        QVector<bool> masked;
+        QVector<QVector<int>> lineOrder;
     };
     const PagePlan &pagePlan(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
+    void prepareValueLines(MeterModel model);
 
     // The raw words or bits of one block of a page read.
     struct BlockBuffer
@@ -120,5 +127,6 @@ private:
     TcpTransfer m_tcpTransfer;
     BlockBuffer m_blockBuffers[2]; // the block on the wire and the block before it
     QVector<ModbusValuePair> m_decoded;
+    ValueLines m_valueLines;
     std::atomic<int> m_runState{RunNotConnected};
 };

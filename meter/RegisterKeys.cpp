@@ -8,38 +8,55 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <map>
+
 namespace {
 
-// The ids of an enumeration's keys by name. QMetaEnum::keyToValue compares a name with
-// each key in turn, and loading a family's Parse file looks up thousands of names in an
-// enumeration of thousands of keys; a table per enumeration, made at the first look-up,
-// answers the same. Like keyToValue, a name may carry the enumeration's class as its
-// scope ("Class::KEY").
-int idOfKey(const QMetaEnum &keys, const QByteArray &name)
+// Both directions of one enumeration's conversion, as tables. QMetaEnum::keyToValue and
+// valueToKey compare with each key in turn, and an enumeration has thousands of keys:
+// loading a family's Parse file looks up thousands of names, and the per-value debug
+// output names every register of every read.
+struct KeyTables
+{
+    QHash<QByteArray, int> ids;
+    QHash<int, QString> names;
+};
+
+// The tables of an enumeration, made at its first look-up and never changed afterwards.
+// An enumeration is known by its name's address in the meta-data, which is one for every
+// copy of its QMetaEnum; the map's nodes stay where they are, so a reference stays valid
+// after the lock is released.
+const KeyTables &tablesOf(const QMetaEnum &keys)
 {
     static QMutex mutex;
-    static QHash<QByteArray, QHash<QByteArray, int>> tables;
-    const QByteArray scope(keys.scope());
+    static std::map<const char *, KeyTables> tables;
+    QMutexLocker lock(&mutex);
+    const auto found = tables.find(keys.name());
+    if (found != tables.end())
+        return found->second;
+    KeyTables &made = tables[keys.name()];
+    made.ids.reserve(keys.keyCount());
+    made.names.reserve(keys.keyCount());
+    // Of two keys with one name, or one value, the first wins, as in the QMetaEnum calls.
+    for (int i = keys.keyCount() - 1; i >= 0; --i) {
+        made.ids.insert(QByteArray(keys.key(i)), keys.value(i));
+        made.names.insert(keys.value(i), QString::fromLatin1(keys.key(i)));
+    }
+    return made;
+}
+
+// Like keyToValue, a name may carry the enumeration's class as its scope ("Class::KEY").
+int idOfKey(const QMetaEnum &keys, const QByteArray &name)
+{
     QByteArray key = name;
     const int colons = name.lastIndexOf("::");
     if (colons >= 0) {
         // An empty scope is no scope.
-        if (colons > 0 && name.left(colons) != scope)
+        if (colons > 0 && name.left(colons) != QByteArray(keys.scope()))
             return -1;
         key = name.mid(colons + 2);
     }
-    QMutexLocker lock(&mutex);
-    const QByteArray enumeration = scope + "::" + keys.name();
-    auto table = tables.find(enumeration);
-    if (table == tables.end()) {
-        QHash<QByteArray, int> ids;
-        ids.reserve(keys.keyCount());
-        // The first of two keys with one name wins, as in keyToValue.
-        for (int i = keys.keyCount() - 1; i >= 0; --i)
-            ids.insert(QByteArray(keys.key(i)), keys.value(i));
-        table = tables.insert(enumeration, ids);
-    }
-    return table->value(key, -1);
+    return tablesOf(keys).ids.value(key, -1);
 }
 
 } // namespace
@@ -52,7 +69,7 @@ QString RegisterKeys::name(const MeterModel &model, const int &id)
     const QMetaEnum e = family->keys;
     if (!e.isValid())
         return QString();
-    return QString::fromLatin1(e.valueToKey(id));
+    return tablesOf(e).names.value(id);
 }
 
 int RegisterKeys::id(const MeterModel &model, const QString &name)

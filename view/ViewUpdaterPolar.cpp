@@ -82,8 +82,8 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
         for (int tab = 0; tab < 3; ++tab) {
             const auto voltage = toPolar(at(2 * tab + 2), at(2 * tab + 3));
             const auto current = toPolar(at(2 * tab + 8), at(2 * tab + 9));
-            qCDebug(lcView) << "voltage :" << voltage.first << ";" << voltage.second << "current:" << current.first
-                            << ";" << current.second;
+            qCDebug(lcViewValues) << "voltage :" << voltage.first << ";" << voltage.second
+                                  << "current:" << current.first << ";" << current.second;
             tabs.append({voltage, current});
         }
         chart->setData(tabs);
@@ -92,7 +92,8 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
             shown = 0;
         const float vr = at(2 * shown + 2), vi = at(2 * shown + 3);
         const float ir = at(2 * shown + 8), ii = at(2 * shown + 9);
-        qCDebug(lcView) << "voltage : real =" << vr << "; img =" << vi << "current: real = " << ir << "; img =" << ii;
+        qCDebug(lcViewValues) << "voltage : real =" << vr << "; img =" << vi << "current: real = " << ir
+                              << "; img =" << ii;
         const PhasorPoint v = tabs.at(shown).at(0);
         const PhasorPoint i = tabs.at(shown).at(1);
         float difference = i.first - v.first;

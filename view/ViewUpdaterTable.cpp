@@ -240,7 +240,7 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                 float x = t.left(star - 1).toFloat();
                 x = x * ratios.byName(cell.primaryType, 1.0f);
                 QString shown = fixed(x, 3) + t.mid(star - 1);
-                qCDebug(lcView) << x << shown;
+                qCDebug(lcViewValues) << x << shown;
                 shown.replace(QLatin1Char('*'), unitText(cell.unit, true));
                 setCell(cellAt(tableModel, cell.row, cell.column), shown, &numberColour);
                 break;

@@ -649,13 +649,15 @@ void TestModbusAdapter::passwordHiddenInDebugOutput()
     ModbusAdapter adapter;
     QVERIFY(connectOvri(sim, meter, adapter));
     QVERIFY(sim.setRegisters(0x1000, {0x1234, 0x0002}));
-    QTest::ignoreMessage(QtDebugMsg, "PASSWORD is ****");
-    QTest::ignoreMessage(QtDebugMsg, "RTU_BAUD is 2");
+    QLoggingCategory::setFilterRules(QStringLiteral("qv.comm.values.debug=true"));
+    // The lines of one block come as one message, a line per value.
+    QTest::ignoreMessage(QtDebugMsg, "PASSWORD is ****\nRTU_BAUD is 2");
     QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {ovriId("PASSWORD"), ovriId("RTU_BAUD")}), 0);
     QCOMPARE(meter.values().value(ovriId("PASSWORD")), QVariant(0x1234));
     QTest::ignoreMessage(QtDebugMsg, "readValue is ****");
     QTest::ignoreMessage(QtDebugMsg, "writeValue is ****");
     QCOMPARE(adapter.updatePage(&meter, {{ovriId("PASSWORD"), 4321}}), 0);
+    QLoggingCategory::setFilterRules(QString());
     ModbusAdapter::closeMeterConnection(&meter);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QMetaEnum>
 
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 
@@ -19,6 +20,7 @@ private slots:
     void ids();
     void familiesZeroAndOneShareIds();
     void idsAsTheEnumerationGivesThem();
+    void namesAsTheEnumerationGivesThem();
 };
 
 void TestRegisterKeys::names_data()
@@ -113,6 +115,20 @@ void TestRegisterKeys::idsAsTheEnumerationGivesThem()
         bool ok = false;
         const int expected = e.keyToValue(name.constData(), &ok);
         QCOMPARE(RegisterKeys::id(0, QString::fromUtf8(name)), ok ? expected : -1);
+    }
+}
+
+void TestRegisterKeys::namesAsTheEnumerationGivesThem()
+{
+    // Every id of each family and numbers outside: the name the enumeration gives, "" for none.
+    const QVector<QPair<int, QMetaEnum>> families = {{0, QMetaEnum::fromType<VantrelXV3ModbusDefs::VantrelXV3Modbus>()},
+                                                     {1, QMetaEnum::fromType<VantrelMV4ModbusDefs::VantrelMV4Modbus>()},
+                                                     {2, QMetaEnum::fromType<OvriDCEVModbusDefs::OvriDCEVModbus>()}};
+    for (const auto &family : families) {
+        const QMetaEnum &e = family.second;
+        for (int id = -2; id < e.keyCount() + 2; ++id)
+            QCOMPARE(RegisterKeys::name(family.first, id), QString::fromLatin1(e.valueToKey(id)));
+        QCOMPARE(RegisterKeys::name(family.first, 1 << 30), QString());
     }
 }
 
