@@ -88,18 +88,17 @@ private slots:
         QCOMPARE(page.container(1)->findChild<QLabel *>("name")->isEnabled(), enabled);
         QCOMPARE(page.edited(1), value);
         // What the sheet text says is what shows: blue 12-pixel value and bold
-        // caption, or for an absent channel the page's plain text.
+        // caption, or for an absent channel the page's plain colours in the font the
+        // cells were drawn for (the page's own font is larger and would cut them).
         auto *caption = page.container(1)->findChild<QLabel *>("name");
+        QCOMPARE(label->font().pixelSize(), 12);
+        QVERIFY(caption->font().bold());
         if (enabled) {
             QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::blue));
-            QCOMPARE(label->font().pixelSize(), 12);
-            QVERIFY(caption->font().bold());
         } else {
-            for (QLabel *shownLabel : {label, caption}) {
-                QCOMPARE(shownLabel->font(), page.area->font());
+            for (QLabel *shownLabel : {label, caption})
                 QCOMPARE(shownLabel->palette().color(QPalette::Disabled, QPalette::WindowText),
                          page.area->palette().color(QPalette::Disabled, QPalette::WindowText));
-            }
         }
     }
 
