@@ -47,6 +47,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     fillDefaults();
     writeWiring();
     writeOperatingModes();
+    writeSystemReadings();
     writeIdentity();
     findLogInterfaces();
 }
@@ -245,6 +246,26 @@ void SimRegisterImage::writeOperatingModes()
     const RegisterDefinition boot = definitionOf("BOOT_VERSION");
     if (boot.count > 0 && definitionOf("IN_CALIB_FLAG").count > 0)
         writeText(boot.address, boot.count, QStringLiteral("V1.607"));
+}
+
+// The readings of the real-time page that the by-type defaults would leave at values no
+// network has (a frequency of 201.5 Hz, power factors above 200, an unbalance of
+// thousands of percent, a load type that is no letter): a 50 Hz network, lagging power
+// factors, unbalances of 1.2 and 2.4 % (the meter sends fractions) and an inductive
+// load ('L'). A family without them keeps its defaults.
+void SimRegisterImage::writeSystemReadings()
+{
+    const struct
+    {
+        const char *key;
+        float value;
+    } readings[] = {{"FREQ_1S", 50.0f}, {"PFA_1S", 0.95f},      {"PFB_1S", 0.96f},      {"PFC_1S", 0.97f},
+                    {"PF_1S", 0.96f},   {"UNBAL_U_1S", 0.012f}, {"UNBAL_I_1S", 0.024f}, {"LOAD_TYPE_1S", float('L')}};
+    for (const auto &r : readings) {
+        const RegisterDefinition d = definitionOf(r.key);
+        if (d.readFunctionCode == 3 && d.count == 2)
+            setRegisters(d.address, {floatHigh(r.value), floatLow(r.value)});
+    }
 }
 
 // An integer-coded number in the register's own scale, the low word last.

@@ -58,6 +58,7 @@ private:
     void fillDefaults();
     void writeWiring();
     void writeOperatingModes();
+    void writeSystemReadings();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
     void findLogInterfaces();
