@@ -12,6 +12,7 @@
 //   bench_manymeters [meters] [seconds] [simulator path] 2>output.log
 //
 // Target: 16 meters under 10 % of one core, memory flat over 5 minutes (300 s).
+#include "bench/BenchWorkFolder.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
 #include "app/DebugOutput.h"
@@ -53,23 +54,6 @@
 namespace {
 
 const char *const pageName = "Amplitude/Angle";
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir target(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir()) {
-            if (!target.mkpath(relative))
-                return false;
-        } else if (!target.mkpath(QFileInfo(relative).path()) || !QFile::copy(source, target.filePath(relative))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {

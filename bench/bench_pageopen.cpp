@@ -21,6 +21,7 @@
 // plain labels' median and 95th percentile (all in ms); the last line names the slowest
 // page by its 95th percentile.
 // Target: at most 100 ms.
+#include "bench/BenchWorkFolder.h"
 #include "comm/RequestWorker.h"
 #include "comm/ViewOperation.h"
 #include "config/AppSetting.h"
@@ -86,21 +87,10 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs)
     return done();
 }
 
-bool copyTree(const QString &from, const QString &to)
+// The sample folder and the folder its serial ports are named in.
+bool makeWorkFolder(const QString &from, const QString &to)
 {
-    QDir target(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir()) {
-            if (!target.mkpath(relative))
-                return false;
-        } else if (!target.mkpath(QFileInfo(relative).path()) || !QFile::copy(source, target.filePath(relative))) {
-            return false;
-        }
-    }
-    return target.mkpath(QStringLiteral("User/Ports"));
+    return copyTree(from, to) && QDir(to).mkpath(QStringLiteral("User/Ports"));
 }
 
 // The processor time of the calling thread (the GUI thread) in ms: on a loaded machine it
@@ -371,7 +361,7 @@ int main(int argc, char **argv)
     // A working folder of its own, a copy of the source tree's sample folder.
     QTemporaryDir work;
     const QString data = QStringLiteral(QV_BENCH_DATA_DIR);
-    if (!work.isValid() || !copyTree(data, work.path())
+    if (!work.isValid() || !makeWorkFolder(data, work.path())
         || AppSetting::instance()->initializeAt(work.path()).code != 0) {
         std::fprintf(stderr, "bench_pageopen: no working folder from %s\n", qPrintable(data));
         return 1;

@@ -9,6 +9,7 @@
 //   bench_startup [rounds]        (run it on the display to measure, e.g. under xvfb-run)
 //
 // Prints the medians and the ratio. Target: at most 1.2.
+#include "bench/BenchWorkFolder.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
 #include "app/DebugOutput.h"
@@ -70,23 +71,6 @@ int runProgram(int argc, char **argv)
     MainWindow window;
     window.startUp();
     return 1; // the start window closed before it was drawn
-}
-
-bool copyTree(const QString &from, const QString &to)
-{
-    QDir target(to);
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString relative = QDir(from).relativeFilePath(source);
-        if (it.fileInfo().isDir()) {
-            if (!target.mkpath(relative))
-                return false;
-        } else if (!target.mkpath(QFileInfo(relative).path()) || !QFile::copy(source, target.filePath(relative))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Milliseconds from the start of the program to its "drawn"; negative when it failed.
