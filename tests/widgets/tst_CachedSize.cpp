@@ -1,9 +1,11 @@
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
 #include "widgets/CachedSizeLabel.h"
+#include "widgets/CachedSizeSpinBox.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +87,18 @@ void compareTables(QTableView &cached, QTableView &plain)
     QCOMPARE(cached.grab().toImage(), plain.grab().toImage());
 }
 
+void compareSpinBoxes(const QSpinBox &cached, const QSpinBox &plain)
+{
+    QCOMPARE(cached.sizeHint(), plain.sizeHint());
+    QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
+}
+
+void setSpinRange(QSpinBox &spin, const QPoint &range, const QString &suffix)
+{
+    spin.setRange(range.x(), range.y());
+    spin.setSuffix(suffix);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LabelSetUp)
@@ -148,6 +162,47 @@ private slots:
         plain.setFont(larger);
         first.setFont(larger);
         compareLabels(first, plain);
+    }
+
+    void spinBoxesMeasureAsQSpinBox_data()
+    {
+        QTest::addColumn<QPoint>("range");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QPoint>("laterRange");
+        QTest::newRow("hours") << QPoint(0, 23) << QString() << QPoint(0, 59);
+        QTest::newRow("tariff") << QPoint(1, 8) << QString() << QPoint(1, 12);
+        QTest::newRow("negative bound") << QPoint(-32768, 32767) << QString() << QPoint(0, 9999);
+        QTest::newRow("suffix") << QPoint(0, 100) << QStringLiteral(" %") << QPoint(0, 100);
+    }
+
+    void spinBoxesMeasureAsQSpinBox()
+    {
+        QFETCH(QPoint, range);
+        QFETCH(QString, suffix);
+        QFETCH(QPoint, laterRange);
+        QSpinBox plain;
+        QSpinBox unchanged;
+        CachedSizeSpinBox first;
+        CachedSizeSpinBox second;
+        for (QSpinBox *spin : {&plain, &unchanged, static_cast<QSpinBox *>(&first), static_cast<QSpinBox *>(&second)})
+            setSpinRange(*spin, range, suffix);
+        compareSpinBoxes(first, plain);
+        compareSpinBoxes(second, plain);
+
+        // Another range, then another font: never an old answer, and the other box with
+        // the first range keeps its own.
+        for (QSpinBox *spin : {&plain, static_cast<QSpinBox *>(&first)})
+            setSpinRange(*spin, laterRange, suffix + QStringLiteral(" kWh"));
+        compareSpinBoxes(first, plain);
+        compareSpinBoxes(second, unchanged);
+        QFont larger = plain.font();
+        larger.setPointSize(larger.pointSize() + 5);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareSpinBoxes(first, plain);
+        plain.setSpecialValueText(QStringLiteral("Disabled"));
+        first.setSpecialValueText(QStringLiteral("Disabled"));
+        compareSpinBoxes(first, plain);
     }
 
     void tablesMeasureAsQTableView()
