@@ -1,5 +1,6 @@
 #include "templates/CommonTemplate.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
 #include "widgets/CachedSizeSpinBox.h"
 #include "widgets/SheetLook.h"
@@ -606,7 +607,7 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *edit = new QDateTimeEdit(container);
+    auto *edit = new CachedSizeDateTimeEdit(container);
     keepWallClockInUtc(edit);
     switch (itemKind) {
     case ItemKind::DateTimeMonthDayHourMinute:

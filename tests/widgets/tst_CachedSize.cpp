@@ -1,9 +1,11 @@
+#include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
 #include "widgets/CachedSizeLabel.h"
 #include "widgets/CachedSizeSpinBox.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -87,7 +89,7 @@ void compareTables(QTableView &cached, QTableView &plain)
     QCOMPARE(cached.grab().toImage(), plain.grab().toImage());
 }
 
-void compareSpinBoxes(const QSpinBox &cached, const QSpinBox &plain)
+void compareEditors(const QAbstractSpinBox &cached, const QAbstractSpinBox &plain)
 {
     QCOMPARE(cached.sizeHint(), plain.sizeHint());
     QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
@@ -186,23 +188,65 @@ private slots:
         CachedSizeSpinBox second;
         for (QSpinBox *spin : {&plain, &unchanged, static_cast<QSpinBox *>(&first), static_cast<QSpinBox *>(&second)})
             setSpinRange(*spin, range, suffix);
-        compareSpinBoxes(first, plain);
-        compareSpinBoxes(second, plain);
+        compareEditors(first, plain);
+        compareEditors(second, plain);
 
         // Another range, then another font: never an old answer, and the other box with
         // the first range keeps its own.
         for (QSpinBox *spin : {&plain, static_cast<QSpinBox *>(&first)})
             setSpinRange(*spin, laterRange, suffix + QStringLiteral(" kWh"));
-        compareSpinBoxes(first, plain);
-        compareSpinBoxes(second, unchanged);
+        compareEditors(first, plain);
+        compareEditors(second, unchanged);
         QFont larger = plain.font();
         larger.setPointSize(larger.pointSize() + 5);
         plain.setFont(larger);
         first.setFont(larger);
-        compareSpinBoxes(first, plain);
+        compareEditors(first, plain);
         plain.setSpecialValueText(QStringLiteral("Disabled"));
         first.setSpecialValueText(QStringLiteral("Disabled"));
-        compareSpinBoxes(first, plain);
+        compareEditors(first, plain);
+    }
+
+    void dateTimeEditorsMeasureAsQDateTimeEdit_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("month, day and time") << QStringLiteral("MM-dd HH:mm");
+        QTest::newRow("month and day") << QStringLiteral("MM-dd");
+        QTest::newRow("time") << QStringLiteral("HH:mm");
+        QTest::newRow("day and time") << QStringLiteral("dd HH:mm:ss");
+    }
+
+    void dateTimeEditorsMeasureAsQDateTimeEdit()
+    {
+        QFETCH(QString, format);
+        QDateTimeEdit plain;
+        QDateTimeEdit unchanged;
+        CachedSizeDateTimeEdit first;
+        CachedSizeDateTimeEdit second;
+        for (QDateTimeEdit *edit :
+             {&plain, &unchanged, static_cast<QDateTimeEdit *>(&first), static_cast<QDateTimeEdit *>(&second)}) {
+            edit->setTimeSpec(Qt::UTC);
+            edit->setDisplayFormat(format);
+        }
+        compareEditors(first, plain);
+        compareEditors(second, plain);
+
+        // Another range, then another font: never an old answer, and the other editor
+        // with the first range keeps its own.
+        for (QDateTimeEdit *edit : {&plain, static_cast<QDateTimeEdit *>(&first)})
+            edit->setDateTimeRange(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                                   QDateTime(QDate(2020, 12, 31), QTime(9, 0), Qt::UTC));
+        compareEditors(first, plain);
+        compareEditors(second, unchanged);
+        QFont larger = plain.font();
+        larger.setPointSize(larger.pointSize() + 5);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareEditors(first, plain);
+        // A format changed after a measure keeps QDateTimeEdit's own answer.
+        for (QDateTimeEdit *edit : {&plain, static_cast<QDateTimeEdit *>(&first)})
+            edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        compareEditors(first, plain);
     }
 
     void tablesMeasureAsQTableView()
