@@ -1,6 +1,8 @@
 #include "templates/CommonTemplate.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
+#include "widgets/CachedSizeSpinBox.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextAdvance.h"
 #include "widgets/TextFit.h"
@@ -552,7 +554,7 @@ QSize CommonTemplate::createSpinBoxItem(QWidget *container, const QJsonObject &p
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *spin = new QSpinBox(container);
+    auto *spin = new CachedSizeSpinBox(container);
     spin->setFocusPolicy(Qt::StrongFocus);
     spin->installEventFilter(this);
     const QJsonObject range = properties.value(QLatin1String("range")).toObject();
@@ -605,7 +607,7 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *edit = new QDateTimeEdit(container);
+    auto *edit = new CachedSizeDateTimeEdit(container);
     keepWallClockInUtc(edit);
     switch (itemKind) {
     case ItemKind::DateTimeMonthDayHourMinute:

@@ -1,9 +1,13 @@
+#include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
 #include "widgets/CachedSizeLabel.h"
+#include "widgets/CachedSizeSpinBox.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -85,6 +89,18 @@ void compareTables(QTableView &cached, QTableView &plain)
     QCOMPARE(cached.grab().toImage(), plain.grab().toImage());
 }
 
+void compareEditors(const QAbstractSpinBox &cached, const QAbstractSpinBox &plain)
+{
+    QCOMPARE(cached.sizeHint(), plain.sizeHint());
+    QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
+}
+
+void setSpinRange(QSpinBox &spin, const QPoint &range, const QString &suffix)
+{
+    spin.setRange(range.x(), range.y());
+    spin.setSuffix(suffix);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LabelSetUp)
@@ -148,6 +164,89 @@ private slots:
         plain.setFont(larger);
         first.setFont(larger);
         compareLabels(first, plain);
+    }
+
+    void spinBoxesMeasureAsQSpinBox_data()
+    {
+        QTest::addColumn<QPoint>("range");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QPoint>("laterRange");
+        QTest::newRow("hours") << QPoint(0, 23) << QString() << QPoint(0, 59);
+        QTest::newRow("tariff") << QPoint(1, 8) << QString() << QPoint(1, 12);
+        QTest::newRow("negative bound") << QPoint(-32768, 32767) << QString() << QPoint(0, 9999);
+        QTest::newRow("suffix") << QPoint(0, 100) << QStringLiteral(" %") << QPoint(0, 100);
+    }
+
+    void spinBoxesMeasureAsQSpinBox()
+    {
+        QFETCH(QPoint, range);
+        QFETCH(QString, suffix);
+        QFETCH(QPoint, laterRange);
+        QSpinBox plain;
+        QSpinBox unchanged;
+        CachedSizeSpinBox first;
+        CachedSizeSpinBox second;
+        for (QSpinBox *spin : {&plain, &unchanged, static_cast<QSpinBox *>(&first), static_cast<QSpinBox *>(&second)})
+            setSpinRange(*spin, range, suffix);
+        compareEditors(first, plain);
+        compareEditors(second, plain);
+
+        // Another range, then another font: never an old answer, and the other box with
+        // the first range keeps its own.
+        for (QSpinBox *spin : {&plain, static_cast<QSpinBox *>(&first)})
+            setSpinRange(*spin, laterRange, suffix + QStringLiteral(" kWh"));
+        compareEditors(first, plain);
+        compareEditors(second, unchanged);
+        QFont larger = plain.font();
+        larger.setPointSize(larger.pointSize() + 5);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareEditors(first, plain);
+        plain.setSpecialValueText(QStringLiteral("Disabled"));
+        first.setSpecialValueText(QStringLiteral("Disabled"));
+        compareEditors(first, plain);
+    }
+
+    void dateTimeEditorsMeasureAsQDateTimeEdit_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("month, day and time") << QStringLiteral("MM-dd HH:mm");
+        QTest::newRow("month and day") << QStringLiteral("MM-dd");
+        QTest::newRow("time") << QStringLiteral("HH:mm");
+        QTest::newRow("day and time") << QStringLiteral("dd HH:mm:ss");
+    }
+
+    void dateTimeEditorsMeasureAsQDateTimeEdit()
+    {
+        QFETCH(QString, format);
+        QDateTimeEdit plain;
+        QDateTimeEdit unchanged;
+        CachedSizeDateTimeEdit first;
+        CachedSizeDateTimeEdit second;
+        for (QDateTimeEdit *edit :
+             {&plain, &unchanged, static_cast<QDateTimeEdit *>(&first), static_cast<QDateTimeEdit *>(&second)}) {
+            edit->setTimeSpec(Qt::UTC);
+            edit->setDisplayFormat(format);
+        }
+        compareEditors(first, plain);
+        compareEditors(second, plain);
+
+        // Another range, then another font: never an old answer, and the other editor
+        // with the first range keeps its own.
+        for (QDateTimeEdit *edit : {&plain, static_cast<QDateTimeEdit *>(&first)})
+            edit->setDateTimeRange(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+                                   QDateTime(QDate(2020, 12, 31), QTime(9, 0), Qt::UTC));
+        compareEditors(first, plain);
+        compareEditors(second, unchanged);
+        QFont larger = plain.font();
+        larger.setPointSize(larger.pointSize() + 5);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareEditors(first, plain);
+        // A format changed after a measure keeps QDateTimeEdit's own answer.
+        for (QDateTimeEdit *edit : {&plain, static_cast<QDateTimeEdit *>(&first)})
+            edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        compareEditors(first, plain);
     }
 
     void tablesMeasureAsQTableView()
