@@ -77,6 +77,27 @@ int runMeterChild(quint16 port)
     return 0;
 }
 
+// Runs this test program again as the child named by variable (set to value), with no
+// message pattern or logging rules but the given ones; what it wrote to standard error
+// goes to *output. False when it did not end within 30 s or ended with another code than 0.
+bool runChild(const char *variable, const QString &value, const QString &pattern, const QString &rules, QString *output)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), value);
+    environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
+    if (!pattern.isEmpty())
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), pattern);
+    if (!rules.isEmpty())
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
+    const bool ended = child.waitForFinished(30000) && child.exitCode() == 0;
+    *output = QString::fromLocal8Bit(child.readAllStandardError());
+    return ended;
+}
+
 } // namespace
 
 void TestDebugOutput::lines_data()
@@ -115,20 +136,9 @@ void TestDebugOutput::lines()
     QFETCH(QString, pattern);
     QFETCH(QString, rules);
     QFETCH(QString, output);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childVariable), QStringLiteral("1"));
-    environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-    if (!pattern.isEmpty())
-        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), pattern);
-    if (!rules.isEmpty())
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), output);
+    QString written;
+    QVERIFY2(runChild(childVariable, QStringLiteral("1"), pattern, rules, &written), qPrintable(written));
+    QCOMPARE(written, output);
 }
 
 void TestDebugOutput::perValueLines_data()
@@ -171,20 +181,9 @@ void TestDebugOutput::perValueLines()
     QVERIFY2(sim.start(), qPrintable(sim.errorText()));
     QVERIFY(sim.setRegisters(0x1000, {0x1234, 0x0002, 0x0000, 0x0001}));
     QVERIFY(sim.exceptionOn(3, 0x100E));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(meterVariable), QString::number(sim.tcpPort()));
-    environment.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
-    environment.remove(QStringLiteral("QT_LOGGING_RULES"));
-    if (!pattern.isEmpty())
-        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"), pattern);
-    if (!rules.isEmpty())
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
-    QProcess child;
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(child.waitForFinished(30000));
-    QCOMPARE(child.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(child.readAllStandardError()), output.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    QString written;
+    QVERIFY2(runChild(meterVariable, QString::number(sim.tcpPort()), pattern, rules, &written), qPrintable(written));
+    QCOMPARE(written, output.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 int main(int argc, char **argv)
