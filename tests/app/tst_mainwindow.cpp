@@ -104,8 +104,8 @@ InitialWindow *findStartWindow()
     return nullptr;
 }
 
-// Ticks the given rows of the start window's device table and presses Connect.
-void connectRowsWhenShown(QVector<int> rows)
+// Acts on the start window as a user does, once it is shown (it runs in its own loop).
+void whenStartWindowShows(const std::function<void(InitialWindow *)> &act)
 {
     auto attempt = std::make_shared<std::function<void()>>();
     *attempt = [=] {
@@ -114,12 +114,20 @@ void connectRowsWhenShown(QVector<int> rows)
             QTimer::singleShot(20, *attempt);
             return;
         }
+        act(start);
+    };
+    QTimer::singleShot(20, *attempt);
+}
+
+// Ticks the given rows of the start window's device table and presses Connect.
+void connectRowsWhenShown(QVector<int> rows)
+{
+    whenStartWindowShows([rows](InitialWindow *start) {
         auto *table = start->findChild<QTableWidget *>(QStringLiteral("meter_table"));
         for (int row : rows)
             qobject_cast<QCheckBox *>(table->cellWidget(row, 0))->setChecked(true);
         start->findChild<QPushButton *>(QStringLiteral("multi_connection"))->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    });
 }
 
 // The shutdown ends with QCoreApplication::exit, after which every event loop returns at
@@ -333,13 +341,7 @@ void TestMainWindow::proceedConnectsOneMeter()
     }
     const quint16 port = meters.at(0)->tcpPort(); // 127.0.0.3
     MainWindow w;
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
-        InitialWindow *start = findStartWindow();
-        if (!start) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+    whenStartWindowShows([port](InitialWindow *start) {
         auto *ip = start->findChild<QLineEdit *>(QStringLiteral("ip_edit"));
         ip->setFocus();
         ip->selectAll();
@@ -348,8 +350,7 @@ void TestMainWindow::proceedConnectsOneMeter()
         QTest::keyClicks(ip, QStringLiteral("127.0.0.3"));
         start->findChild<QSpinBox *>(QStringLiteral("port_spin"))->setValue(port);
         start->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    });
     QCOMPARE(w.startUp(), 0);
     QCOMPARE(w.finishStartUp(), 0);
     auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
@@ -391,16 +392,8 @@ void TestMainWindow::timeoutOfZeroOrLessTakesTheDefault()
     QVERIFY(meters.at(0)->delayOn(20));
     const std::shared_ptr<void> undelay(nullptr, [this](void *) { meters.at(0)->clearFaults(); });
     MainWindow w;
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
-        InitialWindow *start = findStartWindow();
-        if (!start) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
-        start->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    whenStartWindowShows(
+        [](InitialWindow *start) { start->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click(); });
     QCOMPARE(w.startUp(), 0);
     QCOMPARE(w.finishStartUp(), 0);
     auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
