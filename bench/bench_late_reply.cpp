@@ -13,6 +13,7 @@
 //
 // Needs socat.
 // bench-libs: qv_comm qv_meter qv_family_maps
+#include "bench/BenchStatistics.h"
 #include "comm/ModbusAdapter.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
@@ -36,12 +37,6 @@
 #endif
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[v.size() / 2];
-}
 
 // One line to the simulator's command input, and its answer.
 bool command(QProcess &sim, const QString &line)

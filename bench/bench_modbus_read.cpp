@@ -10,6 +10,7 @@
 // Targets: with the default rules at most 1.10 times the raw reads (printed last), with the
 // per-value lines on at most 1.5.
 // bench-libs: qv_comm qv_meter qv_family_maps qv_app
+#include "bench/BenchStatistics.h"
 #include "app/DebugOutput.h"
 #include "comm/ModbusAdapter.h"
 #include "comm/Translator.h"
@@ -33,12 +34,6 @@
 #endif
 
 namespace {
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0.0 : v[v.size() / 2];
-}
 
 // Five blocks of 123 registers where the family's map is densest with holding registers,
 // and the ids of every register that lies wholly inside one of them.

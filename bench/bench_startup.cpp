@@ -9,6 +9,7 @@
 //   bench_startup [rounds]        (run it on the display to measure, e.g. under xvfb-run)
 //
 // Prints the medians and the ratio. Target: at most 1.2.
+#include "bench/BenchStatistics.h"
 #include "bench/BenchWorkFolder.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
@@ -92,12 +93,6 @@ double timeToDrawn(const QString &program, const QStringList &args, const QStrin
     process.kill();
     process.waitForFinished(2000);
     return -1;
-}
-
-double median(QVector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace
