@@ -34,6 +34,25 @@ void screenshot(QWidget *window, const QString &name)
     window->grab().save(QStringLiteral(QV_ARTIFACT_DIR) + QStringLiteral("/vantrelx-") + name + QStringLiteral(".png"));
 }
 
+// A selection page as the meter window builds it: the template of its kind (2 the
+// parameter selection, else the data-log setting) in a page area with a view updater.
+struct BuiltSelectionPage
+{
+    BuiltSelectionPage(CommonOrganizer *organizer, const QString &page, int kind)
+    {
+        if (kind == 2)
+            pageTemplate.reset(new SettingParaTemplate);
+        else
+            pageTemplate.reset(new SettingDataLogTemplate);
+        updater->setItemInfoMap(pageTemplate->generatePage(area, page, organizer));
+    }
+
+    QWidget window;
+    QWidget *area = new QWidget(&window);
+    ViewUpdater *updater = new ViewUpdater(&window, area, 0);
+    std::unique_ptr<CommonTemplate> pageTemplate;
+};
+
 } // namespace
 
 // The VantrelX selection pages: what a choice composes on "Custom Read", and the
@@ -153,15 +172,9 @@ void TestVantrelXSelectionPages::spaceIsNeverExceeded()
     VantrelXV3Organizer organizer;
     QCOMPARE(organizer.organize(QStringLiteral("6.00")), 0);
     const int kind = organizer.getPageInfo(page).pageKind;
-    QWidget window;
-    auto *area = new QWidget(&window);
-    auto *updater = new ViewUpdater(&window, area, 0);
-    std::unique_ptr<CommonTemplate> tmpl;
-    if (kind == 2)
-        tmpl.reset(new SettingParaTemplate);
-    else
-        tmpl.reset(new SettingDataLogTemplate);
-    updater->setItemInfoMap(tmpl->generatePage(area, page, &organizer));
+    BuiltSelectionPage built(&organizer, page, kind);
+    QWidget *area = built.area;
+    ViewUpdater *updater = built.updater;
     QVector<ModbusValuePair> values;
     for (int id : organizer.getPageEnumVec(page))
         values.append({id, QVariant(0)});
@@ -248,15 +261,9 @@ void TestVantrelXSelectionPages::thdPairsTakeTheCatalogueAddresses()
         return -1;
     };
 
-    QWidget window;
-    auto *area = new QWidget(&window);
-    auto *updater = new ViewUpdater(&window, area, 0);
-    std::unique_ptr<CommonTemplate> tmpl;
-    if (kind == 2)
-        tmpl.reset(new SettingParaTemplate);
-    else
-        tmpl.reset(new SettingDataLogTemplate);
-    updater->setItemInfoMap(tmpl->generatePage(area, page, organizer.get()));
+    BuiltSelectionPage built(organizer.get(), page, kind);
+    QWidget *area = built.area;
+    ViewUpdater *updater = built.updater;
     const QVector<int> ids = organizer->getPageEnumVec(page);
     // "Custom Read" starts with its size word, a data log with its slots.
     const int firstSlot = kind == 2 ? 1 : 0;
