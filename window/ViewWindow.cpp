@@ -288,7 +288,11 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
         viewState = 0;
         return;
     }
-    pageArea->setVisible(preloadDone);
+    // The page is torn down and built hidden and shown once it stands: shown then, its
+    // widgets are laid out in one pass and drawn once. Built in a shown area, each widget
+    // would be shown by a queued call and the page drawn before its layouts settled, then
+    // laid out and drawn again.
+    pageArea->setVisible(false);
     stopPeriodicRead();
     applyTemplate(0);
 
@@ -313,6 +317,7 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
 
     applyTemplate(1);
     connectPageButtons();
+    pageArea->setVisible(preloadDone);
 
     if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
          || pageName == QLatin1String("Real-Time Energy"))
