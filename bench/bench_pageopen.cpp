@@ -33,6 +33,7 @@
 #include "models/BuiltInFamilies.h"
 #include "pages/CommonOrganizer.h"
 #include "platform/EventDispatcherChoice.h"
+#include "platform/GlIntegrationChoice.h"
 #include "platform/LocalTimeZone.h"
 #include "window/ViewWindow.h"
 
@@ -288,6 +289,7 @@ int runSubject(int argc, char **argv, const Subject &subject, int rounds, const 
 {
     LocalTimeZone::pinSystemZone();
     EventDispatcherChoice::apply();
+    GlIntegrationChoice::apply();
     installDebugOutputFormat();
     QApplication app(argc, argv);
     registerBuiltInFamilies();
