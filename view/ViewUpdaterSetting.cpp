@@ -4,6 +4,7 @@
 
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
+#include "view/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "widgets/RealDoubleValidator.h"
 
@@ -23,22 +24,6 @@
 using namespace ItemProperties;
 
 namespace {
-
-QString dateTimeFormat(int kind)
-{
-    switch (kind) {
-    case ItemKind::DateTimeMonthDayHourMinute:
-        return QStringLiteral("MM-dd HH:mm");
-    case ItemKind::DateMonthDay:
-        return QStringLiteral("MM-dd");
-    case ItemKind::TimeHourMinute:
-        return QStringLiteral("HH:mm");
-    case ItemKind::DateTimeDayTime:
-        return QStringLiteral("dd HH:mm:ss");
-    default:
-        return QString();
-    }
-}
 
 // The text of a value label by the first value table it carries.
 QString labelText(const QLabel *label, const QVariant &value)
@@ -272,7 +257,7 @@ void ViewUpdater::updateSettingPage(const QVector<ModbusValuePair> &values, QWid
             case ItemKind::TimeHourMinute:
             case ItemKind::DateTimeDayTime:
                 if (auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("value"))) {
-                    const QDateTime time = QDateTime::fromString(toText(v), dateTimeFormat(kind));
+                    const QDateTime time = QDateTime::fromString(toText(v), DateTimeTexts::formatOf(kind));
                     if (time.isValid())
                         edit->setDateTime(time);
                 }
