@@ -2,6 +2,7 @@
 
 #include "pages/ItemKind.h"
 
+#include <QDateTime>
 #include <QString>
 
 // The text a date-time setting register holds, by item kind. A read value is
@@ -32,6 +33,18 @@ inline QString formatOf(int kind)
             return QString::fromLatin1(row.format);
     }
     return QString();
+}
+
+// A register text read in its kind's format. The texts carry no year, and Qt would
+// read them in 1900, which has no February 29: they are read in 2000, a leap year
+// and the year an editor starts in, so "02-29" shows as written. The invalid
+// date-time for a text that does not parse.
+inline QDateTime parse(int kind, const QString &text)
+{
+    const QString format = formatOf(kind);
+    if (format.isEmpty())
+        return QDateTime();
+    return QDateTime::fromString(QStringLiteral("2000 ") + text, QStringLiteral("yyyy ") + format);
 }
 
 } // namespace DateTimeTexts
