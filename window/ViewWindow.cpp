@@ -197,7 +197,22 @@ int ViewWindow::initialize(const ConnectResult &result)
 
 void ViewWindow::createTemplates()
 {
-    templates.insert(PageKind::Setting, new SettingTemplate(nullptr));
+    auto *setting = new SettingTemplate(nullptr);
+    // A large setting page builds its sections out of sight when the user can first
+    // reach them; one built after the page's read is filled and tracked as the rest was.
+    setting->setOutOfSightDeferred(true);
+    connect(setting, &SettingTemplate::sectionBuilt, this, [this](QWidget *section, const QVector<int> &ids) {
+        if (!pageReadOk || !updater)
+            return; // the page's first read fills it with the rest
+        const ItemInfoMap map = updater->itemInfoMap();
+        QVector<ModbusValuePair> values;
+        for (int id : ids)
+            values.append(ModbusValuePair(id, map.value(id).readValue));
+        updater->updatePage(currentPage, values, currentKind, section);
+        if (!firstReadPending)
+            updater->trackPage(values, currentKind, section);
+    });
+    templates.insert(PageKind::Setting, setting);
     templates.insert(PageKind::SettingTable, new SettingTableTemplate(nullptr));
     templates.insert(PageKind::SettingPara, new SettingParaTemplate(nullptr));
     templates.insert(PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr));
