@@ -11,7 +11,7 @@
 // until the page has been built, filled with the values of its first read and drawn, and
 // the event loop has nothing left to do and is about to wait.
 //
-//   bench_pageopen [rounds] [family filter] [page filter]
+//   bench_pageopen [rounds] [family filter] [pages, comma-separated, opened in that order]
 //
 // Without a display it starts an Xvfb of 1700 x 1000. The program's debug output goes to
 // a file (QV_BENCH_DEBUG_FILE, default /dev/null), as when it runs from a desktop entry.
@@ -51,6 +51,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <functional>
@@ -120,14 +121,14 @@ struct PageEntry
 };
 
 // Every entry of the tree that opens a page, as a click decides it.
-void collectPages(QTreeView *tree, const CommonOrganizer &organizer, const QString &only, QVector<PageEntry> &pages)
+void collectPages(QTreeView *tree, const CommonOrganizer &organizer, const QStringList &only, QVector<PageEntry> &pages)
 {
     QAbstractItemModel *model = tree->model();
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         for (int r = 0; r < model->rowCount(parent); ++r) {
             const QModelIndex index = model->index(r, 0, parent);
             const QString name = index.data(Qt::DisplayRole).toString();
-            if (!organizer.getPageInfo(name).readBlocks.isEmpty() && (only.isEmpty() || name == only))
+            if (!organizer.getPageInfo(name).readBlocks.isEmpty() && (only.isEmpty() || only.contains(name)))
                 pages.append({tree, index, name, {}, {}});
             walk(index);
         }
@@ -246,15 +247,19 @@ bool PageOpening::open(PageEntry &page)
 }
 
 // Opens every page rounds times and prints the figures; false when a page did not open.
-bool timePages(MainWindow &main, ViewWindow &window, const QString &subject, int rounds, const QString &only)
+bool timePages(MainWindow &main, ViewWindow &window, const QString &subject, int rounds, const QStringList &only)
 {
     QVector<PageEntry> pages, all;
     for (const char *tree : {"reading_tree", "setting_tree"}) {
         if (auto *view = window.findChild<QTreeView *>(QString::fromLatin1(tree))) {
             collectPages(view, *window.pageOrganizer(), only, pages);
-            collectPages(view, *window.pageOrganizer(), QString(), all);
+            collectPages(view, *window.pageOrganizer(), QStringList(), all);
         }
     }
+    // Named pages are opened in the order named.
+    std::stable_sort(pages.begin(), pages.end(), [&](const PageEntry &a, const PageEntry &b) {
+        return only.indexOf(a.name) < only.indexOf(b.name);
+    });
     PageOpening opening(main, window);
     for (int r = 0; r < rounds; ++r) {
         for (PageEntry &page : pages) {
@@ -313,7 +318,7 @@ int runSubject(int argc, char **argv, const Subject &subject, int rounds, const 
             if (meter && window->isConnected()) {
                 const QString name = QString::fromLatin1(subject.family) + QLatin1Char(' ') + meter->firmwareVersion();
                 ok = settle([&] { return window->isBusy() == 0 && !main.requestWorker()->isAnyTaskBusy(); })
-                    && timePages(main, *window, name, rounds, only);
+                    && timePages(main, *window, name, rounds, only.split(QLatin1Char(','), Qt::SkipEmptyParts));
                 window->stopPeriodicRead();
                 settle([&] { return !main.requestWorker()->isAnyTaskBusy(); });
             }
