@@ -222,7 +222,7 @@ void TestInitialWindow::formAsDesigned()
 
 void TestInitialWindow::opensWithStoredSetting()
 {
-    // The sample "setting.ini": VantrelX over Modbus TCP to 192.168.1.254, unit 1, port 502.
+    // The sample "setting.ini": VantrelX over Modbus TCP to 192.168.1.254, unit 1, port 502, time-out 1000 ms.
     InitialWindow *w = makeWindow();
     auto *models = child<QTableWidget>(w, "model_table");
     QVERIFY(!models->item(0, 0)->icon().isNull());
@@ -239,7 +239,7 @@ void TestInitialWindow::opensWithStoredSetting()
     QCOMPARE(child<QLabel>(w, "setting_label_3")->text(), QStringLiteral("Port:502"));
     QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
     QCOMPARE(child<QLineEdit>(w, "ip_edit")->text(), QStringLiteral("192.168.1.254"));
-    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->text(), QStringLiteral("500"));
+    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->text(), QStringLiteral("1000"));
     QCOMPARE(child<QComboBox>(w, "baud_combo")->currentText(), QStringLiteral("9600"));
     auto *tcpFrame = child<QWidget>(w, "tcp_frame");
     QVERIFY(!tcpFrame->isHidden());
