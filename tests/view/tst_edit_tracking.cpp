@@ -1,4 +1,5 @@
 #include "ViewTestPage.h"
+#include "view/DateTimeTexts.h"
 #include "widgets/SheetLook.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,46 @@ private slots:
         QCOMPARE(page.edited(3), QVariant("03-10 02:00"));
         page.value<QDateTimeEdit>(4)->setDateTime(QDateTime::fromString("05-05 05:05", "MM-dd HH:mm"));
         QCOMPARE(messages.count(), 1);
+    }
+
+    // What an edit of a date-time item writes reads back as the same choice:
+    // one row per date-time kind the updater knows, so a new kind needs its row.
+    void dateTimeEditsReadBackAsWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("firstRead");
+        QTest::addColumn<QString>("written");
+        const QMap<int, QPair<QString, QString>> texts = {
+            {ItemKind::DateTimeMonthDayHourMinute, {"01-01 00:00", "03-05 06:07"}},
+            {ItemKind::DateMonthDay, {"01-01", "03-05"}},
+            {ItemKind::TimeHourMinute, {"00:00", "06:07"}},
+            {ItemKind::DateTimeDayTime, {"01 00:00:00", "05 06:07:08"}},
+        };
+        for (const DateTimeTexts::KindFormat &row : DateTimeTexts::kindFormats) {
+            const QPair<QString, QString> t = texts.value(row.kind);
+            QTest::newRow(row.format) << row.kind << t.first << t.second;
+        }
+    }
+
+    void dateTimeEditsReadBackAsWritten()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, firstRead);
+        QFETCH(QString, written);
+        ViewTestPage page;
+        page.add(kind, 1, "{}");
+        page.fill({{1, firstRead}});
+        page.updater->trackPage({{1, firstRead}}, 0, page.area);
+        auto *edit = page.value<QDateTimeEdit>(1);
+        auto *caption = page.container(1)->findChild<QLabel *>("name");
+        edit->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
+        QCOMPARE(page.edited(1), QVariant(written));
+        QVERIFY(captionIsRed(caption));
+        // The meter answers the update's read-back with the text written: nothing is left to write.
+        page.fill({{1, written}});
+        QCOMPARE(page.info(1).readValue, QVariant(written));
+        QCOMPARE(page.edited(1), QVariant(written));
+        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), written);
     }
 
     void programChangesOfRadioGroupsAreNotTracked()
