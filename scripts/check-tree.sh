@@ -12,9 +12,14 @@
 #     part is a tracked top-level entry (`pages/PageKind.h`, `scripts/`); a module
 #     may be named without its extension (`tests/support/PageFit`).
 # Usage: scripts/check-tree.sh [tree]   (default: the tree this script is in)
-# Prints one line per finding and exits 1 when there is any.
+# Prints one line per finding and exits 1 when there is any, 2 outside a git checkout.
 set -euo pipefail
-root="$(cd "${1:-$(dirname "$0")/..}" && pwd)"
+folder="${1:-$(dirname "$0")/..}"
+# Outside a git checkout there are no tracked files to check: say so rather than pass.
+if ! root="$(git -C "$folder" rev-parse --show-toplevel 2>/dev/null)"; then
+  echo "check-tree: $folder is not a git checkout" >&2
+  exit 2
+fi
 cd "$root"
 status=0
 fail() {

@@ -57,6 +57,17 @@ expect missing-link 1 "docs/guide.md links to benchmarks.md" "echo 'See [figures
 expect missing-link-anchor-kept 1 "README.md links to docs/none.md#top" "echo '[x](docs/none.md#top)' >>README.md"
 expect web-links-pass 0 "the tree is clean" "echo '[Qt](https://doc.qt.io/qt-5/) and [up](#tree)' >>README.md"
 
+# A folder that is no git checkout has no tracked files: the check refuses instead of passing.
+mkdir -p "$scratch/no-checkout"
+out="$(bash "$check" "$scratch/no-checkout" 2>&1)"
+rc=$?
+if [ "$rc" -ne 2 ] || [[ "$out" != *"is not a git checkout"* ]]; then
+  echo "FAIL no-checkout: exit $rc (expected 2), output: $out"
+  failures=$((failures + 1))
+else
+  echo "PASS no-checkout"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures case(s) failed"
   exit 1
