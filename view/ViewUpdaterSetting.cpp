@@ -4,7 +4,7 @@
 
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
-#include "view/DateTimeTexts.h"
+#include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "widgets/RealDoubleValidator.h"
 
@@ -225,7 +225,7 @@ void showComboItem(QWidget *container, const QVariant &value, bool locked)
 void showDateTime(QWidget *container, int kind, const QVariant &value)
 {
     if (auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("value"))) {
-        const QDateTime time = QDateTime::fromString(toText(value), DateTimeTexts::formatOf(kind));
+        const QDateTime time = DateTimeTexts::parse(kind, toText(value));
         if (time.isValid())
             edit->setDateTime(time);
     }

@@ -1,5 +1,5 @@
 #include "ViewTestPage.h"
-#include "view/DateTimeTexts.h"
+#include "pages/DateTimeTexts.h"
 #include "widgets/SheetLook.h"
 
 #include <QAbstractButton>
@@ -316,6 +316,32 @@ private slots:
         QCOMPARE(page.info(1).readValue, QVariant(written));
         QCOMPARE(page.edited(1), QVariant(written));
         QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), written);
+    }
+
+    // Texts without a year still read February 29 (a TOU holiday, a DST start),
+    // and reading it leaves nothing to write.
+    void leapDayReads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MM-dd HH:mm") << int(ItemKind::DateTimeMonthDayHourMinute) << "02-29 23:59";
+        QTest::newRow("MM-dd") << int(ItemKind::DateMonthDay) << "02-29";
+    }
+
+    void leapDayReads()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        ViewTestPage page;
+        page.add(kind, 1, "{}");
+        page.fill({{1, QStringLiteral("01-01 00:00").left(text.size())}});
+        page.fill({{1, text}});
+        page.updater->trackPage({{1, text}}, 0, page.area);
+        auto *edit = page.value<QDateTimeEdit>(1);
+        QCOMPARE(edit->date().month(), 2);
+        QCOMPARE(edit->date().day(), 29);
+        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), text);
+        QCOMPARE(page.edited(1), QVariant(text));
     }
 
     void programChangesOfRadioGroupsAreNotTracked()
