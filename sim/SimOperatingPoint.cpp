@@ -1,5 +1,6 @@
 #include "sim/SimOperatingPoint.h"
 
+#include <QByteArray>
 #include <QStringList>
 
 #include <algorithm>
@@ -124,8 +125,8 @@ SimReadings SimThreePhasePoint::instantaneous() const
     addSequenceAndAngles(r);
     addHarmonics(r);
     addDemands(r);
-    addExtremes(r);
     addIndependentWiring(r);
+    addExtremes(r);
     addTouDemands(r);
     return r;
 }
@@ -273,51 +274,125 @@ void SimThreePhasePoint::addDemands(SimReadings &r) const
         r.insert(QLatin1String(name) + QStringLiteral("_DMD"), demandFactor * r.value(QLatin1String(name)));
 }
 
-// The largest and smallest values since the last clear, around the present ones.
+namespace {
+
+// How the primary value of a quantity follows from the secondary one the meter measures.
+enum class Ratio { None, Volt, Current, CurrentN, Power };
+
+// A maximum and minimum since the last clear: the quantity (as its maximum and minimum
+// are named) and the reading it is the extreme of, how far above and below the present
+// value they lie (as fractions), and its primary ratio.
+struct Extreme
+{
+    const char *name;
+    const char *quantity;
+    double above, below;
+    Ratio ratio;
+};
+const Extreme extremes[] = {
+    {"V1", "UA", 0.021, 0.034, Ratio::Volt},
+    {"V2", "UB", 0.023, 0.031, Ratio::Volt},
+    {"V3", "UC", 0.018, 0.036, Ratio::Volt},
+    {"V12", "UAB", 0.02, 0.032, Ratio::Volt},
+    {"V23", "UBC", 0.022, 0.03, Ratio::Volt},
+    {"V31", "UCA", 0.019, 0.033, Ratio::Volt},
+    {"I1", "IA", 0.16, 0.42, Ratio::Current},
+    {"I2", "IB", 0.15, 0.44, Ratio::Current},
+    {"I3", "IC", 0.17, 0.4, Ratio::Current},
+    {"P", "P", 0.16, 0.43, Ratio::Power},
+    {"Q", "Q", 0.22, 0.5, Ratio::Power},
+    {"S", "S", 0.15, 0.41, Ratio::Power},
+    {"PF", "PF", 0.025, 0.07, Ratio::None},
+    {"FREQ", "FREQ", 0.0016, 0.0018, Ratio::None},
+    {"P_DMD", "P_DMD", 0.09, 0.3, Ratio::Power},
+    {"Q_DMD", "Q_DMD", 0.12, 0.35, Ratio::Power},
+    {"S_DMD", "S_DMD", 0.09, 0.29, Ratio::Power},
+    {"UV", "UNBAL_U", 0.6, 0.55, Ratio::None},
+    {"UI", "UNBAL_I", 0.9, 0.6, Ratio::None},
+    {"THD_V1", "THD_V1", 0.35, 0.4, Ratio::None},
+    {"THD_V2", "THD_V2", 0.32, 0.38, Ratio::None},
+    {"THD_V3", "THD_V3", 0.37, 0.41, Ratio::None},
+    {"THD_I1", "THD_I1", 0.45, 0.5, Ratio::None},
+    {"THD_I2", "THD_I2", 0.42, 0.47, Ratio::None},
+    {"THD_I3", "THD_I3", 0.47, 0.52, Ratio::None},
+    {"IA_DMD", "IA_DMD", 0.1, 0.32, Ratio::Current},
+    {"IB_DMD", "IB_DMD", 0.11, 0.33, Ratio::Current},
+    {"IC_DMD", "IC_DMD", 0.09, 0.31, Ratio::Current},
+    // The input channels of independent wiring and their summation 2.
+    {"IIC_IN", "IN", 0.2, 0.45, Ratio::CurrentN},
+    {"IIC_THD_IN", "IIC_THD_IN", 0.45, 0.5, Ratio::None},
+    {"IIC_PA", "PA", 0.16, 0.43, Ratio::Power},
+    {"IIC_PB", "PB", 0.17, 0.44, Ratio::Power},
+    {"IIC_PC", "PC", 0.15, 0.42, Ratio::Power},
+    {"IIC_QA", "QA", 0.22, 0.5, Ratio::Power},
+    {"IIC_QB", "QB", 0.21, 0.49, Ratio::Power},
+    {"IIC_QC", "QC", 0.23, 0.5, Ratio::Power},
+    {"IIC_SA", "SA", 0.15, 0.41, Ratio::Power},
+    {"IIC_SB", "SB", 0.16, 0.42, Ratio::Power},
+    {"IIC_SC", "SC", 0.14, 0.4, Ratio::Power},
+    {"IIC_PFA", "PFA", 0.025, 0.07, Ratio::None},
+    {"IIC_PFB", "PFB", 0.024, 0.07, Ratio::None},
+    {"IIC_PFC", "PFC", 0.02, 0.07, Ratio::None},
+    {"IIC_PFN", "IIC_PFN", 0.0, 0.0, Ratio::None},
+    {"IIC_PN", "IIC_PN", 0.0, 0.0, Ratio::Power},
+    {"IIC_QN", "IIC_QN", 0.0, 0.0, Ratio::Power},
+    {"IIC_SN", "IIC_SN", 0.0, 0.0, Ratio::Power},
+    {"IIC_P_SUM2", "IIC_P_SUM2", 0.16, 0.43, Ratio::Power},
+    {"IIC_Q_SUM2", "IIC_Q_SUM2", 0.22, 0.5, Ratio::Power},
+    {"IIC_S_SUM2", "IIC_S_SUM2", 0.15, 0.41, Ratio::Power},
+    {"IIC_PF_SUM2", "IIC_PF_SUM2", 0.025, 0.07, Ratio::None},
+    {"IIC_PA_DMD", "IIC_PA_DMD", 0.09, 0.3, Ratio::Power},
+    {"IIC_PB_DMD", "IIC_PB_DMD", 0.1, 0.31, Ratio::Power},
+    {"IIC_PC_DMD", "IIC_PC_DMD", 0.08, 0.29, Ratio::Power},
+    {"IIC_QA_DMD", "IIC_QA_DMD", 0.12, 0.35, Ratio::Power},
+    {"IIC_QB_DMD", "IIC_QB_DMD", 0.11, 0.34, Ratio::Power},
+    {"IIC_QC_DMD", "IIC_QC_DMD", 0.13, 0.36, Ratio::Power},
+    {"IIC_SA_DMD", "IIC_SA_DMD", 0.09, 0.29, Ratio::Power},
+    {"IIC_SB_DMD", "IIC_SB_DMD", 0.1, 0.3, Ratio::Power},
+    {"IIC_SC_DMD", "IIC_SC_DMD", 0.08, 0.28, Ratio::Power},
+    {"IIC_PN_DMD", "IIC_PN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_QN_DMD", "IIC_QN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_SN_DMD", "IIC_SN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_P_DMD_SUM2", "IIC_P_DMD_SUM2", 0.09, 0.3, Ratio::Power},
+    {"IIC_Q_DMD_SUM2", "IIC_Q_DMD_SUM2", 0.12, 0.35, Ratio::Power},
+    {"IIC_S_DMD_SUM2", "IIC_S_DMD_SUM2", 0.09, 0.29, Ratio::Power},
+};
+
+} // namespace
+
+// The largest and smallest values since the last clear, around the present ones (a
+// power factor at most 1).
 void SimThreePhasePoint::addExtremes(SimReadings &r) const
 {
-    struct Extreme
-    {
-        const char *name;
-        const char *quantity;
-        double above, below; // the maximum and minimum as fractions above and below
-    };
-    const Extreme extremes[] = {
-        {"V1", "UA", 0.021, 0.034},
-        {"V2", "UB", 0.023, 0.031},
-        {"V3", "UC", 0.018, 0.036},
-        {"V12", "UAB", 0.02, 0.032},
-        {"V23", "UBC", 0.022, 0.03},
-        {"V31", "UCA", 0.019, 0.033},
-        {"I1", "IA", 0.16, 0.42},
-        {"I2", "IB", 0.15, 0.44},
-        {"I3", "IC", 0.17, 0.4},
-        {"P", "P", 0.16, 0.43},
-        {"Q", "Q", 0.22, 0.5},
-        {"S", "S", 0.15, 0.41},
-        {"PF", "PF", 0.025, 0.07},
-        {"FREQ", "FREQ", 0.0016, 0.0018},
-        {"P_DMD", "P_DMD", 0.09, 0.3},
-        {"Q_DMD", "Q_DMD", 0.12, 0.35},
-        {"S_DMD", "S_DMD", 0.09, 0.29},
-        {"UV", "UNBAL_U", 0.6, 0.55},
-        {"UI", "UNBAL_I", 0.9, 0.6},
-        {"THD_V1", "THD_V1", 0.35, 0.4},
-        {"THD_V2", "THD_V2", 0.32, 0.38},
-        {"THD_V3", "THD_V3", 0.37, 0.41},
-        {"THD_I1", "THD_I1", 0.45, 0.5},
-        {"THD_I2", "THD_I2", 0.42, 0.47},
-        {"THD_I3", "THD_I3", 0.47, 0.52},
-        {"IA_DMD", "IA_DMD", 0.1, 0.32},
-        {"IB_DMD", "IB_DMD", 0.11, 0.33},
-        {"IC_DMD", "IC_DMD", 0.09, 0.31},
-    };
     for (const Extreme &e : extremes) {
         const double present = r.value(QLatin1String(e.quantity));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"),
-                 std::min(present * (1.0 + e.above), e.name == QLatin1String("PF") ? 1.0 : 1e9));
+        const double maximum = present * (1.0 + e.above);
+        const bool powerFactor = QByteArray(e.name).contains("PF");
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), powerFactor ? std::min(maximum, 1.0) : maximum);
         r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present * (1.0 - e.below));
     }
+}
+
+double SimThreePhasePoint::primaryRatio(const QString &quantity) const
+{
+    for (const Extreme &e : extremes) {
+        if (quantity == QLatin1String(e.name) + QStringLiteral("_MAX")
+            || quantity == QLatin1String(e.name) + QStringLiteral("_MIN")) {
+            switch (e.ratio) {
+            case Ratio::Volt:
+                return voltRatio;
+            case Ratio::Current:
+                return currentRatio;
+            case Ratio::CurrentN:
+                return currentNRatio;
+            case Ratio::Power:
+                return powerRatio;
+            case Ratio::None:
+                break;
+            }
+        }
+    }
+    return 1.0;
 }
 
 // Independent wiring: input channels 1 to 3 measure the phase currents against Va, Vb
@@ -395,6 +470,13 @@ void SimThreePhasePoint::addEnergies(SimReadings &r, double hours) const
     put(QStringLiteral("EP_IMP"), p * toCounter);
     put(QStringLiteral("EQ_IMP"), q * toCounter);
     put(QStringLiteral("ES_IMP"), s * toCounter);
+    // Dual source: the meter counted 92 % of its energies on the grid, the rest on the
+    // generator.
+    const double totals[3] = {p, q, s};
+    for (int n = 0; n < 3; ++n) {
+        r.insert(QStringLiteral("GRID_ENERGY%1").arg(n + 1), 0.92 * totals[n] * toCounter);
+        r.insert(QStringLiteral("GEN_ENERGY%1").arg(n + 1), 0.08 * totals[n] * toCounter);
+    }
     // Independent wiring: channel 4 has no power, summation 2 is channels 1 and 2.
     for (const char *name : {"EPN_IMP", "EQN_IMP", "ESN_IMP"})
         put(QStringLiteral("IIC_") + QLatin1String(name), 0.0);

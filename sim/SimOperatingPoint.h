@@ -20,6 +20,14 @@ public:
     virtual SimReadings counters(double runTimeHours) const = 0;
     // The run time the meter reports when the simulator starts.
     virtual double startRunTimeHours() const = 0;
+    // What the quantity's secondary value is multiplied by to give its primary value: for
+    // the maxima and minima, which some firmware reports in the unit its real-time
+    // reading mode selects; 1 for every other quantity.
+    virtual double primaryRatio(const QString &quantity) const
+    {
+        Q_UNUSED(quantity)
+        return 1.0;
+    }
 };
 
 // The three-phase network a simulated VantrelX or VantrelM meter measures: one operating
@@ -47,6 +55,7 @@ public:
     // months 730 hours long), and the run time itself.
     SimReadings counters(double runTimeHours) const override;
     double startRunTimeHours() const override { return 4512.5; } // six months and five days
+    double primaryRatio(const QString &quantity) const override;
 
     // Primary phasors, phases A, B, C.
     const std::array<Phasor, 3> &voltages() const { return m_voltage; }

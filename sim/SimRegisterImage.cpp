@@ -13,6 +13,16 @@ namespace {
 
 const int addressSpace = 0x10000;
 
+// The time stamp of a log record: bytes year, month, day, hour, minute, second; one
+// minute per record from 2023-07-18 00:00.
+QVector<quint16> recordStamp(long long n)
+{
+    const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
+    return {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+}
+
+bool isSinglePrecision(int dataType) { return dataType >= DataType::Float32 && dataType <= DataType::Float32Percent; }
+
 quint16 floatHigh(float f)
 {
     quint32 bits;
@@ -54,6 +64,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     writeOperatingModes();
     writeModuleSignals();
     writeReadings();
+    writeLogStatus();
     writeIdentity();
     findLogInterfaces();
 }
@@ -289,6 +300,27 @@ void SimRegisterImage::writeModuleSignals()
         writeReading(definitionOf(row.key), row.milliamperes);
 }
 
+// The data logs hold what the record windows serve: as many records as the simulator
+// has at most, used records no more than that, the first and last record's time stamps
+// those of the records the windows give.
+void SimRegisterImage::writeLogStatus()
+{
+    for (int log = 1; log <= 4; ++log) {
+        const auto logKey = [log](const char *name) { return "LOG" + QByteArray::number(log) + name; };
+        const RegisterDefinition capacity = definitionOf(logKey("_MAX_RECORD").constData());
+        const RegisterDefinition used = definitionOf(logKey("_USED_RECORD").constData());
+        const RegisterDefinition first = definitionOf(logKey("_FIRST_TIME").constData());
+        const RegisterDefinition last = definitionOf(logKey("_LAST_TIME").constData());
+        if (capacity.count != 2 || used.count != 2 || first.count != 3 || last.count != 3)
+            continue;
+        writeNumber(capacity, m_identity.logRecords);
+        const long long records = qMin<long long>(reg(used.address + 1), m_identity.logRecords);
+        writeNumber(used, double(records));
+        setRegisters(first.address, recordStamp(0));
+        setRegisters(last.address, recordStamp(qMax(records - 1, 0LL)));
+    }
+}
+
 // The readings come from one operating point (see SimOperatingPoint.h) instead of the
 // by-type defaults, which gave every register its own number: phase voltages beside an
 // average none of them make up, powers beside totals that are not their sums. The
@@ -307,7 +339,11 @@ void SimRegisterImage::writeReadings()
             continue;
         if (counters.contains(quantity))
             m_counters.append({it.value(), quantity});
+        const double ratio = m_network->primaryRatio(quantity);
+        if (ratio != 1.0 && isSinglePrecision(it.value().dataType))
+            m_modeRecords.append({it.value(), reading.value(), ratio});
     }
+    followReadingMode();
 }
 
 bool SimRegisterImage::writeReading(const RegisterDefinition &d, double value)
@@ -321,6 +357,25 @@ bool SimRegisterImage::writeReading(const RegisterDefinition &d, double value)
         return false;
     setRegisters(d.address, words);
     return true;
+}
+
+void SimRegisterImage::beforeRequest()
+{
+    countUp();
+    followReadingMode();
+}
+
+void SimRegisterImage::followReadingMode()
+{
+    const RegisterDefinition d = definitionOf("REALTIME_READING");
+    if (m_modeRecords.isEmpty() || d.readFunctionCode != 3 || d.count <= 0)
+        return;
+    const int mode = reg(d.address + d.count - 1);
+    if (mode == m_recordMode)
+        return;
+    m_recordMode = mode;
+    for (const ModeRecord &r : qAsConst(m_modeRecords))
+        writeReading(r.definition, mode == 0 ? r.secondary * r.ratio : r.secondary);
 }
 
 void SimRegisterImage::countUp()
@@ -448,8 +503,7 @@ void SimRegisterImage::writeRecord(int address, int words, long long n, bool wit
             if (i < words)
                 w[i++] = quint16(n & 0xFFFF);
         }
-        const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
-        const quint16 stamp[3] = {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+        const QVector<quint16> stamp = recordStamp(n);
         for (int k = 0; k < 3 && i < words; ++k)
             w[i++] = stamp[k];
         while (i < words)

@@ -43,9 +43,10 @@ public:
     // a log pointer fills that log's record window with the records it names.
     void afterRegisterWrite(int address, int count);
 
-    // Brings the energy counters and the run time up to the time the simulator has run,
-    // as a meter counts while its load draws power. Called before each request.
-    void countUp();
+    // Called before each request: brings the energy counters and the run time up to the
+    // time the simulator has run, as a meter counts while its load draws power, and the
+    // maximum and minimum records to the real-time reading mode.
+    void beforeRequest();
 
     static QString defaultFirmware(int family);
     static QString defaultModelCode(int family);
@@ -67,9 +68,12 @@ private:
     void writeWiring();
     void writeOperatingModes();
     void writeModuleSignals();
+    void writeLogStatus();
     // Every reading register whose key names a quantity of the operating point.
     void writeReadings();
     bool writeReading(const RegisterDefinition &definition, double value);
+    void countUp();
+    void followReadingMode();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
     void findLogInterfaces();
@@ -91,4 +95,14 @@ private:
         QString quantity;
     };
     QVector<CounterRegister> m_counters;
+    // The maximum and minimum records in single precision, which the firmware reports in
+    // primary units in primary real-time reading mode; the pages show them as read.
+    struct ModeRecord
+    {
+        RegisterDefinition definition;
+        double secondary;
+        double ratio;
+    };
+    QVector<ModeRecord> m_modeRecords;
+    int m_recordMode = -1;
 };

@@ -215,7 +215,7 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
         break;
     }
     logRequest(functionCode, address, count, data);
-    m_image.countUp();
+    m_image.beforeRequest();
 
     if (garbageActive()) {
         writeNoise(modbus_get_socket(m_ctx), 5 + int(m_noiseSeed % 40));

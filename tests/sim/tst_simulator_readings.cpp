@@ -6,6 +6,7 @@
 #include "comm/Translator.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
 #include "support/SimulatedMeter.h"
 
 #include <QFile>
@@ -169,6 +170,15 @@ QVector<Relation> energyRelations(const QString &set)
     };
 }
 
+// The energies of a dual-source meter on its two sources make up its whole energies.
+QVector<Relation> dualSourceRelations()
+{
+    return {
+        {"active energy of both sources", Sum, {"GRID_ENERGY1", "GEN_ENERGY1", "EP_IMP_1S"}, 0.5},
+        {"reactive energy of both sources", Sum, {"GRID_ENERGY2", "GEN_ENERGY2", "EQ_IMP_1S"}, 0.5},
+    };
+}
+
 // Maxima and minima around the present values; the one-second, 100 ms and integer
 // copies of a reading alike.
 QVector<Relation> extremeAndCopyRelations()
@@ -203,7 +213,7 @@ QVector<Relation> extremeAndCopyRelations()
 QVector<Relation> vantrelXRelations()
 {
     return meteringRelations("_1S") + meteringRelations("_100MS") + phasorRelations("_1S") + harmonicRelations()
-        + energyRelations("_1S") + extremeAndCopyRelations();
+        + energyRelations("_1S") + dualSourceRelations() + extremeAndCopyRelations();
 }
 
 // A VantrelM meter repeats its one-second readings in registers of its own; its pages
@@ -258,6 +268,7 @@ private slots:
     void relationHolds_data();
     void relationHolds();
     void energiesCountUp();
+    void recordsFollowTheReadingMode();
 
 private:
     // One simulated meter, its register map and the scaling its reading pages apply.
@@ -348,7 +359,11 @@ double TestSimulatorReadings::value(Served &s, const QString &key, bool asShown)
     if (!ok)
         return std::nan("");
     const QJsonObject item = s.parse.value(key).toObject();
-    if (asShown && item.contains(QLatin1String("primaryType")))
+    // The maxima and minima in single precision ("6.15") are records the page shows as
+    // read: the meter gives them in the unit of its real-time reading mode.
+    const bool record = (key.endsWith(QLatin1String("_MAX_VALUE")) || key.endsWith(QLatin1String("_MIN_VALUE")))
+        && d.dataType >= DataType::Float32 && d.dataType <= DataType::Float32Percent;
+    if (asShown && !record && item.contains(QLatin1String("primaryType")))
         x *= s.ratios.value(item.value(QLatin1String("primaryType")).toString(), 1.0);
     if (asShown && item.value(QLatin1String("isEnergy")).toBool())
         x *= 100.0;
@@ -511,6 +526,32 @@ void TestSimulatorReadings::energiesCountUp()
              qPrintable(QString::number(value(s, "E_SUM_IMP_1S", true) - energy)));
     QVERIFY2(std::fabs(value(s, "C1_IMP_1S", true) - charge - current * hours) < 0.003,
              qPrintable(QString::number(value(s, "C1_IMP_1S", true) - charge)));
+}
+
+// A "6.15" meter keeps its maxima and minima as single-precision records in the unit
+// of its real-time reading mode, which its Max/Min page shows as read: primary while
+// the mode is primary, secondary once it is switched to secondary.
+void TestSimulatorReadings::recordsFollowTheReadingMode()
+{
+    Served &s = served(0, QStringLiteral("6.15"));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const RegisterDefinition mode = s.map.value(RegisterKeys::id(0, QStringLiteral("REALTIME_READING")));
+    QCOMPARE(mode.count, 1);
+    const double voltage = value(s, "UA_1S", false), current = value(s, "IB_1S", false);
+    const double voltRatio = s.ratios.value("voltPrimary"), currentRatio = s.ratios.value("currentPrimary");
+    const struct
+    {
+        quint16 mode;
+        double voltRatio, currentRatio;
+    } modes[] = {{0, voltRatio, currentRatio}, {1, 1.0, 1.0}, {0, voltRatio, currentRatio}};
+    for (const auto &m : modes) {
+        QCOMPARE(modbus_write_register(s.ctx, mode.address, m.mode), 1);
+        const double maximum = value(s, "V1_MAX_VALUE", false), minimum = value(s, "I2_MIN_VALUE", false);
+        QVERIFY2(maximum > voltage * m.voltRatio && maximum < 1.1 * voltage * m.voltRatio,
+                 qPrintable(QString::number(maximum)));
+        QVERIFY2(minimum < current * m.currentRatio && minimum > 0.5 * current * m.currentRatio,
+                 qPrintable(QString::number(minimum)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSimulatorReadings)
