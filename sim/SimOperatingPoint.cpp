@@ -131,12 +131,13 @@ SimReadings SimThreePhasePoint::instantaneous() const
     return r;
 }
 
-SimReadings SimThreePhasePoint::counters(double runTimeHours) const
+SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), runTimeHours);
-    addEnergies(r, runTimeHours);
-    addTouEnergies(r, runTimeHours);
+    const double scale = primaryEnergy ? 1.0 / 100.0 : 1.0 / powerRatio;
+    addEnergies(r, runTimeHours, scale);
+    addTouEnergies(r, runTimeHours, scale);
     return r;
 }
 
@@ -440,9 +441,9 @@ void SimThreePhasePoint::addIndependentWiring(SimReadings &r) const
                  r.value(QStringLiteral("THD_I1") + QLatin1String(part)));
 }
 
-// Energy counters in units of 100 kWh: the load draws active and reactive power (the
-// first quadrant), so every import grows and every export stays 0.
-void SimThreePhasePoint::addEnergies(SimReadings &r, double hours) const
+// Energy counters: the load draws active and reactive power (the first quadrant), so
+// every import grows and every export stays 0.
+void SimThreePhasePoint::addEnergies(SimReadings &r, double hours, double scale) const
 {
     const auto put = [&r](const QString &name, double import) {
         const QString base = name.left(name.size() - 4); // "EP", "EPA", "EQ" ... without "_IMP"
@@ -454,7 +455,7 @@ void SimThreePhasePoint::addEnergies(SimReadings &r, double hours) const
         for (const char *quadrant : {"_Q2", "_Q3", "_Q4"})
             r.insert(base + QLatin1String(quadrant), 0.0);
     };
-    const double toCounter = hours / 100.0;
+    const double toCounter = hours * scale;
     double p = 0.0, q = 0.0, s = 0.0;
     for (int k = 0; k < 3; ++k) {
         const Phasor sk = power(k);
@@ -516,13 +517,13 @@ const double monthHours = 730.0;
 // TOU energies: the current month's accumulated counters are the whole energies split
 // by tariff, its incremental ones what the month has added so far; the prior month's
 // are the counters at its end and what it added in full.
-void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours) const
+void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale) const
 {
     const double thisMonth = std::fmod(hours, monthHours);
     SimReadings now, monthStart, priorStart;
-    addEnergies(now, hours);
-    addEnergies(monthStart, hours - thisMonth);
-    addEnergies(priorStart, hours - thisMonth - monthHours);
+    addEnergies(now, hours, scale);
+    addEnergies(monthStart, hours - thisMonth, scale);
+    addEnergies(priorStart, hours - thisMonth - monthHours, scale);
     const char *const quantities[][2] = {
         {"EP_IMP", "EP_IMP"}, {"EP_EXP", "EP_EXP"}, {"EQ_IMP", "EQ_IMP"}, {"EQ_EXP", "EQ_EXP"}, {"ES", "ES_IMP"}};
     for (const Tariff &t : tariffs) {
@@ -591,7 +592,8 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
 
 // Energies (kWh) and charges (Ah) of a charger that has delivered its present power for
 // the run time: all imported.
-SimReadings SimDirectCurrentPoint::counters(double runTimeHours) const
+// Its transformer ratios are 1: the energies read alike in either reading mode.
+SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), std::floor(runTimeHours));

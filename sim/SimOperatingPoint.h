@@ -17,7 +17,9 @@ class SimNetwork
 public:
     virtual ~SimNetwork() = default;
     virtual SimReadings instantaneous() const = 0;
-    virtual SimReadings counters(double runTimeHours) const = 0;
+    // primaryEnergy: the energies in the meter's primary energy reading mode, else in
+    // its secondary mode.
+    virtual SimReadings counters(double runTimeHours, bool primaryEnergy) const = 0;
     // The run time the meter reports when the simulator starts.
     virtual double startRunTimeHours() const = 0;
     // What the quantity's secondary value is multiplied by to give its primary value: for
@@ -41,8 +43,9 @@ public:
 // The meter measures through a 400:100 PT and 100:5 CTs (neutral 50:5) and reports
 // secondary values, which its reading pages multiply by the primary ratios: volts,
 // amperes and kilowatts are secondary, angles in degrees counter-clockwise from V AN,
-// unbalances and harmonic ratios in percent. Energies are primary and count in units
-// of 100 kWh (kvarh, kVAh), which the pages show times 100.
+// unbalances and harmonic ratios in percent. In primary energy reading mode energies are
+// primary and count in units of 100 kWh (kvarh, kVAh), which the pages show times 100;
+// in secondary mode (and in independent wiring) they are secondary kWh.
 class SimThreePhasePoint : public SimNetwork
 {
 public:
@@ -53,7 +56,7 @@ public:
     SimReadings instantaneous() const override;
     // The energies of a meter that has run at this point for the given hours (the TOU
     // months 730 hours long), and the run time itself.
-    SimReadings counters(double runTimeHours) const override;
+    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
     double startRunTimeHours() const override { return 4512.5; } // six months and five days
     double primaryRatio(const QString &quantity) const override;
 
@@ -82,8 +85,9 @@ private:
     void addDemands(SimReadings &r) const;
     void addExtremes(SimReadings &r) const;
     void addIndependentWiring(SimReadings &r) const;
-    void addEnergies(SimReadings &r, double hours) const;
-    void addTouEnergies(SimReadings &r, double hours) const;
+    // scale: counter units per primary kWh
+    void addEnergies(SimReadings &r, double hours, double scale) const;
+    void addTouEnergies(SimReadings &r, double hours, double scale) const;
     void addTouDemands(SimReadings &r) const;
 
     std::array<Phasor, 3> m_voltage;
@@ -98,7 +102,7 @@ class SimDirectCurrentPoint : public SimNetwork
 {
 public:
     SimReadings instantaneous() const override;
-    SimReadings counters(double runTimeHours) const override;
+    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
     double startRunTimeHours() const override { return 1520.0; }
 
     static constexpr double busVoltage = 398.6;

@@ -329,7 +329,7 @@ void SimRegisterImage::writeReadings()
 {
     m_clock.start();
     SimReadings readings = m_network->instantaneous();
-    const SimReadings counters = m_network->counters(m_network->startRunTimeHours());
+    const SimReadings counters = m_network->counters(m_network->startRunTimeHours(), primaryEnergyReading());
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
         readings.insert(it.key(), it.value());
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
@@ -378,12 +378,23 @@ void SimRegisterImage::followReadingMode()
         writeReading(r.definition, mode == 0 ? r.secondary * r.ratio : r.secondary);
 }
 
+// Energies are primary in primary energy reading mode unless independent wiring, whose
+// readings are all secondary, is switched on.
+bool SimRegisterImage::primaryEnergyReading() const
+{
+    const RegisterDefinition mode = definitionOf("ENERGY_READING");
+    const RegisterDefinition independent = definitionOf("INDEPENDENT_ENABLE");
+    const bool primaryMode = mode.count <= 0 || reg(mode.address + mode.count - 1) == 0;
+    const bool independentOn = independent.count > 0 && reg(independent.address + independent.count - 1) == 1;
+    return primaryMode && !independentOn;
+}
+
 void SimRegisterImage::countUp()
 {
     if (m_counters.isEmpty())
         return;
     const double hours = m_network->startRunTimeHours() + double(m_clock.elapsed()) / 3.6e6;
-    const SimReadings counters = m_network->counters(hours);
+    const SimReadings counters = m_network->counters(hours, primaryEnergyReading());
     for (const CounterRegister &c : qAsConst(m_counters))
         writeReading(c.definition, counters.value(c.quantity));
 }

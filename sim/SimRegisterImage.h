@@ -73,6 +73,7 @@ private:
     void writeReadings();
     bool writeReading(const RegisterDefinition &definition, double value);
     void countUp();
+    bool primaryEnergyReading() const;
     void followReadingMode();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();

@@ -269,6 +269,7 @@ private slots:
     void relationHolds();
     void energiesCountUp();
     void recordsFollowTheReadingMode();
+    void energiesFollowTheEnergyReadingMode();
 
 private:
     // One simulated meter, its register map and the scaling its reading pages apply.
@@ -551,6 +552,31 @@ void TestSimulatorReadings::recordsFollowTheReadingMode()
                  qPrintable(QString::number(maximum)));
         QVERIFY2(minimum < current * m.currentRatio && minimum > 0.5 * current * m.currentRatio,
                  qPrintable(QString::number(minimum)));
+    }
+}
+
+// The energies read as the power over the run time in either energy reading mode:
+// primary in units of 100 kWh (the pages show them times 100), secondary in kWh, and
+// secondary again with independent wiring on, whatever the mode register holds.
+void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
+{
+    Served &s = served(1, QStringLiteral("6.15"));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const int modeAddress = s.map.value(RegisterKeys::id(1, QStringLiteral("ENERGY_READING"))).address;
+    const int independentAddress = s.map.value(RegisterKeys::id(1, QStringLiteral("INDEPENDENT_ENABLE"))).address;
+    const double powerRatio = s.ratios.value("powerPrimary");
+    const struct
+    {
+        quint16 mode, independent;
+        double unitsPerSecondaryKwh;
+    } modes[] = {{1, 0, 1.0}, {0, 1, 1.0}, {0, 0, powerRatio / 100.0}};
+    for (const auto &m : modes) {
+        QCOMPARE(modbus_write_register(s.ctx, modeAddress, m.mode), 1);
+        QCOMPARE(modbus_write_register(s.ctx, independentAddress, m.independent), 1);
+        const double expected = value(s, "P_1S", false) * value(s, "DEVICE_RUNTIME", false) * m.unitsPerSecondaryKwh;
+        const double energy = value(s, "EP_IMP_1S", false);
+        QVERIFY2(std::fabs(energy - expected) < 0.002 * expected,
+                 qPrintable(QStringLiteral("%1 against %2").arg(energy).arg(expected)));
     }
 }
 
