@@ -8,6 +8,7 @@
 #include "sim/SimReadingRegisters.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -258,6 +259,7 @@ void SimRegisterImage::writeWiring()
 // and Vc. A meter whose firmware has independent wiring is calibrated for it and has a
 // boot loader that supports it, but it is switched off: a meter reports it on only
 // where its calibration says it can run it, and a user who switches it on finds its page.
+// An OvriDC EV meter has the two reading modes alone.
 void SimRegisterImage::writeOperatingModes()
 {
     const struct
