@@ -105,6 +105,18 @@ void InitialWindow::connectControls()
     ui->scan_table->hide();
     ui->customize_button->hide();
 
+    showLastSetting();
+    connectModelAndWayControls();
+    connectTimingParameters();
+    connectRtuParameters();
+    connectTcpParameters();
+    connectStepButtons();
+}
+
+// The controls are filled before any of their signals is connected, so filling
+// them changes nothing of the setting.
+void InitialWindow::showLastSetting()
+{
     // A stored value the window cannot show takes its default here, so that Proceed
     // connects with and writes back what the window shows.
     iniSetting = SettingRanges::withAllowedValues(AppSetting::instance()->lastSetting());
@@ -125,7 +137,7 @@ void InitialWindow::connectControls()
         ui->connection_label->setText(button->text());
     }
 
-    // Controls, filled before any of their signals is connected.
+    // Controls.
     ui->timeout_edit->setText(QString::number(iniSetting.modbusCommonSetting.timeout));
     ui->scanrate_edit->setText(QString::number(iniSetting.modbusCommonSetting.scanRate));
     ui->com_spin->setValue(iniSetting.modbusRTUSetting.comNum);
@@ -140,8 +152,10 @@ void InitialWindow::connectControls()
     ui->ip_edit->setText(iniSetting.modbusTCPSetting.ipAddress);
 
     showConnectWay(iniSetting.commonSetting.connectWay);
+}
 
-    // Model table.
+void InitialWindow::connectModelAndWayControls()
+{
     connect(ui->model_table, &QTableWidget::itemClicked, this,
             [this](QTableWidgetItem *item) { selectModelRow(item->row()); });
     connect(ui->model_table, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
@@ -151,12 +165,20 @@ void InitialWindow::connectControls()
     connect(connectWayGroup, &QButtonGroup::idClicked, this, &InitialWindow::selectConnectWay);
     connect(ui->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
     connect(ui->manual_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });
+}
 
-    // Parameters.
+// Each parameter goes into the setting as it is edited.
+void InitialWindow::connectTimingParameters()
+{
     connect(ui->timeout_edit, &QLineEdit::textEdited, this,
             [this](const QString &text) { iniSetting.modbusCommonSetting.timeout = text.toInt(); });
     connect(ui->scanrate_edit, &QLineEdit::textEdited, this,
             [this](const QString &text) { iniSetting.modbusCommonSetting.scanRate = text.toInt(); });
+}
+
+// The summary lines of the chosen connection way follow its parameters.
+void InitialWindow::connectRtuParameters()
+{
     connect(ui->com_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         iniSetting.modbusRTUSetting.comNum = value;
         if (iniSetting.commonSetting.connectWay == 0)
@@ -177,6 +199,10 @@ void InitialWindow::connectControls()
         if (iniSetting.commonSetting.connectWay == 0)
             ui->setting_label_4->setText(QStringLiteral("Parity:") + ui->parity_combo->currentText());
     });
+}
+
+void InitialWindow::connectTcpParameters()
+{
     connect(ui->ip_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(text);
         if (iniSetting.commonSetting.connectWay == 1)
@@ -192,8 +218,10 @@ void InitialWindow::connectControls()
         if (iniSetting.commonSetting.connectWay == 1)
             ui->setting_label_3->setText(QStringLiteral("Port:") + ui->port_spin->text());
     });
+}
 
-    // Steps.
+void InitialWindow::connectStepButtons()
+{
     connect(ui->model_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(0); });
     connect(ui->connection_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(1); });
     connect(ui->setting_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });

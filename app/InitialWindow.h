@@ -68,6 +68,12 @@ protected:
 private:
     void setupForm();
     void connectControls();
+    void showLastSetting();
+    void connectModelAndWayControls();
+    void connectTimingParameters();
+    void connectRtuParameters();
+    void connectTcpParameters();
+    void connectStepButtons();
     void proceedSingleMeter();
     void connectSelectedMeters();
 

@@ -1,5 +1,6 @@
 #include "comm/LinkResync.h"
 
+#include "comm/ResponseTimeout.h"
 #include "platform/SerialLine.h"
 
 #include <QtGlobal>
@@ -11,14 +12,6 @@ namespace {
 // The header length of a libmodbus RTU context (the slave address).
 constexpr int rtuHeaderLength = 1;
 
-int responseTimeoutMs(modbus_t *context)
-{
-    uint32_t seconds = 0, microseconds = 0;
-    if (modbus_get_response_timeout(context, &seconds, &microseconds) != 0)
-        return 1000;
-    return int(qMin<quint64>(quint64(seconds) * 1000 + microseconds / 1000, 5000));
-}
-
 } // namespace
 
 bool LinkResync::isRtu(modbus_t *context) { return context && modbus_get_header_length(context) == rtuHeaderLength; }
@@ -29,7 +22,10 @@ int LinkResync::silenceMs(modbus_t *context)
     return qMax(minimumSilenceMs, (gapUs + 999) / 1000);
 }
 
-int LinkResync::lateReplyGuardMs(modbus_t *context) { return qMax(responseTimeoutMs(context), silenceMs(context)); }
+int LinkResync::lateReplyGuardMs(modbus_t *context)
+{
+    return qMax(ResponseTimeout::ms(context, timeoutCeilingMs), silenceMs(context));
+}
 
 void LinkResync::beforeRequest(modbus_t *context)
 {
@@ -56,7 +52,7 @@ void LinkResync::afterFailure(modbus_t *context)
         } else {
             // The rest of a bad frame ends before the line falls silent; noise that never
             // stops is given up on after one time-out.
-            SerialLine::waitForSilence(fd, gap, qMax(responseTimeoutMs(context), gap));
+            SerialLine::waitForSilence(fd, gap, qMax(ResponseTimeout::ms(context, timeoutCeilingMs), gap));
         }
     }
     modbus_flush(context);

@@ -33,6 +33,9 @@ public:
 private:
     static bool isRtu(modbus_t *context);
     static constexpr int minimumSilenceMs = 20;
+    // The waits after a failure count the response time-out as this long at most, whatever
+    // the setting.
+    static constexpr int timeoutCeilingMs = 5000;
     // After a time-out, the guard's wait ends after this many guards at most.
     static constexpr int lateReplyGuardLimit = 3;
 };

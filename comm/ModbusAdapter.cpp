@@ -180,6 +180,29 @@ int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, Q
     return 0;
 }
 
+// The steps both links end in, on a context just connected and given its response time-out:
+// the meter is identified on it and, when it is the meter sought, gets the connection, its
+// serial number, the setting it was reached with and its firmware's register map, and the
+// adapter turns idle. Otherwise the context is closed and freed, and failure says why.
+int ModbusAdapter::identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
+                                    QString &serialNumber)
+{
+    if (identify(meter, connection.context, failure, serialNumber) != 0) {
+        modbus_close(connection.context);
+        modbus_free(connection.context);
+        return 1;
+    }
+    connection.connected = true;
+    stored.commonSetting.meterModel = meter->model();
+    meter->setConnection(connection);
+    meter->setSerialNumber(serialNumber);
+    meter->setSetting(stored);
+    meter->loadRegisterMap();
+    m_plan = PagePlan(); // the register map was just rebuilt
+    setRunState(RunIdle);
+    return 0;
+}
+
 int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, const ModbusRTUSetting &rtu)
 {
     const QString comStr = QStringLiteral("Com") + QString::number(rtu.comNum);
@@ -214,28 +237,17 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     modbus_set_response_timeout(context, seconds, microseconds);
 
     QString failure, serialNumber;
-    if (identify(meter, context, failure, serialNumber) != 0) {
-        modbus_close(context);
-        modbus_free(context);
-        ComPortClaims::release(device);
-        return finish(failure);
-    }
-
     ModbusConnection connection;
     connection.context = context;
-    connection.connected = true;
     connection.comNumber = rtu.comNum;
     IniSetting stored;
-    stored.commonSetting.meterModel = meter->model();
     stored.commonSetting.connectWay = 0;
     stored.modbusCommonSetting = common;
     stored.modbusRTUSetting = rtu;
-    meter->setConnection(connection);
-    meter->setSerialNumber(serialNumber);
-    meter->setSetting(stored);
-    meter->loadRegisterMap();
-    m_plan = PagePlan(); // the register map was just rebuilt
-    setRunState(RunIdle);
+    if (identifyAndStore(meter, connection, stored, failure, serialNumber) != 0) {
+        ComPortClaims::release(device);
+        return finish(failure);
+    }
     emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")}, meter->model(),
                                 serialNumber, rtu);
     return 0;
@@ -262,27 +274,15 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     modbus_set_response_timeout(context, seconds, microseconds);
 
     QString failure, serialNumber;
-    if (identify(meter, context, failure, serialNumber) != 0) {
-        modbus_close(context);
-        modbus_free(context);
-        return finish(failure);
-    }
-
     ModbusConnection connection;
     connection.context = context;
-    connection.connected = true;
     connection.ipAddress = tcp.ipAddress;
     IniSetting stored;
-    stored.commonSetting.meterModel = meter->model();
     stored.commonSetting.connectWay = 1;
     stored.modbusCommonSetting = common;
     stored.modbusTCPSetting = tcp;
-    meter->setConnection(connection);
-    meter->setSerialNumber(serialNumber);
-    meter->setSetting(stored);
-    meter->loadRegisterMap();
-    m_plan = PagePlan(); // the register map was just rebuilt
-    setRunState(RunIdle);
+    if (identifyAndStore(meter, connection, stored, failure, serialNumber) != 0)
+        return finish(failure);
     emit modbusTcpConnectResult(tcp.ipAddress, ReturnMsg{0, QStringLiteral("Modbus TCP Connection Success!")},
                                 meter->model(), serialNumber, tcp);
     return 0;

@@ -4,6 +4,7 @@
 #include "comm/TcpTransfer.h"
 #include "comm/ValueLines.h"
 #include "meter/IniSetting.h"
+#include "meter/ModbusConnection.h"
 #include "meter/MeterModel.h"
 #include "meter/ModbusValuePair.h"
 #include "meter/RegisterDefinition.h"
@@ -95,6 +96,8 @@ private:
     // in step. -1 (errno set) or the count.
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
+    int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
+                         QString &serialNumber);
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);

@@ -1,21 +1,10 @@
 #include "comm/SplitRegisterRead.h"
 
 #include "comm/LinkResync.h"
+#include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
 
 #include <cerrno>
-
-namespace {
-
-int responseTimeoutMs(modbus_t *context)
-{
-    uint32_t seconds = 0, microseconds = 0;
-    if (modbus_get_response_timeout(context, &seconds, &microseconds) != 0)
-        return 1000;
-    return int(qMin<quint64>(quint64(seconds) * 1000 + microseconds / 1000, 600000));
-}
-
-} // namespace
 
 bool SplitRegisterRead::suits(modbus_t *context, int count)
 {
@@ -61,7 +50,8 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
                                   pdu[3],
                                   pdu[4]};
         LinkResync::beforeRequest(context);
-        if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request, responseTimeoutMs(context))) {
+        if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request,
+                                   ResponseTimeout::ms(context, ResponseTimeout::sendCeilingMs))) {
             LinkResync::afterFailure(context);
             return -1;
         }

@@ -1,19 +1,12 @@
 #include "comm/TcpTransfer.h"
 
+#include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
 
 #include <cerrno>
 #include <cstring>
 
 namespace {
-
-int responseTimeoutMs(modbus_t *context)
-{
-    uint32_t seconds = 0, microseconds = 0;
-    if (modbus_get_response_timeout(context, &seconds, &microseconds) != 0)
-        return 1000;
-    return int(qMin<quint64>(quint64(seconds) * 1000 + microseconds / 1000, 600000));
-}
 
 int failed(int error)
 {
@@ -38,7 +31,7 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
     std::memcpy(request, header, headerLength);
     std::memcpy(request + headerLength, pdu, size_t(pduLength));
     if (!StreamSocket::sendAll(modbus_get_socket(context), request, size_t(headerLength + pduLength),
-                               responseTimeoutMs(context)))
+                               ResponseTimeout::ms(context, ResponseTimeout::sendCeilingMs)))
         return -1;
     quint8 adu[MODBUS_MAX_ADU_LENGTH];
     for (int dropped = 0; dropped <= maxDroppedReplies; ++dropped) {

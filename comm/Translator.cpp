@@ -411,84 +411,109 @@ QString Translator::rangeText(const NumericRange &range)
         + QString::number(range.maximum, 'f', range.decimals);
 }
 
-bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const
+namespace {
+
+// A number in units of the register (whole numbers), before it is checked
+// against the register's range: false for a value finer than the unit (Int32,
+// Int32Tenths); Int16 and Int16Thousandths cut fractions off toward zero.
+bool registerUnits(const QVariant &value, float v, int count, int dataType, double &units)
 {
-    if (count <= 0)
-        return false;
-    NumericRange range;
-    if (numericRange(dataType, count, range)) {
-        // A value the register cannot hold is never cut to fit: the caller sends nothing.
-        bool ok = false;
-        const float v = readNumber(value, ok);
-        if (!ok)
-            return false;
-        // The value in units of the register (whole numbers), checked against the range
-        // before it becomes an integer.
-        double units = 0.0;
-        switch (dataType) {
-        case DataType::Int32: // an unsigned integer, read in double precision, which holds every 32-bit value
-            units = value.toDouble();
-            if (units != std::floor(units))
-                return false;
-            break;
-        case DataType::Int32Tenths:
-            if (count == 1) {
-                // Six significant digits absorb the single-precision noise of v * 10.
-                units = QString::number(double(v * 10.0f), 'g', 6).toDouble();
-                if (units != std::floor(units))
-                    return false;
-            } else {
-                qint64 whole = 0;
-                if (!wholeUnits(v, 1, whole))
-                    return false;
-                units = double(whole);
-            }
-            break;
-        case DataType::Int16: // whole units, fractions cut off toward zero
-            units = std::trunc(double(v));
-            break;
-        case DataType::Int16Thousandths: // thousandths in single precision, cut off toward zero
-            units = std::trunc(double(v * 1000.0f));
-            break;
-        default: // numericRange() has a range for the four codes above only
-            return false;
-        }
-        const double scale = std::pow(10.0, range.decimals);
-        if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))
-            return false;
-        const qint64 n = qint64(units);
-        const quint32 u = quint32(qint32(n));
-        if (count == 1) {
-            words[0] = quint16(u & 0xFFFF);
-        } else { // first word high, as the decoder reads it
-            words[0] = quint16(u >> 16);
-            words[1] = quint16(u & 0xFFFF);
-        }
-        return true;
-    }
     switch (dataType) {
-    case DataType::Text: {
-        const QString text = value.toString();
-        for (int i = 0; i < text.size() && i < 2 * count; ++i) {
-            const ushort code = text.at(i).unicode();
-            const quint16 latin1 = code > 0xFF ? 0 : code;
-            words[i / 2] |= (i % 2 == 0) ? quint16(latin1 << 8) : latin1;
+    case DataType::Int32: // an unsigned integer, read in double precision, which holds every 32-bit value
+        units = value.toDouble();
+        return units == std::floor(units);
+    case DataType::Int32Tenths: {
+        if (count == 1) {
+            // Six significant digits absorb the single-precision noise of v * 10.
+            units = QString::number(double(v * 10.0f), 'g', 6).toDouble();
+            return units == std::floor(units);
         }
-        return true;
-    }
-    case DataType::DottedBytes: {
-        const QStringList parts = value.toString().split(QLatin1Char('.'));
-        // A missing part counts as 0; it is never read past the list.
-        const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));
-        const uint p2 = decimalOrZero(parts.value(2)), p3 = decimalOrZero(parts.value(3));
-        // Each part is one byte of the address: a larger one would spill into its neighbour.
-        if (p0 > 255 || p1 > 255 || p2 > 255 || p3 > 255)
+        qint64 whole = 0;
+        if (!wholeUnits(v, 1, whole))
             return false;
-        words[0] = quint16((p0 * 256 + p1) & 0xFFFF);
-        if (count > 1)
-            words[1] = quint16((p2 * 256 + p3) & 0xFFFF);
+        units = double(whole);
         return true;
     }
+    case DataType::Int16: // whole units, fractions cut off toward zero
+        units = std::trunc(double(v));
+        return true;
+    case DataType::Int16Thousandths: // thousandths in single precision, cut off toward zero
+        units = std::trunc(double(v * 1000.0f));
+        return true;
+    default: // numericRange() has a range for the four codes above only
+        return false;
+    }
+}
+
+// A value the register cannot hold is never cut to fit: false, and the caller sends nothing.
+bool encodeNumber(quint16 *words, const QVariant &value, int count, int dataType, const Translator::NumericRange &range)
+{
+    bool ok = false;
+    const float v = readNumber(value, ok);
+    if (!ok)
+        return false;
+    // The range is checked on the units before they become an integer.
+    double units = 0.0;
+    if (!registerUnits(value, v, count, dataType, units))
+        return false;
+    const double scale = std::pow(10.0, range.decimals);
+    if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))
+        return false;
+    const qint64 n = qint64(units);
+    const quint32 u = quint32(qint32(n));
+    if (count == 1) {
+        words[0] = quint16(u & 0xFFFF);
+    } else { // first word high, as the decoder reads it
+        words[0] = quint16(u >> 16);
+        words[1] = quint16(u & 0xFFFF);
+    }
+    return true;
+}
+
+// Two Latin-1 characters a word, high byte first; other characters become 0.
+void encodeLatin1Text(quint16 *words, const QString &text, int count)
+{
+    for (int i = 0; i < text.size() && i < 2 * count; ++i) {
+        const ushort code = text.at(i).unicode();
+        const quint16 latin1 = code > 0xFF ? 0 : code;
+        words[i / 2] |= (i % 2 == 0) ? quint16(latin1 << 8) : latin1;
+    }
+}
+
+bool encodeDottedBytes(quint16 *words, const QString &text, int count)
+{
+    const QStringList parts = text.split(QLatin1Char('.'));
+    // A missing part counts as 0; it is never read past the list.
+    const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));
+    const uint p2 = decimalOrZero(parts.value(2)), p3 = decimalOrZero(parts.value(3));
+    // Each part is one byte of the address: a larger one would spill into its neighbour.
+    if (p0 > 255 || p1 > 255 || p2 > 255 || p3 > 255)
+        return false;
+    words[0] = quint16((p0 * 256 + p1) & 0xFFFF);
+    if (count > 1)
+        words[1] = quint16((p2 * 256 + p3) & 0xFFFF);
+    return true;
+}
+
+// Four hexadecimal digits a word; a group that is not hexadecimal writes 0.
+void encodeHexText(quint16 *words, const QString &text, int count)
+{
+    for (int k = 0; k < count && 4 * k < text.size(); ++k) {
+        bool ok = false;
+        const uint v = text.mid(4 * k, 4).toUInt(&ok, 16);
+        words[k] = quint16(ok ? v : 0);
+    }
+}
+
+// The text codes: false for a code without an encoding.
+bool encodeText(quint16 *words, const QVariant &value, int count, int dataType)
+{
+    switch (dataType) {
+    case DataType::Text:
+        encodeLatin1Text(words, value.toString(), count);
+        return true;
+    case DataType::DottedBytes:
+        return encodeDottedBytes(words, value.toString(), count);
     case DataType::WordMonthDayTime:
         encodePairs(words, withoutChars(value.toString(), "- :"), count, 4);
         return true;
@@ -508,17 +533,22 @@ bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &c
         words[0] = quint16((ok && n <= 0x7FFFFFFFull) ? (n & 0xFFFF) : 0);
         return true;
     }
-    case DataType::HexText: {
-        const QString text = value.toString();
-        for (int k = 0; k < count && 4 * k < text.size(); ++k) {
-            bool ok = false;
-            const uint v = text.mid(4 * k, 4).toUInt(&ok, 16);
-            words[k] = quint16(ok ? v : 0);
-        }
+    case DataType::HexText:
+        encodeHexText(words, value.toString(), count);
         return true;
-    }
     default:
-        break;
+        return false;
     }
-    return false;
+}
+
+} // namespace
+
+bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const
+{
+    if (count <= 0)
+        return false;
+    NumericRange range;
+    if (numericRange(dataType, count, range))
+        return encodeNumber(words, value, count, dataType, range);
+    return encodeText(words, value, count, dataType);
 }

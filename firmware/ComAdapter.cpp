@@ -192,6 +192,8 @@ int ComAdapter::receiveReply(int comNum, std::uint8_t *buffer)
     // must not be taken for the start of the next reply.
     if (count > receiveBufferSize)
         purgePort(comNum);
+    // The reply's bytes on standard output are part of the program's debug output,
+    // which users and their scripts read: these lines keep their text and stream.
     std::printf("Received Message is : ");
     for (int i = 0; i < got; ++i)
         std::printf("%02x ", buffer[i]);

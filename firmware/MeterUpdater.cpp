@@ -109,6 +109,8 @@ int MeterUpdater::readFirmwareFile(const char *path, std::uint8_t *target, int *
 
     std::string name = fileNameFromPath(path);
     toLowerInPlace(name);
+    // Part of the program's debug output, which users and their scripts read: the
+    // line keeps its text and stays on standard output.
     std::printf("file_name = %s\n", name.c_str());
     std::fflush(stdout);
 

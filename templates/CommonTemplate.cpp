@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
@@ -250,6 +251,107 @@ void CommonTemplate::discard(QObject *object)
     }
     object->setParent(nullptr);
     object->deleteLater();
+}
+
+void CommonTemplate::discardMainParts(QWidget *pageArea)
+{
+    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
+    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
+        discard(frame);
+    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
+        discard(label);
+}
+
+void CommonTemplate::discardButtons(QWidget *pageArea, const QString &name)
+{
+    for (QPushButton *button : pageArea->findChildren<QPushButton *>(name))
+        discard(button);
+}
+
+QVBoxLayout *CommonTemplate::startPage(QWidget *pageArea, const QMargins &margins, Qt::Alignment alignment)
+{
+    removeLayout(pageArea);
+    auto *mainLayout = new QVBoxLayout(pageArea);
+    mainLayout->setObjectName(QStringLiteral("mainLayout"));
+    mainLayout->setContentsMargins(margins);
+    mainLayout->setAlignment(alignment);
+    return mainLayout;
+}
+
+QPushButton *CommonTemplate::addUpdateButton(QWidget *pageArea, QVBoxLayout *mainLayout)
+{
+    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
+    updateButton->setObjectName(QStringLiteral("updateButton"));
+    updateButton->setFixedSize(120, 30);
+    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
+    mainLayout->addWidget(updateButton);
+    return updateButton;
+}
+
+void CommonTemplate::recordItem(ItemInfoMap &map, const PageItem &item)
+{
+    recordItem(map, item.registerId, item.definition.itemKind);
+}
+
+void CommonTemplate::recordItem(ItemInfoMap &map, int registerId, int itemKind)
+{
+    map.insert(registerId, ItemInfo{itemKind, QVariant(), QVariant()});
+}
+
+QSize CommonTemplate::createItemWidget(QWidget *container, const PageItem &item, const QVector<int> &pageKinds)
+{
+    const int kind = item.definition.itemKind;
+    if (!pageKinds.contains(kind))
+        return QSize(0, 0);
+    const QJsonObject &properties = item.definition.properties;
+    switch (kind) {
+    case ItemKind::Label:
+    case ItemKind::ReadingLabel:
+        return createLabelItem(container, properties, item);
+    case ItemKind::Button:
+        return createButtonItem(container, properties, item);
+    case ItemKind::CheckBox:
+        return createCheckBoxItem(container, properties, item);
+    case ItemKind::BitCheckBox:
+        return createBitCheckBoxItem(container, properties, item);
+    case ItemKind::Radio:
+        return createRadioItem(container, properties, item);
+    case ItemKind::BitRadio:
+        return createBitRadioItem(container, properties, item);
+    case ItemKind::ComboBox:
+    case ItemKind::BitComboBox:
+        return createComboBoxItem(container, properties, item);
+    case ItemKind::LineEdit:
+        return createLineEditItem(container, properties, item);
+    case ItemKind::IpEdit:
+        return createIpEditItem(container, properties, item);
+    case ItemKind::SpinBox:
+        return createSpinBoxItem(container, properties, item);
+    case ItemKind::DateTimeMonthDayHourMinute:
+    case ItemKind::DateMonthDay:
+    case ItemKind::TimeHourMinute:
+    case ItemKind::DateTimeDayTime:
+        return createDateTimeItem(container, properties, item, kind);
+    default:
+        return QSize(0, 0); // a kind without builder: the page places it itself or not at all
+    }
+}
+
+void CommonTemplate::fillStatusColumn(QWidget *frame, QVBoxLayout *column, const QVector<PageItem> &items,
+                                      const QVector<int> &pageKinds, EmptyItem emptyItem, ItemInfoMap &infoMap)
+{
+    for (const PageItem &item : items) {
+        if (item.definition.itemKind != ItemKind::NoWidget) {
+            auto *container = new QWidget(frame);
+            const QSize size = createItemWidget(container, item, pageKinds);
+            writeItemDebugLine(item, size);
+            if (emptyItem == EmptyItem::InColumn || size.width() > 0)
+                column->addWidget(container);
+            else
+                container->hide(); // placed nowhere: keep it from covering the column
+        }
+        recordItem(infoMap, item);
+    }
 }
 
 void CommonTemplate::removeLayout(QWidget *pageArea)
@@ -609,22 +711,10 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
 
     auto *edit = new CachedSizeDateTimeEdit(container);
     keepWallClockInUtc(edit);
-    switch (itemKind) {
-    case ItemKind::DateTimeMonthDayHourMinute:
-        edit->setDisplayFormat(QStringLiteral("MM-dd HH:mm"));
-        break;
-    case ItemKind::DateMonthDay:
-        edit->setDisplayFormat(QStringLiteral("MM-dd"));
-        break;
-    case ItemKind::TimeHourMinute:
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
-        break;
-    case ItemKind::DateTimeDayTime:
-        edit->setDisplayFormat(QStringLiteral("dd HH:mm:ss"));
-        break;
-    default:
-        break;
-    }
+    // The editor shows the register text's own format, so what is seen is what is written.
+    const QString format = DateTimeTexts::formatOf(itemKind);
+    if (!format.isEmpty())
+        edit->setDisplayFormat(format);
     edit->setObjectName(QStringLiteral("value"));
     copyText(edit, properties, "dateTimeName");
     edit->setFocusPolicy(Qt::StrongFocus);

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace LogPageParts {
-
-QVBoxLayout *createMainLayout(QWidget *pageArea)
-{
-    auto *layout = new QVBoxLayout(pageArea);
-    layout->setObjectName(QStringLiteral("mainLayout"));
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setAlignment(Qt::AlignCenter);
-    return layout;
-}
 
 QFrame *createColumnFrame(QWidget *pageArea, const QString &frameName, QVBoxLayout *&column)
 {
@@ -37,6 +29,14 @@ QFrame *createColumnFrame(QWidget *pageArea, const QString &frameName, QVBoxLayo
     column->setContentsMargins(10, 10, 10, 10);
     column->setAlignment(Qt::AlignCenter);
     return frame;
+}
+
+QLabel *createHiddenLabel(QWidget *pageArea, const QString &text, const QString &name)
+{
+    auto *label = new QLabel(text, pageArea);
+    label->setObjectName(name);
+    label->hide();
+    return label;
 }
 
 QFrame *createOperateFrame(QWidget *pageArea, const QStringList &comboEntries, bool withStartTime)
@@ -93,6 +93,23 @@ QTableView *createTable(QWidget *pageArea)
     CachedSizeHeader::installOn(table);
     table->setItemDelegate(new CachedSizeDelegate(table));
     return table;
+}
+
+void takeReadSequence(QTableView *table, const QVector<ItemGroup> &groups, int position,
+                      std::initializer_list<const char *> tableKeys)
+{
+    QVector<int> readSequence;
+    if (position < groups.size()) {
+        for (const PageItem &item : groups.at(position).items) {
+            readSequence.append(item.registerId);
+            const QJsonObject &properties = item.definition.properties;
+            for (const char *key : tableKeys) {
+                if (properties.contains(QLatin1String(key)))
+                    table->setProperty(key, properties.value(QLatin1String(key)).toObject());
+            }
+        }
+    }
+    table->setProperty("readSequence", QVariant::fromValue(readSequence));
 }
 
 void fitColumnsToTitles(QTableView *table, int first, int last)

@@ -34,13 +34,8 @@ void ReadingBarChartTemplate::clearPage(QWidget *pageArea)
 
 ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<BarChartDefinition> &charts)
 {
-    removeLayout(pageArea);
     ItemInfoMap itemInfoMap;
-
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(10, 10, 10, 10);
-    mainLayout->setAlignment(Qt::AlignCenter);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(10, 10, 10, 10), Qt::AlignCenter);
 
     auto *mainFrame = new QFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
@@ -60,7 +55,7 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<
         m_chartList.append(chart);
         for (int j = 0; j < definition.bars.size(); ++j) {
             const PageItem &item = definition.bars.at(j);
-            itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
+            recordItem(itemInfoMap, item);
             m_barSeriesInfo.insert(item.registerId, qMakePair(i, j));
         }
     }

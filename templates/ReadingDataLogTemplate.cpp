@@ -6,7 +6,6 @@
 
 #include <QDebug>
 #include <QFrame>
-#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,34 +30,19 @@ void ReadingDataLogTemplate::clearPage(QWidget *pageArea)
 
 ItemInfoMap ReadingDataLogTemplate::buildPage(QWidget *pageArea, const QVector<ItemGroup> &groups)
 {
-    removeLayout(pageArea);
     ItemInfoMap itemInfoMap;
-    QVBoxLayout *mainLayout = LogPageParts::createMainLayout(pageArea);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(), Qt::AlignCenter);
 
     QVBoxLayout *column = nullptr;
     QFrame *statusFrame = LogPageParts::createColumnFrame(pageArea, QStringLiteral("statusFrame"), column);
 
     // The log number is read from this hidden text; without a group it stays empty.
     const QString firstName = groups.isEmpty() ? QString() : groups.first().name;
-    auto *statusLabel = new QLabel(firstName, pageArea);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->hide();
+    LogPageParts::createHiddenLabel(pageArea, firstName, QStringLiteral("statusLabel"));
     qCDebug(lcTemplates) << firstName;
 
-    for (const ItemGroup &group : groups) {
-        for (const PageItem &item : group.items) {
-            const int kind = item.definition.itemKind;
-            if (kind != ItemKind::NoWidget) {
-                auto *container = new QWidget(statusFrame);
-                QSize size(0, 0);
-                if (kind == ItemKind::Label)
-                    size = createLabelItem(container, item.definition.properties, item);
-                writeItemDebugLine(item, size);
-                column->addWidget(container);
-            }
-            itemInfoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
-        }
-    }
+    for (const ItemGroup &group : groups)
+        fillStatusColumn(statusFrame, column, group.items, {ItemKind::Label}, EmptyItem::InColumn, itemInfoMap);
     mainLayout->addWidget(statusFrame);
 
     mainLayout->addWidget(

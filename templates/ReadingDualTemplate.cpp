@@ -4,8 +4,6 @@
 #include "templates/LogPageParts.h"
 
 #include <QFrame>
-#include <QJsonObject>
-#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -43,37 +41,19 @@ void ReadingDualTemplate::clearPage(QWidget *pageArea)
 
 ItemInfoMap ReadingDualTemplate::buildPage(QWidget *pageArea, const TableDefinition &definition)
 {
-    removeLayout(pageArea);
     const QVector<ItemGroup> &groups = definition.rows;
     ItemInfoMap itemInfoMap;
-    QVBoxLayout *mainLayout = LogPageParts::createMainLayout(pageArea);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(), Qt::AlignCenter);
 
-    // Items of one column: labels and command buttons are built in place; other
-    // kinds get no visible widget, kind 28 none at all.
+    // The first two groups are columns of labels and command buttons, named by a
+    // hidden label each.
     auto buildColumn = [&](int position, const QString &frameName, const QString &labelName) {
         QVBoxLayout *column = nullptr;
         QFrame *frame = LogPageParts::createColumnFrame(pageArea, frameName, column);
         const ItemGroup group = position < groups.size() ? groups.at(position) : ItemGroup();
-        auto *label = new QLabel(group.name, pageArea);
-        label->setObjectName(labelName);
-        label->hide();
-        for (const PageItem &item : group.items) {
-            const int kind = item.definition.itemKind;
-            if (kind != ItemKind::NoWidget) {
-                auto *container = new QWidget(frame);
-                QSize size(0, 0);
-                if (kind == ItemKind::Label)
-                    size = createLabelItem(container, item.definition.properties, item);
-                else if (kind == ItemKind::Button)
-                    size = createButtonItem(container, item.definition.properties, item);
-                writeItemDebugLine(item, size);
-                if (size.width() > 0)
-                    column->addWidget(container);
-                else
-                    container->hide();
-            }
-            itemInfoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
-        }
+        LogPageParts::createHiddenLabel(pageArea, group.name, labelName);
+        fillStatusColumn(frame, column, group.items, {ItemKind::Label, ItemKind::Button}, EmptyItem::Hidden,
+                         itemInfoMap);
         mainLayout->addWidget(frame);
     };
     buildColumn(0, QStringLiteral("readingFrame"), QStringLiteral("readingLabel"));
@@ -81,21 +61,12 @@ ItemInfoMap ReadingDualTemplate::buildPage(QWidget *pageArea, const TableDefinit
 
     mainLayout->addWidget(LogPageParts::createOperateFrame(pageArea, {}, false));
 
+    // The third and fourth groups name the log's pointer and window registers, the
+    // fifth the record's fields in the order they are read.
     QTableView *table = LogPageParts::createTable(pageArea);
     table->setProperty("readOperation", QVariant::fromValue(registerIds(groups, 2)));
     table->setProperty("readArea", QVariant::fromValue(registerIds(groups, 3)));
-    QVector<int> readSequence;
-    if (groups.size() > 4) {
-        for (const PageItem &item : groups.at(4).items) {
-            readSequence.append(item.registerId);
-            const QJsonObject &properties = item.definition.properties;
-            for (const char *key : {"controlIntToStringTable", "directionIntToStringTable"}) {
-                if (properties.contains(QLatin1String(key)))
-                    table->setProperty(key, properties.value(QLatin1String(key)).toObject());
-            }
-        }
-    }
-    table->setProperty("readSequence", QVariant::fromValue(readSequence));
+    LogPageParts::takeReadSequence(table, groups, 4, {"controlIntToStringTable", "directionIntToStringTable"});
     LogPageParts::attachModel(pageArea, table, definition.headers);
     mainLayout->addWidget(table);
     return itemInfoMap;

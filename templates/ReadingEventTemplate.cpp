@@ -5,8 +5,6 @@
 
 #include <QFrame>
 #include <QGridLayout>
-#include <QJsonObject>
-#include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,34 +29,17 @@ void ReadingEventTemplate::clearPage(QWidget *pageArea)
 
 ItemInfoMap ReadingEventTemplate::buildPage(QWidget *pageArea, const TableDefinition &definition)
 {
-    removeLayout(pageArea);
     const QVector<ItemGroup> &groups = definition.rows;
     ItemInfoMap itemInfoMap;
-    QVBoxLayout *mainLayout = LogPageParts::createMainLayout(pageArea);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(), Qt::AlignCenter);
 
     QVBoxLayout *column = nullptr;
     QFrame *statusFrame = LogPageParts::createColumnFrame(pageArea, QStringLiteral("statusFrame"), column);
-    auto *statusLabel = new QLabel(groups.isEmpty() ? QString() : groups.first().name, pageArea);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    statusLabel->hide();
+    LogPageParts::createHiddenLabel(pageArea, groups.isEmpty() ? QString() : groups.first().name,
+                                    QStringLiteral("statusLabel"));
 
-    for (const ItemGroup &group : groups) {
-        for (const PageItem &item : group.items) {
-            const int kind = item.definition.itemKind;
-            if (kind != ItemKind::NoWidget) {
-                auto *container = new QWidget(statusFrame);
-                QSize size(0, 0);
-                if (kind == ItemKind::Label)
-                    size = createLabelItem(container, item.definition.properties, item);
-                writeItemDebugLine(item, size);
-                if (size.width() > 0)
-                    column->addWidget(container);
-                else
-                    container->hide(); // placed nowhere: keep it from covering the column
-            }
-            itemInfoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
-        }
-    }
+    for (const ItemGroup &group : groups)
+        fillStatusColumn(statusFrame, column, group.items, {ItemKind::Label}, EmptyItem::Hidden, itemInfoMap);
     mainLayout->addWidget(statusFrame);
 
     mainLayout->addWidget(LogPageParts::createOperateFrame(pageArea,
@@ -67,17 +48,9 @@ ItemInfoMap ReadingEventTemplate::buildPage(QWidget *pageArea, const TableDefini
                                                             QStringLiteral("Read 1000 Records")},
                                                            false));
 
+    // The fourth group lists the record's fields in the order they are read.
     QTableView *table = LogPageParts::createTable(pageArea);
-    QVector<int> readSequence;
-    if (groups.size() > 3) {
-        for (const PageItem &item : groups.at(3).items) {
-            readSequence.append(item.registerId);
-            const QJsonObject &properties = item.definition.properties;
-            if (properties.contains(QLatin1String("bitToStringTable")))
-                table->setProperty("bitToStringTable", properties.value(QLatin1String("bitToStringTable")).toObject());
-        }
-    }
-    table->setProperty("readSequence", QVariant::fromValue(readSequence));
+    LogPageParts::takeReadSequence(table, groups, 3, {"bitToStringTable"});
     LogPageParts::attachModel(pageArea, table, definition.headers);
     mainLayout->addWidget(table);
 
@@ -89,7 +62,7 @@ ItemInfoMap ReadingEventTemplate::buildPage(QWidget *pageArea, const TableDefini
         auto *grid = new QGridLayout(buttonContainer);
         auto *container = new QWidget(buttonContainer);
         createButtonItem(container, item.definition.properties, item);
-        itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
+        recordItem(itemInfoMap, item);
         grid->addWidget(container, 0, 0);
         column->addWidget(buttonContainer);
     }

@@ -15,7 +15,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-ReadingNumberTemplate::ReadingNumberTemplate(QObject *parent) : CommonTemplate(parent) {}
+namespace {
+
+// The reading page's own kinds: no bit-field combo box and no date-time editors. The
+// device clock is built by the page itself.
+const QVector<int> readingNumberKinds = {ItemKind::Label,    ItemKind::ReadingLabel, ItemKind::Button,
+                                         ItemKind::CheckBox, ItemKind::BitCheckBox,  ItemKind::Radio,
+                                         ItemKind::BitRadio, ItemKind::ComboBox,     ItemKind::LineEdit,
+                                         ItemKind::IpEdit,   ItemKind::SpinBox};
+
+} // namespace
+
+ReadingNumberTemplate::ReadingNumberTemplate(QObject *parent) : SectionPageTemplate(parent) {}
 
 ItemInfoMap ReadingNumberTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
@@ -33,59 +44,25 @@ void ReadingNumberTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
-        discard(button);
+    discardButtons(pageArea, QStringLiteral("clearButton"));
     discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
     for (TitleFrame *frame : pageArea->findChildren<TitleFrame *>(QStringLiteral("mainFrame")))
         discard(frame);
 }
 
-void ReadingNumberTemplate::nextCell(int columns, int &itemRow, int &itemCol)
-{
-    if (itemCol < columns - 1) {
-        ++itemCol;
-    } else {
-        itemCol = 0;
-        ++itemRow;
-    }
-}
-
 QSize ReadingNumberTemplate::buildItem(QWidget *container, const PageItem &item)
 {
-    const QJsonObject &properties = item.definition.properties;
-    switch (item.definition.itemKind) {
-    case ItemKind::Label:
-    case ItemKind::ReadingLabel: {
-        const QSize size = createLabelItem(container, properties, item);
+    const int kind = item.definition.itemKind;
+    if (kind == ItemKind::Clock)
+        return createClockItem(container, item.definition.properties, item);
+    const QSize size = createItemWidget(container, item, readingNumberKinds);
+    if (kind == ItemKind::Label || kind == ItemKind::ReadingLabel) {
         // Readings stand side by side in rows one line high, so a caption keeps to one
         // line however long it is; the group box grows with it where it must.
         if (auto *caption = container->findChild<QLabel *>(QStringLiteral("name")))
             caption->setMinimumWidth(qMax(caption->minimumWidth(), widthShowing(caption, caption->text()) + 2));
-        return size;
     }
-    case ItemKind::Button:
-        return createButtonItem(container, properties, item);
-    case ItemKind::CheckBox:
-        return createCheckBoxItem(container, properties, item);
-    case ItemKind::BitCheckBox:
-        return createBitCheckBoxItem(container, properties, item);
-    case ItemKind::Radio:
-        return createRadioItem(container, properties, item);
-    case ItemKind::BitRadio:
-        return createBitRadioItem(container, properties, item);
-    case ItemKind::ComboBox:
-        return createComboBoxItem(container, properties, item);
-    case ItemKind::LineEdit:
-        return createLineEditItem(container, properties, item);
-    case ItemKind::IpEdit:
-        return createIpEditItem(container, properties, item);
-    case ItemKind::SpinBox:
-        return createSpinBoxItem(container, properties, item);
-    case ItemKind::Clock:
-        return createClockItem(container, properties, item);
-    default:
-        return QSize(0, 0);
-    }
+    return size;
 }
 
 QSize ReadingNumberTemplate::createClockItem(QWidget *container, const QJsonObject & /*properties*/,
@@ -141,87 +118,43 @@ ItemInfoMap ReadingNumberTemplate::buildPage(QWidget *pageArea, const QVector<Se
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
-    removeLayout(pageArea);
-
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(margins.pageHorizontal, margins.pageVertical, margins.pageHorizontal,
-                                   margins.pageVertical);
-    mainLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    for (const SectionGroups &section : sections) {
-        auto *sectionBox = new TitleFrame(pageArea);
-        sectionBox->setObjectName(QStringLiteral("mainFrame"));
-        sectionBox->setFrameStyle();
-        sectionBox->setTitle(section.section);
-        sectionBox->setTitleStyleSheet(QLatin1String(captionStyle));
-        auto *sectionGrid = new QGridLayout(sectionBox);
-        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical, margins.sectionHorizontal,
-                                        margins.sectionVertical);
-        sectionGrid->setAlignment(Qt::AlignLeft);
-
-        int row = 0;
-        int col = 0;
-        int widest = 0;
-        for (const GroupLayout &layout : layouts) {
-            if (layout.section != section.section)
-                continue;
-            for (const QVector<QString> &layoutRow : layout.rows) {
-                int rowWidth = 0;
-                for (const QString &layoutString : layoutRow) {
-                    const LayoutCell cell = LayoutCell::parse(layoutString);
-                    int columns = cell.columns;
-                    widest = qMax(widest, columns);
-                    rowWidth += columns;
-
-                    auto *groupBox = new TitleFrame(sectionBox);
-                    groupBox->setFrameStyle();
-                    groupBox->setTitle(cell.title);
-                    groupBox->setTitleStyleSheet(QLatin1String(captionStyle));
-
-                    QVector<PageItem> items;
-                    for (const ItemGroup &group : section.groups)
-                        if (group.name == cell.title)
-                            items = group.items;
-
-                    auto *groupGrid = new QGridLayout(groupBox);
-                    groupGrid->setContentsMargins(margins.groupHorizontal, margins.groupVertical,
-                                                  margins.groupHorizontal, margins.groupVertical);
-                    groupGrid->setAlignment(Qt::AlignLeft);
-                    int itemRow = 0;
-                    int itemCol = 0;
-                    for (const PageItem &item : items) {
-                        auto *container = new QWidget(groupBox);
-                        const QSize size = buildItem(container, item);
-                        writeItemDebugLine(item, size);
-                        groupGrid->addWidget(container, itemRow, itemCol);
-                        nextCell(cell.columns, itemRow, itemCol);
-                        infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-                    }
-
-                    const bool last = layoutString == layoutRow.last();
-                    if (last && col + columns < widest)
-                        columns = widest - col;
-
-                    // The box holds its items where they need more room than the drawn
-                    // size, and lays its lines out again when it grows with them.
-                    fixFrameSize(groupBox, QSize(250 * widest, 60 * cell.rows),
-                                 [groupBox] { groupBox->setIndent(15); });
-                    groupBox->setIndent(15);
-                    sectionGrid->addWidget(groupBox, row, col, qMax(1, cell.rows), qMax(1, columns));
-
-                    col += columns;
-                    if (last) {
-                        col = 0;
-                        row += cell.rows;
-                    }
-                }
-                widest = qMax(widest, rowWidth);
-            }
-        }
-        fixFrameSize(sectionBox, QSize(260 * widest, 60 * row), [sectionBox] { sectionBox->setIndent(15); });
-        sectionBox->setIndent(15);
-        mainLayout->addWidget(sectionBox);
-    }
+    QVBoxLayout *mainLayout = startPage(pageArea, pageMargins(margins), Qt::AlignLeft | Qt::AlignTop);
+    for (const SectionGroups &section : sections)
+        buildSection(pageArea, mainLayout, section, layouts, margins, infoMap);
     return infoMap;
+}
+
+void ReadingNumberTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, const SectionGroups &section,
+                                         const QVector<GroupLayout> &layouts, const LayoutMargins &margins,
+                                         ItemInfoMap &infoMap)
+{
+    auto *sectionBox = new TitleFrame(pageArea);
+    sectionBox->setObjectName(QStringLiteral("mainFrame"));
+    sectionBox->setFrameStyle();
+    sectionBox->setTitle(section.section);
+    sectionBox->setTitleStyleSheet(QLatin1String(captionStyle));
+    auto *sectionGrid = new QGridLayout(sectionBox);
+    sectionGrid->setContentsMargins(sectionMargins(margins));
+    sectionGrid->setAlignment(Qt::AlignLeft);
+
+    const SectionExtent extent = placeGroups(layouts, section.section, [&](const GroupSlot &slot) {
+        auto *groupBox = new TitleFrame(sectionBox);
+        groupBox->setFrameStyle();
+        groupBox->setTitle(slot.cell.title);
+        groupBox->setTitleStyleSheet(QLatin1String(captionStyle));
+        auto *groupGrid = new QGridLayout(groupBox);
+        groupGrid->setContentsMargins(groupMargins(margins));
+        groupGrid->setAlignment(Qt::AlignLeft);
+        fillGroupGrid(groupBox, groupGrid, groupItems(section, slot.cell.title), slot.cell.columns, infoMap);
+
+        // The box holds its items where they need more room than the drawn
+        // size, and lays its lines out again when it grows with them.
+        fixFrameSize(groupBox, QSize(250 * slot.widest, 60 * slot.cell.rows), [groupBox] { groupBox->setIndent(15); });
+        groupBox->setIndent(15);
+        sectionGrid->addWidget(groupBox, slot.row, slot.column, slot.rowSpan, slot.columnSpan);
+        return 0;
+    });
+    fixFrameSize(sectionBox, QSize(260 * extent.widest, 60 * extent.rows), [sectionBox] { sectionBox->setIndent(15); });
+    sectionBox->setIndent(15);
+    mainLayout->addWidget(sectionBox);
 }

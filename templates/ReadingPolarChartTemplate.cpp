@@ -29,7 +29,7 @@ ItemInfoMap ReadingPolarChartTemplate::generatePage(QWidget *pageArea, const QSt
     ItemInfoMap itemInfoMap;
     for (const PageItem &item : items.items) {
         m_registerIds.append(item.registerId);
-        itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
+        recordItem(itemInfoMap, item);
     }
     buildPage(pageArea, definition, labels, m_chartType, m_registerIds);
     return itemInfoMap;
@@ -60,11 +60,7 @@ void ReadingPolarChartTemplate::buildPage(QWidget *pageArea, const PolarChartDef
                                           const PolarLabelSet &labels, PolarChartType chartType,
                                           const QVector<int> &registerIds)
 {
-    removeLayout(pageArea);
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(10, 10, 10, 10);
-    mainLayout->setAlignment(Qt::AlignCenter);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(10, 10, 10, 10), Qt::AlignCenter);
 
     auto *labelFrame = new QFrame(pageArea);
     labelFrame->setObjectName(QStringLiteral("labelFrame"));

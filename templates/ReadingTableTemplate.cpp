@@ -83,15 +83,9 @@ void ReadingTableTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
-        discard(button);
-    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("saveButton")))
-        discard(button);
-    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
-    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
-        discard(frame);
-    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
-        discard(label);
+    discardButtons(pageArea, QStringLiteral("clearButton"));
+    discardButtons(pageArea, QStringLiteral("saveButton"));
+    discardMainParts(pageArea);
     discard(pageArea->findChild<QLabel *>(QStringLiteral("statusLabel")));
     discard(pageArea->findChild<QFrame *>(QStringLiteral("statusFrame")));
     discard(pageArea->findChild<QFrame *>(QStringLiteral("buttonFrame")));
@@ -120,115 +114,32 @@ int ReadingTableTemplate::cellCount(int itemKind)
     }
 }
 
+struct ReadingTableTemplate::TableParts
+{
+    QTableView *view = nullptr;
+    QStandardItemModel *model = nullptr;
+    TableCellMap cellMap;       // becomes the view's "indexMap"
+    QSet<QByteArray> takenKeys; // the table properties already set (takeTableProperty)
+    int dataRow = 0;            // the next data row of the model
+};
+
 ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pageName,
                                             const QVector<ReadingTableDefinition> &tables)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
-    removeLayout(pageArea);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(), Qt::AlignCenter);
 
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setAlignment(Qt::AlignCenter);
-
+    // The status area collects the "Label" groups of every table; whether the page
+    // shows it is known only by its name.
     QFrame *statusFrame = makeBoxedFrame(pageArea, "statusFrame", new QVBoxLayout);
     auto *statusLabel = new QLabel(pageArea);
     statusLabel->setObjectName(QStringLiteral("statusLabel"));
     SheetLook::apply(statusLabel, QLatin1String(captionStyle));
 
-    for (const ReadingTableDefinition &definition : tables) {
-        auto *tableLayout = new QVBoxLayout;
-        QFrame *tableFrame = makeBoxedFrame(pageArea, "mainFrame", tableLayout);
-        auto *caption = new QLabel(definition.title, pageArea);
-        caption->setObjectName(QStringLiteral("mainLabel"));
-
-        auto *view = new QTableView(tableFrame);
-        view->setObjectName(QStringLiteral("mainTable"));
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->verticalHeader()->hide();
-        // The columns are fitted to their contents at every read, which measures every
-        // cell and title; most of them show the same texts as at the last read.
-        CachedSizeHeader::installOn(view);
-        view->setItemDelegate(new CachedSizeDelegate(view));
-        auto *model = new QStandardItemModel(tableFrame);
-        model->setObjectName(QStringLiteral("mainModel"));
-        model->setHorizontalHeaderLabels(definition.headers);
-
-        TableCellMap cellMap;
-        QSet<QByteArray> takenKeys;
-        int dataRow = 0;
-        for (const ItemGroup &group : definition.rows) {
-            if (group.name == buttonGroupName) {
-                QFrame *buttonFrame = makeBoxedFrame(pageArea, "buttonFrame", new QHBoxLayout);
-                for (const PageItem &item : group.items) {
-                    auto *container = new QWidget(pageArea);
-                    if (item.definition.itemKind == ItemKind::Button)
-                        createButtonItem(container, item.definition.properties, item);
-                    infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-                    buttonFrame->layout()->addWidget(container);
-                }
-                tableLayout->addWidget(buttonFrame);
-            } else if (group.name == labelGroupName) {
-                for (const PageItem &item : group.items) {
-                    auto *container = new QWidget(statusFrame);
-                    if (item.definition.itemKind == ItemKind::Label
-                        || item.definition.itemKind == ItemKind::ReadingLabel)
-                        createLabelItem(container, item.definition.properties, item);
-                    infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-                    statusFrame->layout()->addWidget(container);
-                }
-            } else if (group.name == saveButtonGroupName) {
-                auto *saveButton = new QPushButton(QStringLiteral("Save"), pageArea);
-                saveButton->setObjectName(QStringLiteral("saveButton"));
-                saveButton->setEnabled(true);
-                infoMap.insert(0, ItemInfo{ItemKind::SaveButton, QVariant(), QVariant()});
-                tableLayout->addWidget(saveButton);
-            } else {
-                QList<QStandardItem *> cells;
-                cells.append(new QStandardItem(group.name));
-                int column = 1;
-                for (const PageItem &item : group.items) {
-                    const int kind = item.definition.itemKind;
-                    for (int i = 0; i < cellCount(kind); ++i)
-                        cells.append(new QStandardItem);
-                    takeTableProperty(view, takenKeys, item, "intToStringTable", {ItemKind::TextCell}, false);
-                    takeTableProperty(view, takenKeys, item, "unitTable", {ItemKind::ScaledCell, ItemKind::UnitCell},
-                                      false);
-                    takeTableProperty(view, takenKeys, item, "valueTable", {ItemKind::ScaledCell}, false);
-                    takeTableProperty(view, takenKeys, item, "primaryTable", {ItemKind::ScaledCell}, false);
-                    takeTableProperty(view, takenKeys, item, "dependent", {ItemKind::ScaledCell}, true);
-                    infoMap.insert(item.registerId, ItemInfo{kind, QVariant(), QVariant()});
-                    const QJsonObject &properties = item.definition.properties;
-                    TableCellInfo info;
-                    info.unit = properties.value(QLatin1String("unit")).toString();
-                    info.primaryType = properties.value(QLatin1String("primaryType")).toString();
-                    info.isEnergy = properties.value(QLatin1String("isEnergy")).toBool(false);
-                    info.row = dataRow;
-                    info.column = column;
-                    cellMap.insert(item.registerId, info);
-                    ++column;
-                }
-                model->appendRow(cells);
-                ++dataRow;
-            }
-        }
-
-        view->setModel(model);
-        view->setProperty("indexMap", QVariant::fromValue(cellMap));
-        // The headers' look goes on the headers alone: as a sheet on the view it would
-        // make every cell's size and paint go through the style-sheet style, and resizing
-        // the columns to their contents asks for the size of every cell.
-        const QString headerSheet = QStringLiteral(
-            "QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}");
-        SheetLook::apply(view->horizontalHeader(), headerSheet);
-        SheetLook::apply(view->verticalHeader(), headerSheet);
-        view->setAlternatingRowColors(true);
-        tableLayout->insertWidget(0, view);
-        mainLayout->addWidget(caption);
-        mainLayout->addWidget(tableFrame);
-    }
+    for (const ReadingTableDefinition &definition : tables)
+        buildTable(pageArea, mainLayout, statusFrame, definition, infoMap);
 
     if (pageName.contains(QLatin1String("Independent Wiring"))) {
         statusLabel->setText(QStringLiteral("Setting"));
@@ -243,4 +154,113 @@ ItemInfoMap ReadingTableTemplate::buildPage(QWidget *pageArea, const QString &pa
     mainLayout->addWidget(statusLabel);
     mainLayout->addWidget(statusFrame);
     return infoMap;
+}
+
+void ReadingTableTemplate::buildTable(QWidget *pageArea, QVBoxLayout *mainLayout, QFrame *statusFrame,
+                                      const ReadingTableDefinition &definition, ItemInfoMap &infoMap)
+{
+    auto *tableLayout = new QVBoxLayout;
+    QFrame *tableFrame = makeBoxedFrame(pageArea, "mainFrame", tableLayout);
+    auto *caption = new QLabel(definition.title, pageArea);
+    caption->setObjectName(QStringLiteral("mainLabel"));
+
+    TableParts table;
+    table.view = new QTableView(tableFrame);
+    table.view->setObjectName(QStringLiteral("mainTable"));
+    table.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table.view->verticalHeader()->hide();
+    // The columns are fitted to their contents at every read, which measures every
+    // cell and title; most of them show the same texts as at the last read.
+    CachedSizeHeader::installOn(table.view);
+    table.view->setItemDelegate(new CachedSizeDelegate(table.view));
+    table.model = new QStandardItemModel(tableFrame);
+    table.model->setObjectName(QStringLiteral("mainModel"));
+    table.model->setHorizontalHeaderLabels(definition.headers);
+
+    for (const ItemGroup &group : definition.rows) {
+        if (group.name == buttonGroupName)
+            addButtonRow(pageArea, tableLayout, group, infoMap);
+        else if (group.name == labelGroupName)
+            addStatusLabels(statusFrame, group, infoMap);
+        else if (group.name == saveButtonGroupName)
+            addSaveButton(pageArea, tableLayout, infoMap);
+        else
+            addDataRow(table, group, infoMap);
+    }
+
+    table.view->setModel(table.model);
+    table.view->setProperty("indexMap", QVariant::fromValue(table.cellMap));
+    // The headers' look goes on the headers alone: as a sheet on the view it would
+    // make every cell's size and paint go through the style-sheet style, and resizing
+    // the columns to their contents asks for the size of every cell.
+    const QString headerSheet = QStringLiteral(
+        "QHeaderView{font-family:Segoe UI;font:bold;font-size:12px;color:black}");
+    SheetLook::apply(table.view->horizontalHeader(), headerSheet);
+    SheetLook::apply(table.view->verticalHeader(), headerSheet);
+    table.view->setAlternatingRowColors(true);
+    tableLayout->insertWidget(0, table.view);
+    mainLayout->addWidget(caption);
+    mainLayout->addWidget(tableFrame);
+}
+
+void ReadingTableTemplate::addButtonRow(QWidget *pageArea, QVBoxLayout *tableLayout, const ItemGroup &group,
+                                        ItemInfoMap &infoMap)
+{
+    QFrame *buttonFrame = makeBoxedFrame(pageArea, "buttonFrame", new QHBoxLayout);
+    for (const PageItem &item : group.items) {
+        auto *container = new QWidget(pageArea);
+        createItemWidget(container, item, {ItemKind::Button});
+        recordItem(infoMap, item);
+        buttonFrame->layout()->addWidget(container);
+    }
+    tableLayout->addWidget(buttonFrame);
+}
+
+void ReadingTableTemplate::addStatusLabels(QFrame *statusFrame, const ItemGroup &group, ItemInfoMap &infoMap)
+{
+    for (const PageItem &item : group.items) {
+        auto *container = new QWidget(statusFrame);
+        createItemWidget(container, item, {ItemKind::Label, ItemKind::ReadingLabel});
+        recordItem(infoMap, item);
+        statusFrame->layout()->addWidget(container);
+    }
+}
+
+void ReadingTableTemplate::addSaveButton(QWidget *pageArea, QVBoxLayout *tableLayout, ItemInfoMap &infoMap)
+{
+    auto *saveButton = new QPushButton(QStringLiteral("Save"), pageArea);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setEnabled(true);
+    recordItem(infoMap, 0, ItemKind::SaveButton);
+    tableLayout->addWidget(saveButton);
+}
+
+void ReadingTableTemplate::addDataRow(TableParts &table, const ItemGroup &group, ItemInfoMap &infoMap)
+{
+    QList<QStandardItem *> cells;
+    cells.append(new QStandardItem(group.name));
+    int column = 1;
+    for (const PageItem &item : group.items) {
+        for (int i = 0; i < cellCount(item.definition.itemKind); ++i)
+            cells.append(new QStandardItem);
+        // The view's text and scaling tables, from the first item that uses each.
+        takeTableProperty(table.view, table.takenKeys, item, "intToStringTable", {ItemKind::TextCell}, false);
+        takeTableProperty(table.view, table.takenKeys, item, "unitTable", {ItemKind::ScaledCell, ItemKind::UnitCell},
+                          false);
+        takeTableProperty(table.view, table.takenKeys, item, "valueTable", {ItemKind::ScaledCell}, false);
+        takeTableProperty(table.view, table.takenKeys, item, "primaryTable", {ItemKind::ScaledCell}, false);
+        takeTableProperty(table.view, table.takenKeys, item, "dependent", {ItemKind::ScaledCell}, true);
+        recordItem(infoMap, item);
+        const QJsonObject &properties = item.definition.properties;
+        TableCellInfo info;
+        info.unit = properties.value(QLatin1String("unit")).toString();
+        info.primaryType = properties.value(QLatin1String("primaryType")).toString();
+        info.isEnergy = properties.value(QLatin1String("isEnergy")).toBool(false);
+        info.row = table.dataRow;
+        info.column = column;
+        table.cellMap.insert(item.registerId, info);
+        ++column;
+    }
+    table.model->appendRow(cells);
+    ++table.dataRow;
 }

@@ -2,7 +2,6 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/ParaSelectionPanel.h"
-#include "widgets/SheetLook.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -28,19 +27,11 @@ const PageItem *itemAt(const ParaSelectDefinition &definition, int group, int in
     return index < items.size() ? &items.at(index) : nullptr;
 }
 
-void addEntry(ItemInfoMap &map, const PageItem &item)
-{
-    map.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-}
-
 QLabel *label(const QString &text, QWidget *parent) { return new QLabel(text, parent); }
 
 } // namespace
 
-SettingDataLogTemplate::SettingDataLogTemplate(QObject *parent) : CommonTemplate(parent)
-{
-    registerPageModelMetaTypes();
-}
+SettingDataLogTemplate::SettingDataLogTemplate(QObject *parent) : SelectionPageTemplate(parent) {}
 
 SettingDataLogTemplate::~SettingDataLogTemplate() = default;
 
@@ -57,51 +48,32 @@ void SettingDataLogTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
-    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
-        discard(frame);
-    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
-        discard(label);
-    for (QPushButton *button : pageArea->findChildren<QPushButton *>(QStringLiteral("clearButton")))
-        discard(button);
+    discardMainParts(pageArea);
+    discardButtons(pageArea, QStringLiteral("clearButton"));
     discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
 }
 
 ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelectDefinition &definition)
 {
-    removeLayout(pageArea);
-    ItemInfoMap itemInfoMap;
-    if (!definition.items.isEmpty()) {
-        for (const PageItem &item : definition.items.first().items)
-            addEntry(itemInfoMap, item);
-    }
-
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(10, 10, 10, 10);
-    mainLayout->setAlignment(Qt::AlignCenter);
-
-    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
-    updateButton->setObjectName(QStringLiteral("updateButton"));
-    updateButton->setFixedSize(120, 30);
-    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
-    mainLayout->addWidget(updateButton);
-
-    auto *mainFrame = new QFrame(pageArea);
-    mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    styleFrame(mainFrame);
-    auto *mainLabel = new QLabel(QStringLiteral("DataLog Parameter Selection"), pageArea);
-    mainLabel->setObjectName(QStringLiteral("mainLabel"));
-    auto *frameLayout = new QVBoxLayout(mainFrame);
-
-    auto *treeWidget = new QWidget(mainFrame);
-    treeWidget->setObjectName(QStringLiteral("treeWidget"));
-    treeWidget->setProperty("dataLogSelectVec", QVariant::fromValue<SettingParaSelectVec>(definition.catalogue));
+    // The chosen tree shows each parameter's unit beside it.
     const QMap<QString, QString> units = ParaSelectionPanel::unitMap(definition.catalogue);
-    ParaSelectionPanel::buildTreePair(treeWidget, definition, &units);
-    frameLayout->addWidget(treeWidget);
+    return buildSelectionPage(pageArea, definition,
+                              {QStringLiteral("DataLog Parameter Selection"), "dataLogSelectVec", &units});
+}
 
-    // Space and sectors.
+void SettingDataLogTemplate::buildPanels(QFrame *mainFrame, QVBoxLayout *frameLayout, QWidget *treeWidget,
+                                         const ParaSelectDefinition &definition, ItemInfoMap &infoMap)
+{
+    QWidget *spaceWidget = buildSpacePanel(mainFrame, definition, infoMap);
+    frameLayout->addWidget(spaceWidget);
+    ParaSelectionPanel::connectSpaceLabels(treeWidget, spaceWidget);
+    frameLayout->addWidget(buildLoggingPanel(mainFrame, definition, infoMap));
+    frameLayout->addWidget(buildClearPanel(mainFrame, definition, infoMap));
+}
+
+QWidget *SettingDataLogTemplate::buildSpacePanel(QWidget *mainFrame, const ParaSelectDefinition &definition,
+                                                 ItemInfoMap &infoMap)
+{
     auto *spaceWidget = new QWidget(mainFrame);
     spaceWidget->setProperty("maxSpace", definition.maxSpace);
     auto *spaceGrid = new QGridLayout(spaceWidget);
@@ -110,7 +82,7 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelec
     usedLabel->setObjectName(QStringLiteral("usedValueLabel"));
     if (const PageItem *item = itemAt(definition, 1, 0)) {
         usedLabel->setProperty("enum", item->registerId);
-        addEntry(itemInfoMap, *item);
+        recordItem(infoMap, *item);
     }
     spaceGrid->addWidget(usedLabel, 0, 1);
     spaceGrid->addWidget(label(QStringLiteral("Space Remained"), spaceWidget), 0, 2);
@@ -126,18 +98,19 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelec
         sectorSpin->setRange(0, 100);
         sectorSpin->setToolTip(QStringLiteral("Range : 0~100"));
         sectorSpin->setProperty("enum", item->registerId);
-        addEntry(itemInfoMap, *item);
+        recordItem(infoMap, *item);
         spaceGrid->addWidget(sectorSpin, 1, 1);
     }
     spaceGrid->addWidget(label(QStringLiteral("Max Record"), spaceWidget), 1, 2);
     auto *maxRecordLabel = new QLabel(spaceWidget);
     maxRecordLabel->setObjectName(QStringLiteral("maxRecordValueLabel"));
     spaceGrid->addWidget(maxRecordLabel, 1, 3);
-    frameLayout->addWidget(spaceWidget);
+    return spaceWidget;
+}
 
-    ParaSelectionPanel::connectSpaceLabels(treeWidget, spaceWidget);
-
-    // Logging interval, start and stop mode and their times.
+QWidget *SettingDataLogTemplate::buildLoggingPanel(QWidget *mainFrame, const ParaSelectDefinition &definition,
+                                                   ItemInfoMap &infoMap)
+{
     auto *loggingWidget = new QWidget(mainFrame);
     auto *loggingGrid = new QGridLayout(loggingWidget);
     loggingGrid->addWidget(label(QStringLiteral("Logging Interval"), loggingWidget), 0, 0);
@@ -148,18 +121,35 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelec
         intervalSpin->setSuffix(QStringLiteral(" min"));
         intervalSpin->setToolTip(QStringLiteral("Range : 0~1440"));
         intervalSpin->setProperty("enum", item->registerId);
-        addEntry(itemInfoMap, *item);
+        recordItem(infoMap, *item);
         loggingGrid->addWidget(intervalSpin, 0, 1);
     }
+    addStartModes(loggingWidget, loggingGrid, definition, infoMap);
+    loggingGrid->addWidget(label(QStringLiteral("Stop At "), loggingWidget), 4, 1);
+    if (const PageItem *item = itemAt(definition, 2, 3)) {
+        auto *endEdit = new QDateTimeEdit(loggingWidget);
+        endEdit->setObjectName(QStringLiteral("endEdit"));
+        endEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        endEdit->setProperty("enum", item->registerId);
+        recordItem(infoMap, *item);
+        loggingGrid->addWidget(endEdit, 4, 2);
+    }
+    loggingGrid->addWidget(label(QStringLiteral(" (Or Till Memory Is Full)"), loggingWidget), 4, 3);
+    return loggingWidget;
+}
 
+void SettingDataLogTemplate::addStartModes(QWidget *loggingWidget, QGridLayout *loggingGrid,
+                                           const ParaSelectDefinition &definition, ItemInfoMap &infoMap)
+{
     const PageItem *modeItem = itemAt(definition, 2, 1);
     QButtonGroup *timeButtonGrp = nullptr;
     if (modeItem) {
         timeButtonGrp = new QButtonGroup(loggingWidget);
         timeButtonGrp->setObjectName(QStringLiteral("timeButtonGrp"));
         timeButtonGrp->setProperty("enum", modeItem->registerId);
-        addEntry(itemInfoMap, *modeItem);
+        recordItem(infoMap, *modeItem);
     }
+    // The button ids are the mode register's values.
     auto addRadio = [&](int row, int id) {
         if (!timeButtonGrp)
             return;
@@ -181,7 +171,7 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelec
         afterEdit->setDisplayFormat(QStringLiteral("HH:mm"));
         afterEdit->setProperty("enum", startItem->registerId);
         // "afterEdit" and "startEdit" stand for the same register: one entry.
-        addEntry(itemInfoMap, *startItem);
+        recordItem(infoMap, *startItem);
         loggingGrid->addWidget(afterEdit, 2, 2);
     }
     loggingGrid->addWidget(label(QStringLiteral(" No Stop (First-In First-Out)"), loggingWidget), 2, 3);
@@ -195,30 +185,18 @@ ItemInfoMap SettingDataLogTemplate::buildPage(QWidget *pageArea, const ParaSelec
         startEdit->setProperty("enum", startItem->registerId);
         loggingGrid->addWidget(startEdit, 3, 2);
     }
-    loggingGrid->addWidget(label(QStringLiteral("Stop At "), loggingWidget), 4, 1);
-    if (const PageItem *item = itemAt(definition, 2, 3)) {
-        auto *endEdit = new QDateTimeEdit(loggingWidget);
-        endEdit->setObjectName(QStringLiteral("endEdit"));
-        endEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        endEdit->setProperty("enum", item->registerId);
-        addEntry(itemInfoMap, *item);
-        loggingGrid->addWidget(endEdit, 4, 2);
-    }
-    loggingGrid->addWidget(label(QStringLiteral(" (Or Till Memory Is Full)"), loggingWidget), 4, 3);
-    frameLayout->addWidget(loggingWidget);
+}
 
-    // The command that clears the log.
+QWidget *SettingDataLogTemplate::buildClearPanel(QWidget *mainFrame, const ParaSelectDefinition &definition,
+                                                 ItemInfoMap &infoMap)
+{
     auto *clearWidget = new QWidget(mainFrame);
     auto *clearGrid = new QGridLayout(clearWidget);
     if (const PageItem *item = itemAt(definition, 3, 0)) {
         auto *container = new QWidget(clearWidget);
         createButtonItem(container, item->definition.properties, *item);
-        addEntry(itemInfoMap, *item);
+        recordItem(infoMap, *item);
         clearGrid->addWidget(container, 0, 0);
     }
-    frameLayout->addWidget(clearWidget);
-
-    mainLayout->addWidget(mainLabel);
-    mainLayout->addWidget(mainFrame);
-    return itemInfoMap;
+    return clearWidget;
 }

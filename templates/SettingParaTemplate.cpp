@@ -2,7 +2,6 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/ParaSelectionPanel.h"
-#include "widgets/SheetLook.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SettingParaTemplate::SettingParaTemplate(QObject *parent) : CommonTemplate(parent) { registerPageModelMetaTypes(); }
+SettingParaTemplate::SettingParaTemplate(QObject *parent) : SelectionPageTemplate(parent) {}
 
 SettingParaTemplate::~SettingParaTemplate() = default;
 
@@ -27,49 +26,18 @@ void SettingParaTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
-    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
-        discard(frame);
-    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
-        discard(label);
+    discardMainParts(pageArea);
     discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
 }
 
 ItemInfoMap SettingParaTemplate::buildPage(QWidget *pageArea, const ParaSelectDefinition &definition)
 {
-    removeLayout(pageArea);
-    ItemInfoMap itemInfoMap;
-    // The registers that hold the selection: map entries only, no widgets. A
-    // definition without groups simply has none.
-    if (!definition.items.isEmpty()) {
-        for (const PageItem &item : definition.items.first().items)
-            itemInfoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-    }
+    return buildSelectionPage(pageArea, definition, {QStringLiteral("Parameter Selection"), "paraSelectVec", nullptr});
+}
 
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(10, 10, 10, 10);
-    mainLayout->setAlignment(Qt::AlignCenter);
-
-    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
-    updateButton->setObjectName(QStringLiteral("updateButton"));
-    updateButton->setFixedSize(120, 30);
-    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
-    mainLayout->addWidget(updateButton);
-
-    auto *mainFrame = new QFrame(pageArea);
-    mainFrame->setObjectName(QStringLiteral("mainFrame"));
-    styleFrame(mainFrame);
-    auto *mainLabel = new QLabel(QStringLiteral("Parameter Selection"), pageArea);
-    mainLabel->setObjectName(QStringLiteral("mainLabel"));
-    auto *frameLayout = new QVBoxLayout(mainFrame);
-
-    auto *treeWidget = new QWidget(mainFrame);
-    treeWidget->setObjectName(QStringLiteral("treeWidget"));
-    treeWidget->setProperty("paraSelectVec", QVariant::fromValue<SettingParaSelectVec>(definition.catalogue));
-    ParaSelectionPanel::buildTreePair(treeWidget, definition, nullptr);
-    frameLayout->addWidget(treeWidget);
-
+void SettingParaTemplate::buildPanels(QFrame *mainFrame, QVBoxLayout *frameLayout, QWidget *treeWidget,
+                                      const ParaSelectDefinition &definition, ItemInfoMap & /*infoMap*/)
+{
     auto *spaceWidget = new QWidget(mainFrame);
     spaceWidget->setProperty("maxSpace", definition.maxSpace);
     auto *spaceLayout = new QHBoxLayout(spaceWidget);
@@ -84,8 +52,4 @@ ItemInfoMap SettingParaTemplate::buildPage(QWidget *pageArea, const ParaSelectDe
     frameLayout->addWidget(spaceWidget);
 
     ParaSelectionPanel::connectSpaceLabels(treeWidget, spaceWidget);
-
-    mainLayout->addWidget(mainLabel);
-    mainLayout->addWidget(mainFrame);
-    return itemInfoMap;
 }

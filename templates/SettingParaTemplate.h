@@ -1,10 +1,10 @@
 #pragma once
 
-#include "templates/CommonTemplate.h"
+#include "templates/SelectionPageTemplate.h"
 
 // The parameter-selection page: the user picks, from a catalogue grouped by class,
 // an ordered list of parameters that fits into a fixed number of registers.
-class SettingParaTemplate : public CommonTemplate
+class SettingParaTemplate : public SelectionPageTemplate
 {
     Q_OBJECT
 
@@ -17,4 +17,9 @@ public:
     void clearPage(QWidget *pageArea) override;
 
     ItemInfoMap buildPage(QWidget *pageArea, const ParaSelectDefinition &definition);
+
+protected:
+    // The space panel: used and remaining registers in one line.
+    void buildPanels(QFrame *mainFrame, QVBoxLayout *frameLayout, QWidget *treeWidget,
+                     const ParaSelectDefinition &definition, ItemInfoMap &infoMap) override;
 };

@@ -2,7 +2,6 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/TemplatesLogging.h"
-#include "widgets/SheetLook.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -13,8 +12,44 @@
 #include <QVBoxLayout>
 
 namespace {
+
 const QString settingGroupName = QStringLiteral("Setting");
+
+// The editors a table cell can hold.
+const QVector<int> tableCellKinds = {ItemKind::Label, ItemKind::CheckBox, ItemKind::BitCheckBox, ItemKind::ComboBox,
+                                     ItemKind::LineEdit};
+
+// The table, with one row per group but the "Setting" group.
+QTableWidget *createTable(QWidget *pageArea, const TableDefinition &table)
+{
+    int tableRows = 0;
+    for (const ItemGroup &group : table.rows)
+        if (group.name != settingGroupName)
+            ++tableRows;
+
+    auto *tableWidget = new QTableWidget(pageArea);
+    tableWidget->setObjectName(QStringLiteral("mainTableWidget"));
+    tableWidget->setColumnCount(table.headers.size());
+    tableWidget->setRowCount(tableRows);
+    tableWidget->setHorizontalHeaderLabels(table.headers);
+    tableWidget->verticalHeader()->hide();
+    return tableWidget;
 }
+
+// Merges the listed cell regions in order; one outside the table is left out.
+void applySpans(QTableWidget *tableWidget, const QVector<CellSpan> &spans)
+{
+    for (const CellSpan &span : spans) {
+        if (span.row < 0 || span.column < 0 || span.row >= tableWidget->rowCount()
+            || span.column >= tableWidget->columnCount()) {
+            qCDebug(lcTemplates) << "Cell span outside the table is left out:" << span.row << span.column;
+            continue;
+        }
+        tableWidget->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
+    }
+}
+
+} // namespace
 
 SettingTableTemplate::SettingTableTemplate(QObject *parent) : CommonTemplate(parent) {}
 
@@ -39,108 +74,26 @@ void SettingTableTemplate::clearPage(QWidget *pageArea)
     discard(pageArea->findChild<QTableWidget *>(QStringLiteral("mainTableWidget")));
 }
 
-QSize SettingTableTemplate::buildCell(QWidget *container, const PageItem &item)
-{
-    const QJsonObject &properties = item.definition.properties;
-    switch (item.definition.itemKind) {
-    case ItemKind::Label:
-        return createLabelItem(container, properties, item);
-    case ItemKind::CheckBox:
-        return createCheckBoxItem(container, properties, item);
-    case ItemKind::BitCheckBox:
-        return createBitCheckBoxItem(container, properties, item);
-    case ItemKind::ComboBox:
-        return createComboBoxItem(container, properties, item);
-    case ItemKind::LineEdit:
-        return createLineEditItem(container, properties, item);
-    default:
-        return QSize(0, 0);
-    }
-}
-
 ItemInfoMap SettingTableTemplate::buildPage(QWidget *pageArea, const TableDefinition &table,
                                             const QVector<CellSpan> &spans)
 {
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
-    removeLayout(pageArea);
+    QVBoxLayout *mainLayout = startPage(pageArea, QMargins(), Qt::AlignCenter);
+    addUpdateButton(pageArea, mainLayout);
 
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setAlignment(Qt::AlignCenter);
-
-    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
-    updateButton->setObjectName(QStringLiteral("updateButton"));
-    updateButton->setFixedSize(120, 30);
-    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
-    mainLayout->addWidget(updateButton);
-
-    int tableRows = 0;
-    for (const ItemGroup &group : table.rows)
-        if (group.name != settingGroupName)
-            ++tableRows;
-
-    auto *tableWidget = new QTableWidget(pageArea);
-    tableWidget->setObjectName(QStringLiteral("mainTableWidget"));
-    tableWidget->setColumnCount(table.headers.size());
-    tableWidget->setRowCount(tableRows);
-    tableWidget->setHorizontalHeaderLabels(table.headers);
-    tableWidget->verticalHeader()->hide();
-
+    QTableWidget *tableWidget = createTable(pageArea, table);
     int row = 0;
     for (const ItemGroup &group : table.rows) {
         if (group.name == settingGroupName) {
-            auto *settingFrame = new QFrame(pageArea);
-            settingFrame->setObjectName(QStringLiteral("settingFrame"));
-            styleFrame(settingFrame);
-            mainLayout->addWidget(settingFrame);
-            auto *settingGrid = new QGridLayout(settingFrame);
-            settingGrid->setContentsMargins(5, 5, 5, 5);
-            settingGrid->setAlignment(Qt::AlignLeft);
-            for (const PageItem &item : group.items) {
-                auto *container = new QWidget(settingFrame);
-                if (item.definition.itemKind == ItemKind::CheckBox)
-                    createCheckBoxItem(container, item.definition.properties, item);
-                settingGrid->addWidget(container, settingGrid->rowCount(), 0);
-                infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-            }
-            continue;
+            addSettingFrame(pageArea, mainLayout, group, infoMap);
+        } else {
+            fillTableRow(tableWidget, row, group, infoMap);
+            ++row;
         }
-
-        tableWidget->setItem(row, 0, new QTableWidgetItem(group.name, 0));
-        int col = 1;
-        for (const PageItem &item : group.items) {
-            if (col >= tableWidget->columnCount()) {
-                // More items than columns: the cell does not exist, so the item
-                // cannot be shown; build the row as far as it goes.
-                qCDebug(lcTemplates) << "Table row" << group.name << "has more items than columns; item"
-                                     << item.registerId << "is left out";
-                ++col;
-                continue;
-            }
-            auto *container = new QWidget(tableWidget);
-            buildCell(container, item);
-            if (item.definition.itemKind == ItemKind::NoWidget) {
-                delete container; // never shown: the cell stays empty
-            } else {
-                tableWidget->setCellWidget(row, col, container);
-                infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-            }
-            ++col;
-        }
-        ++row;
     }
-
-    for (const CellSpan &span : spans) {
-        if (span.row < 0 || span.column < 0 || span.row >= tableWidget->rowCount()
-            || span.column >= tableWidget->columnCount()) {
-            qCDebug(lcTemplates) << "Cell span outside the table is left out:" << span.row << span.column;
-            continue;
-        }
-        tableWidget->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
-    }
+    applySpans(tableWidget, spans);
 
     // Columns as wide as their widest cell or header, so that every editor and
     // header text shows whole.
@@ -149,4 +102,48 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget *pageArea, const TableDefini
     tableWidget->setAlternatingRowColors(true);
     mainLayout->addWidget(tableWidget);
     return infoMap;
+}
+
+void SettingTableTemplate::addSettingFrame(QWidget *pageArea, QVBoxLayout *mainLayout, const ItemGroup &group,
+                                           ItemInfoMap &infoMap)
+{
+    auto *settingFrame = new QFrame(pageArea);
+    settingFrame->setObjectName(QStringLiteral("settingFrame"));
+    styleFrame(settingFrame);
+    mainLayout->addWidget(settingFrame);
+    auto *settingGrid = new QGridLayout(settingFrame);
+    settingGrid->setContentsMargins(5, 5, 5, 5);
+    settingGrid->setAlignment(Qt::AlignLeft);
+    for (const PageItem &item : group.items) {
+        auto *container = new QWidget(settingFrame);
+        createItemWidget(container, item, {ItemKind::CheckBox});
+        settingGrid->addWidget(container, settingGrid->rowCount(), 0);
+        recordItem(infoMap, item);
+    }
+}
+
+void SettingTableTemplate::fillTableRow(QTableWidget *tableWidget, int row, const ItemGroup &group,
+                                        ItemInfoMap &infoMap)
+{
+    tableWidget->setItem(row, 0, new QTableWidgetItem(group.name, 0));
+    int col = 1;
+    for (const PageItem &item : group.items) {
+        if (col >= tableWidget->columnCount()) {
+            // More items than columns: the cell does not exist, so the item
+            // cannot be shown; build the row as far as it goes.
+            qCDebug(lcTemplates) << "Table row" << group.name << "has more items than columns; item" << item.registerId
+                                 << "is left out";
+            ++col;
+            continue;
+        }
+        auto *container = new QWidget(tableWidget);
+        createItemWidget(container, item, tableCellKinds);
+        if (item.definition.itemKind == ItemKind::NoWidget) {
+            delete container; // never shown: the cell stays empty
+        } else {
+            tableWidget->setCellWidget(row, col, container);
+            recordItem(infoMap, item);
+        }
+        ++col;
+    }
 }

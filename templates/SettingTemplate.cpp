@@ -10,7 +10,28 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SettingTemplate::SettingTemplate(QObject *parent) : CommonTemplate(parent) {}
+namespace {
+
+// Every kind with a builder but the reading page's value label.
+const QVector<int> settingKinds = {
+    ItemKind::Label,        ItemKind::Button,         ItemKind::CheckBox,       ItemKind::BitCheckBox,
+    ItemKind::Radio,        ItemKind::BitRadio,       ItemKind::ComboBox,       ItemKind::BitComboBox,
+    ItemKind::LineEdit,     ItemKind::IpEdit,         ItemKind::SpinBox,        ItemKind::DateTimeMonthDayHourMinute,
+    ItemKind::DateMonthDay, ItemKind::TimeHourMinute, ItemKind::DateTimeDayTime};
+
+// Group titles only fit when no row of the page holds two groups side by side.
+bool groupTitlesFit(const QVector<GroupLayout> &layouts)
+{
+    for (const GroupLayout &layout : layouts)
+        for (const QVector<QString> &row : layout.rows)
+            if (row.size() > 1)
+                return false;
+    return true;
+}
+
+} // namespace
+
+SettingTemplate::SettingTemplate(QObject *parent) : SectionPageTemplate(parent) {}
 
 ItemInfoMap SettingTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
@@ -28,58 +49,13 @@ void SettingTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
-    discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
-    for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
-        discard(frame);
-    for (QLabel *label : pageArea->findChildren<QLabel *>(QStringLiteral("mainLabel")))
-        discard(label);
+    discardMainParts(pageArea);
     discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
-}
-
-void SettingTemplate::nextCell(int columns, int &itemRow, int &itemCol)
-{
-    if (itemCol < columns - 1) {
-        ++itemCol;
-    } else {
-        itemCol = 0;
-        ++itemRow;
-    }
 }
 
 QSize SettingTemplate::buildItem(QWidget *container, const PageItem &item)
 {
-    const QJsonObject &properties = item.definition.properties;
-    const int kind = item.definition.itemKind;
-    switch (kind) {
-    case ItemKind::Label:
-        return createLabelItem(container, properties, item);
-    case ItemKind::Button:
-        return createButtonItem(container, properties, item);
-    case ItemKind::CheckBox:
-        return createCheckBoxItem(container, properties, item);
-    case ItemKind::BitCheckBox:
-        return createBitCheckBoxItem(container, properties, item);
-    case ItemKind::Radio:
-        return createRadioItem(container, properties, item);
-    case ItemKind::BitRadio:
-        return createBitRadioItem(container, properties, item);
-    case ItemKind::ComboBox:
-    case ItemKind::BitComboBox:
-        return createComboBoxItem(container, properties, item);
-    case ItemKind::LineEdit:
-        return createLineEditItem(container, properties, item);
-    case ItemKind::IpEdit:
-        return createIpEditItem(container, properties, item);
-    case ItemKind::SpinBox:
-        return createSpinBoxItem(container, properties, item);
-    case ItemKind::DateTimeMonthDayHourMinute:
-    case ItemKind::DateMonthDay:
-    case ItemKind::TimeHourMinute:
-    case ItemKind::DateTimeDayTime:
-        return createDateTimeItem(container, properties, item, kind);
-    default:
-        return QSize(0, 0); // no widget of its own; the container keeps its cell
-    }
+    return createItemWidget(container, item, settingKinds);
 }
 
 ItemInfoMap SettingTemplate::buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
@@ -88,103 +64,48 @@ ItemInfoMap SettingTemplate::buildPage(QWidget *pageArea, const QVector<SectionG
     ItemInfoMap infoMap;
     if (!pageArea)
         return infoMap;
-    removeLayout(pageArea);
-
-    auto *mainLayout = new QVBoxLayout(pageArea);
-    mainLayout->setObjectName(QStringLiteral("mainLayout"));
-    mainLayout->setContentsMargins(margins.pageHorizontal, margins.pageVertical, margins.pageHorizontal,
-                                   margins.pageVertical);
-    mainLayout->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    auto *updateButton = new QPushButton(QStringLiteral("Update"), pageArea);
-    updateButton->setObjectName(QStringLiteral("updateButton"));
-    updateButton->setFixedSize(120, 30);
-    SheetLook::apply(updateButton, QLatin1String(actionButtonStyle));
-    mainLayout->addWidget(updateButton);
-
-    // Group titles only fit when no row of the page holds two groups side by side.
-    bool titlesShown = true;
-    for (const GroupLayout &layout : layouts)
-        for (const QVector<QString> &row : layout.rows)
-            if (row.size() > 1)
-                titlesShown = false;
-
-    for (const SectionGroups &section : sections) {
-        auto *sectionFrame = new QFrame(pageArea);
-        sectionFrame->setObjectName(QStringLiteral("mainFrame"));
-        styleFrame(sectionFrame);
-        auto *sectionLabel = new QLabel(section.section, pageArea);
-        sectionLabel->setObjectName(QStringLiteral("mainLabel"));
-        auto *sectionGrid = new QGridLayout(sectionFrame);
-        sectionGrid->setContentsMargins(margins.sectionHorizontal, margins.sectionVertical, margins.sectionHorizontal,
-                                        margins.sectionVertical);
-        sectionGrid->setAlignment(Qt::AlignLeft);
-
-        int row = 0;
-        int col = 0;
-        int widest = 0;
-        for (const GroupLayout &layout : layouts) {
-            if (layout.section != section.section)
-                continue;
-            for (const QVector<QString> &layoutRow : layout.rows) {
-                int rowWidth = 0;
-                for (const QString &layoutString : layoutRow) {
-                    const LayoutCell cell = LayoutCell::parse(layoutString);
-                    int columns = cell.columns;
-                    widest = qMax(widest, columns);
-                    rowWidth += columns;
-
-                    auto *groupFrame = new QFrame(sectionFrame);
-                    styleFrame(groupFrame);
-
-                    QVector<PageItem> items;
-                    for (const ItemGroup &group : section.groups)
-                        if (group.name == cell.title)
-                            items = group.items; // the last group of that name wins
-
-                    auto *groupGrid = new QGridLayout(groupFrame);
-                    groupGrid->setContentsMargins(0, 0, 0, 0);
-                    groupGrid->setAlignment(Qt::AlignLeft);
-                    int itemRow = 0;
-                    int itemCol = 0;
-                    for (const PageItem &item : items) {
-                        auto *container = new QWidget(groupFrame);
-                        const QSize size = buildItem(container, item);
-                        writeItemDebugLine(item, size);
-                        groupGrid->addWidget(container, itemRow, itemCol);
-                        nextCell(cell.columns, itemRow, itemCol);
-                        infoMap.insert(item.registerId, ItemInfo{item.definition.itemKind, QVariant(), QVariant()});
-                    }
-
-                    // The last group of a row reaches to the widest column so far.
-                    const bool last = layoutString == layoutRow.last();
-                    if (last && col + columns < widest)
-                        columns = widest - col;
-
-                    // A malformed span of 0 still takes one cell rather than none.
-                    const int rowSpan = qMax(1, cell.rows);
-                    const int columnSpan = qMax(1, columns);
-                    if (titlesShown) {
-                        auto *titleLabel = new QLabel(cell.title, sectionFrame);
-                        SheetLook::apply(titleLabel, QLatin1String(captionStyle));
-                        sectionGrid->addWidget(titleLabel, row, col);
-                        ++row;
-                    }
-                    sectionGrid->addWidget(groupFrame, row, col, rowSpan, columnSpan);
-                    col += columns;
-                    if (last) {
-                        col = 0;
-                        row += cell.rows;
-                    }
-                }
-                widest = qMax(widest, rowWidth);
-            }
-        }
-        // Where the fonts make the groups wider than the drawn columns, the section
-        // frame holds them rather than squeezing them.
-        fixFrameSize(sectionFrame, QSize(180 * widest, 80 * row));
-        mainLayout->addWidget(sectionLabel);
-        mainLayout->addWidget(sectionFrame);
-    }
+    QVBoxLayout *mainLayout = startPage(pageArea, pageMargins(margins), Qt::AlignLeft | Qt::AlignTop);
+    addUpdateButton(pageArea, mainLayout);
+    const bool titlesShown = groupTitlesFit(layouts);
+    for (const SectionGroups &section : sections)
+        buildSection(pageArea, mainLayout, section, layouts, margins, titlesShown, infoMap);
     return infoMap;
+}
+
+void SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, const SectionGroups &section,
+                                   const QVector<GroupLayout> &layouts, const LayoutMargins &margins, bool titlesShown,
+                                   ItemInfoMap &infoMap)
+{
+    auto *sectionFrame = new QFrame(pageArea);
+    sectionFrame->setObjectName(QStringLiteral("mainFrame"));
+    styleFrame(sectionFrame);
+    auto *sectionLabel = new QLabel(section.section, pageArea);
+    sectionLabel->setObjectName(QStringLiteral("mainLabel"));
+    auto *sectionGrid = new QGridLayout(sectionFrame);
+    sectionGrid->setContentsMargins(sectionMargins(margins));
+    sectionGrid->setAlignment(Qt::AlignLeft);
+
+    const SectionExtent extent = placeGroups(layouts, section.section, [&](const GroupSlot &slot) {
+        auto *groupFrame = new QFrame(sectionFrame);
+        styleFrame(groupFrame);
+        auto *groupGrid = new QGridLayout(groupFrame);
+        groupGrid->setContentsMargins(0, 0, 0, 0);
+        groupGrid->setAlignment(Qt::AlignLeft);
+        fillGroupGrid(groupFrame, groupGrid, groupItems(section, slot.cell.title), slot.cell.columns, infoMap);
+
+        int titleRows = 0;
+        if (titlesShown) {
+            auto *titleLabel = new QLabel(slot.cell.title, sectionFrame);
+            SheetLook::apply(titleLabel, QLatin1String(captionStyle));
+            sectionGrid->addWidget(titleLabel, slot.row, slot.column);
+            titleRows = 1;
+        }
+        sectionGrid->addWidget(groupFrame, slot.row + titleRows, slot.column, slot.rowSpan, slot.columnSpan);
+        return titleRows;
+    });
+    // Where the fonts make the groups wider than the drawn columns, the section
+    // frame holds them rather than squeezing them.
+    fixFrameSize(sectionFrame, QSize(180 * extent.widest, 80 * extent.rows));
+    mainLayout->addWidget(sectionLabel);
+    mainLayout->addWidget(sectionFrame);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "templates/CommonTemplate.h"
+#include "templates/SectionPageTemplate.h"
+
+class QVBoxLayout;
 
 // Page kind 0, the generic settings page: an "Update" button, then per section
 // a caption and a boxed frame whose item groups lie on a grid placed by the
 // page's layout strings.
-class SettingTemplate : public CommonTemplate
+class SettingTemplate : public SectionPageTemplate
 {
     Q_OBJECT
 
@@ -19,9 +21,12 @@ public:
     ItemInfoMap buildPage(QWidget *pageArea, const QVector<SectionGroups> &sections,
                           const QVector<GroupLayout> &layouts, const LayoutMargins &margins);
 
-    // Moves an item cursor to the next cell of a grid of the given columns.
-    static void nextCell(int columns, int &itemRow, int &itemCol);
+protected:
+    QSize buildItem(QWidget *container, const PageItem &item) override;
 
 private:
-    QSize buildItem(QWidget *container, const PageItem &item);
+    // One section: its caption and its frame with the groups, added to the page.
+    void buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, const SectionGroups &section,
+                      const QVector<GroupLayout> &layouts, const LayoutMargins &margins, bool titlesShown,
+                      ItemInfoMap &infoMap);
 };

@@ -28,6 +28,100 @@ QString asText(const QVariant &value) { return value.isNull() ? QString() : valu
 // The last n characters of a text (the whole text when it is shorter).
 QString tail(const QString &text, int n) { return text.length() <= n ? text : text.right(n); }
 
+// Register values 2 and 3 swap places in the wiring tables.
+int wiringIndexOf(int voltageWiring)
+{
+    switch (voltageWiring) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    case 4:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+MeterMode meterModeOf(const QMap<int, QVariant> &w, const VantrelRegisterIds &k)
+{
+    MeterMode m;
+    const int ct2Spec = asInt(watchedValue(w, k.ct2Spec));
+    m.ctType = ct2Spec == 200 ? 1 : ct2Spec == 333 ? 2 : 0;
+
+    if (asInt(watchedValue(w, k.inCalibFlag)) == 0) {
+        m.independentUnsupported = 1;
+    } else {
+        bool ok = false;
+        const int boot = tail(asText(watchedValue(w, k.bootVersion)), 3).toInt(&ok, 10);
+        m.independentUnsupported = (ok ? boot : 0) <= 606 ? 1 : 0;
+    }
+
+    // A value not read (null) reads 0, which is off.
+    m.independentOff = asInt(watchedValue(w, k.independentEnable)) == 0 ? 1 : 0;
+    m.wiringIndex = wiringIndexOf(asInt(watchedValue(w, k.voltageWiring)));
+    m.realTimeReading = asInt(watchedValue(w, k.realtimeReading)) == 1 ? 1 : 0;
+
+    const int energy = asInt(watchedValue(w, k.energyReading));
+    m.energyReading = (energy >= 0 && energy <= 2) ? energy : 0;
+    if (m.independentOff == 0)
+        m.energyReading = 2;
+    return m;
+}
+
+// Ratios in single precision; a zero divisor gives the IEEE result, which the
+// fillers guard where it would reach a write. With a CT2 specification of 200 or
+// 333 the CT1 value is the primary current itself; a specification other than
+// these and 5 leaves the ratios 0.
+PrimaryRatios primaryRatiosOf(const QMap<int, QVariant> &w, const VantrelRegisterIds &k)
+{
+    PrimaryRatios r;
+    const int ct2Spec = asInt(watchedValue(w, k.ct2Spec));
+    const float volt = asFloat(watchedValue(w, k.pt1)) / asFloat(watchedValue(w, k.pt2));
+    if (ct2Spec == 5) {
+        r.volt = volt;
+        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1)))
+            / static_cast<float>(asInt(watchedValue(w, k.ct2)));
+        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41)))
+            / static_cast<float>(asInt(watchedValue(w, k.ct42)));
+        r.power = r.current * r.volt;
+    } else if (ct2Spec == 200 || ct2Spec == 333) {
+        r.volt = volt;
+        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1)));
+        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41)));
+        r.power = r.current * r.volt;
+    }
+    return r;
+}
+
+// A slot whose model register reads "N/A" holds no module.
+QVector<ModuleSlot> moduleSlotsOf(const QMap<int, QVariant> &w, const VantrelRegisterIds &k)
+{
+    const int slotIds[CommonRestrictor::moduleSlotCount] = {k.io11Model, k.io21Model, k.io31Model,
+                                                            k.io12Model, k.io22Model, k.io32Model};
+    QVector<ModuleSlot> moduleList(CommonRestrictor::moduleSlotCount);
+    for (int i = 0; i < CommonRestrictor::moduleSlotCount; ++i) {
+        moduleList[i].code = asText(watchedValue(w, slotIds[i]));
+        moduleList[i].present = moduleList[i].code != QLatin1String("N/A");
+    }
+    return moduleList;
+}
+
+// The three data logs share 100 sectors; each log's sector count is the last
+// two hexadecimal digits of its sector register.
+int remainingSectorsOf(const QMap<int, QVariant> &w, const VantrelRegisterIds &k)
+{
+    int space = 100;
+    for (int id : {k.log1Sec, k.log2Sec, k.log3Sec}) {
+        bool ok = false;
+        const int sectors = tail(asText(watchedValue(w, id)), 2).toInt(&ok, 16);
+        space -= ok ? sectors : 0;
+    }
+    return space;
+}
+
 } // namespace
 
 VantrelRestrictor::VantrelRestrictor(const VantrelRegisterIds &ids) : m_ids(ids) {}
@@ -114,85 +208,10 @@ void VantrelRestrictor::initRestrictionTables()
 
 void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
 {
-    const QMap<int, QVariant> &w = values.watched;
-    const VantrelRegisterIds &k = m_ids;
-    MeterMode m;
-
-    const int ct2Spec = asInt(watchedValue(w, k.ct2Spec));
-    m.ctType = ct2Spec == 200 ? 1 : ct2Spec == 333 ? 2 : 0;
-
-    if (asInt(watchedValue(w, k.inCalibFlag)) == 0) {
-        m.independentUnsupported = 1;
-    } else {
-        bool ok = false;
-        const int boot = tail(asText(watchedValue(w, k.bootVersion)), 3).toInt(&ok, 10);
-        m.independentUnsupported = (ok ? boot : 0) <= 606 ? 1 : 0;
-    }
-
-    // A value not read (null) reads 0, which is off.
-    m.independentOff = asInt(watchedValue(w, k.independentEnable)) == 0 ? 1 : 0;
-
-    // Register values 2 and 3 swap places in the wiring tables.
-    switch (asInt(watchedValue(w, k.voltageWiring))) {
-    case 1:
-        m.wiringIndex = 1;
-        break;
-    case 2:
-        m.wiringIndex = 3;
-        break;
-    case 3:
-        m.wiringIndex = 2;
-        break;
-    case 4:
-        m.wiringIndex = 4;
-        break;
-    default:
-        m.wiringIndex = 0;
-        break;
-    }
-
-    m.realTimeReading = asInt(watchedValue(w, k.realtimeReading)) == 1 ? 1 : 0;
-
-    const int energy = asInt(watchedValue(w, k.energyReading));
-    m.energyReading = (energy >= 0 && energy <= 2) ? energy : 0;
-    if (m.independentOff == 0)
-        m.energyReading = 2;
-    mode = m;
-
-    // Ratios in single precision; a zero divisor gives the IEEE result, which
-    // the fillers guard where it would reach a write.
-    PrimaryRatios r;
-    const float volt = asFloat(watchedValue(w, k.pt1)) / asFloat(watchedValue(w, k.pt2));
-    if (ct2Spec == 5) {
-        r.volt = volt;
-        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1)))
-            / static_cast<float>(asInt(watchedValue(w, k.ct2)));
-        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41)))
-            / static_cast<float>(asInt(watchedValue(w, k.ct42)));
-        r.power = r.current * r.volt;
-    } else if (ct2Spec == 200 || ct2Spec == 333) {
-        r.volt = volt;
-        r.current = static_cast<float>(asInt(watchedValue(w, k.ct1)));
-        r.currentN = static_cast<float>(asInt(watchedValue(w, k.ct41)));
-        r.power = r.current * r.volt;
-    }
-    ratios = r;
-
-    const int slotIds[moduleSlotCount] = {k.io11Model, k.io21Model, k.io31Model, k.io12Model, k.io22Model, k.io32Model};
-    QVector<ModuleSlot> moduleList(moduleSlotCount);
-    for (int i = 0; i < moduleSlotCount; ++i) {
-        moduleList[i].code = asText(watchedValue(w, slotIds[i]));
-        moduleList[i].present = moduleList[i].code != QLatin1String("N/A");
-    }
-    modules = moduleList;
-
-    int space = 100;
-    for (int id : {k.log1Sec, k.log2Sec, k.log3Sec}) {
-        bool ok = false;
-        const int sectors = tail(asText(watchedValue(w, id)), 2).toInt(&ok, 16);
-        space -= ok ? sectors : 0;
-    }
-    remainingSpace = space;
+    mode = meterModeOf(values.watched, m_ids);
+    ratios = primaryRatiosOf(values.watched, m_ids);
+    modules = moduleSlotsOf(values.watched, m_ids);
+    remainingSpace = remainingSectorsOf(values.watched, m_ids);
 }
 
 int VantrelRestrictor::appendDependentWrites(QVector<ModbusValuePair> &writes)

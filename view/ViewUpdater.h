@@ -3,8 +3,10 @@
 #include "meter/ModbusValuePair.h"
 #include "meter/RegisterDefinition.h"
 #include "templates/ItemInfo.h"
+#include "templates/TableCellInfo.h"
 #include "view/MeterMode.h"
 #include "view/ModuleSlot.h"
+#include "view/PrimaryRatios.h"
 #include "view/RestrictionValues.h"
 
 #include <QDateTime>
@@ -24,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
+class QTableView;
 class QWidget;
 
 // The meter window's presenter of the page on display. It keeps the page's
@@ -147,6 +150,15 @@ private:
     void createRestrictor();
     DependentScaling dependentScaling(const QObject *edit) const;
     void fillLineEdit(QLineEdit *edit, QWidget *container, const QVariant &value);
+    // One item of a setting page; items the independent wiring locks are disabled while locked.
+    void showSettingValue(QWidget *container, int kind, const QVariant &value, bool locked);
+
+    // Steps of a reading table page: a status label beside the tables, the cells of one register.
+    void showTableStatusLabel(QWidget *page, int id, int kind, const QVariant &value, const TableCellMap &cells);
+    void fillTableCell(QTableView *view, const TableCellInfo &cell, int id, int kind, const QVariant &value,
+                       const PrimaryRatios &ratios, const MeterMode &mode);
+    QString scaledCellText(const QTableView *view, int id, const QVariant &value, const PrimaryRatios &ratios,
+                           const MeterMode &mode) const;
 
     // The item whose container sent a signal (through its editor or button group).
     int senderRegisterId(const QObject *editor) const;
@@ -168,6 +180,10 @@ private:
     void refreshMaxRecord(QWidget *root, int usedSpace, int sectors);
     QWidget *pageOf(const QObject *object) const;
     void wireRules(int kind, QWidget *container, QObject *editor);
+    void wireBitCheckBoxRules(QCheckBox *box);
+    void wireComboBoxRules(QWidget *container, QComboBox *combo);
+    void refillFittedOptions(QWidget *container, QComboBox *combo);
+    void wireSpinBoxRules(QSpinBox *spin);
 
     QString pageName;
     ItemInfoMap infoMap;

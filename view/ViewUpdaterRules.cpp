@@ -61,20 +61,9 @@ QStringList arrayTexts(const QJsonArray &array)
 void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
 {
     switch (kind) {
-    case ItemKind::BitCheckBox: {
-        auto *box = qobject_cast<QCheckBox *>(editor);
-        if (has(box, "andEnableRestriction")) {
-            connect(box, &QCheckBox::stateChanged, this,
-                    [this, box](int state) { checkEnableRestriction(state, box); });
-            checkEnableRestriction(box->checkState(), box);
-        }
-        if (has(box, "andDisableRestriction")) {
-            connect(box, &QCheckBox::stateChanged, this,
-                    [this, box](int state) { checkDisableRestriction(state, box); });
-            checkDisableRestriction(box->checkState(), box);
-        }
+    case ItemKind::BitCheckBox:
+        wireBitCheckBoxRules(qobject_cast<QCheckBox *>(editor));
         break;
-    }
     case ItemKind::Radio: {
         auto *group = qobject_cast<QButtonGroup *>(editor);
         if (has(group, "enableSpecialRestriction")) {
@@ -84,39 +73,9 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
         }
         break;
     }
-    case ItemKind::ComboBox: {
-        auto *combo = qobject_cast<QComboBox *>(editor);
-        if (has(combo, "valueSpecialRestriction")) {
-            connect(combo, &QComboBox::currentTextChanged, this,
-                    [this, combo](const QString &text) { valueSpecialRestriction(text, combo); });
-            valueSpecialRestriction(combo->currentText(), combo);
-        } else if (has(combo, "enableSpecialRestriction")) {
-            connect(combo, &QComboBox::currentTextChanged, this,
-                    [this, combo](const QString &text) { enableSpecialRestriction(text, combo); });
-            enableSpecialRestriction(combo->currentText(), combo);
-        } else if (has(combo, "andDisableRestriction")) {
-            connect(combo, &QComboBox::currentTextChanged, this,
-                    [this, combo](const QString &) { checkDisableRestriction(combo); });
-            checkDisableRestriction(combo);
-        } else if (has(combo, "temporaryDisable")) {
-            combo->setDisabled(true);
-        } else {
-            // Options that follow the meter's wiring, CT type or fitted modules.
-            const auto *caption = container->findChild<QLabel *>(QStringLiteral("name"));
-            const QString captionText = caption ? caption->text() : QString();
-            if (captionText.contains(QLatin1String("Input Channel"))) {
-                refillCombo(combo, restrictor->voltageChannelOptions());
-            } else if (captionText == QLatin1String("CT2") || captionText == QLatin1String("CT42")) {
-                refillCombo(combo, restrictor->currentOptions());
-            } else if (captionText.contains(QLatin1String("AO Type"))
-                       || captionText.contains(QLatin1String("AI Type"))) {
-                const QString slotName = text(combo, "ioType");
-                if (isModuleFitted(slotName, restrictor->moduleSlots()))
-                    refillCombo(combo, restrictor->moduleRangeOptions(slotName));
-            }
-        }
+    case ItemKind::ComboBox:
+        wireComboBoxRules(container, qobject_cast<QComboBox *>(editor));
         break;
-    }
     case ItemKind::LineEdit: {
         auto *edit = qobject_cast<QLineEdit *>(editor);
         if (has(edit, "rangeSpecialRestriction")) {
@@ -126,22 +85,76 @@ void ViewUpdater::wireRules(int kind, QWidget *container, QObject *editor)
         }
         break;
     }
-    case ItemKind::SpinBox: {
-        auto *spin = qobject_cast<QSpinBox *>(editor);
-        if (has(spin, "valueSpecialRestriction")) {
-            connect(spin, &QSpinBox::textChanged, this,
-                    [this, spin](const QString &text) { valueSpecialRestriction(text, spin); });
-            valueSpecialRestriction(spin->text(), spin);
-        }
-        if (has(spin, "enableSpecialRestriction")) {
-            connect(spin, &QSpinBox::textChanged, this,
-                    [this, spin](const QString &text) { enableSpecialRestriction(text, spin); });
-            enableSpecialRestriction(spin->text(), spin);
-        }
+    case ItemKind::SpinBox:
+        wireSpinBoxRules(qobject_cast<QSpinBox *>(editor));
         break;
-    }
     default:
         break;
+    }
+}
+
+// Each rule also runs once right away, so the page starts in the state its read values imply.
+void ViewUpdater::wireBitCheckBoxRules(QCheckBox *box)
+{
+    if (has(box, "andEnableRestriction")) {
+        connect(box, &QCheckBox::stateChanged, this, [this, box](int state) { checkEnableRestriction(state, box); });
+        checkEnableRestriction(box->checkState(), box);
+    }
+    if (has(box, "andDisableRestriction")) {
+        connect(box, &QCheckBox::stateChanged, this, [this, box](int state) { checkDisableRestriction(state, box); });
+        checkDisableRestriction(box->checkState(), box);
+    }
+}
+
+// A combo box follows one rule at most, the first it carries in this order.
+void ViewUpdater::wireComboBoxRules(QWidget *container, QComboBox *combo)
+{
+    if (has(combo, "valueSpecialRestriction")) {
+        connect(combo, &QComboBox::currentTextChanged, this,
+                [this, combo](const QString &text) { valueSpecialRestriction(text, combo); });
+        valueSpecialRestriction(combo->currentText(), combo);
+    } else if (has(combo, "enableSpecialRestriction")) {
+        connect(combo, &QComboBox::currentTextChanged, this,
+                [this, combo](const QString &text) { enableSpecialRestriction(text, combo); });
+        enableSpecialRestriction(combo->currentText(), combo);
+    } else if (has(combo, "andDisableRestriction")) {
+        connect(combo, &QComboBox::currentTextChanged, this,
+                [this, combo](const QString &) { checkDisableRestriction(combo); });
+        checkDisableRestriction(combo);
+    } else if (has(combo, "temporaryDisable")) {
+        combo->setDisabled(true);
+    } else {
+        refillFittedOptions(container, combo);
+    }
+}
+
+// Options that follow the meter's wiring, CT type or fitted modules, chosen by the item's caption.
+void ViewUpdater::refillFittedOptions(QWidget *container, QComboBox *combo)
+{
+    const auto *caption = container->findChild<QLabel *>(QStringLiteral("name"));
+    const QString captionText = caption ? caption->text() : QString();
+    if (captionText.contains(QLatin1String("Input Channel"))) {
+        refillCombo(combo, restrictor->voltageChannelOptions());
+    } else if (captionText == QLatin1String("CT2") || captionText == QLatin1String("CT42")) {
+        refillCombo(combo, restrictor->currentOptions());
+    } else if (captionText.contains(QLatin1String("AO Type")) || captionText.contains(QLatin1String("AI Type"))) {
+        const QString slotName = text(combo, "ioType");
+        if (isModuleFitted(slotName, restrictor->moduleSlots()))
+            refillCombo(combo, restrictor->moduleRangeOptions(slotName));
+    }
+}
+
+void ViewUpdater::wireSpinBoxRules(QSpinBox *spin)
+{
+    if (has(spin, "valueSpecialRestriction")) {
+        connect(spin, &QSpinBox::textChanged, this,
+                [this, spin](const QString &text) { valueSpecialRestriction(text, spin); });
+        valueSpecialRestriction(spin->text(), spin);
+    }
+    if (has(spin, "enableSpecialRestriction")) {
+        connect(spin, &QSpinBox::textChanged, this,
+                [this, spin](const QString &text) { enableSpecialRestriction(text, spin); });
+        enableSpecialRestriction(spin->text(), spin);
     }
 }
 

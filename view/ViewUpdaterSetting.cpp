@@ -4,6 +4,7 @@
 
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
+#include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "widgets/RealDoubleValidator.h"
 
@@ -23,22 +24,6 @@
 using namespace ItemProperties;
 
 namespace {
-
-QString dateTimeFormat(int kind)
-{
-    switch (kind) {
-    case ItemKind::DateTimeMonthDayHourMinute:
-        return QStringLiteral("MM-dd HH:mm");
-    case ItemKind::DateMonthDay:
-        return QStringLiteral("MM-dd");
-    case ItemKind::TimeHourMinute:
-        return QStringLiteral("HH:mm");
-    case ItemKind::DateTimeDayTime:
-        return QStringLiteral("dd HH:mm:ss");
-    default:
-        return QString();
-    }
-}
 
 // The text of a value label by the first value table it carries.
 QString labelText(const QLabel *label, const QVariant &value)
@@ -201,94 +186,56 @@ void ViewUpdater::fillLineEdit(QLineEdit *edit, QWidget *container, const QVaria
     }
 }
 
-void ViewUpdater::updateSettingPage(const QVector<ModbusValuePair> &values, QWidget *page)
+namespace {
+
+// Items the independent wiring locks ("isIICLocked") cannot be changed while it is on.
+void lockWhileIndependent(QWidget *container)
 {
-    const QVector<ModuleSlot> moduleList = restrictor->moduleSlots();
-    const MeterMode mode = restrictor->meterMode();
-    const bool locked = mode.independentOff == 0;
+    if (auto *caption = container->findChild<QLabel *>(QStringLiteral("name")))
+        caption->setEnabled(false);
+}
 
-    for (const ModbusValuePair &pair : values) {
-        const int id = pair.first;
-        const QVariant &v = pair.second;
-        const int kind = infoMap.value(id).kind;
-        QWidget *container = itemContainer(page, id);
-        if (container) {
-            switch (kind) {
-            case ItemKind::Label:
-                if (auto *label = container->findChild<QLabel *>(QStringLiteral("value")))
-                    label->setText(labelText(label, v));
-                break;
-            case ItemKind::CheckBox:
-                if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
-                    box->setChecked(toInt(v) != 0);
-                break;
-            case ItemKind::BitCheckBox:
-                if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
-                    box->setChecked(bitValue(toText(v), integer(box, "bitPosition")) != 0);
-                break;
-            case ItemKind::Radio:
-                if (auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"))) {
-                    if (QAbstractButton *button = group->button(toInt(v)))
-                        button->setChecked(true);
-                    if (locked && has(group, "isIICLocked")) {
-                        for (QAbstractButton *button : group->buttons())
-                            button->setEnabled(false);
-                        if (auto *caption = container->findChild<QLabel *>(QStringLiteral("name")))
-                            caption->setEnabled(false);
-                    }
-                }
-                break;
-            case ItemKind::BitRadio:
-                if (auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"))) {
-                    if (QAbstractButton *button = group->button(bitValue(toText(v), integer(group, "bitPosition"))))
-                        button->setChecked(true);
-                }
-                break;
-            case ItemKind::ComboBox:
-            case ItemKind::BitComboBox:
-                if (auto *combo = container->findChild<QComboBox *>(QStringLiteral("value"))) {
-                    showCombo(combo, v);
-                    if (locked && has(combo, "isIICLocked")) {
-                        combo->setEnabled(false);
-                        if (auto *caption = container->findChild<QLabel *>(QStringLiteral("name")))
-                            caption->setEnabled(false);
-                    }
-                }
-                break;
-            case ItemKind::LineEdit:
-                if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value")))
-                    fillLineEdit(edit, container, v);
-                break;
-            case ItemKind::IpEdit:
-                if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value")))
-                    edit->setText(toText(v));
-                break;
-            case ItemKind::SpinBox:
-                if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value")))
-                    spin->setValue(toInt(v));
-                break;
-            case ItemKind::DateTimeMonthDayHourMinute:
-            case ItemKind::DateMonthDay:
-            case ItemKind::TimeHourMinute:
-            case ItemKind::DateTimeDayTime:
-                if (auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("value"))) {
-                    const QDateTime time = QDateTime::fromString(toText(v), dateTimeFormat(kind));
-                    if (time.isValid())
-                        edit->setDateTime(time);
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        ItemInfo &info = infoMap[id];
-        info.readValue = v;
-        info.editedValue = v;
+void showRadio(QWidget *container, const QVariant &value, bool locked)
+{
+    auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"));
+    if (!group)
+        return;
+    if (QAbstractButton *button = group->button(toInt(value)))
+        button->setChecked(true);
+    if (locked && has(group, "isIICLocked")) {
+        for (QAbstractButton *button : group->buttons())
+            button->setEnabled(false);
+        lockWhileIndependent(container);
     }
+}
 
-    // Module sections: the title says whether the slot holds a module. The
-    // title as built is kept, so a later fill replaces the mark rather than
-    // adding another (and still reads the slot name from the title's end).
+void showComboItem(QWidget *container, const QVariant &value, bool locked)
+{
+    auto *combo = container->findChild<QComboBox *>(QStringLiteral("value"));
+    if (!combo)
+        return;
+    showCombo(combo, value);
+    if (locked && has(combo, "isIICLocked")) {
+        combo->setEnabled(false);
+        lockWhileIndependent(container);
+    }
+}
+
+// A text that does not parse in the kind's format leaves the editor as it was.
+void showDateTime(QWidget *container, int kind, const QVariant &value)
+{
+    if (auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("value"))) {
+        const QDateTime time = DateTimeTexts::parse(kind, toText(value));
+        if (time.isValid())
+            edit->setDateTime(time);
+    }
+}
+
+// Module sections: the title says whether the slot holds a module. The title as
+// built is kept, so a later fill replaces the mark rather than adding another
+// (and still reads the slot name from the title's end).
+void markModuleSections(QWidget *page, const QVector<ModuleSlot> &moduleList)
+{
     if (!page)
         return;
     for (QLabel *label : page->findChildren<QLabel *>(QStringLiteral("mainLabel"), Qt::FindChildrenRecursively)) {
@@ -300,9 +247,80 @@ void ViewUpdater::updateSettingPage(const QVector<ModbusValuePair> &values, QWid
             label->setProperty("moduleTitle", original);
         }
         const QString title = original.toString();
-        const bool fitted = isModuleFitted(title.right(4), moduleList);
+        const bool fitted = ViewUpdater::isModuleFitted(title.right(4), moduleList);
         label->setText(title + QStringLiteral(" ")
                        + (fitted ? QStringLiteral("<font color=\"#3CB371\">(Available)</font>")
                                  : QStringLiteral("<font color=\"#DC143C\">(Unavailable)</font>")));
     }
+}
+
+} // namespace
+
+void ViewUpdater::showSettingValue(QWidget *container, int kind, const QVariant &v, bool locked)
+{
+    switch (kind) {
+    case ItemKind::Label:
+        if (auto *label = container->findChild<QLabel *>(QStringLiteral("value")))
+            label->setText(labelText(label, v));
+        break;
+    case ItemKind::CheckBox:
+        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
+            box->setChecked(toInt(v) != 0);
+        break;
+    case ItemKind::BitCheckBox:
+        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
+            box->setChecked(bitValue(toText(v), integer(box, "bitPosition")) != 0);
+        break;
+    case ItemKind::Radio:
+        showRadio(container, v, locked);
+        break;
+    case ItemKind::BitRadio:
+        if (auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"))) {
+            if (QAbstractButton *button = group->button(bitValue(toText(v), integer(group, "bitPosition"))))
+                button->setChecked(true);
+        }
+        break;
+    case ItemKind::ComboBox:
+    case ItemKind::BitComboBox:
+        showComboItem(container, v, locked);
+        break;
+    case ItemKind::LineEdit:
+        if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value")))
+            fillLineEdit(edit, container, v);
+        break;
+    case ItemKind::IpEdit:
+        if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value")))
+            edit->setText(toText(v));
+        break;
+    case ItemKind::SpinBox:
+        if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value")))
+            spin->setValue(toInt(v));
+        break;
+    case ItemKind::DateTimeMonthDayHourMinute:
+    case ItemKind::DateMonthDay:
+    case ItemKind::TimeHourMinute:
+    case ItemKind::DateTimeDayTime:
+        showDateTime(container, kind, v);
+        break;
+    default:
+        break;
+    }
+}
+
+void ViewUpdater::updateSettingPage(const QVector<ModbusValuePair> &values, QWidget *page)
+{
+    const QVector<ModuleSlot> moduleList = restrictor->moduleSlots();
+    const MeterMode mode = restrictor->meterMode();
+    const bool locked = mode.independentOff == 0;
+
+    for (const ModbusValuePair &pair : values) {
+        const int id = pair.first;
+        const QVariant &v = pair.second;
+        if (QWidget *container = itemContainer(page, id))
+            showSettingValue(container, infoMap.value(id).kind, v, locked);
+        ItemInfo &info = infoMap[id];
+        info.readValue = v;
+        info.editedValue = v;
+    }
+    markModuleSections(page, moduleList);
 }

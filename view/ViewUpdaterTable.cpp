@@ -59,7 +59,225 @@ void setCell(QStandardItem *cell, const QString &text, const QColor *colour)
 // The view's JSON table properties are plain objects or texts.
 QJsonObject viewTable(const QTableView *view, const char *key) { return ItemProperties::object(view, key); }
 
+// A bit map's value label names the channels 1 to 4 whose bits are "1".
+QString channelNames(const QVariant &value)
+{
+    const QString bits = toText(value);
+    QStringList names;
+    for (int channel = 0; channel < 4; ++channel) {
+        if (bitChar(bits, channel) == QLatin1Char('1'))
+            names.append(QStringLiteral("Channel %1").arg(channel + 1));
+    }
+    return names.isEmpty() ? QStringLiteral("None") : names.join(QLatin1Char('+'));
+}
+
+// The bit map's name replaces the caption the page was built with, and keeps to
+// one line as that caption did: the label grows by the least that shows the longer name.
+void showBitmapName(QLabel *caption, const QLabel *value)
+{
+    if (!caption)
+        return;
+    caption->setText(text(value, "bitmapName"));
+    caption->setMinimumWidth(qMax(caption->minimumWidth(), widthShowing(caption, caption->text())));
+}
+
+QString statusLabelText(const QLabel *value, const QVariant &v, const TableCellInfo &cell)
+{
+    if (has(value, "intToStringTable"))
+        return entryText(object(value, "intToStringTable"), QString::number(toInt(v), 10));
+    if (isFloating(v))
+        return fixed(toFloat(v), 3) + QStringLiteral(" ") + cell.unit;
+    return QString::number(toInt(v), 10);
+}
+
+// The logs' state labels: which bit tells whether the log is on depends on the log.
+bool logIsOn(const QString &pageName, const QVariant &v)
+{
+    if (pageName == QLatin1String("Alarm Log"))
+        return bitValue(toText(v), 0) != 0;
+    if (pageName == QLatin1String("SOE Log"))
+        return bitValue(toText(v), 1) != 0;
+    return true;
+}
+
+void showOnOff(QLabel *value, bool on)
+{
+    value->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    SheetLook::apply(value,
+                     on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
+                        : QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}"));
+}
+
+// A number cell: primary scaling for TableCell (PlainCell has none); an energy
+// value times 100, with one decimal, while the energy reading mode is 0.
+QString numberCellText(const QVariant &v, int kind, const TableCellInfo &cell, const PrimaryRatios &ratios,
+                       const MeterMode &mode)
+{
+    if (!isFloating(v))
+        return toText(v);
+    float x = toFloat(v);
+    int decimals = 3;
+    if (kind == ItemKind::TableCell)
+        x = x * ratios.byName(cell.primaryType, 1.0f);
+    if (cell.isEnergy && mode.energyReading == 0) {
+        x = x * 100.0f;
+        decimals = 1;
+    }
+    return fixed(x, decimals) + QStringLiteral(" ") + unitText(cell.unit, true);
+}
+
+// Six input states, one bit each; a shorter bit text reads its missing bits as "0".
+void fillSixStateCells(QStandardItemModel *tableModel, const TableCellInfo &cell, const QVariant &v)
+{
+    const QString bits = toText(v);
+    for (int j = 0; j < 6; ++j) {
+        const bool off = bitChar(bits, j) == QLatin1Char('0');
+        setCell(cellAt(tableModel, cell.row, cell.column + j), off ? QStringLiteral("OFF") : QStringLiteral("ON"),
+                off ? &offColour : &onColour);
+    }
+}
+
+// An alarm's direction from the last two hexadecimal digits; other codes show nothing.
+QString directionText(int direction)
+{
+    switch (direction) {
+    case 1:
+        return QStringLiteral("In");
+    case 0:
+        return QStringLiteral("Out");
+    case 3:
+        return QStringLiteral("AND In");
+    case 2:
+        return QStringLiteral("AND Out");
+    default:
+        return QString();
+    }
+}
+
+// The direction and, from the first two hexadecimal digits, the limit number;
+// digits that do not read count as 0.
+void fillDirectionAndLimitCells(QStandardItemModel *tableModel, const TableCellInfo &cell, const QVariant &v)
+{
+    const QString t = toText(v);
+    bool ok = false;
+    int direction = t.right(2).toInt(&ok, 16);
+    if (!ok)
+        direction = 0;
+    int limit = t.left(2).toInt(&ok, 16);
+    if (!ok)
+        limit = 0;
+    setCell(cellAt(tableModel, cell.row, cell.column), directionText(direction), nullptr);
+    setCell(cellAt(tableModel, cell.row, cell.column + 1), QString::number(limit, 10), nullptr);
+}
+
+// A maximum-demand value "number*unit text": the number scaled, the "*" replaced by the unit.
+QString unitCellText(const QVariant &v, const TableCellInfo &cell, const PrimaryRatios &ratios)
+{
+    const QString t = toText(v);
+    const int star = t.indexOf(QLatin1Char('*'));
+    if (star < 1)
+        return t;
+    float x = t.left(star - 1).toFloat();
+    x = x * ratios.byName(cell.primaryType, 1.0f);
+    QString shown = fixed(x, 3) + t.mid(star - 1);
+    qCDebug(lcViewValues) << x << shown;
+    shown.replace(QLatin1Char('*'), unitText(cell.unit, true));
+    return shown;
+}
+
 } // namespace
+
+void ViewUpdater::showTableStatusLabel(QWidget *page, int id, int kind, const QVariant &v, const TableCellMap &cells)
+{
+    QWidget *container = itemContainer(page, id);
+    auto *caption = container ? container->findChild<QLabel *>(QStringLiteral("name")) : nullptr;
+    auto *value = container ? container->findChild<QLabel *>(QStringLiteral("value")) : nullptr;
+    if (!value)
+        return;
+    if (kind == ItemKind::ReadingLabel) {
+        showOnOff(value, logIsOn(pageName, v));
+    } else if (has(value, "bitmapName")) {
+        showBitmapName(caption, value);
+        value->setText(channelNames(v));
+    } else {
+        value->setText(statusLabelText(value, v, cells.value(id)));
+    }
+}
+
+// The unit, divisor and primary ratio of a dependent-scaled cell follow the
+// value of the item its "dependent" key names, taken with this cell's number:
+// the number between the first and the last "_" of the cell's own key name
+// replaces that part of the dependent key.
+QString ViewUpdater::scaledCellText(const QTableView *view, int id, const QVariant &v, const PrimaryRatios &ratios,
+                                    const MeterMode &mode) const
+{
+    const QString ownName = AppSetting::instance()->registerName(this->model, id);
+    const int first = ownName.indexOf(QLatin1Char('_'));
+    const int last = ownName.lastIndexOf(QLatin1Char('_'));
+    const int n = first >= 0 && last > first ? decimalInt(ownName.mid(first + 1, last - first - 1)) : 0;
+    const QString dependent = text(view, "dependent");
+    const int dFirst = dependent.indexOf(QLatin1Char('_'));
+    const int dLast = dependent.lastIndexOf(QLatin1Char('_'));
+    QString dependentKey = dependent;
+    if (dFirst >= 0)
+        dependentKey = dependent.left(dFirst + 1) + QString::number(n, 10) + dependent.mid(dLast);
+    const QString key = QString::number(toInt(infoMap.value(registerIdOf(dependentKey)).editedValue), 10);
+    const QString unit = entryText(viewTable(view, "unitTable"), key);
+    QString divisorText = entryText(viewTable(view, "valueTable"), key);
+    int divisor = 1;
+    if (divisorText.contains(QLatin1Char('/'))) {
+        divisorText.remove(QLatin1Char('/'));
+        divisor = decimalInt(divisorText);
+    }
+    const QString ratioName = entryText(viewTable(view, "primaryTable"), key);
+    float factor = ratios.byName(ratioName, 1.0f);
+    if (pageName == QLatin1String("Alarm Log") && (mode.ctType == 1 || mode.ctType == 2)
+        && (ratioName == QLatin1String("currentPrimary") || ratioName == QLatin1String("currentNPrimary")
+            || ratioName == QLatin1String("powerPrimary")))
+        factor = factor / 5.0f;
+    // A divisor of 0 gives no reading: the cell shows 0 rather than infinity.
+    const float x = divisor != 0 ? static_cast<float>(toInt(v)) / static_cast<float>(divisor) : 0.0f;
+    const int decimals = divisorText.isEmpty() ? 6 : divisorText.length() - 1;
+    return fixed(x * factor, decimals) + unit;
+}
+
+void ViewUpdater::fillTableCell(QTableView *view, const TableCellInfo &cell, int id, int kind, const QVariant &v,
+                                const PrimaryRatios &ratios, const MeterMode &mode)
+{
+    auto *tableModel = qobject_cast<QStandardItemModel *>(view->model());
+    switch (kind) {
+    case ItemKind::TableCell:
+    case ItemKind::PlainCell:
+        setCell(cellAt(tableModel, cell.row, cell.column), numberCellText(v, kind, cell, ratios, mode), &numberColour);
+        break;
+    case ItemKind::NoWidget:
+        setCell(cellAt(tableModel, cell.row, cell.column), QStringLiteral("N / A"), &notAvailableColour);
+        break;
+    case ItemKind::SixCells:
+        fillSixStateCells(tableModel, cell, v);
+        break;
+    case ItemKind::TwoCells:
+        fillDirectionAndLimitCells(tableModel, cell, v);
+        break;
+    case ItemKind::TextCell: {
+        setCell(cellAt(tableModel, cell.row, cell.column), entryText(viewTable(view, "intToStringTable"), toText(v)),
+                nullptr);
+        // The row's dependent-scaled cell (an alarm's value) reads this one (its channel) from the item map.
+        ItemInfo &info = infoMap[id];
+        info.readValue = v;
+        info.editedValue = v;
+        break;
+    }
+    case ItemKind::ScaledCell:
+        setCell(cellAt(tableModel, cell.row, cell.column), scaledCellText(view, id, v, ratios, mode), nullptr);
+        break;
+    case ItemKind::UnitCell:
+        setCell(cellAt(tableModel, cell.row, cell.column), unitCellText(v, cell, ratios), &numberColour);
+        break;
+    default:
+        break;
+    }
+}
 
 void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidget *page)
 {
@@ -71,183 +289,16 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
     for (QTableView *view :
          page->findChildren<QTableView *>(QStringLiteral("mainTable"), Qt::FindChildrenRecursively)) {
         const TableCellMap cells = view->property("indexMap").value<TableCellMap>();
-        auto *tableModel = qobject_cast<QStandardItemModel *>(view->model());
-
         for (const ModbusValuePair &pair : values) {
             const int id = pair.first;
-            const QVariant &v = pair.second;
             const int kind = infoMap.value(id).kind;
-
             if (kind == ItemKind::Label || kind == ItemKind::ReadingLabel) {
-                QWidget *container = itemContainer(page, id);
-                auto *caption = container ? container->findChild<QLabel *>(QStringLiteral("name")) : nullptr;
-                auto *value = container ? container->findChild<QLabel *>(QStringLiteral("value")) : nullptr;
-                if (!value)
-                    continue;
-                if (kind == ItemKind::Label) {
-                    if (has(value, "bitmapName")) {
-                        // The bit map's name replaces the caption the page was built
-                        // with, and keeps to one line as that caption did: the label
-                        // grows by the least that shows the longer name.
-                        if (caption) {
-                            caption->setText(text(value, "bitmapName"));
-                            caption->setMinimumWidth(
-                                qMax(caption->minimumWidth(), widthShowing(caption, caption->text())));
-                        }
-                        const QString bits = toText(v);
-                        QStringList names;
-                        for (int channel = 0; channel < 4; ++channel) {
-                            if (bitChar(bits, channel) == QLatin1Char('1'))
-                                names.append(QStringLiteral("Channel %1").arg(channel + 1));
-                        }
-                        value->setText(names.isEmpty() ? QStringLiteral("None") : names.join(QLatin1Char('+')));
-                    } else if (has(value, "intToStringTable")) {
-                        value->setText(entryText(object(value, "intToStringTable"), QString::number(toInt(v), 10)));
-                    } else if (isFloating(v)) {
-                        value->setText(fixed(toFloat(v), 3) + QStringLiteral(" ") + cells.value(id).unit);
-                    } else {
-                        value->setText(QString::number(toInt(v), 10));
-                    }
-                } else {
-                    bool on = true;
-                    if (pageName == QLatin1String("Alarm Log"))
-                        on = bitValue(toText(v), 0) != 0;
-                    else if (pageName == QLatin1String("SOE Log"))
-                        on = bitValue(toText(v), 1) != 0;
-                    value->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
-                    SheetLook::apply(
-                        value,
-                        on ? QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:green}")
-                           : QStringLiteral("QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:red}"));
-                }
+                showTableStatusLabel(page, id, kind, pair.second, cells);
                 continue;
             }
-
             const auto cellIt = cells.constFind(id);
-            if (cellIt == cells.cend())
-                continue;
-            const TableCellInfo &cell = cellIt.value();
-
-            switch (kind) {
-            case ItemKind::TableCell:
-            case ItemKind::PlainCell: {
-                QString shown;
-                if (isFloating(v)) {
-                    float x = toFloat(v);
-                    int decimals = 3;
-                    if (kind == ItemKind::TableCell)
-                        x = x * ratios.byName(cell.primaryType, 1.0f);
-                    if (cell.isEnergy && mode.energyReading == 0) {
-                        x = x * 100.0f;
-                        decimals = 1;
-                    }
-                    shown = fixed(x, decimals) + QStringLiteral(" ") + unitText(cell.unit, true);
-                } else {
-                    shown = toText(v);
-                }
-                setCell(cellAt(tableModel, cell.row, cell.column), shown, &numberColour);
-                break;
-            }
-            case ItemKind::NoWidget:
-                setCell(cellAt(tableModel, cell.row, cell.column), QStringLiteral("N / A"), &notAvailableColour);
-                break;
-            case ItemKind::SixCells: {
-                // A shorter bit text reads its missing bits as "0".
-                const QString bits = toText(v);
-                for (int j = 0; j < 6; ++j) {
-                    const bool off = bitChar(bits, j) == QLatin1Char('0');
-                    setCell(cellAt(tableModel, cell.row, cell.column + j),
-                            off ? QStringLiteral("OFF") : QStringLiteral("ON"), off ? &offColour : &onColour);
-                }
-                break;
-            }
-            case ItemKind::TwoCells: {
-                const QString t = toText(v);
-                bool ok = false;
-                int direction = t.right(2).toInt(&ok, 16);
-                if (!ok)
-                    direction = 0;
-                QString directionText;
-                switch (direction) {
-                case 1:
-                    directionText = QStringLiteral("In");
-                    break;
-                case 0:
-                    directionText = QStringLiteral("Out");
-                    break;
-                case 3:
-                    directionText = QStringLiteral("AND In");
-                    break;
-                case 2:
-                    directionText = QStringLiteral("AND Out");
-                    break;
-                default:
-                    break;
-                }
-                int limit = t.left(2).toInt(&ok, 16);
-                if (!ok)
-                    limit = 0;
-                setCell(cellAt(tableModel, cell.row, cell.column), directionText, nullptr);
-                setCell(cellAt(tableModel, cell.row, cell.column + 1), QString::number(limit, 10), nullptr);
-                break;
-            }
-            case ItemKind::TextCell: {
-                setCell(cellAt(tableModel, cell.row, cell.column),
-                        entryText(viewTable(view, "intToStringTable"), toText(v)), nullptr);
-                ItemInfo &info = infoMap[id];
-                info.readValue = v;
-                info.editedValue = v;
-                break;
-            }
-            case ItemKind::ScaledCell: {
-                const QString ownName = AppSetting::instance()->registerName(this->model, id);
-                const int first = ownName.indexOf(QLatin1Char('_'));
-                const int last = ownName.lastIndexOf(QLatin1Char('_'));
-                const int n = first >= 0 && last > first ? decimalInt(ownName.mid(first + 1, last - first - 1)) : 0;
-                const QString dependent = text(view, "dependent");
-                const int dFirst = dependent.indexOf(QLatin1Char('_'));
-                const int dLast = dependent.lastIndexOf(QLatin1Char('_'));
-                QString dependentKey = dependent;
-                if (dFirst >= 0)
-                    dependentKey = dependent.left(dFirst + 1) + QString::number(n, 10) + dependent.mid(dLast);
-                const QString key = QString::number(toInt(infoMap.value(registerIdOf(dependentKey)).editedValue), 10);
-                const QString unit = entryText(viewTable(view, "unitTable"), key);
-                QString divisorText = entryText(viewTable(view, "valueTable"), key);
-                int divisor = 1;
-                if (divisorText.contains(QLatin1Char('/'))) {
-                    divisorText.remove(QLatin1Char('/'));
-                    divisor = decimalInt(divisorText);
-                }
-                const QString ratioName = entryText(viewTable(view, "primaryTable"), key);
-                float factor = ratios.byName(ratioName, 1.0f);
-                if (pageName == QLatin1String("Alarm Log") && (mode.ctType == 1 || mode.ctType == 2)
-                    && (ratioName == QLatin1String("currentPrimary") || ratioName == QLatin1String("currentNPrimary")
-                        || ratioName == QLatin1String("powerPrimary")))
-                    factor = factor / 5.0f;
-                // A divisor of 0 gives no reading: the cell shows 0 rather than infinity.
-                const float x = divisor != 0 ? static_cast<float>(toInt(v)) / static_cast<float>(divisor) : 0.0f;
-                const int decimals = divisorText.isEmpty() ? 6 : divisorText.length() - 1;
-                setCell(cellAt(tableModel, cell.row, cell.column), fixed(x * factor, decimals) + unit, nullptr);
-                break;
-            }
-            case ItemKind::UnitCell: {
-                const QString t = toText(v);
-                const int star = t.indexOf(QLatin1Char('*'));
-                if (star < 1) {
-                    setCell(cellAt(tableModel, cell.row, cell.column), t, &numberColour);
-                    break;
-                }
-                float x = t.left(star - 1).toFloat();
-                x = x * ratios.byName(cell.primaryType, 1.0f);
-                QString shown = fixed(x, 3) + t.mid(star - 1);
-                qCDebug(lcViewValues) << x << shown;
-                shown.replace(QLatin1Char('*'), unitText(cell.unit, true));
-                setCell(cellAt(tableModel, cell.row, cell.column), shown, &numberColour);
-                break;
-            }
-            default:
-                break;
-            }
+            if (cellIt != cells.cend())
+                fillTableCell(view, cellIt.value(), id, kind, pair.second, ratios, mode);
         }
         view->resizeColumnsToContents();
         view->setWordWrap(true);

@@ -5,6 +5,7 @@
 
 #include "meter/HiddenRegisters.h"
 #include "pages/ItemKind.h"
+#include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
 
@@ -27,22 +28,6 @@ QWidget *captionOf(QObject *editor)
 {
     QObject *container = editor ? editor->parent() : nullptr;
     return container ? container->findChild<QLabel *>(QStringLiteral("name")) : nullptr;
-}
-
-QString timeFormat(int kind)
-{
-    switch (kind) {
-    case ItemKind::DateTimeMonthDayHourMinute:
-        return QStringLiteral("MM-dd HH:mm");
-    case ItemKind::DateMonthDay:
-        return QStringLiteral("MM-dd");
-    case ItemKind::TimeHourMinute:
-        return QStringLiteral("HH:mm");
-    case ItemKind::DateTimeDayTime:
-        return QStringLiteral("dd HH:mm:ss");
-    default:
-        return QString();
-    }
 }
 
 } // namespace
@@ -273,7 +258,7 @@ void ViewUpdater::timeEditValueChanged(QDateTime dateTime)
     const int id = senderRegisterId(edit);
     if (id < 0)
         return;
-    const QString text = dateTime.toString(timeFormat(infoMap.value(id).kind));
+    const QString text = dateTime.toString(DateTimeTexts::formatOf(infoMap.value(id).kind));
     qCDebug(lcView) << HiddenRegisters::shown(model, id, text).toString();
     const QString group = ItemProperties::text(edit, "dateTimeName");
     if (QObject *root = groupRoot()) {

@@ -445,6 +445,8 @@ void ViewWindow::showReadResult(const int &ret)
         return;
     }
     while (!pageBuilt) {
+        // "spin2" is part of the program's debug output (a result waiting for its
+        // page to be built); users and their scripts read it, so it keeps its text.
         qCDebug(lcWindow) << "spin2";
         waitMs(100);
     }
@@ -556,6 +558,8 @@ void ViewWindow::timerEvent(QTimerEvent *event)
         return;
     }
     ++tick;
+    // One line per periodic read with its count: part of the program's debug output,
+    // which users and their scripts read, so it keeps its text.
     qCDebug(lcWindow).noquote() << QString::number(tick) + QStringLiteral(" : I'm in here");
     readDone = false;
     emit pageReadSig(deviceKey, organizer->getPageInfo(currentPage).readBlocks, organizer->getPageEnumVec(currentPage));

@@ -1,4 +1,5 @@
 #include "ViewTestPage.h"
+#include "pages/DateTimeTexts.h"
 #include "widgets/SheetLook.h"
 
 #include <QAbstractButton>
@@ -275,6 +276,72 @@ private slots:
         QCOMPARE(page.edited(3), QVariant("03-10 02:00"));
         page.value<QDateTimeEdit>(4)->setDateTime(QDateTime::fromString("05-05 05:05", "MM-dd HH:mm"));
         QCOMPARE(messages.count(), 1);
+    }
+
+    // What an edit of a date-time item writes reads back as the same choice:
+    // one row per date-time kind the updater knows, so a new kind needs its row.
+    void dateTimeEditsReadBackAsWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("firstRead");
+        QTest::addColumn<QString>("written");
+        const QMap<int, QPair<QString, QString>> texts = {
+            {ItemKind::DateTimeMonthDayHourMinute, {"01-01 00:00", "03-05 06:07"}},
+            {ItemKind::DateMonthDay, {"01-01", "03-05"}},
+            {ItemKind::TimeHourMinute, {"00:00", "06:07"}},
+            {ItemKind::DateTimeDayTime, {"01 00:00:00", "05 06:07:08"}},
+        };
+        for (const DateTimeTexts::KindFormat &row : DateTimeTexts::kindFormats) {
+            const QPair<QString, QString> t = texts.value(row.kind);
+            QTest::newRow(row.format) << row.kind << t.first << t.second;
+        }
+    }
+
+    void dateTimeEditsReadBackAsWritten()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, firstRead);
+        QFETCH(QString, written);
+        ViewTestPage page;
+        page.add(kind, 1, "{}");
+        page.fill({{1, firstRead}});
+        page.updater->trackPage({{1, firstRead}}, 0, page.area);
+        auto *edit = page.value<QDateTimeEdit>(1);
+        auto *caption = page.container(1)->findChild<QLabel *>("name");
+        edit->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(6, 7, 8)));
+        QCOMPARE(page.edited(1), QVariant(written));
+        QVERIFY(captionIsRed(caption));
+        // The meter answers the update's read-back with the text written: nothing is left to write.
+        page.fill({{1, written}});
+        QCOMPARE(page.info(1).readValue, QVariant(written));
+        QCOMPARE(page.edited(1), QVariant(written));
+        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), written);
+    }
+
+    // Texts without a year still read February 29 (a TOU holiday, a DST start),
+    // and reading it leaves nothing to write.
+    void leapDayReads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("MM-dd HH:mm") << int(ItemKind::DateTimeMonthDayHourMinute) << "02-29 23:59";
+        QTest::newRow("MM-dd") << int(ItemKind::DateMonthDay) << "02-29";
+    }
+
+    void leapDayReads()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        ViewTestPage page;
+        page.add(kind, 1, "{}");
+        page.fill({{1, QStringLiteral("01-01 00:00").left(text.size())}});
+        page.fill({{1, text}});
+        page.updater->trackPage({{1, text}}, 0, page.area);
+        auto *edit = page.value<QDateTimeEdit>(1);
+        QCOMPARE(edit->date().month(), 2);
+        QCOMPARE(edit->date().day(), 29);
+        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), text);
+        QCOMPARE(page.edited(1), QVariant(text));
     }
 
     void programChangesOfRadioGroupsAreNotTracked()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <modbus.h>
+
+// The response time-out a libmodbus context is set to, for the waits around a transfer that
+// take their length from it.
+class ResponseTimeout
+{
+public:
+    // The time-out in ms, at most ceilingMs; 1000 ms when the context cannot tell.
+    static int ms(modbus_t *context, int ceilingMs);
+
+    // The ceiling for a socket write, which waits as long as the time-out for room: far above
+    // any time-out a user sets, it only keeps the milliseconds inside an int.
+    static constexpr int sendCeilingMs = 600000;
+};
