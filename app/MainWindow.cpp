@@ -275,7 +275,7 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // A second close request while the first one's question is answered asks no more.
+    // A close request that comes while an earlier one shuts the program down asks nothing.
     if (closing || !confirmExit()) {
         event->ignore();
         return;
