@@ -94,20 +94,31 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Tries a step every 20 ms until it reports that it could act. Each timer holds
+// its own copy of the step, so nothing is left behind once it has acted.
+struct RetryUntilDone
+{
+    std::function<bool()> step;
+    void operator()() const
+    {
+        if (!step())
+            QTimer::singleShot(20, *this);
+    }
+};
+
+void retryUntilDone(const std::function<bool()> &step) { QTimer::singleShot(20, RetryUntilDone{step}); }
+
 // Acts on the next modal dialog of the given class, once it is open.
 template <typename Dialog>
 void whenModalShows(const std::function<void(Dialog *)> &act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
+    retryUntilDone([=] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+        if (!dialog)
+            return false;
         act(dialog);
-    };
-    QTimer::singleShot(20, *attempt);
+        return true;
+    });
 }
 
 void whenMessageBoxShows(const std::function<void(QMessageBox *)> &act) { whenModalShows<QMessageBox>(act); }
@@ -143,16 +154,13 @@ InitialWindow *findStartWindow()
 // Acts on the start window as a user does, once it is shown (it runs in its own loop).
 void whenStartWindowShows(const std::function<void(InitialWindow *)> &act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
+    retryUntilDone([=] {
         InitialWindow *start = findStartWindow();
-        if (!start) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+        if (!start)
+            return false;
         act(start);
-    };
-    QTimer::singleShot(20, *attempt);
+        return true;
+    });
 }
 
 // Ticks the given rows of the start window's device table and presses Connect.
@@ -566,13 +574,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
     QCOMPARE(w.startUp(), 0);
     QString title, text;
     QStringList unfit;
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [&, attempt] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+    whenMessageBoxShows([&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
         unfit = checkWidgetsFit(box);
@@ -580,8 +582,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
         QDir().mkpath(dir);
         box->grab().save(dir + QStringLiteral("/main-window-skipped-device.png"));
         box->button(QMessageBox::Ok)->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    });
     QCOMPARE(w.finishStartUp(), 0);
     auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
     QCOMPARE(view->count(), 1);
