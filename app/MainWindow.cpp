@@ -17,13 +17,16 @@
 #include "window/ViewWindow.h"
 #include "window/WorkerWiring.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 
 #include "ui_MainWindow.h"
@@ -276,31 +279,88 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // The shutdown's wait lets events through: a second close request must not ask again.
-    if (closing) {
+    // A close request that comes while an earlier one shuts the program down asks nothing.
+    if (closing || !confirmExit()) {
         event->ignore();
         return;
     }
-    const QMessageBox::StandardButton answer = QMessageBox::warning(
-        this, QStringLiteral("Warning"), QStringLiteral("Do you want to exit?"), QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
-        event->ignore();
-        return;
+    // Reached only where the process ending is replaced (tests): the window stays usable.
+    if (worker)
+        worker->setShuttingDown(false);
+    closing = false;
+    event->accept();
+}
+
+bool MainWindow::confirmExit()
+{
+    const QVector<FirmwareUpdateState> updates = worker ? worker->firmwareUpdatesInProgress()
+                                                        : QVector<FirmwareUpdateState>();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), exitQuestionText(updates),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // Leaving a meter without firmware takes a deliberate Yes: Return and Escape say No.
+    if (!updates.isEmpty()) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
     }
+    // Yes takes effect where it is clicked. The question may be open inside a request's wait
+    // for its meter, which would start its request before the question could return.
+    connect(&box, &QMessageBox::buttonClicked, this, [this, &box](QAbstractButton *button) {
+        if (box.standardButton(button) != QMessageBox::Yes)
+            return;
+        box.hide();
+        shutDown();
+    });
+    box.exec();
+    return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
+}
+
+QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates)
+{
+    const QString question = QStringLiteral("Do you want to exit?");
+    if (updates.isEmpty())
+        return question;
+    const bool one = updates.size() == 1;
+    QStringList lines;
+    lines << (one ? QStringLiteral("A firmware update is running:") : QStringLiteral("Firmware updates are running:"));
+    for (const FirmwareUpdateState &update : updates) {
+        QString stage;
+        switch (update.stage) {
+        case FirmwareUpdateState::EnteringBootLoader:
+            stage = QStringLiteral("bringing the meter into its boot loader");
+            break;
+        case FirmwareUpdateState::Erasing:
+            stage = QStringLiteral("erasing the meter's firmware");
+            break;
+        case FirmwareUpdateState::Writing:
+            stage = QStringLiteral("writing the firmware, %1% done").arg(qBound(0, int(update.progress), 100));
+            break;
+        }
+        lines << QStringLiteral("COM%1: %2").arg(update.comNum).arg(stage);
+    }
+    lines << QString()
+          << (one ? QStringLiteral("Closing now leaves the meter in its boot loader without complete firmware.")
+                  : QStringLiteral("Closing now leaves these meters in their boot loaders without complete firmware."))
+          << QString() << question;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MainWindow::shutDown()
+{
+    QElapsedTimer sinceYes;
+    sinceYes.start();
     closing = true;
+    if (worker)
+        worker->setShuttingDown(true);
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
 
-    const int busyPolls = busyPollsBeforeIdle();
-    if (busyPolls >= 0) {
+    const qint64 waitedMs = waitUntilIdle(sinceYes);
+    if (waitedMs >= 0) {
         QCoreApplication::exit(0);
-        qCDebug(lcApp).noquote().nospace() << "Task Running, wait: " << busyPolls * shutdownPollMs << "ms";
+        qCDebug(lcApp).noquote().nospace() << "Task Running, wait: " << waitedMs << "ms";
     }
     qCDebug(lcApp).noquote() << "Force Kill Unfinished Tasks";
     ProcessExit::endOwnProcess();
-    // Reached only where the process ending is replaced (tests): the window stays usable.
-    closing = false;
-    event->accept();
 }
 
 bool MainWindow::isAnyWorkBusy() const
@@ -310,20 +370,21 @@ bool MainWindow::isAnyWorkBusy() const
         if (window->isBusy() != 0)
             busy = true;
     }
-    return busy || (worker && worker->isAnyTaskBusy());
+    return busy || (worker && worker->isAnyTaskRunning());
 }
 
-int MainWindow::busyPollsBeforeIdle()
+qint64 MainWindow::waitUntilIdle(const QElapsedTimer &sinceYes) const
 {
-    for (int i = 0; i < shutdownPolls; ++i) {
+    // The wait handles no event, so nothing an event would start (a request that waited
+    // for its meter, a page's next step, a firmware result) runs inside it and stretches
+    // it; the meter tasks' ends are seen on their futures. The GUI thread sleeps between
+    // the polls.
+    for (;;) {
+        const qint64 elapsed = sinceYes.elapsed();
         if (!isAnyWorkBusy())
-            return i;
-        // A task's end reaches the worker as an event of this thread: a plain sleep here
-        // would keep its meter busy to the end of the wait. User input stays queued, so
-        // nothing new is asked for while the program closes.
-        QEventLoop loop;
-        QTimer::singleShot(shutdownPollMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+            return elapsed;
+        if (elapsed >= shutdownBoundMs)
+            return -1;
+        QThread::msleep(ulong(qMin<qint64>(shutdownPollMs, shutdownBoundMs - elapsed)));
     }
-    return -1;
 }

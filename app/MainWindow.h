@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comm/FirmwareUpdateState.h"
 #include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
@@ -14,6 +15,7 @@
 class InitialWindow;
 class MeterUpdateWindow;
 class QCloseEvent;
+class QElapsedTimer;
 class RequestWorker;
 class ViewWindow;
 
@@ -40,15 +42,20 @@ public:
     RequestWorker *requestWorker() const { return worker; }
     InitialWindow *startWindow() const { return initialWindow; }
 
-    // The longest the shutdown waits for running work, in polls of shutdownPollMs.
+    // The longest the shutdown waits for running work, from the user's Yes on: shutdownPolls
+    // polls of shutdownPollMs.
     static constexpr int shutdownPolls = 21;
     static constexpr int shutdownPollMs = 200;
+    static constexpr int shutdownBoundMs = shutdownPolls * shutdownPollMs;
     static constexpr int statusMessageMs = 2000;
     static constexpr int startUpPollMs = 1000;
 
     // The warning that names the devices a connect request did not connect; empty when
     // there are none.
     static QString skippedDevicesText(const QVector<SkippedDevice> &devices);
+    // The exit question: "Do you want to exit?", after what closing now does to the meters
+    // of the firmware updates under way, when there are any.
+    static QString exitQuestionText(const QVector<FirmwareUpdateState> &updates);
 
 public slots:
     void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
@@ -67,12 +74,16 @@ private:
     void showStatusWarning(SortString key, QString msg);
     void showStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
-    // Whether a meter window or the worker still has work running.
+    // Asks the exit question; true when the user chose Yes. Yes starts the shutdown at
+    // once, from within the question (see shutDown).
+    bool confirmExit();
+    // Everything after Yes: no new request, the wait for running work, the process end.
+    void shutDown();
+    // Whether a meter window or a meter task still has work running.
     bool isAnyWorkBusy() const;
-    // The shutdown's wait: polls, at most shutdownPolls times shutdownPollMs apart, until
-    // nothing runs. The number of polls that found work running; -1 when work still ran
-    // at the last one.
-    int busyPollsBeforeIdle();
+    // The shutdown's wait, by the clock started at Yes: until nothing runs, at most
+    // shutdownBoundMs. The ms waited when nothing ran any more; -1 at the bound.
+    qint64 waitUntilIdle(const QElapsedTimer &sinceYes) const;
 
     QScopedPointer<Ui::MainWindow> ui;
     RequestWorker *worker = nullptr;

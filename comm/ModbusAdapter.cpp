@@ -73,10 +73,14 @@ int ModbusAdapter::stopBits(int parityCode) { return parityCode == 1 ? 2 : 1; }
 
 void ModbusAdapter::responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds)
 {
-    const int ms = qMax(timeoutMs, 1);
+    const int ms = qBound(1, timeoutMs, maxResponseTimeoutMs);
     seconds = uint32_t(ms / 1000);
     microseconds = uint32_t(ms % 1000) * 1000;
 }
+
+void ModbusAdapter::haltTransfers(bool halted) { m_halted.store(halted); }
+
+bool ModbusAdapter::transfersHalted() const { return m_halted.load(); }
 
 void ModbusAdapter::closeMeterConnection(Meter *meter)
 {
@@ -90,6 +94,10 @@ void ModbusAdapter::closeMeterConnection(Meter *meter)
 
 int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
 {
+    if (transfersHalted()) {
+        errno = ECANCELED;
+        return -1;
+    }
     switch (functionCode) {
     case 3:
         if (SplitRegisterRead::suits(context, count)) {
@@ -368,6 +376,11 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         pending = -1;
     };
     for (int b = 0; b < blocks.size(); ++b) {
+        // A halted read ends with the block already on the wire; the rest count as failed.
+        if (transfersHalted()) {
+            failures += blocks.size() - b;
+            break;
+        }
         const PageReadInfo &block = blocks[b];
         BlockBuffer &buffer = m_blockBuffers[b % 2];
         const int size = qMax(block.count, 1);
@@ -463,7 +476,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
 
 int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d, const QVariant &value)
 {
-    if (!context)
+    if (!context || transfersHalted())
         return 1;
     switch (d.writeFunctionCode) {
     case 16: {
@@ -508,8 +521,13 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
     const MeterModel model = meter->model();
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
+        // Halted: neither the next write nor the read-back of the last one goes out.
+        if (transfersHalted())
+            return total + 1;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
         total += writeRegister(context, d, pair.second);
+        if (transfersHalted())
+            return total + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readValue;
         total += readRegister(context, d, readValue);
@@ -537,8 +555,11 @@ int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
     modbus_t *context = meter->connection().context;
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
+        if (transfersHalted())
+            return total + 1;
         total += writeRegister(context, meter->registerDefinition(pair.first), pair.second);
-        QThread::msleep(writePauseMs);
+        if (!transfersHalted())
+            QThread::msleep(writePauseMs);
     }
     return total;
 }
@@ -553,7 +574,8 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     control[0].second = pointerValue;
     qCDebug(lcCommValues).noquote() << pointerValue.toString();
     failures += writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
-    QThread::msleep(logPointerPauseMs);
+    if (!transfersHalted())
+        QThread::msleep(logPointerPauseMs);
 
     const RegisterDefinition window = meter->registerDefinition(control[1].first);
     const int windowWords = qMax(window.count, 0);
@@ -599,6 +621,8 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
     const QString prefix = control[0].second.toString().left(8);
     int total = 0;
     for (int i = 0; i < readNum; ++i) {
+        if (transfersHalted())
+            return total + 1;
         const int n = startNum + i;
         const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
         LogRecord record;
@@ -622,6 +646,8 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     int remaining = qMax(readNum, 0);
     int current = startNum;
     while (remaining != 0) {
+        if (transfersHalted())
+            return total + 1;
         const int batch = qMin(remaining, 10);
         remaining -= batch;
         const QString pointer = QStringLiteral("%1%2")
@@ -652,6 +678,8 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     int n = 1;
     while (n <= readNum) {
+        if (transfersHalted())
+            return total + 1;
         const QVariant pointer = numberPointer ? QVariant(n)
                                                : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);

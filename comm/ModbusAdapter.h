@@ -69,8 +69,15 @@ public:
     static QString comPortName(int comNum); // "Com9", "\\.\Com10"
     static char parityCharacter(int parityCode);
     static int stopBits(int parityCode);
-    // The response timeout for a timeout setting in ms: that length, at least 1 ms.
+    // The response timeout for a timeout setting in ms: that length, at least 1 ms and at
+    // most maxResponseTimeoutMs, whatever the setting holds (the setting keeps its value).
     static void responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds);
+    static constexpr int maxResponseTimeoutMs = 30000;
+
+    // Once halted, the adapter puts nothing more on the wire: a running operation ends
+    // after the request already sent, before its next one. For the program's end.
+    void haltTransfers(bool halted);
+    bool transfersHalted() const;
 
     // Pauses of the device protocols, in ms.
     static constexpr int connectRetryPauseMs = 500;
@@ -132,4 +139,5 @@ private:
     QVector<ModbusValuePair> m_decoded;
     ValueLines m_valueLines;
     std::atomic<int> m_runState{RunNotConnected};
+    std::atomic<bool> m_halted{false};
 };

@@ -157,6 +157,22 @@ bool RequestWorker::isAnyTaskBusy() const
     return false;
 }
 
+bool RequestWorker::isAnyTaskRunning() const
+{
+    for (const MeterTask &task : meterTasks) {
+        if (task.watcher->isRunning())
+            return true;
+    }
+    return false;
+}
+
+void RequestWorker::setShuttingDown(bool on)
+{
+    shuttingDown = on;
+    for (const MeterTask &task : qAsConst(meterTasks))
+        task.adapter->haltTransfers(on);
+}
+
 ConnectResult RequestWorker::connectResult(SortString key)
 {
     ConnectResult result;
@@ -191,6 +207,11 @@ void RequestWorker::waitMs(const int &ms)
 bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, MeterTask &task)
 {
     for (;;) {
+        // Also after a wait: the program may have begun to shut down inside it.
+        if (shuttingDown) {
+            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: the program is closing";
+            return false;
+        }
         auto it = meterTasks.find(key);
         if (it == meterTasks.end())
             return false;

@@ -2,6 +2,7 @@
 
 #include "comm/BootTask.h"
 #include "comm/ConnectResult.h"
+#include "comm/FirmwareUpdateState.h"
 #include "comm/MeterTask.h"
 #include "comm/SkippedDevice.h"
 #include "comm/TableFileWriter.h"
@@ -43,6 +44,15 @@ public:
     QVector<SortString> meterKeys() const;
     bool isTaskRunning(SortString key) const;
     bool isAnyTaskBusy() const;
+    // Whether some meter task is still running on the pool: known without the event that
+    // reports its end, so it may be asked while the GUI thread handles no events.
+    bool isAnyTaskRunning() const;
+    // The firmware updates whose connect or write task runs, by COM number.
+    QVector<FirmwareUpdateState> firmwareUpdatesInProgress() const;
+    // While the program shuts down, no request is started (a request waiting for its meter
+    // is dropped) and every meter's running task ends after the request on the wire. Off
+    // again only where the process end is replaced (tests).
+    void setShuttingDown(bool shuttingDown);
     ConnectResult connectResult(SortString key);
     // The devices of the last connect request that share a key with an earlier device
     // of that request and so were not connected, in request order.
@@ -127,5 +137,6 @@ private:
     QMap<int, BootTask> bootTasks;
     QVector<SkippedDevice> skipped;
     QElapsedTimer operationTimer;
+    bool shuttingDown = false;
     mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads
 };

@@ -218,6 +218,25 @@ void RequestWorker::onBootWriteDone(int comNum, int result)
     emit meterWriteFinished(comNum, result);
 }
 
+QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
+{
+    QVector<FirmwareUpdateState> updates;
+    QMutexLocker lock(&bootTasksMutex);
+    for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
+        if (!it->watcher->isRunning())
+            continue;
+        FirmwareUpdateState state;
+        state.comNum = it.key();
+        state.progress = it->comAdapter->progress();
+        if (!it->watcher->property(writingProperty).toBool())
+            state.stage = FirmwareUpdateState::EnteringBootLoader;
+        else
+            state.stage = state.progress > 0 ? FirmwareUpdateState::Writing : FirmwareUpdateState::Erasing;
+        updates.append(state);
+    }
+    return updates;
+}
+
 QVector<int> RequestWorker::scanComPorts()
 {
     const QVector<int> ports = comAdapter->availablePorts();

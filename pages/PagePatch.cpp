@@ -1,8 +1,7 @@
 #include "pages/PagePatch.h"
 
 #include "pages/PageKind.h"
-
-#include <QDebug>
+#include "pages/PagesLogging.h"
 
 #include <algorithm>
 
@@ -10,7 +9,7 @@ namespace {
 
 void warnMissing(const QString &page, const QString &what)
 {
-    qWarning().noquote() << "Page patch of" << page << "found no" << what << "- the page is left as it is";
+    qCWarning(lcPages).noquote() << "Page patch of" << page << "found no" << what << "- the page is left as it is";
 }
 
 // The sections of the setting or reading-number page the record is.

@@ -2,8 +2,8 @@
 
 #include "config/AppSetting.h"
 #include "meter/FamilyDescriptor.h"
+#include "pages/PagesLogging.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,20 +28,20 @@ bool readTopObject(const QString &path, QJsonObject *object)
     if (!info.exists() && !info.isSymLink())
         return false;
     if (!info.isFile() || info.size() > maxParseFileSize) {
-        qDebug().noquote() << "Parse file skipped, not a regular file of at most" << maxParseFileSize
-                           << "bytes:" << QDir::cleanPath(path);
+        qCDebug(lcPages).noquote() << "Parse file skipped, not a regular file of at most" << maxParseFileSize
+                                   << "bytes:" << QDir::cleanPath(path);
         return false;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << "Parse file skipped, cannot be opened:" << QDir::cleanPath(path);
+        qCDebug(lcPages).noquote() << "Parse file skipped, cannot be opened:" << QDir::cleanPath(path);
         return false;
     }
     // Read no further than the limit, should the file grow meanwhile.
     const QByteArray content = file.read(maxParseFileSize + 1);
     if (content.size() > maxParseFileSize) {
-        qDebug().noquote() << "Parse file skipped, larger than" << maxParseFileSize
-                           << "bytes:" << QDir::cleanPath(path);
+        qCDebug(lcPages).noquote() << "Parse file skipped, larger than" << maxParseFileSize
+                                   << "bytes:" << QDir::cleanPath(path);
         return false;
     }
     const QJsonDocument document = QJsonDocument::fromJson(content);

@@ -5,12 +5,24 @@
 #include "meter/ModelCatalogue.h"
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
+#include "sim/SimReadingRegisters.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 const int addressSpace = 0x10000;
+
+// The time stamp of a log record: bytes year, month, day, hour, minute, second; one
+// minute per record from 2023-07-18 00:00.
+QVector<quint16> recordStamp(long long n)
+{
+    const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
+    return {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+}
+
+bool isSinglePrecision(int dataType) { return dataType >= DataType::Float32 && dataType <= DataType::Float32Percent; }
 
 quint16 floatHigh(float f)
 {
@@ -44,10 +56,16 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     if (meter.checkFirmwareVersion(m_identity.firmware).code == 0)
         meter.loadRegisterMap();
     m_map = meter.registerMap();
+    if (m_identity.family == 2)
+        m_network.reset(new SimDirectCurrentPoint);
+    else
+        m_network.reset(new SimThreePhasePoint);
     fillDefaults();
     writeWiring();
     writeOperatingModes();
-    writeSystemReadings();
+    writeModuleSignals();
+    writeReadings();
+    writeLogStatus();
     writeIdentity();
     findLogInterfaces();
 }
@@ -104,6 +122,87 @@ void SimRegisterImage::writeText(int address, int count, const QString &text)
     setRegisters(address, words);
 }
 
+namespace {
+
+// A plausible value of the register's data type, different from register to register
+// (small runs 1 to 100 with the address); none for texts and block registers.
+QVector<quint16> defaultWords(const RegisterDefinition &d, int small)
+{
+    QVector<quint16> w(d.count, 0);
+    switch (d.dataType) {
+    case DataType::Int32:
+        w[d.count - 1] = quint16(small);
+        break;
+    case DataType::Int32Tenths:
+    case DataType::Int16:
+    case DataType::Int16Tenths:
+    case DataType::Int16Hundredths:
+    case DataType::Int16Thousandths:
+        w[d.count - 1] = quint16(small * 10 + 3);
+        break;
+    case DataType::Float32:
+    case DataType::Float32Same4:
+    case DataType::Float32Same5:
+    case DataType::Float32Hundredths:
+    case DataType::Float32Thousandths:
+    case DataType::Float32Percent:
+    case DataType::Float32Character:
+        if (d.count >= 2) {
+            const float f = 200.0f + float(small) + 0.5f;
+            w[0] = floatHigh(f);
+            w[1] = floatLow(f);
+        }
+        break;
+    case DataType::Int32Float:
+    case DataType::Int32FloatTenths:
+    case DataType::Int32FloatHundredths:
+    case DataType::Int32FloatThousandths:
+        w[d.count - 1] = quint16(small * 1000 + 5);
+        break;
+    case DataType::WordPointWord:
+        w[0] = 1;
+        w[d.count - 1] = 0;
+        break;
+    case DataType::DottedBytes:
+        w[0] = 0xC0A8;
+        if (d.count > 1)
+            w[1] = quint16(0x0100 | quint16(small));
+        break;
+    case DataType::FactorDateTime:
+        if (d.count >= 4)
+            w = {quint16(small * 10), 0x1707, 0x120C, 0x2238};
+        break;
+    case DataType::WordMonthDayTime:
+    case DataType::WordDayTime:
+        w = QVector<quint16>{7, 18, 12, 34}.mid(0, d.count);
+        break;
+    case DataType::WordDate:
+    case DataType::WordTime:
+        w = QVector<quint16>{7, 18}.mid(0, d.count);
+        break;
+    case DataType::WordDateTime:
+    case DataType::WordDateTimeSeconds:
+        w = QVector<quint16>{23, 7, 18, 12, 34, 56, 0}.mid(0, d.count);
+        break;
+    case DataType::ByteDateTimeWord:
+    case DataType::ByteDateTime:
+        w = QVector<quint16>{0x1707, 0x120C, 0x2238, 0}.mid(0, d.count);
+        break;
+    case DataType::WeekdayDateTime:
+        w = QVector<quint16>{2, 2023, 7, 18, 12, 34, 56}.mid(0, d.count);
+        break;
+    case DataType::BitField:
+    case DataType::BitFieldSame35:
+        w[d.count - 1] = 0x0005;
+        break;
+    default: // texts and block registers stay as the single keys leave them
+        return {};
+    }
+    return w;
+}
+
+} // namespace
+
 // Plausible values by data type, so that every page of the family shows something
 // that decodes cleanly. Block registers (type 36) keep what the single keys wrote.
 void SimRegisterImage::fillDefaults()
@@ -112,85 +211,15 @@ void SimRegisterImage::fillDefaults()
 
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
         const RegisterDefinition &d = it.value();
-        const int a = d.address;
-        const int small = (a % 100) + 1;
         if (d.readFunctionCode == 1 || d.readFunctionCode == 2) {
-            setBits(d.readFunctionCode == 1, a, QVector<bool>(qMax(d.count, 1), (it.key() % 2) == 1));
+            setBits(d.readFunctionCode == 1, d.address, QVector<bool>(qMax(d.count, 1), (it.key() % 2) == 1));
             continue;
         }
         if (d.readFunctionCode != 3 || d.count <= 0)
             continue;
-        QVector<quint16> w(d.count, 0);
-        switch (d.dataType) {
-        case DataType::Int32:
-            w[d.count - 1] = quint16(small);
-            break;
-        case DataType::Int32Tenths:
-        case DataType::Int16:
-        case DataType::Int16Tenths:
-        case DataType::Int16Hundredths:
-        case DataType::Int16Thousandths:
-            w[d.count - 1] = quint16(small * 10 + 3);
-            break;
-        case DataType::Float32:
-        case DataType::Float32Same4:
-        case DataType::Float32Same5:
-        case DataType::Float32Hundredths:
-        case DataType::Float32Thousandths:
-        case DataType::Float32Percent:
-        case DataType::Float32Character:
-            if (d.count >= 2) {
-                const float f = 200.0f + float(small) + 0.5f;
-                w[0] = floatHigh(f);
-                w[1] = floatLow(f);
-            }
-            break;
-        case DataType::Int32Float:
-        case DataType::Int32FloatTenths:
-        case DataType::Int32FloatHundredths:
-        case DataType::Int32FloatThousandths:
-            w[d.count - 1] = quint16(small * 1000 + 5);
-            break;
-        case DataType::WordPointWord:
-            w[0] = 1;
-            w[d.count - 1] = 0;
-            break;
-        case DataType::DottedBytes:
-            w[0] = 0xC0A8;
-            if (d.count > 1)
-                w[1] = quint16(0x0100 | quint16(small));
-            break;
-        case DataType::FactorDateTime:
-            if (d.count >= 4)
-                w = {quint16(small * 10), 0x1707, 0x120C, 0x2238};
-            break;
-        case DataType::WordMonthDayTime:
-        case DataType::WordDayTime:
-            w = QVector<quint16>{7, 18, 12, 34}.mid(0, d.count);
-            break;
-        case DataType::WordDate:
-        case DataType::WordTime:
-            w = QVector<quint16>{7, 18}.mid(0, d.count);
-            break;
-        case DataType::WordDateTime:
-        case DataType::WordDateTimeSeconds:
-            w = QVector<quint16>{23, 7, 18, 12, 34, 56, 0}.mid(0, d.count);
-            break;
-        case DataType::ByteDateTimeWord:
-        case DataType::ByteDateTime:
-            w = QVector<quint16>{0x1707, 0x120C, 0x2238, 0}.mid(0, d.count);
-            break;
-        case DataType::WeekdayDateTime:
-            w = QVector<quint16>{2, 2023, 7, 18, 12, 34, 56}.mid(0, d.count);
-            break;
-        case DataType::BitField:
-        case DataType::BitFieldSame35:
-            w[d.count - 1] = 0x0005;
-            break;
-        default: // texts and block registers stay as the single keys leave them
-            continue;
-        }
-        setRegisters(a, w);
+        const QVector<quint16> w = defaultWords(d, (d.address % 100) + 1);
+        if (!w.isEmpty())
+            setRegisters(d.address, w);
     }
 }
 
@@ -198,18 +227,30 @@ void SimRegisterImage::fillDefaults()
 // 100:5 CTs (neutral 50:5) on 5 A inputs. The readings pages multiply by the primary
 // ratios these give (4, 20, 10 and 80); the by-type defaults would leave the CT2
 // specification at a code no meter reports, which makes every ratio 0 and every scaled
-// value read 0. A family without a CT2 specification keeps its defaults.
+// value read 0. Independent wiring sums input channels 1 to 3 in summation 1 and
+// channels 1 and 2 in summation 2. An OvriDC EV meter, whose pages show what it reports,
+// measures its DC bus and outputs directly: its ratios are 1.
 void SimRegisterImage::writeWiring()
 {
-    if (definitionOf("CT2_SPEC").count <= 0)
-        return;
     const struct
     {
         const char *key;
         double value;
-    } wiring[] = {{"CT2_SPEC", 5}, {"PT1", 400.0}, {"PT2", 100.0}, {"CT1", 100}, {"CT2", 5}, {"CT41", 50}, {"CT42", 5}};
-    for (const auto &w : wiring)
+    } vantrel[] = {{"CT2_SPEC", 5}, {"PT1", 400.0}, {"PT2", 100.0}, {"CT1", 100},
+                   {"CT2", 5},      {"CT41", 50},   {"CT42", 5}},
+      ovriDC[] = {{"PT1", 1000}, {"PT2", 1000}, {"CT1", 50}, {"CT2", 50}};
+    if (definitionOf("CT2_SPEC").count <= 0) {
+        for (const auto &w : ovriDC)
+            writeNumber(definitionOf(w.key), w.value);
+        return;
+    }
+    for (const auto &w : vantrel)
         writeNumber(definitionOf(w.key), w.value);
+    for (const auto &bitmap : {std::make_pair("SUMMATION1_CHA", 0x0007), std::make_pair("SUMMATION2_CHA", 0x0003)}) {
+        const RegisterDefinition d = definitionOf(bitmap.first);
+        if (d.readFunctionCode == 3 && d.count == 1)
+            setRegisters(d.address, {quint16(bitmap.second)});
+    }
 }
 
 // The operating modes of a meter as it leaves the factory, each a value its setting
@@ -218,10 +259,9 @@ void SimRegisterImage::writeWiring()
 // and Vc. A meter whose firmware has independent wiring is calibrated for it and has a
 // boot loader that supports it, but it is switched off: a meter reports it on only
 // where its calibration says it can run it, and a user who switches it on finds its page.
+// An OvriDC EV meter has the two reading modes alone.
 void SimRegisterImage::writeOperatingModes()
 {
-    if (definitionOf("VOLTAGE_WIRING").count <= 0)
-        return;
     const struct
     {
         const char *key;
@@ -242,30 +282,123 @@ void SimRegisterImage::writeOperatingModes()
                  {"IC_PHASE", 2},
                  {"IN_PHASE", 0}};
     for (const auto &m : modes)
-        writeNumber(definitionOf(m.key), m.value);
+        writeNumber(definitionOf(m.key), m.value); // a family without the key keeps its defaults
     const RegisterDefinition boot = definitionOf("BOOT_VERSION");
     if (boot.count > 0 && definitionOf("IN_CALIB_FLAG").count > 0)
         writeText(boot.address, boot.count, QStringLiteral("V1.607"));
 }
 
-// The readings of the real-time page that the by-type defaults would leave at values no
-// network has (a frequency of 201.5 Hz, power factors above 200, an unbalance of
-// thousands of percent, a load type that is no letter): a 50 Hz network, lagging power
-// factors, unbalances of 1.2 and 2.4 % (the meter sends fractions) and an inductive
-// load ('L'). A family without them keeps its defaults.
-void SimRegisterImage::writeSystemReadings()
+// The analog module signals in the middle of their 0 to 20 mA range, as a running
+// process drives them; the by-type defaults would show currents no module carries.
+void SimRegisterImage::writeModuleSignals()
 {
     const struct
     {
         const char *key;
-        float value;
-    } readings[] = {{"FREQ_1S", 50.0f}, {"PFA_1S", 0.95f},      {"PFB_1S", 0.96f},      {"PFC_1S", 0.97f},
-                    {"PF_1S", 0.96f},   {"UNBAL_U_1S", 0.012f}, {"UNBAL_I_1S", 0.024f}, {"LOAD_TYPE_1S", float('L')}};
-    for (const auto &r : readings) {
-        const RegisterDefinition d = definitionOf(r.key);
-        if (d.readFunctionCode == 3 && d.count == 2)
-            setRegisters(d.address, {floatHigh(r.value), floatLow(r.value)});
+        double milliamperes;
+    } signalRows[] = {{"IO21_AO1_REAL", 12.0}, {"IO21_AO2_REAL", 8.4}, {"IO22_AO1_REAL", 12.0}, {"IO22_AO2_REAL", 8.4},
+                      {"IO31_AI1_REAL", 14.2}, {"IO31_AI2_REAL", 6.8}, {"IO32_AI1_REAL", 14.2}, {"IO32_AI2_REAL", 6.8}};
+    for (const auto &row : signalRows)
+        writeReading(definitionOf(row.key), row.milliamperes);
+}
+
+// The data logs hold what the record windows serve: as many records as the simulator
+// has at most, used records no more than that, the first and last record's time stamps
+// those of the records the windows give.
+void SimRegisterImage::writeLogStatus()
+{
+    for (int log = 1; log <= 4; ++log) {
+        const auto logKey = [log](const char *name) { return "LOG" + QByteArray::number(log) + name; };
+        const RegisterDefinition capacity = definitionOf(logKey("_MAX_RECORD").constData());
+        const RegisterDefinition used = definitionOf(logKey("_USED_RECORD").constData());
+        const RegisterDefinition first = definitionOf(logKey("_FIRST_TIME").constData());
+        const RegisterDefinition last = definitionOf(logKey("_LAST_TIME").constData());
+        if (capacity.count != 2 || used.count != 2 || first.count != 3 || last.count != 3)
+            continue;
+        writeNumber(capacity, m_identity.logRecords);
+        const long long records = qMin<long long>(reg(used.address + 1), m_identity.logRecords);
+        writeNumber(used, double(records));
+        setRegisters(first.address, recordStamp(0));
+        setRegisters(last.address, recordStamp(qMax(records - 1, 0LL)));
     }
+}
+
+// The readings come from one operating point (see SimOperatingPoint.h) instead of the
+// by-type defaults, which gave every register its own number: phase voltages beside an
+// average none of them make up, powers beside totals that are not their sums. The
+// counters among them are remembered for countUp.
+void SimRegisterImage::writeReadings()
+{
+    m_clock.start();
+    SimReadings readings = m_network->instantaneous();
+    const SimReadings counters = m_network->counters(m_network->startRunTimeHours(), primaryEnergyReading());
+    for (auto it = counters.cbegin(); it != counters.cend(); ++it)
+        readings.insert(it.key(), it.value());
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString quantity = SimReadingRegisters::quantityOf(RegisterKeys::name(m_identity.family, it.key()));
+        const auto reading = readings.constFind(quantity);
+        if (reading == readings.cend() || !writeReading(it.value(), reading.value()))
+            continue;
+        if (counters.contains(quantity))
+            m_counters.append({it.value(), quantity});
+        const double ratio = m_network->primaryRatio(quantity);
+        if (ratio != 1.0 && isSinglePrecision(it.value().dataType))
+            m_modeRecords.append({it.value(), reading.value(), ratio});
+    }
+    followReadingMode();
+}
+
+bool SimRegisterImage::writeReading(const RegisterDefinition &d, double value)
+{
+    if (d.readFunctionCode != 3 || d.count <= 0 || d.address < 0 || d.address + d.count > addressSpace)
+        return false;
+    QVector<quint16> words(d.count);
+    for (int i = 0; i < d.count; ++i)
+        words[i] = reg(d.address + i);
+    if (!SimReadingRegisters::encode(d, value, words))
+        return false;
+    setRegisters(d.address, words);
+    return true;
+}
+
+void SimRegisterImage::beforeRequest()
+{
+    countUp();
+    followReadingMode();
+}
+
+void SimRegisterImage::followReadingMode()
+{
+    const RegisterDefinition d = definitionOf("REALTIME_READING");
+    if (m_modeRecords.isEmpty() || d.readFunctionCode != 3 || d.count <= 0)
+        return;
+    const int mode = reg(d.address + d.count - 1);
+    if (mode == m_recordMode)
+        return;
+    m_recordMode = mode;
+    for (const ModeRecord &r : qAsConst(m_modeRecords))
+        writeReading(r.definition, mode == 0 ? r.secondary * r.ratio : r.secondary);
+}
+
+// Energies are primary in primary energy reading mode unless independent wiring, whose
+// readings are all secondary, is switched on.
+bool SimRegisterImage::primaryEnergyReading() const
+{
+    const RegisterDefinition mode = definitionOf("ENERGY_READING");
+    const RegisterDefinition independent = definitionOf("INDEPENDENT_ENABLE");
+    const bool primaryMode = mode.count <= 0 || reg(mode.address + mode.count - 1) == 0;
+    const bool independentOn = independent.count > 0 && reg(independent.address + independent.count - 1) == 1;
+    return primaryMode && !independentOn;
+}
+
+void SimRegisterImage::countUp()
+{
+    if (m_counters.isEmpty())
+        return;
+    const double hours = m_network->startRunTimeHours() + double(m_clock.elapsed()) / 3.6e6;
+    const SimReadings counters = m_network->counters(hours, primaryEnergyReading());
+    for (const CounterRegister &c : qAsConst(m_counters))
+        writeReading(c.definition, counters.value(c.quantity));
 }
 
 // An integer-coded number in the register's own scale, the low word last.
@@ -383,8 +516,7 @@ void SimRegisterImage::writeRecord(int address, int words, long long n, bool wit
             if (i < words)
                 w[i++] = quint16(n & 0xFFFF);
         }
-        const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
-        const quint16 stamp[3] = {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+        const QVector<quint16> stamp = recordStamp(n);
         for (int k = 0; k < 3 && i < words; ++k)
             w[i++] = stamp[k];
         while (i < words)

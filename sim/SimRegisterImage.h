@@ -4,7 +4,11 @@
 #include <QVector>
 
 #include "meter/RegisterDefinition.h"
+#include "sim/SimOperatingPoint.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
 #include <modbus.h>
 
 // The register image one simulated meter serves: holding registers, coils and discrete
@@ -39,6 +43,11 @@ public:
     // a log pointer fills that log's record window with the records it names.
     void afterRegisterWrite(int address, int count);
 
+    // Called before each request: brings the energy counters and the run time up to the
+    // time the simulator has run, as a meter counts while its load draws power, and the
+    // maximum and minimum records to the real-time reading mode.
+    void beforeRequest();
+
     static QString defaultFirmware(int family);
     static QString defaultModelCode(int family);
 
@@ -58,7 +67,14 @@ private:
     void fillDefaults();
     void writeWiring();
     void writeOperatingModes();
-    void writeSystemReadings();
+    void writeModuleSignals();
+    void writeLogStatus();
+    // Every reading register whose key names a quantity of the operating point.
+    void writeReadings();
+    bool writeReading(const RegisterDefinition &definition, double value);
+    void countUp();
+    bool primaryEnergyReading() const;
+    void followReadingMode();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
     void findLogInterfaces();
@@ -72,4 +88,22 @@ private:
     modbus_mapping_t *m_mapping = nullptr;
     QVector<LogInterface> m_logs;
     int m_definitionCount = 0;
+    std::unique_ptr<SimNetwork> m_network;
+    QElapsedTimer m_clock;
+    struct CounterRegister
+    {
+        RegisterDefinition definition;
+        QString quantity;
+    };
+    QVector<CounterRegister> m_counters;
+    // The maximum and minimum records in single precision, which the firmware reports in
+    // primary units in primary real-time reading mode; the pages show them as read.
+    struct ModeRecord
+    {
+        RegisterDefinition definition;
+        double secondary;
+        double ratio;
+    };
+    QVector<ModeRecord> m_modeRecords;
+    int m_recordMode = -1;
 };

@@ -215,6 +215,7 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
         break;
     }
     logRequest(functionCode, address, count, data);
+    m_image.beforeRequest();
 
     if (garbageActive()) {
         writeNoise(modbus_get_socket(m_ctx), 5 + int(m_noiseSeed % 40));
@@ -310,6 +311,90 @@ bool SimServer::readCommands()
     return true;
 }
 
+// Waits up to one tick for the command channel, a new TCP client or a request; sends the
+// unasked garbage of an armed garbage fault meanwhile. False when the wait failed.
+bool SimServer::waitForActivity(fd_set &readable)
+{
+    const bool tcp = m_options.tcpPort >= 0;
+    FD_ZERO(&readable);
+    int highest = -1;
+    auto watch = [&](int fd) {
+        FD_SET(fd, &readable);
+        highest = qMax(highest, fd);
+    };
+    if (m_stdinOpen)
+        watch(STDIN_FILENO);
+    if (tcp) {
+        watch(m_serverSocket);
+        for (int c : qAsConst(m_clients))
+            watch(c);
+    } else {
+        watch(modbus_get_socket(m_ctx));
+    }
+    const bool garbage = garbageActive();
+    if (garbage && monotonicMs() - m_lastGarbageMs >= garbageIntervalMs) {
+        // Unasked garbage between the requests as well.
+        m_lastGarbageMs = monotonicMs();
+        if (tcp) {
+            for (int c : qAsConst(m_clients))
+                writeNoise(c, 16 + int(m_noiseSeed % 48), true);
+        } else {
+            writeNoise(modbus_get_socket(m_ctx), 16 + int(m_noiseSeed % 48), true);
+        }
+    }
+    timeval tick{0, garbage ? garbageIntervalMs * 1000 : 200000};
+    if (select(highest + 1, &readable, nullptr, nullptr, &tick) < 0) {
+        FD_ZERO(&readable);
+        return errno == EINTR;
+    }
+    return true;
+}
+
+// Accepts a new client and answers the requests that have come in; a client whose
+// request is dropped or whose connection ends is closed.
+void SimServer::serveTcp(const fd_set &readable)
+{
+    uint8_t query[MODBUS_MAX_ADU_LENGTH];
+    if (FD_ISSET(m_serverSocket, &readable)) {
+        const int client = ::accept(m_serverSocket, nullptr, nullptr);
+        if (client >= 0)
+            m_clients << client;
+    }
+    for (int i = m_clients.size() - 1; i >= 0; --i) {
+        const int client = m_clients[i];
+        if (!FD_ISSET(client, &readable))
+            continue;
+        modbus_set_socket(m_ctx, client);
+        const int length = modbus_receive(m_ctx, query);
+        Outcome outcome = Outcome::Drop;
+        if (length > 0)
+            outcome = handle(query, length);
+        else if (length == 0)
+            continue;
+        if (outcome == Outcome::Reply)
+            modbus_reply(m_ctx, query, length, m_image.mapping());
+        if (outcome == Outcome::Drop) {
+            ::close(client);
+            m_clients.remove(i);
+        }
+    }
+}
+
+void SimServer::serveRtu(const fd_set &readable)
+{
+    if (!FD_ISSET(modbus_get_socket(m_ctx), &readable))
+        return;
+    uint8_t query[MODBUS_MAX_ADU_LENGTH];
+    const int length = modbus_receive(m_ctx, query);
+    if (length > 0) {
+        // A dropped request over a serial line is one left without an answer.
+        if (handle(query, length) == Outcome::Reply)
+            modbus_reply(m_ctx, query, length, m_image.mapping());
+    } else if (length < 0) {
+        modbus_flush(m_ctx);
+    }
+}
+
 int SimServer::run()
 {
     std::signal(SIGINT, onSignal);
@@ -325,79 +410,16 @@ int SimServer::run()
                 tcp ? "the TCP port" : m_options.rtuDevice.toLocal8Bit().constData(), modbus_strerror(errno));
         return 1;
     }
-
-    uint8_t query[MODBUS_MAX_ADU_LENGTH];
     while (!m_quit && !stopRequested) {
         fd_set readable;
-        FD_ZERO(&readable);
-        int highest = -1;
-        auto watch = [&](int fd) {
-            FD_SET(fd, &readable);
-            highest = qMax(highest, fd);
-        };
-        if (m_stdinOpen)
-            watch(STDIN_FILENO);
-        if (tcp) {
-            watch(m_serverSocket);
-            for (int c : qAsConst(m_clients))
-                watch(c);
-        } else {
-            watch(modbus_get_socket(m_ctx));
-        }
-        const bool garbage = garbageActive();
-        if (garbage && monotonicMs() - m_lastGarbageMs >= garbageIntervalMs) {
-            // Unasked garbage between the requests as well.
-            m_lastGarbageMs = monotonicMs();
-            if (tcp) {
-                for (int c : qAsConst(m_clients))
-                    writeNoise(c, 16 + int(m_noiseSeed % 48), true);
-            } else {
-                writeNoise(modbus_get_socket(m_ctx), 16 + int(m_noiseSeed % 48), true);
-            }
-        }
-        timeval tick{0, garbage ? garbageIntervalMs * 1000 : 200000};
-        if (select(highest + 1, &readable, nullptr, nullptr, &tick) < 0) {
-            if (errno == EINTR)
-                continue;
+        if (!waitForActivity(readable))
             break;
-        }
         if (m_stdinOpen && FD_ISSET(STDIN_FILENO, &readable))
             readCommands();
-
-        if (tcp) {
-            if (FD_ISSET(m_serverSocket, &readable)) {
-                const int client = ::accept(m_serverSocket, nullptr, nullptr);
-                if (client >= 0)
-                    m_clients << client;
-            }
-            for (int i = m_clients.size() - 1; i >= 0; --i) {
-                const int client = m_clients[i];
-                if (!FD_ISSET(client, &readable))
-                    continue;
-                modbus_set_socket(m_ctx, client);
-                const int length = modbus_receive(m_ctx, query);
-                Outcome outcome = Outcome::Drop;
-                if (length > 0)
-                    outcome = handle(query, length);
-                else if (length == 0)
-                    continue;
-                if (outcome == Outcome::Reply)
-                    modbus_reply(m_ctx, query, length, m_image.mapping());
-                if (outcome == Outcome::Drop) {
-                    ::close(client);
-                    m_clients.remove(i);
-                }
-            }
-        } else if (FD_ISSET(modbus_get_socket(m_ctx), &readable)) {
-            const int length = modbus_receive(m_ctx, query);
-            if (length > 0) {
-                // A dropped request over a serial line is one left without an answer.
-                if (handle(query, length) == Outcome::Reply)
-                    modbus_reply(m_ctx, query, length, m_image.mapping());
-            } else if (length < 0) {
-                modbus_flush(m_ctx);
-            }
-        }
+        if (tcp)
+            serveTcp(readable);
+        else
+            serveRtu(readable);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <cstdio>
+#include <sys/select.h>
 #include <modbus.h>
 
 // The simulated meter's Modbus server loop (libmodbus's own server side), over TCP on
@@ -54,6 +55,9 @@ private:
 
     bool openTcp();
     bool openRtu();
+    bool waitForActivity(fd_set &readable);
+    void serveTcp(const fd_set &readable);
+    void serveRtu(const fd_set &readable);
     Outcome handle(const uint8_t *query, int length);
     const Fault *matchingFault(Fault::Kind kind, int functionCode, int address, int count) const;
     // Takes a one-time fault that strikes this request out of the list; its value, or 0.

@@ -24,6 +24,92 @@ int familyCode(const QString &text)
     return -1;
 }
 
+// The command line, one option a row: name, description, value name, default value.
+struct OptionRow
+{
+    const char *name;
+    const char *description;
+    const char *valueName;
+    const char *defaultValue; // nullptr: none
+};
+const OptionRow optionRows[] = {
+    {"family", "Meter family: vantrelx, vantrelm or ovridcev (or 0, 1, 2).", "family", "ovridcev"},
+    {"firmware", "Firmware version text.", "version", nullptr},
+    {"serial", "Serial number.", "text", "SIM0000001"},
+    {"model", "Model code (four characters).", "code", nullptr},
+    {"tcp", "Serve Modbus TCP on 127.0.0.1 and this port (0: any free port).", "port", nullptr},
+    {"host", "Address to listen on.", "address", "127.0.0.1"},
+    {"rtu", "Serve Modbus RTU on this serial device.", "device", nullptr},
+    {"baud", "RTU baud rate.", "rate", "9600"},
+    {"parity", "RTU parity: N, E or O.", "parity", "N"},
+    {"stop-bits", "RTU stop bits: 1 or 2.", "bits", "1"},
+    {"slave", "RTU slave address.", "address", "1"},
+    {"log", "Request log file.", "file", nullptr},
+    {"log-records", "Records each log holds.", "count", "100"},
+    {"stray-bytes", "Fault: this many stray bytes go out before one reply (the first after --fault-after requests).",
+     "count", "0"},
+    {"late-reply",
+     "Fault: one reply (the first after --fault-after requests) goes out this many ms late; RTU requests sent "
+     "meanwhile go unheard.",
+     "ms", "0"},
+    {"fault-after",
+     "Requests answered normally before --stray-bytes and --late-reply strike (3: the identification at connect).",
+     "count", "3"},
+    {"reply-slave", "Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's.",
+     "address", nullptr},
+};
+
+void addOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Simulated VantrelX, VantrelM or OvriDC EV meter."));
+    parser.addHelpOption();
+    for (const OptionRow &row : optionRows) {
+        parser.addOption(QCommandLineOption(QString::fromLatin1(row.name), QString::fromLatin1(row.description),
+                                            QString::fromLatin1(row.valueName),
+                                            row.defaultValue ? QString::fromLatin1(row.defaultValue) : QString()));
+    }
+}
+
+int intValue(const QCommandLineParser &parser, const char *name) { return parser.value(QLatin1String(name)).toInt(); }
+
+// The meter the command line names; false (with a message) for an unknown family.
+bool readIdentity(const QCommandLineParser &parser, SimRegisterImage::Identity &identity)
+{
+    identity.family = familyCode(parser.value(QStringLiteral("family")));
+    if (identity.family < 0) {
+        fprintf(stderr, "quorvane2-sim: unknown family %s\n", qPrintable(parser.value(QStringLiteral("family"))));
+        return false;
+    }
+    identity.firmware = parser.value(QStringLiteral("firmware"));
+    identity.serial = parser.value(QStringLiteral("serial"));
+    identity.modelCode = parser.value(QStringLiteral("model"));
+    identity.logRecords = intValue(parser, "log-records");
+    return true;
+}
+
+// The line the simulator serves on, its request log and the line faults armed at start.
+SimServer::Options readServerOptions(const QCommandLineParser &parser)
+{
+    SimServer::Options options;
+    options.host = parser.value(QStringLiteral("host"));
+    if (parser.isSet(QStringLiteral("rtu")))
+        options.rtuDevice = parser.value(QStringLiteral("rtu"));
+    else
+        options.tcpPort = parser.isSet(QStringLiteral("tcp")) ? intValue(parser, "tcp") : 5020;
+    options.baudRate = intValue(parser, "baud");
+    const QByteArray parityText = parser.value(QStringLiteral("parity")).toUpper().toLatin1();
+    options.parity = parityText.isEmpty() ? 'N' : parityText.at(0);
+    options.stopBits = intValue(parser, "stop-bits");
+    options.slave = intValue(parser, "slave");
+    options.logPath = parser.value(QStringLiteral("log"));
+    options.strayBytes = qBound(0, intValue(parser, "stray-bytes"), 256);
+    options.lateReplyMs = qMax(intValue(parser, "late-reply"), 0);
+    options.faultAfter = qMax(intValue(parser, "fault-after"), 0);
+    if (parser.isSet(QStringLiteral("reply-slave")))
+        options.replySlave = qBound(0, intValue(parser, "reply-slave"), 255);
+    return options;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -33,91 +119,16 @@ int main(int argc, char *argv[])
     registerBuiltInFamilyMaps();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated VantrelX, VantrelM or OvriDC EV meter."));
-    parser.addHelpOption();
-    const QCommandLineOption family(QStringLiteral("family"),
-                                    QStringLiteral("Meter family: vantrelx, vantrelm or ovridcev (or 0, 1, 2)."),
-                                    QStringLiteral("family"), QStringLiteral("ovridcev"));
-    const QCommandLineOption firmware(QStringLiteral("firmware"), QStringLiteral("Firmware version text."),
-                                      QStringLiteral("version"));
-    const QCommandLineOption serial(QStringLiteral("serial"), QStringLiteral("Serial number."), QStringLiteral("text"),
-                                    QStringLiteral("SIM0000001"));
-    const QCommandLineOption model(QStringLiteral("model"), QStringLiteral("Model code (four characters)."),
-                                   QStringLiteral("code"));
-    const QCommandLineOption tcp(QStringLiteral("tcp"),
-                                 QStringLiteral("Serve Modbus TCP on 127.0.0.1 and this port (0: any free port)."),
-                                 QStringLiteral("port"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to listen on."),
-                                  QStringLiteral("address"), QStringLiteral("127.0.0.1"));
-    const QCommandLineOption rtu(QStringLiteral("rtu"), QStringLiteral("Serve Modbus RTU on this serial device."),
-                                 QStringLiteral("device"));
-    const QCommandLineOption baud(QStringLiteral("baud"), QStringLiteral("RTU baud rate."), QStringLiteral("rate"),
-                                  QStringLiteral("9600"));
-    const QCommandLineOption parity(QStringLiteral("parity"), QStringLiteral("RTU parity: N, E or O."),
-                                    QStringLiteral("parity"), QStringLiteral("N"));
-    const QCommandLineOption stopBits(QStringLiteral("stop-bits"), QStringLiteral("RTU stop bits: 1 or 2."),
-                                      QStringLiteral("bits"), QStringLiteral("1"));
-    const QCommandLineOption slave(QStringLiteral("slave"), QStringLiteral("RTU slave address."),
-                                   QStringLiteral("address"), QStringLiteral("1"));
-    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Request log file."), QStringLiteral("file"));
-    const QCommandLineOption records(QStringLiteral("log-records"), QStringLiteral("Records each log holds."),
-                                     QStringLiteral("count"), QStringLiteral("100"));
-    const QCommandLineOption strayBytes(
-        QStringLiteral("stray-bytes"),
-        QStringLiteral(
-            "Fault: this many stray bytes go out before one reply (the first after --fault-after requests)."),
-        QStringLiteral("count"), QStringLiteral("0"));
-    const QCommandLineOption lateReply(QStringLiteral("late-reply"),
-                                       QStringLiteral("Fault: one reply (the first after --fault-after requests) goes "
-                                                      "out this many ms late; RTU requests sent meanwhile go unheard."),
-                                       QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption faultAfter(QStringLiteral("fault-after"),
-                                        QStringLiteral("Requests answered normally before --stray-bytes and "
-                                                       "--late-reply strike (3: the identification at connect)."),
-                                        QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption replySlave(
-        QStringLiteral("reply-slave"),
-        QStringLiteral(
-            "Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's."),
-        QStringLiteral("address"));
-    parser.addOptions({family, firmware, serial, model, tcp, host, rtu, baud, parity, stopBits, slave, log, records,
-                       strayBytes, lateReply, faultAfter, replySlave});
+    addOptions(parser);
     parser.process(app);
-
     SimRegisterImage::Identity identity;
-    identity.family = familyCode(parser.value(family));
-    if (identity.family < 0) {
-        fprintf(stderr, "quorvane2-sim: unknown family %s\n", qPrintable(parser.value(family)));
+    if (!readIdentity(parser, identity))
         return 2;
-    }
-    identity.firmware = parser.value(firmware);
-    identity.serial = parser.value(serial);
-    identity.modelCode = parser.value(model);
-    identity.logRecords = parser.value(records).toInt();
-
-    SimServer::Options options;
-    options.host = parser.value(host);
-    if (parser.isSet(rtu)) {
-        options.rtuDevice = parser.value(rtu);
-    } else {
-        options.tcpPort = parser.isSet(tcp) ? parser.value(tcp).toInt() : 5020;
-    }
-    options.baudRate = parser.value(baud).toInt();
-    const QByteArray parityText = parser.value(parity).toUpper().toLatin1();
-    options.parity = parityText.isEmpty() ? 'N' : parityText.at(0);
-    options.stopBits = parser.value(stopBits).toInt();
-    options.slave = parser.value(slave).toInt();
-    options.logPath = parser.value(log);
-    options.strayBytes = qBound(0, parser.value(strayBytes).toInt(), 256);
-    options.lateReplyMs = qMax(parser.value(lateReply).toInt(), 0);
-    options.faultAfter = qMax(parser.value(faultAfter).toInt(), 0);
-    if (parser.isSet(replySlave))
-        options.replySlave = qBound(0, parser.value(replySlave).toInt(), 255);
 
     SimRegisterImage image(identity);
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",
             identity.family, qPrintable(image.identity().modelCode), qPrintable(image.identity().firmware),
             qPrintable(identity.serial), image.definitionCount());
-    SimServer server(image, options);
+    SimServer server(image, readServerOptions(parser));
     return server.run();
 }

@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
@@ -710,22 +711,10 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
 
     auto *edit = new CachedSizeDateTimeEdit(container);
     keepWallClockInUtc(edit);
-    switch (itemKind) {
-    case ItemKind::DateTimeMonthDayHourMinute:
-        edit->setDisplayFormat(QStringLiteral("MM-dd HH:mm"));
-        break;
-    case ItemKind::DateMonthDay:
-        edit->setDisplayFormat(QStringLiteral("MM-dd"));
-        break;
-    case ItemKind::TimeHourMinute:
-        edit->setDisplayFormat(QStringLiteral("HH:mm"));
-        break;
-    case ItemKind::DateTimeDayTime:
-        edit->setDisplayFormat(QStringLiteral("dd HH:mm:ss"));
-        break;
-    default:
-        break;
-    }
+    // The editor shows the register text's own format, so what is seen is what is written.
+    const QString format = DateTimeTexts::formatOf(itemKind);
+    if (!format.isEmpty())
+        edit->setDisplayFormat(format);
     edit->setObjectName(QStringLiteral("value"));
     copyText(edit, properties, "dateTimeName");
     edit->setFocusPolicy(Qt::StrongFocus);

@@ -4,7 +4,7 @@
 
 #include "pages/ItemKind.h"
 #include "view/CommonRestrictor.h"
-#include "view/DateTimeTexts.h"
+#include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "widgets/RealDoubleValidator.h"
 

@@ -5,7 +5,7 @@
 
 #include "meter/HiddenRegisters.h"
 #include "pages/ItemKind.h"
-#include "view/DateTimeTexts.h"
+#include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
 

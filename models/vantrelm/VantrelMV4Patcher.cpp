@@ -3,8 +3,7 @@
 #include "models/vantrelm/VantrelMV4Pages.h"
 #include "models/vantrelm/VantrelMV4PatchPages.h"
 #include "pages/PageKind.h"
-
-#include <QDebug>
+#include "pages/PagesLogging.h"
 
 // Each patch derives the pages it changes from the built-in records and states
 // only the differences; the organizer's merge still receives whole pages.
@@ -17,7 +16,7 @@ PageRecord builtInPage(const QVector<PageRecord> &pages, const QString &name)
         if (page.name == name)
             return page;
     }
-    qWarning() << "VantrelM page patch: no built-in page" << name;
+    qCWarning(lcPages) << "VantrelM page patch: no built-in page" << name;
     return {};
 }
 

@@ -222,7 +222,7 @@ void TestInitialWindow::formAsDesigned()
 
 void TestInitialWindow::opensWithStoredSetting()
 {
-    // The sample "setting.ini": VantrelX over Modbus TCP to 192.168.1.254, unit 1, port 502.
+    // The sample "setting.ini": VantrelX over Modbus TCP to 192.168.1.254, unit 1, port 502, time-out 1000 ms.
     InitialWindow *w = makeWindow();
     auto *models = child<QTableWidget>(w, "model_table");
     QVERIFY(!models->item(0, 0)->icon().isNull());
@@ -239,7 +239,7 @@ void TestInitialWindow::opensWithStoredSetting()
     QCOMPARE(child<QLabel>(w, "setting_label_3")->text(), QStringLiteral("Port:502"));
     QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
     QCOMPARE(child<QLineEdit>(w, "ip_edit")->text(), QStringLiteral("192.168.1.254"));
-    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->text(), QStringLiteral("500"));
+    QCOMPARE(child<QLineEdit>(w, "timeout_edit")->text(), QStringLiteral("1000"));
     QCOMPARE(child<QComboBox>(w, "baud_combo")->currentText(), QStringLiteral("9600"));
     auto *tcpFrame = child<QWidget>(w, "tcp_frame");
     QVERIFY(!tcpFrame->isHidden());
@@ -294,13 +294,13 @@ void TestInitialWindow::editsFlowIntoSetting_data()
                                           << "" << 0 << 1000 << "192.168.1.254"
                                           << "IP:192.168.1.254";
     QTest::newRow("scan rate") << "scanrate_edit"
-                               << "4000" << 500 << 4000 << "192.168.1.254"
+                               << "4000" << 1000 << 4000 << "192.168.1.254"
                                << "IP:192.168.1.254";
     QTest::newRow("ip with leading zeros") << "ip_edit"
-                                           << "192000002010" << 500 << 1000 << "192.0.2.10"
+                                           << "192000002010" << 1000 << 1000 << "192.0.2.10"
                                            << "IP:192.0.2.10";
     QTest::newRow("ip typed with dots") << "ip_edit"
-                                        << "127.0.0.1" << 500 << 1000 << "127.0.0.1"
+                                        << "127.0.0.1" << 1000 << 1000 << "127.0.0.1"
                                         << "IP:127.0.0.1";
 }
 

@@ -1,14 +1,22 @@
 #include "app/AppStyle.h"
 #include "app/InitialWindow.h"
 #include "app/MainWindow.h"
+#include "comm/ModbusAdapter.h"
 #include "comm/RequestWorker.h"
 #include "config/AppSetting.h"
+#include "firmware/BootTiming.h"
 #include "firmware/MeterUpdateWindow.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
 #include "pages/CommonOrganizer.h"
 #include "platform/ProcessExit.h"
+#include "support/FakeBootLoader.h"
+#include "support/FirmwareTestKit.h"
+#include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
+#include "widgets/SelectCheckBox.h"
 #include "window/ViewWindow.h"
 
 #include <QAction>
@@ -19,7 +27,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +43,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 
@@ -65,34 +76,70 @@ QVector<SimSpec> simSpecs()
     };
 }
 
-QByteArray deviceJson(const QString &name, const char *model, const QString &ip, int port)
+QByteArray deviceJson(const QString &name, const char *model, const QString &ip, int port, int timeout = 1000)
 {
     return QStringLiteral(R"({"connectWay": "MODBUS_TCP", "model": "%1", "name": "%2",
-      "modbusCommonSetting": {"scanRate": 2000, "timeout": 1000},
+      "modbusCommonSetting": {"scanRate": 2000, "timeout": %5},
       "modbusRTUSetting": {"baudRate": 9600, "comNum": 1, "parity": "NONE1", "slaveAddress": 1},
       "modbusTCPSetting": {"ipAddress": "%3", "portNum": %4, "unitId": 1}})")
         .arg(QString::fromLatin1(model), name, ip)
         .arg(port)
+        .arg(timeout)
         .toUtf8();
 }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Tries a step every 20 ms until it reports that it could act. Each timer holds
+// its own copy of the step, so nothing is left behind once it has acted.
+struct RetryUntilDone
+{
+    std::function<bool()> step;
+    void operator()() const
+    {
+        if (!step())
+            QTimer::singleShot(20, *this);
+    }
+};
+
+void retryUntilDone(const std::function<bool()> &step) { QTimer::singleShot(20, RetryUntilDone{step}); }
+
+// Acts on the next modal dialog of the given class, once it is open.
+template <typename Dialog>
+void whenModalShows(const std::function<void(Dialog *)> &act)
+{
+    retryUntilDone([=] {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return false;
+        act(dialog);
+        return true;
+    });
+}
+
+void whenMessageBoxShows(const std::function<void(QMessageBox *)> &act) { whenModalShows<QMessageBox>(act); }
 
 // Answers the next modal message box with the given button, once it is open.
 void answerMessageBox(QMessageBox::StandardButton button, QString *seenText = nullptr, QString *seenTitle = nullptr)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+    whenMessageBoxShows([=](QMessageBox *box) {
         if (seenText)
             *seenText = box->text();
         if (seenTitle)
             *seenTitle = box->windowTitle();
         box->button(button)->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    });
+}
+
+// Presses a key in the open message box as the user does: on the widget that has the focus.
+void pressKey(QMessageBox *box, Qt::Key key)
+{
+    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    QTest::keyClick(target, key);
 }
 
 InitialWindow *findStartWindow()
@@ -107,16 +154,13 @@ InitialWindow *findStartWindow()
 // Acts on the start window as a user does, once it is shown (it runs in its own loop).
 void whenStartWindowShows(const std::function<void(InitialWindow *)> &act)
 {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [=] {
+    retryUntilDone([=] {
         InitialWindow *start = findStartWindow();
-        if (!start) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+        if (!start)
+            return false;
         act(start);
-    };
-    QTimer::singleShot(20, *attempt);
+        return true;
+    });
 }
 
 // Ticks the given rows of the start window's device table and presses Connect.
@@ -170,13 +214,41 @@ private:
     }
 };
 
-// How a confirmed close went: the time from the request to the end of the close, and the
-// shell's debug lines meanwhile.
+// How a confirmed close went: the time from the click on Yes to the process end (-1 when
+// the process was not ended once, or not after the shutdown's last line), the shell's debug
+// lines meanwhile, and what the program's own answer was.
 struct CloseOutcome
 {
     qint64 elapsedMs = -1;
     QStringList lines;
 };
+
+// A firmware file of pageCount pages of 240 bytes, encrypted with the keys the working
+// folder's "firmware.ini" holds.
+bool writeFirmwareFile(const TestWorkFolder &folder, int pageCount, QString &path)
+{
+    const FirmwareSecrets secrets = FirmwareSecrets::random();
+    if (!secrets.writeIni(folder.filePath(QStringLiteral("User/firmware.ini"))))
+        return false;
+    const QString name = QStringLiteral("VX01_Main_315_R1.mfw");
+    path = folder.filePath(name);
+    return writeBytes(path, makeFirmwareFile(makeImage(240 * pageCount, "VX01", "315"), name, secrets.masterKey));
+}
+
+// The boot-loader pauses a test can wait for: a short erase, quick result reports.
+BootTiming quickBootTiming()
+{
+    BootTiming t;
+    t.commandPauseMs = 80;
+    t.settlePollMs = 25;
+    t.eraseWaitMs = 800;
+    t.dataPauseMs = 50;
+    t.connectStaggerMs = 300;
+    t.progressPollMs = 100;
+    t.writeResultDelayMs = 300;
+    t.writeResultSleepMs = 50;
+    return t;
+}
 
 // The wait the shutdown reports: "Task Running, wait: <ms>ms" gives ms; -1 without the line.
 int reportedWaitMs(const QStringList &lines)
@@ -192,6 +264,8 @@ int reportedWaitMs(const QStringList &lines)
 
 } // namespace
 
+Q_DECLARE_METATYPE(QVector<FirmwareUpdateState>)
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -205,6 +279,8 @@ private slots:
     void proceedConnectsOneMeter();
     void timeoutOfZeroOrLessTakesTheDefault_data();
     void timeoutOfZeroOrLessTakesTheDefault();
+    void timeoutAboveTheCeilingIsKeptButNotUsed_data();
+    void timeoutAboveTheCeilingIsKeptButNotUsed();
     void sharedAddressDeviceIsNamed();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
@@ -216,13 +292,22 @@ private slots:
     void meterWindowWarning();
     void screenshot();
     void exitQuestionNo();
+    void exitQuestionTexts_data();
+    void exitQuestionTexts();
+    void exitQuestionDuringFirmwareWrite();
     void exitDuringLongLogReadWaitsItsBound();
     void exitDuringPeriodicReadEndsAfterIt();
+    void exitDuringSlowReadSendsNothingNew();
+    void exitWithSilentMeterKeepsItsBound();
     void exitWhenIdleEndsAtOnce();
 
 private:
     // Asks the main window to close, answers the exit question Yes and waits for the end.
-    CloseOutcome closeConfirmed();
+    // whileAsked, when given, runs while the question is open, and Yes follows 100 ms later.
+    CloseOutcome closeConfirmed(const std::function<void()> &whileAsked = {});
+    // Opens the firmware update window as the user does, ticks the port's row (row: -1
+    // when it has none) and chooses the firmware file.
+    MeterUpdateWindow *openFirmwareUpdate(int comNum, const QString &firmware, int &row);
 
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
@@ -231,12 +316,17 @@ private:
     std::vector<std::unique_ptr<SimulatedMeter>> meters;
     std::unique_ptr<MainWindow> window;
     int processEnds = 0;
+    QElapsedTimer sinceYes;      // started when a test clicks Yes in the exit question
+    qint64 endedAfterYesMs = -1; // when the last process end came, by that clock
 };
 
 void TestMainWindow::initTestCase()
 {
     applyApplicationStyle();
-    ProcessExit::setHandler([this] { ++processEnds; });
+    ProcessExit::setHandler([this] {
+        ++processEnds;
+        endedAfterYesMs = sinceYes.isValid() ? sinceYes.elapsed() : -1;
+    });
     folder = std::make_unique<TestWorkFolder>();
     QVERIFY(folder->activate());
     QVERIFY(folder->writeFile(QStringLiteral("User/Ports/COM5"), QByteArray()));
@@ -402,6 +492,81 @@ void TestMainWindow::timeoutOfZeroOrLessTakesTheDefault()
     QCOMPARE(AppSetting::instance()->lastSetting().modbusCommonSetting.timeout, 1000);
 }
 
+void TestMainWindow::timeoutAboveTheCeilingIsKeptButNotUsed_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("timeout");
+    // The start window's field takes no more than five digits as they are typed.
+    QTest::newRow("start window") << "start window" << 99999;
+    QTest::newRow("setting.ini") << "setting.ini" << 99999999;
+    QTest::newRow("saved device") << "saved device" << 99999999;
+}
+
+// Whatever the source holds, the link waits at most the ceiling for a reply; the setting
+// itself is shown and stored as given.
+void TestMainWindow::timeoutAboveTheCeilingIsKeptButNotUsed()
+{
+    QFETCH(QString, source);
+    QFETCH(int, timeout);
+    const QString iniPath = folder->filePath(QStringLiteral("User/setting.ini"));
+    const QString listPath = folder->filePath(QStringLiteral("settings.json"));
+    const QByteArray iniBefore = fileBytes(iniPath);
+    const QByteArray listBefore = fileBytes(listPath);
+    QVERIFY(!iniBefore.isEmpty() && !listBefore.isEmpty());
+    // The later tests find both files as they were.
+    const std::shared_ptr<void> restore(nullptr, [this, iniBefore, listBefore](void *) {
+        folder->writeFile(QStringLiteral("User/setting.ini"), iniBefore);
+        folder->writeFile(QStringLiteral("settings.json"), listBefore);
+    });
+    const quint16 port = meters.at(0)->tcpPort(); // 127.0.0.3
+    {
+        QSettings ini(iniPath, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CommonSetting/MeterModel"), 2);
+        ini.setValue(QStringLiteral("CommonSetting/ConnectWay"), 1);
+        ini.setValue(QStringLiteral("ModbusCommonSetting/Timeout"), source == "setting.ini" ? timeout : 1000);
+        ini.setValue(QStringLiteral("ModbusTCPSetting/IpAddress"), QStringLiteral("127.0.0.3"));
+        ini.setValue(QStringLiteral("ModbusTCPSetting/PortNum"), int(port));
+    }
+    const QByteArray list = "[\n"
+        + deviceJson(QStringLiteral("Slow"), "OVRIDCEV", QStringLiteral("127.0.0.3"), port, timeout) + "\n]\n";
+    QString shown;
+    MainWindow w;
+    if (source == "saved device") {
+        QVERIFY(folder->writeFile(QStringLiteral("settings.json"), list));
+        connectRowsWhenShown({0});
+    } else {
+        whenStartWindowShows([source, timeout, &shown](InitialWindow *start) {
+            auto *edit = start->findChild<QLineEdit *>(QStringLiteral("timeout_edit"));
+            if (source == "start window") {
+                edit->setFocus();
+                edit->selectAll();
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, QString::number(timeout));
+            }
+            shown = edit->text();
+            start->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
+        });
+    }
+    QCOMPARE(w.startUp(), 0);
+    QCOMPARE(w.finishStartUp(), 0);
+    QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("view_tab"))->count(), 1);
+
+    Meter *meter = MeterRegistry::instance()->meter(SortString(QStringLiteral("127.0.0.3")));
+    QVERIFY(meter && meter->connection().context);
+    uint32_t seconds = 0, microseconds = 0;
+    QCOMPARE(modbus_get_response_timeout(meter->connection().context, &seconds, &microseconds), 0);
+    QCOMPARE(int(seconds * 1000 + microseconds / 1000), ModbusAdapter::maxResponseTimeoutMs);
+    QCOMPARE(meter->setting().modbusCommonSetting.timeout, timeout);
+    if (source == "saved device") {
+        QCOMPARE(fileBytes(listPath), list);
+    } else {
+        QCOMPARE(shown, QString::number(timeout));
+        QCOMPARE(AppSetting::instance()->lastSetting().modbusCommonSetting.timeout, timeout);
+        QCOMPARE(QSettings(iniPath, QSettings::IniFormat).value(QStringLiteral("ModbusCommonSetting/Timeout")).toInt(),
+                 timeout);
+    }
+}
+
 void TestMainWindow::sharedAddressDeviceIsNamed()
 {
     MainWindow w;
@@ -409,13 +574,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
     QCOMPARE(w.startUp(), 0);
     QString title, text;
     QStringList unfit;
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [&, attempt] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            QTimer::singleShot(20, *attempt);
-            return;
-        }
+    whenMessageBoxShows([&](QMessageBox *box) {
         title = box->windowTitle();
         text = box->text();
         unfit = checkWidgetsFit(box);
@@ -423,8 +582,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
         QDir().mkpath(dir);
         box->grab().save(dir + QStringLiteral("/main-window-skipped-device.png"));
         box->button(QMessageBox::Ok)->click();
-    };
-    QTimer::singleShot(20, *attempt);
+    });
     QCOMPARE(w.finishStartUp(), 0);
     auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
     QCOMPARE(view->count(), 1);
@@ -606,6 +764,136 @@ void TestMainWindow::screenshot()
     tabs()->setCurrentIndex(0);
 }
 
+void TestMainWindow::exitQuestionTexts_data()
+{
+    QTest::addColumn<QVector<FirmwareUpdateState>>("updates");
+    QTest::addColumn<QString>("text");
+    const QString question = QStringLiteral("Do you want to exit?");
+    QTest::newRow("no update") << QVector<FirmwareUpdateState>() << question;
+    QTest::newRow("entering the boot loader")
+        << QVector<FirmwareUpdateState>{{3, FirmwareUpdateState::EnteringBootLoader, 0}}
+        << QStringLiteral("A firmware update is running:\nCOM3: bringing the meter into its boot loader\n\n"
+                          "Closing now leaves the meter in its boot loader without complete firmware.\n\n")
+            + question;
+    QTest::newRow("erasing and writing")
+        << QVector<FirmwareUpdateState>{{4, FirmwareUpdateState::Erasing, 0},
+                                        {12, FirmwareUpdateState::Writing, 60.75f}}
+        << QStringLiteral("Firmware updates are running:\nCOM4: erasing the meter's firmware\n"
+                          "COM12: writing the firmware, 60% done\n\n"
+                          "Closing now leaves these meters in their boot loaders without complete firmware.\n\n")
+            + question;
+}
+
+void TestMainWindow::exitQuestionTexts()
+{
+    QFETCH(QVector<FirmwareUpdateState>, updates);
+    QTEST(MainWindow::exitQuestionText(updates), "text");
+}
+
+MeterUpdateWindow *TestMainWindow::openFirmwareUpdate(int comNum, const QString &firmware, int &row)
+{
+    window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
+    MeterUpdateWindow *update = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
+            update = u;
+    }
+    if (!update)
+        return nullptr;
+    auto *table = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
+    row = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 1) && table->item(r, 1)->text() == QStringLiteral("Com %1").arg(comNum))
+            row = r;
+    }
+    if (row < 0)
+        return update;
+    qobject_cast<SelectCheckBox *>(table->cellWidget(row, 0)->layout()->itemAt(0)->widget())->setChecked(true);
+    whenModalShows<QFileDialog>([firmware](QFileDialog *dialog) {
+        dialog->selectFile(firmware);
+        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, through the public slot
+    });
+    update->findChild<QPushButton *>(QStringLiteral("select_button"))->click();
+    return update;
+}
+
+// Closing while the firmware update window writes a meter's firmware: the question says
+// what closing does to the meter and defaults to No; No lets the write end, Yes ends the
+// program as it does without an update.
+void TestMainWindow::exitQuestionDuringFirmwareWrite()
+{
+    setBootTiming(quickBootTiming());
+    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    QString firmware;
+    QVERIFY(writeFirmwareFile(*folder, 40, firmware));
+    PtyPair pty(folder->portsFolder(), 7);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(bootLoader.start());
+
+    int row = -1;
+    MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row);
+    QVERIFY(update && row >= 0);
+    auto *table = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
+    auto *status = update->findChild<QLabel *>(QStringLiteral("status_label"));
+    auto *proceed = update->findChild<QPushButton *>(QStringLiteral("proceed_button"));
+    // Connect, then Proceed; the close comes while the pages are written.
+    auto *connectButton = update->findChild<QPushButton *>(QStringLiteral("connect_button"));
+    connectButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
+    proceed->click();
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 3, 10000);
+
+    // Return, Escape and the No button all say No.
+    const int ends = processEnds;
+    QString text;
+    QStringList unfit;
+    whenMessageBoxShows([&](QMessageBox *box) {
+        text = box->text();
+        unfit = checkWidgetsFit(box);
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+        QDir().mkpath(dir);
+        box->grab().save(dir + QStringLiteral("/main-window-exit-during-update.png"));
+        pressKey(box, Qt::Key_Return);
+    });
+    QVERIFY(!window->close());
+    QVERIFY2(text.startsWith(QStringLiteral("A firmware update is running:\nCOM7: writing the firmware, ")),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("% done\n\nClosing now leaves the meter in its boot loader without complete "
+                                          "firmware.\n\nDo you want to exit?")),
+             qPrintable(text));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+    whenMessageBoxShows([](QMessageBox *box) { pressKey(box, Qt::Key_Escape); });
+    QVERIFY(!window->close());
+    answerMessageBox(QMessageBox::No);
+    QVERIFY(!window->close());
+    QCOMPARE(processEnds, ends);
+    QVERIFY(window->isVisible());
+    QVERIFY(bootLoader.count(0xF3) == 0);
+    // The write went on to its end: every page, the length and the finish frame.
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 6)->text(), QStringLiteral("Write Success!"), 20000);
+    QCOMPARE(bootLoader.pages().size(), 40);
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 40));
+    QCOMPARE(bootLoader.count(0xF3), 1);
+
+    // Yes during a write ends the program at once, as it does without one.
+    connectButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
+    proceed->click();
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 43, 10000);
+    const CloseOutcome outcome = closeConfirmed();
+    QVERIFY(outcome.elapsedMs >= 0);
+    QVERIFY2(outcome.elapsedMs < 1000, qPrintable(QString::number(outcome.elapsedMs)));
+    QVERIFY2(reportedWaitMs(outcome.lines) >= 0, qPrintable(outcome.lines.join(QLatin1Char('|'))));
+    QCOMPARE(bootLoader.count(0xF3), 1);
+    restartEventLoops();
+    // The boot loader stays until the write has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(bootLoader.count(0xF3), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 10000);
+    update->close();
+    window->show(); // the accepted close hid it
+}
+
 void TestMainWindow::exitQuestionNo()
 {
     auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0));
@@ -621,16 +909,26 @@ void TestMainWindow::exitQuestionNo()
     QCOMPARE(meterWindow->isPeriodicReadRunning(), periodic);
 }
 
-CloseOutcome TestMainWindow::closeConfirmed()
+CloseOutcome TestMainWindow::closeConfirmed(const std::function<void()> &whileAsked)
 {
     AppDebugLines debug;
     CloseOutcome outcome;
     const int before = processEnds;
-    answerMessageBox(QMessageBox::Yes);
-    QElapsedTimer timer;
-    timer.start();
+    sinceYes.invalidate();
+    whenMessageBoxShows([this, whileAsked](QMessageBox *box) {
+        const auto clickYes = [this, box] {
+            sinceYes.start();
+            box->button(QMessageBox::Yes)->click();
+        };
+        if (!whileAsked) {
+            clickYes();
+            return;
+        }
+        whileAsked();
+        QTimer::singleShot(100, box, clickYes);
+    });
     window->close();
-    outcome.elapsedMs = timer.elapsed();
+    outcome.elapsedMs = endedAfterYesMs;
     outcome.lines = debug.taken();
     if (processEnds != before + 1)
         outcome.elapsedMs = -1;
@@ -665,15 +963,21 @@ void TestMainWindow::exitDuringLongLogReadWaitsItsBound()
     // The close comes while the records arrive, inside the read's display, and the read
     // is then stopped so that the display ends.
     CloseOutcome outcome;
+    int mark = -1;
     QTimer::singleShot(300, this, [&] {
+        mark = sim->requests().size();
         outcome = closeConfirmed();
         stopButton->click();
     });
     readButton->click();
     QVERIFY(outcome.elapsedMs >= 0);
-    // The read outlasts the wait: the process is ended at the bound, with no idle line.
-    QVERIFY2(outcome.elapsedMs >= 4200 && outcome.elapsedMs < 7000, qPrintable(QString::number(outcome.elapsedMs)));
+    // The display runs until it is told that the read ended, which it is not while the
+    // program closes: the process is ended at the bound, with no idle line.
+    QVERIFY2(outcome.elapsedMs >= MainWindow::shutdownBoundMs && outcome.elapsedMs <= MainWindow::shutdownBoundMs + 200,
+             qPrintable(QString::number(outcome.elapsedMs)));
     QCOMPARE(reportedWaitMs(outcome.lines), -1);
+    // The read itself went no further than the record window on the wire then.
+    QVERIFY2(sim->requestsSince(mark).size() <= 1, qPrintable(describeRequests(sim->requestsSince(mark))));
 
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 15000);
     QVERIFY(sim->clearFaults());
@@ -703,11 +1007,86 @@ void TestMainWindow::exitDuringPeriodicReadEndsAfterIt()
     const int waited = reportedWaitMs(outcome.lines);
     QVERIFY2(waited >= 200 && waited <= 2400, qPrintable(outcome.lines.join(QLatin1Char('|'))));
     QVERIFY2(outcome.elapsedMs < 3000, qPrintable(QString::number(outcome.elapsedMs)));
-    QVERIFY(!worker->isAnyTaskBusy());
+    // The read had ended when the process ended (its end is reported to the worker later).
+    QVERIFY(!worker->isAnyTaskRunning());
     for (int i = 0; i < tabs()->count(); ++i)
         QVERIFY(!qobject_cast<ViewWindow *>(tabs()->widget(i))->isPeriodicReadRunning());
     QVERIFY(sim->clearFaults());
     restartEventLoops();
+}
+
+// A slow meter (0.7 s a block, three blocks a page), Yes while the page's second block is
+// on the wire and the scan timer's next read waits for the meter in the worker: the block
+// ends, nothing more goes out, and the process ends with the block.
+void TestMainWindow::exitDuringSlowReadSendsNothingNew()
+{
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0)); // 127.0.0.1, VantrelX
+    SimulatedMeter *sim = meters.at(1).get();
+    for (int i = 0; i < tabs()->count(); ++i) // only this meter is read
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
+    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
+    meterWindow->startPeriodicRead(); // the page may be open already, its periodic read stopped
+    QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    const QString page = meterWindow->currentPageName();
+    const QVector<PageReadInfo> blocks = meterWindow->pageOrganizer()->getPageInfo(page).readBlocks;
+    const QVector<int> ids = meterWindow->pageOrganizer()->getPageEnumVec(page);
+    QCOMPARE(blocks.size(), 3);
+    const SimRequest second = blockRequests(blocks).at(1);
+
+    QVERIFY(sim->delayOn(700));
+    const int start = sim->requests().size();
+    QTRY_VERIFY_WITH_TIMEOUT(!sim->requestsSince(start).isEmpty() && sim->requestsSince(start).last() == second, 10000);
+    int mark = -1;
+    const SortString key(QStringLiteral("127.0.0.1"));
+    const CloseOutcome outcome = closeConfirmed([&] {
+        mark = sim->requests().size();
+        // The scan timer's next read, waiting in the worker while the question is open.
+        QTimer::singleShot(0, worker, [=] { worker->modbusPageReadStart(key, blocks, ids); });
+    });
+    QVERIFY(outcome.elapsedMs >= 0);
+    QVERIFY2(reportedWaitMs(outcome.lines) >= 0, qPrintable(outcome.lines.join(QLatin1Char('|'))));
+    // Within the rest of the block's 0.7 s and one poll.
+    QVERIFY2(outcome.elapsedMs <= 700 + MainWindow::shutdownPollMs + 100,
+             qPrintable(QString::number(outcome.elapsedMs)));
+    restartEventLoops();
+    // Long enough for a page read started after Yes to reach the meter.
+    QTest::qWait(1500);
+    QCOMPARE(describeRequests(sim->requestsSince(mark)), QString());
+    QVERIFY(sim->clearFaults());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+}
+
+// A meter that stops answering during a periodic read, and work that comes due in the GUI
+// thread while the program waits (5 s of it): the process still ends within the bound.
+void TestMainWindow::exitWithSilentMeterKeepsItsBound()
+{
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0));
+    SimulatedMeter *sim = meters.at(1).get();
+    for (int i = 0; i < tabs()->count(); ++i) // only this meter is read
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
+    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
+    meterWindow->startPeriodicRead(); // the page may be open already, its periodic read stopped
+    QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    // Replies come after 3 s, far beyond the meter's time-out of 1 s.
+    QVERIFY(sim->delayOn(3000));
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isTaskRunning(SortString(QStringLiteral("127.0.0.1"))), 5000);
+    bool readRunning = false;
+    const CloseOutcome outcome = closeConfirmed([&] {
+        readRunning = worker->isAnyTaskRunning();
+        QTimer::singleShot(150, window.get(), [] { QThread::msleep(5000); });
+    });
+    QVERIFY(readRunning);
+    QVERIFY(outcome.elapsedMs >= 0);
+    QVERIFY2(outcome.elapsedMs <= MainWindow::shutdownBoundMs + 100, qPrintable(QString::number(outcome.elapsedMs)));
+    restartEventLoops();
+    QVERIFY(sim->clearFaults());
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 15000);
 }
 
 void TestMainWindow::exitWhenIdleEndsAtOnce()

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using Requests = QVector<SimRequest>;
 Q_DECLARE_METATYPE(Requests)
@@ -97,6 +98,7 @@ private slots:
     void updateWithReadBack();
     void writeList();
     void nullContextSendsNothing();
+    void haltedAdapterSendsNothingMore();
     void passwordHiddenInDebugOutput();
 
     void strayBytesThenEveryReadSucceeds_data();
@@ -162,8 +164,10 @@ void TestModbusAdapter::connectionParameters()
         QCOMPARE(ModbusAdapter::stopBits(p.first), p.second.second);
     }
     // The timeout the user enters is the whole response time-out.
-    const QVector<QVector<int>> timeouts = {{5000, 5, 0},     {1000, 1, 0}, {1500, 1, 500000},
-                                            {250, 0, 250000}, {0, 0, 1000}, {-5, 0, 1000}};
+    // It lies between 1 ms and the ceiling, whatever the setting holds.
+    const QVector<QVector<int>> timeouts = {{5000, 5, 0},     {1000, 1, 0},   {1500, 1, 500000},
+                                            {250, 0, 250000}, {0, 0, 1000},   {-5, 0, 1000},
+                                            {30000, 30, 0},   {30001, 30, 0}, {99999999, 30, 0}};
     for (const auto &t : timeouts) {
         uint32_t s = 99, us = 99;
         ModbusAdapter::responseTimeout(t[0], s, us);
@@ -640,6 +644,43 @@ void TestModbusAdapter::nullContextSendsNothing()
     QCOMPARE(adapter.readRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, v), 1);
     QCOMPARE(adapter.writeRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, 1), 1);
     QVERIFY(sim.requests().isEmpty());
+}
+
+void TestModbusAdapter::haltedAdapterSendsNothingMore()
+{
+    SimulatedMeter sim(simOptions(2));
+    Meter meter;
+    ModbusAdapter adapter;
+    QVERIFY(connectOvri(sim, meter, adapter));
+    const int password = ovriId("PASSWORD");
+    const QVector<PageReadInfo> blocks{{0x1000, 2, 3}, {0x1004, 2, 3}, {0x1000, 4, 1}};
+
+    // Halted while the first block is on the wire: that block ends, no other goes out.
+    QVERIFY(sim.delayOn(300));
+    int result = -1;
+    std::thread read([&] { result = adapter.readPage(&meter, blocks, {password}); });
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.requests().isEmpty(), 5000);
+    adapter.haltTransfers(true);
+    read.join();
+    QCOMPARE(result, 2);
+    QCOMPARE(sim.requests(), (Requests{req(3, 0x1000, 2)}));
+    QVERIFY(sim.clearFaults());
+
+    // Halted before: every operation fails at once and sends nothing.
+    sim.clearRequests();
+    const QVector<ModbusValuePair> control{{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}};
+    QVERIFY(adapter.readPage(&meter, blocks, {password}) != 0);
+    QVERIFY(adapter.updatePage(&meter, {{password, 5}, {password, 6}}) != 0);
+    QVERIFY(adapter.writeValues(&meter, {{password, 5}}) != 0);
+    QVERIFY(adapter.readDataLog(&meter, control, {}, 0, 3) != 0);
+    QVERIFY(adapter.readEventLog(&meter, control, {}, 1, 3) != 0);
+    QVERIFY(adapter.readDualLog(&meter, control, {}, 3) != 0);
+    QVERIFY2(sim.requests().isEmpty(), qPrintable(describeRequests(sim.requests())));
+
+    adapter.haltTransfers(false);
+    QCOMPARE(adapter.readPage(&meter, blocks, {password}), 0);
+    QCOMPARE(sim.requests().size(), 3);
+    ModbusAdapter::closeMeterConnection(&meter);
 }
 
 void TestModbusAdapter::passwordHiddenInDebugOutput()

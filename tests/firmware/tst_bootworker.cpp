@@ -1,5 +1,5 @@
-#include "FakeBootLoader.h"
-#include "FirmwareTestKit.h"
+#include "support/FakeBootLoader.h"
+#include "support/FirmwareTestKit.h"
 #include "comm/RequestWorker.h"
 #include "firmware/BootTiming.h"
 #include "meter/Meter.h"

@@ -1,4 +1,4 @@
-#include "FirmwareTestKit.h"
+#include "support/FirmwareTestKit.h"
 #include "firmware/MeterUpdater.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "ViewTestPage.h"
-#include "view/DateTimeTexts.h"
+#include "pages/DateTimeTexts.h"
 #include "widgets/SheetLook.h"
 
 #include <QAbstractButton>

@@ -1,4 +1,4 @@
-#include "FirmwareTestKit.h"
+#include "support/FirmwareTestKit.h"
 
 #include <QFile>
 

@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QString>
 
-// The text a date-time setting register holds, by item kind. A read value is
-// parsed with it and an edit is written back with it; reading and writing must
-// use the same format, or the value written after an edit no longer reads back
-// as the one the user chose.
+// The text a date-time setting register holds, by item kind. The editor shows
+// it, a read value is parsed with it and an edit is written back with it; all
+// three must use the same format, or the value written after an edit no longer
+// reads back as the one the user chose.
 namespace DateTimeTexts {
 
 struct KindFormat

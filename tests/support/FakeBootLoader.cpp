@@ -1,4 +1,4 @@
-#include "FakeBootLoader.h"
+#include "support/FakeBootLoader.h"
 
 #include "firmware/MeterUpdater.h"
 

@@ -1,0 +1,3 @@
+#include "pages/PagesLogging.h"
+
+Q_LOGGING_CATEGORY(lcPages, "qv.pages")

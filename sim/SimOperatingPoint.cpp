@@ -1,0 +1,614 @@
+#include "sim/SimOperatingPoint.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Phasor = SimThreePhasePoint::Phasor;
+
+const double pi = 3.14159265358979323846;
+const char *const phaseLetters[3] = {"A", "B", "C"};
+
+Phasor polar(double magnitude, double degrees) { return std::polar(magnitude, degrees * pi / 180.0); }
+
+// The phasor's angle in degrees, 0 to 360, counter-clockwise.
+double degrees(Phasor p)
+{
+    const double d = std::arg(p) * 180.0 / pi;
+    return d < 0.0 ? d + 360.0 : d;
+}
+
+// The angle from one phasor to another, 0 to 360.
+double angleBetween(Phasor from, Phasor to)
+{
+    const double d = degrees(to) - degrees(from);
+    return d < 0.0 ? d + 360.0 : d;
+}
+
+// The symmetrical components of three phasors: zero, positive, negative sequence.
+std::array<Phasor, 3> sequenceComponents(const std::array<Phasor, 3> &x)
+{
+    const Phasor a = polar(1.0, 120.0);
+    return {(x[0] + x[1] + x[2]) / 3.0, (x[0] + a * x[1] + a * a * x[2]) / 3.0, (x[0] + a * a * x[1] + a * x[2]) / 3.0};
+}
+
+double mean3(double a, double b, double c) { return (a + b + c) / 3.0; }
+
+// The phase of harmonic n relative to its fundamental: a fixed pattern, so the
+// waveform (and its crest factor) stays the same from start to start.
+double harmonicOffset(int n, bool voltage) { return std::fmod(n * (voltage ? 37.0 : 53.0) + 15.0, 360.0); }
+
+// Crest factor of a waveform of the fundamental and the given harmonic ratios (percent)
+// at their offsets: peak over rms, from one sampled cycle.
+template <typename Spectrum>
+double crestFactor(const Spectrum &ratios, bool voltage)
+{
+    const int samples = 2048;
+    double peak = 0.0, squares = 0.0;
+    for (int s = 0; s < samples; ++s) {
+        const double t = 2.0 * pi * s / samples;
+        double v = 100.0 * std::sin(t);
+        for (int n = 2; n < int(ratios.size()); ++n)
+            v += ratios[n] * std::sin(n * t + harmonicOffset(n, voltage) * pi / 180.0);
+        peak = std::max(peak, std::fabs(v));
+        squares += v * v;
+    }
+    return peak / std::sqrt(squares / samples);
+}
+
+// The readings a demand, a maximum and a minimum of a quantity take near its present value.
+const double demandFactor = 0.985;
+
+} // namespace
+
+SimThreePhasePoint::SimThreePhasePoint()
+{
+    // A 400 V network at 50 Hz, phase B somewhat low and phase C somewhat high (1.2 %
+    // voltage unbalance), feeding an inductive load of about 52 kW at power factors
+    // 0.95, 0.96 and 0.97 (2.4 % current unbalance).
+    m_voltage = {polar(230.0, 0.0), polar(224.0, -120.4), polar(235.4, 119.6)};
+    const double magnitudes[3] = {80.0, 79.6, 81.6};
+    const double powerFactors[3] = {0.95, 0.96, 0.97};
+    for (int k = 0; k < 3; ++k)
+        m_current[k] = polar(magnitudes[k], degrees(m_voltage[k]) - std::acos(powerFactors[k]) * 180.0 / pi);
+}
+
+SimThreePhasePoint::Phasor SimThreePhasePoint::power(int phase) const
+{
+    return m_voltage[phase] * std::conj(m_current[phase]) / 1000.0;
+}
+
+SimThreePhasePoint::Phasor SimThreePhasePoint::neutralCurrent() const
+{
+    return m_current[0] + m_current[1] + m_current[2];
+}
+
+// A supply voltage with the odd harmonics of the loads on the network, below 2.5 % THD.
+SimThreePhasePoint::Spectrum SimThreePhasePoint::voltageSpectrum(int phase) const
+{
+    Spectrum s{};
+    const double odd[][2] = {{3, 0.8},  {5, 1.6},   {7, 1.0},   {9, 0.3},  {11, 0.5},  {13, 0.35}, {15, 0.1},
+                             {17, 0.2}, {19, 0.15}, {21, 0.05}, {23, 0.1}, {25, 0.08}, {29, 0.05}, {31, 0.04}};
+    const double even[][2] = {{2, 0.1}, {4, 0.06}, {6, 0.03}, {8, 0.02}};
+    const double scale[3] = {1.0, 1.08, 0.93};
+    for (const auto &h : odd)
+        s[int(h[0])] = h[1] * scale[phase];
+    for (const auto &h : even)
+        s[int(h[0])] = h[1];
+    return s;
+}
+
+// The current of rectifier loads: mostly the 5th and 7th, 3rd and 11th harmonic.
+SimThreePhasePoint::Spectrum SimThreePhasePoint::currentSpectrum(int phase) const
+{
+    Spectrum s{};
+    const double odd[][2] = {{3, 3.2},  {5, 5.8},  {7, 3.4},  {9, 1.0},  {11, 1.8},  {13, 1.1},  {15, 0.3},
+                             {17, 0.6}, {19, 0.5}, {21, 0.1}, {23, 0.3}, {25, 0.25}, {29, 0.12}, {31, 0.1}};
+    const double even[][2] = {{2, 0.4}, {4, 0.2}, {6, 0.08}, {8, 0.05}};
+    const double scale[3] = {1.0, 0.94, 1.05};
+    for (const auto &h : odd)
+        s[int(h[0])] = h[1] * scale[phase];
+    for (const auto &h : even)
+        s[int(h[0])] = h[1];
+    return s;
+}
+
+SimReadings SimThreePhasePoint::instantaneous() const
+{
+    SimReadings r;
+    addVoltagesAndCurrents(r);
+    addPowers(r);
+    addSequenceAndAngles(r);
+    addHarmonics(r);
+    addDemands(r);
+    addIndependentWiring(r);
+    addExtremes(r);
+    addTouDemands(r);
+    return r;
+}
+
+SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy) const
+{
+    SimReadings r;
+    r.insert(QStringLiteral("DEVICE_RUNTIME"), runTimeHours);
+    const double scale = primaryEnergy ? 1.0 / 100.0 : 1.0 / powerRatio;
+    addEnergies(r, runTimeHours, scale);
+    addTouEnergies(r, runTimeHours, scale);
+    return r;
+}
+
+void SimThreePhasePoint::addVoltagesAndCurrents(SimReadings &r) const
+{
+    r.insert(QStringLiteral("FREQ"), 50.0);
+    const char *const lines[3] = {"AB", "BC", "CA"};
+    double phaseSum = 0.0, lineSum = 0.0, currentSum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double phase = std::abs(m_voltage[k]) / voltRatio;
+        const double line = std::abs(m_voltage[k] - m_voltage[(k + 1) % 3]) / voltRatio;
+        const double current = std::abs(m_current[k]) / currentRatio;
+        r.insert(QStringLiteral("U") + QLatin1String(phaseLetters[k]), phase);
+        r.insert(QStringLiteral("U") + QLatin1String(lines[k]), line);
+        r.insert(QStringLiteral("I") + QLatin1String(phaseLetters[k]), current);
+        phaseSum += phase;
+        lineSum += line;
+        currentSum += current;
+    }
+    r.insert(QStringLiteral("UAVG"), phaseSum / 3.0);
+    r.insert(QStringLiteral("ULAVG"), lineSum / 3.0);
+    r.insert(QStringLiteral("IAVG"), currentSum / 3.0);
+    r.insert(QStringLiteral("ITOTAL"), currentSum);
+    // The neutral carries the phasor sum of the phase currents, measured through its
+    // own CT and calculated from the phases alike.
+    const double neutral = std::abs(neutralCurrent()) / currentNRatio;
+    for (const char *name : {"IN", "IN_CALC", "IN_MEAS"})
+        r.insert(QLatin1String(name), neutral);
+    const auto v = sequenceComponents(m_voltage), i = sequenceComponents(m_current);
+    r.insert(QStringLiteral("UNBAL_U"), std::abs(v[2]) / std::abs(v[1]) * 100.0);
+    r.insert(QStringLiteral("UNBAL_I"), std::abs(i[2]) / std::abs(i[1]) * 100.0);
+}
+
+void SimThreePhasePoint::addPowers(SimReadings &r) const
+{
+    double p = 0.0, q = 0.0, s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const Phasor sk = power(k) / powerRatio;
+        const QLatin1String letter(phaseLetters[k]);
+        r.insert(QStringLiteral("P") + letter, sk.real());
+        r.insert(QStringLiteral("Q") + letter, sk.imag());
+        r.insert(QStringLiteral("S") + letter, std::abs(sk));
+        r.insert(QStringLiteral("PF") + letter, sk.real() / std::abs(sk));
+        p += sk.real();
+        q += sk.imag();
+        s += std::abs(sk);
+    }
+    r.insert(QStringLiteral("P"), p);
+    r.insert(QStringLiteral("Q"), q);
+    r.insert(QStringLiteral("S"), s);
+    r.insert(QStringLiteral("PF"), p / s);
+    r.insert(QStringLiteral("LOAD_TYPE"), double('L')); // reactive power drawn: inductive
+}
+
+void SimThreePhasePoint::addSequenceAndAngles(SimReadings &r) const
+{
+    const auto v = sequenceComponents(m_voltage), i = sequenceComponents(m_current);
+    const char *const sequences[3] = {"ZERO", "POS", "NEG"};
+    for (int s = 0; s < 3; ++s) {
+        const QString voltage = QStringLiteral("SEQ_%1_UA_").arg(QLatin1String(sequences[s]));
+        const QString current = QStringLiteral("SEQ_%1_IA_").arg(QLatin1String(sequences[s]));
+        r.insert(voltage + QLatin1Char('R'), v[s].real() / voltRatio);
+        r.insert(voltage + QLatin1Char('I'), v[s].imag() / voltRatio);
+        r.insert(current + QLatin1Char('R'), i[s].real() / currentRatio);
+        r.insert(current + QLatin1Char('I'), i[s].imag() / currentRatio);
+    }
+    const Phasor va = m_voltage[0], vab = m_voltage[0] - m_voltage[1], vbc = m_voltage[1] - m_voltage[2];
+    r.insert(QStringLiteral("PA_AN_V_BN"), angleBetween(va, m_voltage[1]));
+    r.insert(QStringLiteral("PA_AN_V_CN"), angleBetween(va, m_voltage[2]));
+    r.insert(QStringLiteral("PA_AB_V_BC"), angleBetween(vab, vbc));
+    for (int k = 0; k < 3; ++k) {
+        r.insert(QStringLiteral("PA_AN_I_") + QLatin1String(phaseLetters[k]), angleBetween(va, m_current[k]));
+        r.insert(QStringLiteral("PA_AB_I_") + QLatin1String(phaseLetters[k]), angleBetween(vab, m_current[k]));
+    }
+}
+
+// THD, odd and even THD of one channel from its harmonic ratios; the crest factor and
+// THFF of a voltage, the K factor of a current.
+void SimThreePhasePoint::addDistortion(SimReadings &r, const QString &prefix, int phase, bool voltage) const
+{
+    const Spectrum h = voltage ? voltageSpectrum(phase) : currentSpectrum(phase);
+    double all = 0.0, odd = 0.0, even = 0.0, weighted = 0.0, kSum = 100.0 * 100.0;
+    for (int n = 2; n <= lastOrder; ++n) {
+        const double square = h[n] * h[n];
+        all += square;
+        (n % 2 ? odd : even) += square;
+        // Telephone interference weighs a harmonic by its frequency, up to 1 kHz.
+        const double weight = std::min(n * 50.0 / 1000.0, 1.0);
+        weighted += weight * weight * square;
+        kSum += double(n) * n * square;
+    }
+    r.insert(prefix, std::sqrt(all));
+    r.insert(prefix + QStringLiteral("_ODD"), std::sqrt(odd));
+    r.insert(prefix + QStringLiteral("_EVEN"), std::sqrt(even));
+    if (voltage) {
+        r.insert(prefix + QStringLiteral("_FACT"), crestFactor(h, true));
+        r.insert(prefix + QStringLiteral("_THFF"), std::sqrt(weighted));
+    } else {
+        r.insert(prefix + QStringLiteral("_K"), kSum / (100.0 * 100.0 + all));
+    }
+}
+
+// Harmonic ratios (percent of the fundamental), amplitudes (volts and amperes of the
+// fundamental's share of the rms value) and angles (harmonic n of a phase turns n times
+// as far as its fundamental) of orders 2 to 63, with the THD they give.
+void SimThreePhasePoint::addHarmonics(SimReadings &r) const
+{
+    for (int k = 0; k < 3; ++k) {
+        for (bool voltage : {true, false}) {
+            const Spectrum h = voltage ? voltageSpectrum(k) : currentSpectrum(k);
+            const QString channel = QLatin1Char(voltage ? 'V' : 'I') + QString::number(k + 1);
+            const Phasor rms = voltage ? m_voltage[k] / voltRatio : m_current[k] / currentRatio;
+            double squares = 0.0;
+            for (int n = 2; n <= lastOrder; ++n)
+                squares += h[n] * h[n] / 1.0e4;
+            const double fundamental = std::abs(rms) / std::sqrt(1.0 + squares);
+            for (int n = 2; n <= lastOrder; ++n) {
+                r.insert(channel + QStringLiteral("_HR_%1").arg(n), h[n]);
+                r.insert(channel + QStringLiteral("_H_AMP_%1").arg(n), fundamental * h[n] / 100.0);
+                const double angle = std::fmod(n * degrees(rms) + harmonicOffset(n, voltage), 360.0);
+                r.insert(channel + QStringLiteral("_H_ANG_%1").arg(n), h[n] > 0.0 ? angle : 0.0);
+            }
+            addDistortion(r, QStringLiteral("THD_") + channel, k, voltage);
+        }
+    }
+    r.insert(QStringLiteral("THD_VAVG"), mean3(r.value("THD_V1"), r.value("THD_V2"), r.value("THD_V3")));
+    r.insert(QStringLiteral("THD_IAVG"), mean3(r.value("THD_I1"), r.value("THD_I2"), r.value("THD_I3")));
+}
+
+// Demands are the sliding averages of the last window: at a steady load, a little
+// below the present value as the load has risen somewhat.
+void SimThreePhasePoint::addDemands(SimReadings &r) const
+{
+    for (const char *name : {"P", "Q", "S", "IA", "IB", "IC", "IN"})
+        r.insert(QLatin1String(name) + QStringLiteral("_DMD"), demandFactor * r.value(QLatin1String(name)));
+}
+
+namespace {
+
+// How the primary value of a quantity follows from the secondary one the meter measures.
+enum class Ratio { None, Volt, Current, CurrentN, Power };
+
+// A maximum and minimum since the last clear: the quantity (as its maximum and minimum
+// are named) and the reading it is the extreme of, how far above and below the present
+// value they lie (as fractions), and its primary ratio.
+struct Extreme
+{
+    const char *name;
+    const char *quantity;
+    double above, below;
+    Ratio ratio;
+};
+const Extreme extremes[] = {
+    {"V1", "UA", 0.021, 0.034, Ratio::Volt},
+    {"V2", "UB", 0.023, 0.031, Ratio::Volt},
+    {"V3", "UC", 0.018, 0.036, Ratio::Volt},
+    {"V12", "UAB", 0.02, 0.032, Ratio::Volt},
+    {"V23", "UBC", 0.022, 0.03, Ratio::Volt},
+    {"V31", "UCA", 0.019, 0.033, Ratio::Volt},
+    {"I1", "IA", 0.16, 0.42, Ratio::Current},
+    {"I2", "IB", 0.15, 0.44, Ratio::Current},
+    {"I3", "IC", 0.17, 0.4, Ratio::Current},
+    {"P", "P", 0.16, 0.43, Ratio::Power},
+    {"Q", "Q", 0.22, 0.5, Ratio::Power},
+    {"S", "S", 0.15, 0.41, Ratio::Power},
+    {"PF", "PF", 0.025, 0.07, Ratio::None},
+    {"FREQ", "FREQ", 0.0016, 0.0018, Ratio::None},
+    {"P_DMD", "P_DMD", 0.09, 0.3, Ratio::Power},
+    {"Q_DMD", "Q_DMD", 0.12, 0.35, Ratio::Power},
+    {"S_DMD", "S_DMD", 0.09, 0.29, Ratio::Power},
+    {"UV", "UNBAL_U", 0.6, 0.55, Ratio::None},
+    {"UI", "UNBAL_I", 0.9, 0.6, Ratio::None},
+    {"THD_V1", "THD_V1", 0.35, 0.4, Ratio::None},
+    {"THD_V2", "THD_V2", 0.32, 0.38, Ratio::None},
+    {"THD_V3", "THD_V3", 0.37, 0.41, Ratio::None},
+    {"THD_I1", "THD_I1", 0.45, 0.5, Ratio::None},
+    {"THD_I2", "THD_I2", 0.42, 0.47, Ratio::None},
+    {"THD_I3", "THD_I3", 0.47, 0.52, Ratio::None},
+    {"IA_DMD", "IA_DMD", 0.1, 0.32, Ratio::Current},
+    {"IB_DMD", "IB_DMD", 0.11, 0.33, Ratio::Current},
+    {"IC_DMD", "IC_DMD", 0.09, 0.31, Ratio::Current},
+    // The input channels of independent wiring and their summation 2.
+    {"IIC_IN", "IN", 0.2, 0.45, Ratio::CurrentN},
+    {"IIC_THD_IN", "IIC_THD_IN", 0.45, 0.5, Ratio::None},
+    {"IIC_PA", "PA", 0.16, 0.43, Ratio::Power},
+    {"IIC_PB", "PB", 0.17, 0.44, Ratio::Power},
+    {"IIC_PC", "PC", 0.15, 0.42, Ratio::Power},
+    {"IIC_QA", "QA", 0.22, 0.5, Ratio::Power},
+    {"IIC_QB", "QB", 0.21, 0.49, Ratio::Power},
+    {"IIC_QC", "QC", 0.23, 0.5, Ratio::Power},
+    {"IIC_SA", "SA", 0.15, 0.41, Ratio::Power},
+    {"IIC_SB", "SB", 0.16, 0.42, Ratio::Power},
+    {"IIC_SC", "SC", 0.14, 0.4, Ratio::Power},
+    {"IIC_PFA", "PFA", 0.025, 0.07, Ratio::None},
+    {"IIC_PFB", "PFB", 0.024, 0.07, Ratio::None},
+    {"IIC_PFC", "PFC", 0.02, 0.07, Ratio::None},
+    {"IIC_PFN", "IIC_PFN", 0.0, 0.0, Ratio::None},
+    {"IIC_PN", "IIC_PN", 0.0, 0.0, Ratio::Power},
+    {"IIC_QN", "IIC_QN", 0.0, 0.0, Ratio::Power},
+    {"IIC_SN", "IIC_SN", 0.0, 0.0, Ratio::Power},
+    {"IIC_P_SUM2", "IIC_P_SUM2", 0.16, 0.43, Ratio::Power},
+    {"IIC_Q_SUM2", "IIC_Q_SUM2", 0.22, 0.5, Ratio::Power},
+    {"IIC_S_SUM2", "IIC_S_SUM2", 0.15, 0.41, Ratio::Power},
+    {"IIC_PF_SUM2", "IIC_PF_SUM2", 0.025, 0.07, Ratio::None},
+    {"IIC_PA_DMD", "IIC_PA_DMD", 0.09, 0.3, Ratio::Power},
+    {"IIC_PB_DMD", "IIC_PB_DMD", 0.1, 0.31, Ratio::Power},
+    {"IIC_PC_DMD", "IIC_PC_DMD", 0.08, 0.29, Ratio::Power},
+    {"IIC_QA_DMD", "IIC_QA_DMD", 0.12, 0.35, Ratio::Power},
+    {"IIC_QB_DMD", "IIC_QB_DMD", 0.11, 0.34, Ratio::Power},
+    {"IIC_QC_DMD", "IIC_QC_DMD", 0.13, 0.36, Ratio::Power},
+    {"IIC_SA_DMD", "IIC_SA_DMD", 0.09, 0.29, Ratio::Power},
+    {"IIC_SB_DMD", "IIC_SB_DMD", 0.1, 0.3, Ratio::Power},
+    {"IIC_SC_DMD", "IIC_SC_DMD", 0.08, 0.28, Ratio::Power},
+    {"IIC_PN_DMD", "IIC_PN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_QN_DMD", "IIC_QN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_SN_DMD", "IIC_SN_DMD", 0.0, 0.0, Ratio::Power},
+    {"IIC_P_DMD_SUM2", "IIC_P_DMD_SUM2", 0.09, 0.3, Ratio::Power},
+    {"IIC_Q_DMD_SUM2", "IIC_Q_DMD_SUM2", 0.12, 0.35, Ratio::Power},
+    {"IIC_S_DMD_SUM2", "IIC_S_DMD_SUM2", 0.09, 0.29, Ratio::Power},
+};
+
+} // namespace
+
+// The largest and smallest values since the last clear, around the present ones (a
+// power factor at most 1).
+void SimThreePhasePoint::addExtremes(SimReadings &r) const
+{
+    for (const Extreme &e : extremes) {
+        const double present = r.value(QLatin1String(e.quantity));
+        const double maximum = present * (1.0 + e.above);
+        const bool powerFactor = QByteArray(e.name).contains("PF");
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), powerFactor ? std::min(maximum, 1.0) : maximum);
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present * (1.0 - e.below));
+    }
+}
+
+double SimThreePhasePoint::primaryRatio(const QString &quantity) const
+{
+    for (const Extreme &e : extremes) {
+        if (quantity == QLatin1String(e.name) + QStringLiteral("_MAX")
+            || quantity == QLatin1String(e.name) + QStringLiteral("_MIN")) {
+            switch (e.ratio) {
+            case Ratio::Volt:
+                return voltRatio;
+            case Ratio::Current:
+                return currentRatio;
+            case Ratio::CurrentN:
+                return currentNRatio;
+            case Ratio::Power:
+                return powerRatio;
+            case Ratio::None:
+                break;
+            }
+        }
+    }
+    return 1.0;
+}
+
+// Independent wiring: input channels 1 to 3 measure the phase currents against Va, Vb
+// and Vc, channel 4 the neutral current against no voltage (so it has no power);
+// summation 2 adds channels 1 and 2. Its readings are secondary.
+void SimThreePhasePoint::addIndependentWiring(SimReadings &r) const
+{
+    const QString iic = QStringLiteral("IIC_");
+    r.insert(iic + QStringLiteral("IN"), r.value("IN"));
+    r.insert(iic + QStringLiteral("IN_ANGLE"), angleBetween(m_voltage[0], neutralCurrent()));
+    r.insert(iic + QStringLiteral("IN_DMD_DUP"), r.value("IN_DMD"));
+    for (const char *name : {"PN", "QN", "SN", "PN_DMD", "QN_DMD", "SN_DMD"})
+        r.insert(iic + QLatin1String(name), 0.0);
+    r.insert(iic + QStringLiteral("PFN"), 1.0);
+    r.insert(iic + QStringLiteral("LOAD_TYPE_N"), double('R'));
+    for (int k = 0; k < 3; ++k) {
+        const QLatin1String letter(phaseLetters[k]);
+        r.insert(iic + QStringLiteral("LOAD_TYPE_") + letter, double('L'));
+        for (const char *power : {"P", "Q", "S"})
+            r.insert(iic + QLatin1String(power) + letter + QStringLiteral("_DMD"),
+                     demandFactor * r.value(QLatin1String(power) + letter));
+    }
+    const double p = r.value("PA") + r.value("PB"), q = r.value("QA") + r.value("QB");
+    const double s = r.value("SA") + r.value("SB");
+    r.insert(iic + QStringLiteral("IAVG_SUM2"), (r.value("IA") + r.value("IB")) / 2.0);
+    r.insert(iic + QStringLiteral("P_SUM2"), p);
+    r.insert(iic + QStringLiteral("Q_SUM2"), q);
+    r.insert(iic + QStringLiteral("S_SUM2"), s);
+    r.insert(iic + QStringLiteral("PF_SUM2"), p / s);
+    r.insert(iic + QStringLiteral("LOAD_TYPE_SUM2"), double('L'));
+    r.insert(iic + QStringLiteral("P_DMD_SUM2"), demandFactor * p);
+    r.insert(iic + QStringLiteral("Q_DMD_SUM2"), demandFactor * q);
+    r.insert(iic + QStringLiteral("S_DMD_SUM2"), demandFactor * s);
+    // The neutral's harmonics read like phase A's, in proportion to its current.
+    const double neutralScale = r.value("IN") / r.value("IA");
+    for (int n = 2; n <= lastOrder; ++n) {
+        const QString order = QString::number(n);
+        r.insert(iic + QStringLiteral("IN_HR_") + order, r.value(QStringLiteral("I1_HR_") + order));
+        r.insert(iic + QStringLiteral("IN_H_AMP_") + order,
+                 neutralScale * r.value(QStringLiteral("I1_H_AMP_") + order));
+        r.insert(iic + QStringLiteral("IN_H_ANG_") + order, r.value(QStringLiteral("I1_H_ANG_") + order));
+    }
+    for (const char *part : {"", "_ODD", "_EVEN", "_K"})
+        r.insert(iic + QStringLiteral("THD_IN") + QLatin1String(part),
+                 r.value(QStringLiteral("THD_I1") + QLatin1String(part)));
+}
+
+// Energy counters: the load draws active and reactive power (the first quadrant), so
+// every import grows and every export stays 0.
+void SimThreePhasePoint::addEnergies(SimReadings &r, double hours, double scale) const
+{
+    const auto put = [&r](const QString &name, double import) {
+        const QString base = name.left(name.size() - 4); // "EP", "EPA", "EQ" ... without "_IMP"
+        r.insert(name, import);
+        r.insert(base + QStringLiteral("_EXP"), 0.0);
+        r.insert(base + QStringLiteral("_TOTAL"), import);
+        r.insert(base + QStringLiteral("_NET"), import);
+        r.insert(base + QStringLiteral("_Q1"), import);
+        for (const char *quadrant : {"_Q2", "_Q3", "_Q4"})
+            r.insert(base + QLatin1String(quadrant), 0.0);
+    };
+    const double toCounter = hours * scale;
+    double p = 0.0, q = 0.0, s = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const Phasor sk = power(k);
+        const QLatin1String letter(phaseLetters[k]);
+        put(QStringLiteral("EP") + letter + QStringLiteral("_IMP"), sk.real() * toCounter);
+        put(QStringLiteral("EQ") + letter + QStringLiteral("_IMP"), sk.imag() * toCounter);
+        put(QStringLiteral("ES") + letter + QStringLiteral("_IMP"), std::abs(sk) * toCounter);
+        r.insert(QStringLiteral("ES") + letter, std::abs(sk) * toCounter);
+        p += sk.real();
+        q += sk.imag();
+        s += std::abs(sk);
+    }
+    put(QStringLiteral("EP_IMP"), p * toCounter);
+    put(QStringLiteral("EQ_IMP"), q * toCounter);
+    put(QStringLiteral("ES_IMP"), s * toCounter);
+    // Dual source: the meter counted 92 % of its energies on the grid, the rest on the
+    // generator.
+    const double totals[3] = {p, q, s};
+    for (int n = 0; n < 3; ++n) {
+        r.insert(QStringLiteral("GRID_ENERGY%1").arg(n + 1), 0.92 * totals[n] * toCounter);
+        r.insert(QStringLiteral("GEN_ENERGY%1").arg(n + 1), 0.08 * totals[n] * toCounter);
+    }
+    // Independent wiring: channel 4 has no power, summation 2 is channels 1 and 2.
+    for (const char *name : {"EPN_IMP", "EQN_IMP", "ESN_IMP"})
+        put(QStringLiteral("IIC_") + QLatin1String(name), 0.0);
+    const Phasor sum2 = power(0) + power(1);
+    const struct
+    {
+        const char *name;
+        double rate;
+    } summation2[] = {{"IIC_EP", sum2.real()}, {"IIC_EQ", sum2.imag()}, {"IIC_ES", std::abs(sum2)}};
+    for (const auto &e : summation2) {
+        const QString k = QLatin1String(e.name);
+        const double import = e.rate * toCounter;
+        for (const char *part : {"_IMP_SUM2", "_TOTAL_SUM2", "_NET_SUM2", "_Q1_SUM2"})
+            r.insert(k + QLatin1String(part), import);
+        for (const char *part : {"_EXP_SUM2", "_Q2_SUM2", "_Q3_SUM2", "_Q4_SUM2"})
+            r.insert(k + QLatin1String(part), 0.0);
+    }
+}
+
+namespace {
+
+// The shares of the TOU tariffs in the energy and their demands relative to the
+// present one, in the order of the tariff keys; the total is the whole energy and the
+// largest demand.
+struct Tariff
+{
+    const char *name;
+    double energyShare;
+    double demandFactor;
+};
+const Tariff tariffs[] = {
+    {"SHARP", 0.10, 1.06}, {"PEAK", 0.30, 1.08}, {"VALLEY", 0.25, 0.91}, {"NORMAL", 0.35, 1.02}, {"TOTAL", 1.0, 1.08}};
+const double monthHours = 730.0;
+
+} // namespace
+
+// TOU energies: the current month's accumulated counters are the whole energies split
+// by tariff, its incremental ones what the month has added so far; the prior month's
+// are the counters at its end and what it added in full.
+void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale) const
+{
+    const double thisMonth = std::fmod(hours, monthHours);
+    SimReadings now, monthStart, priorStart;
+    addEnergies(now, hours, scale);
+    addEnergies(monthStart, hours - thisMonth, scale);
+    addEnergies(priorStart, hours - thisMonth - monthHours, scale);
+    const char *const quantities[][2] = {
+        {"EP_IMP", "EP_IMP"}, {"EP_EXP", "EP_EXP"}, {"EQ_IMP", "EQ_IMP"}, {"EQ_EXP", "EQ_EXP"}, {"ES", "ES_IMP"}};
+    for (const Tariff &t : tariffs) {
+        for (const auto &q : quantities) {
+            const QString key = QLatin1String(q[0]) + QLatin1Char('_') + QLatin1String(t.name);
+            const QLatin1String counter(q[1]);
+            r.insert(QStringLiteral("TOU_CA_") + key, t.energyShare * now.value(counter));
+            r.insert(QStringLiteral("TOU_CI_") + key, t.energyShare * (now.value(counter) - monthStart.value(counter)));
+            r.insert(QStringLiteral("TOU_PA_") + key, t.energyShare * monthStart.value(counter));
+            r.insert(QStringLiteral("TOU_PI_") + key,
+                     t.energyShare * (monthStart.value(counter) - priorStart.value(counter)));
+        }
+    }
+}
+
+// The largest demands of each tariff in the current and the prior month.
+void SimThreePhasePoint::addTouDemands(SimReadings &r) const
+{
+    const char *const quantities[][2] = {{"EP_IMP", "P_DMD"}, {"EP_EXP", ""},   {"EQ_IMP", "Q_DMD"}, {"EQ_EXP", ""},
+                                         {"ES", "S_DMD"},     {"IA", "IA_DMD"}, {"IB", "IB_DMD"},    {"IC", "IC_DMD"}};
+    for (const Tariff &t : tariffs) {
+        for (const auto &q : quantities) {
+            const QString key = QLatin1String(q[0]) + QLatin1Char('_') + QLatin1String(t.name) + QStringLiteral("_DMD");
+            const double demand = *q[1] ? t.demandFactor * r.value(QLatin1String(q[1])) : 0.0;
+            r.insert(QStringLiteral("TOU_C_") + key, demand);
+            r.insert(QStringLiteral("TOU_P_") + key, 0.97 * demand);
+        }
+    }
+}
+
+SimReadings SimDirectCurrentPoint::instantaneous() const
+{
+    SimReadings r;
+    const double p1 = busVoltage * output1Current / 1000.0, p2 = busVoltage * output2Current / 1000.0;
+    r.insert(QStringLiteral("U"), busVoltage);
+    r.insert(QStringLiteral("I1"), output1Current);
+    r.insert(QStringLiteral("I2"), output2Current);
+    r.insert(QStringLiteral("I_SUM"), output1Current + output2Current);
+    r.insert(QStringLiteral("P1"), p1);
+    r.insert(QStringLiteral("P2"), p2);
+    r.insert(QStringLiteral("P_SUM"), p1 + p2);
+    // Ripple factors of a charger's rectified output: the voltage well smoothed, the
+    // currents less so.
+    r.insert(QStringLiteral("RF_U"), 0.4);
+    r.insert(QStringLiteral("RF_I1"), 1.2);
+    r.insert(QStringLiteral("RF_I2"), 1.3);
+    for (const char *name : {"I1", "I2", "I_SUM", "P1", "P2", "P_SUM"})
+        r.insert(QStringLiteral("DMD_") + QLatin1String(name), demandFactor * r.value(QLatin1String(name)));
+    struct Extreme
+    {
+        const char *name;
+        double above, below;
+    };
+    const Extreme extremes[] = {
+        {"U", 0.012, 0.021},      {"I1", 0.05, 0.62},     {"I2", 0.06, 0.6},     {"I_SUM", 0.05, 0.61},
+        {"P1", 0.06, 0.63},       {"P2", 0.07, 0.61},     {"P_SUM", 0.06, 0.62}, {"RF_U", 0.5, 0.5},
+        {"RF_I1", 0.6, 0.45},     {"RF_I2", 0.55, 0.46},  {"DMD_I1", 0.04, 0.3}, {"DMD_I2", 0.05, 0.31},
+        {"DMD_I_SUM", 0.04, 0.3}, {"DMD_P1", 0.05, 0.32}, {"DMD_P2", 0.05, 0.3}, {"DMD_P_SUM", 0.05, 0.31}};
+    for (const Extreme &e : extremes) {
+        const double present = r.value(QLatin1String(e.name));
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), present * (1.0 + e.above));
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present * (1.0 - e.below));
+    }
+    return r;
+}
+
+// Energies (kWh) and charges (Ah) of a charger that has delivered its present power for
+// the run time: all imported.
+// Its transformer ratios are 1: the energies read alike in either reading mode.
+SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/) const
+{
+    SimReadings r;
+    r.insert(QStringLiteral("DEVICE_RUNTIME"), std::floor(runTimeHours));
+    const double p1 = busVoltage * output1Current / 1000.0, p2 = busVoltage * output2Current / 1000.0;
+    const double rates[][2] = {{p1, output1Current}, {p2, output2Current}, {p1 + p2, output1Current + output2Current}};
+    const char *const channels[3] = {"1", "2", "_SUM"};
+    for (int c = 0; c < 3; ++c) {
+        for (int kind = 0; kind < 2; ++kind) {
+            const QString base = QLatin1Char(kind == 0 ? 'E' : 'C') + QLatin1String(channels[c]);
+            const double import = rates[c][kind] * runTimeHours;
+            r.insert(base + QStringLiteral("_IMP"), import);
+            r.insert(base + QStringLiteral("_EXP"), 0.0);
+            r.insert(base + QStringLiteral("_NET"), import);
+            r.insert(base + QStringLiteral("_TOTAL"), import);
+        }
+    }
+    return r;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <array>
+#include <complex>
+
+// The readings of a simulated meter by quantity name ("UA", "P", "THD_I1", "V1_HR_5",
+// "EP_IMP", "U", "C1_IMP"), each as its register decodes it.
+using SimReadings = QHash<QString, double>;
+
+// What a simulated meter measures: the readings that stay while it runs at its operating
+// point, and the counters (energies, charges, run time) that grow with its run time.
+class SimNetwork
+{
+public:
+    virtual ~SimNetwork() = default;
+    virtual SimReadings instantaneous() const = 0;
+    // primaryEnergy: the energies in the meter's primary energy reading mode, else in
+    // its secondary mode.
+    virtual SimReadings counters(double runTimeHours, bool primaryEnergy) const = 0;
+    // The run time the meter reports when the simulator starts.
+    virtual double startRunTimeHours() const = 0;
+    // What the quantity's secondary value is multiplied by to give its primary value: for
+    // the maxima and minima, which some firmware reports in the unit its real-time
+    // reading mode selects; 1 for every other quantity.
+    virtual double primaryRatio(const QString &quantity) const
+    {
+        Q_UNUSED(quantity)
+        return 1.0;
+    }
+};
+
+// The three-phase network a simulated VantrelX or VantrelM meter measures: one operating
+// point, a voltage and a current phasor per phase with their harmonic spectra, from
+// which every reading is derived, so that the readings agree with each other as on a
+// real meter: averages are the means of their phases, line voltages the differences of
+// the phase phasors, totals the sums of the phases, power factors the cosines of the
+// phase angles, sequence components and unbalances those of the phasors, THD the root
+// sum of the harmonic ratios, energies the powers times the run time.
+//
+// The meter measures through a 400:100 PT and 100:5 CTs (neutral 50:5) and reports
+// secondary values, which its reading pages multiply by the primary ratios: volts,
+// amperes and kilowatts are secondary, angles in degrees counter-clockwise from V AN,
+// unbalances and harmonic ratios in percent. In primary energy reading mode energies are
+// primary and count in units of 100 kWh (kvarh, kVAh), which the pages show times 100;
+// in secondary mode (and in independent wiring) they are secondary kWh.
+class SimThreePhasePoint : public SimNetwork
+{
+public:
+    using Phasor = std::complex<double>;
+
+    SimThreePhasePoint();
+
+    SimReadings instantaneous() const override;
+    // The energies of a meter that has run at this point for the given hours (the TOU
+    // months 730 hours long), and the run time itself.
+    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
+    double startRunTimeHours() const override { return 4512.5; } // six months and five days
+    double primaryRatio(const QString &quantity) const override;
+
+    // Primary phasors, phases A, B, C.
+    const std::array<Phasor, 3> &voltages() const { return m_voltage; }
+    const std::array<Phasor, 3> &currents() const { return m_current; }
+
+    static constexpr double voltRatio = 4.0, currentRatio = 20.0, currentNRatio = 10.0;
+    static constexpr double powerRatio = voltRatio * currentRatio;
+    static constexpr int lastOrder = 63;
+
+private:
+    // Harmonic ratios in percent of the fundamental, orders 0 to lastOrder.
+    using Spectrum = std::array<double, lastOrder + 1>;
+
+    Phasor power(int phase) const; // primary kW + j kvar
+    Phasor neutralCurrent() const;
+    Spectrum voltageSpectrum(int phase) const;
+    Spectrum currentSpectrum(int phase) const;
+
+    void addVoltagesAndCurrents(SimReadings &r) const;
+    void addPowers(SimReadings &r) const;
+    void addSequenceAndAngles(SimReadings &r) const;
+    void addDistortion(SimReadings &r, const QString &prefix, int phase, bool voltage) const;
+    void addHarmonics(SimReadings &r) const;
+    void addDemands(SimReadings &r) const;
+    void addExtremes(SimReadings &r) const;
+    void addIndependentWiring(SimReadings &r) const;
+    // scale: counter units per primary kWh
+    void addEnergies(SimReadings &r, double hours, double scale) const;
+    void addTouEnergies(SimReadings &r, double hours, double scale) const;
+    void addTouDemands(SimReadings &r) const;
+
+    std::array<Phasor, 3> m_voltage;
+    std::array<Phasor, 3> m_current;
+};
+
+// The DC charger a simulated OvriDC EV meter measures: one bus voltage and two output
+// currents. Powers are voltage times current, sums the sums of the two outputs,
+// energies and charges the powers and currents times the run time. The meter's pages
+// show what it reports, in volts, amperes, kilowatts, kWh and Ah.
+class SimDirectCurrentPoint : public SimNetwork
+{
+public:
+    SimReadings instantaneous() const override;
+    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
+    double startRunTimeHours() const override { return 1520.0; }
+
+    static constexpr double busVoltage = 398.6;
+    static constexpr double output1Current = 15.2, output2Current = 14.6;
+};

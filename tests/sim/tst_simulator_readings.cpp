@@ -1,0 +1,584 @@
+// The simulated meter's readings agree with each other as on a real network: read over
+// Modbus TCP from the simulator of each family and firmware, decoded by the program's
+// translator and, where the reading pages scale them, taken as the pages show them
+// (times the primary ratio the meter's transformer registers give, energies times 100).
+// Each row of the table is one relation between named registers, with its tolerance.
+#include "comm/Translator.h"
+#include "meter/Meter.h"
+#include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
+#include "support/SimulatedMeter.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <complex>
+#include <map>
+#include <memory>
+#include <modbus.h>
+
+namespace {
+
+using Phasor = std::complex<double>;
+
+// What a row requires of its registers, the last of them the one checked unless said.
+enum Kind {
+    Mean,               // the last is the mean of the others
+    Sum,                // the last is the sum of the others
+    Difference,         // the third is the first less the second
+    Equal,              // the second equals the first
+    Apparent,           // S from P and Q
+    PowerFactor,        // PF is P over S
+    PhasePower,         // P (kW) is U times I times PF
+    DirectPower,        // P (kW) is U times I
+    LineVoltage,        // magnitude and angle of two phases, then the line voltage between them
+    CosAngle,           // angles of V and I (empty: V AN, 0), then the power factor
+    NeutralSum,         // magnitude and angle of three currents, then the neutral current
+    Unbalance,          // magnitude and angle of three phases, then the unbalance in percent
+    PositiveSequence,   // magnitude and angle of three phases, then the component's real and imaginary part
+    NegativeSequence,   // as PositiveSequence
+    SequenceRatio,      // positive and negative sequence parts, then the unbalance in percent
+    RootSumSquare,      // the last is the root of the sum of the squares of the others
+    AmplitudeThd,       // harmonic amplitudes, the rms value, then the THD in percent
+    Near,               // the second within the tolerance (a fraction) of the first
+    Between,            // minimum, present value, maximum in this order
+    CounterOverRunTime, // rate, run time (h), then the counter: rate times run time (tolerance a fraction)
+};
+
+struct Relation
+{
+    QString name;
+    Kind kind;
+    QStringList keys;
+    double tolerance;
+    bool asShown = true; // false: as the registers decode, before any page scaling
+};
+
+QStringList orders(const QString &pattern)
+{
+    QStringList keys;
+    for (int n = 2; n <= 63; ++n)
+        keys << pattern.arg(n);
+    return keys;
+}
+
+// The relations of one set of metering registers of a three-phase meter ("_1S",
+// "_100MS", "_MV4_1S"): averages, totals, power triangles.
+QVector<Relation> meteringRelations(const QString &set)
+{
+    const auto k = [&set](const char *base) { return QLatin1String(base) + set; };
+    QVector<Relation> rows = {
+        {"average phase voltage", Mean, {k("UA"), k("UB"), k("UC"), k("UAVG")}, 0.05},
+        {"average line voltage", Mean, {k("UAB"), k("UBC"), k("UCA"), k("ULAVG")}, 0.05},
+        {"average current", Mean, {k("IA"), k("IB"), k("IC"), k("IAVG")}, 0.01},
+        {"total active power", Sum, {k("PA"), k("PB"), k("PC"), k("P")}, 0.01},
+        {"total reactive power", Sum, {k("QA"), k("QB"), k("QC"), k("Q")}, 0.01},
+        {"total apparent power", Sum, {k("SA"), k("SB"), k("SC"), k("S")}, 0.01},
+        {"total power factor", PowerFactor, {k("P"), k("S"), k("PF")}, 0.001},
+    };
+    for (const char *phase : {"A", "B", "C"}) {
+        const auto p = [&](const char *quantity) { return QLatin1String(quantity) + QLatin1String(phase) + set; };
+        const QString suffix = QStringLiteral(" ") + QLatin1String(phase);
+        rows.append({"power factor" + suffix, PowerFactor, {p("P"), p("S"), p("PF")}, 0.001});
+        rows.append({"apparent power" + suffix, Apparent, {p("P"), p("Q"), p("S")}, 0.01});
+        rows.append({"active power" + suffix, PhasePower, {p("U"), p("I"), p("PF"), p("P")}, 0.05});
+    }
+    return rows;
+}
+
+// Demands, neutral current, angles, line voltages, unbalances and sequence components
+// of a set of one-second registers, with the phase angles they share.
+QVector<Relation> phasorRelations(const QString &set)
+{
+    const auto k = [&set](const char *base) { return QLatin1String(base) + set; };
+    const QStringList voltages{k("UA"), "", k("UB"), "PA_AN_V_BN", k("UC"), "PA_AN_V_CN"};
+    const QStringList currents{k("IA"), "PA_AN_I_A", k("IB"), "PA_AN_I_B", k("IC"), "PA_AN_I_C"};
+    return {
+        {"active power demand", Near, {k("P"), k("P_DMD")}, 0.05},
+        {"reactive power demand", Near, {k("Q"), k("Q_DMD")}, 0.05},
+        {"apparent power demand", Near, {k("S"), k("S_DMD")}, 0.05},
+        {"current A demand", Near, {k("IA"), k("IA_DMD")}, 0.05},
+        {"current C demand", Near, {k("IC"), k("IC_DMD")}, 0.05},
+        {"voltage AB", LineVoltage, {k("UA"), "", k("UB"), "PA_AN_V_BN", k("UAB")}, 0.3},
+        {"voltage BC", LineVoltage, {k("UB"), "PA_AN_V_BN", k("UC"), "PA_AN_V_CN", k("UBC")}, 0.3},
+        {"voltage CA", LineVoltage, {k("UC"), "PA_AN_V_CN", k("UA"), "", k("UCA")}, 0.3},
+        {"power factor A by its angle", CosAngle, {"", "PA_AN_I_A", k("PFA")}, 0.002},
+        {"power factor B by its angle", CosAngle, {"PA_AN_V_BN", "PA_AN_I_B", k("PFB")}, 0.002},
+        {"power factor C by its angle", CosAngle, {"PA_AN_V_CN", "PA_AN_I_C", k("PFC")}, 0.002},
+        {"neutral current", NeutralSum, currents + QStringList{k("IN")}, 0.1},
+        {"voltage unbalance", Unbalance, voltages + QStringList{k("UNBAL_U")}, 0.05},
+        {"current unbalance", Unbalance, currents + QStringList{k("UNBAL_I")}, 0.03},
+        {"positive sequence voltage", PositiveSequence, voltages + QStringList{"SEQ_POS_UA_R", "SEQ_POS_UA_I"}, 0.15,
+         false},
+        {"negative sequence voltage", NegativeSequence, voltages + QStringList{"SEQ_NEG_UA_R", "SEQ_NEG_UA_I"}, 0.15,
+         false},
+        {"positive sequence current", PositiveSequence, currents + QStringList{"SEQ_POS_IA_R", "SEQ_POS_IA_I"}, 0.006,
+         false},
+        {"negative sequence current", NegativeSequence, currents + QStringList{"SEQ_NEG_IA_R", "SEQ_NEG_IA_I"}, 0.006,
+         false},
+        {"voltage unbalance by its sequences",
+         SequenceRatio,
+         {"SEQ_POS_UA_R", "SEQ_POS_UA_I", "SEQ_NEG_UA_R", "SEQ_NEG_UA_I", k("UNBAL_U")},
+         0.15},
+        {"current unbalance by its sequences",
+         SequenceRatio,
+         {"SEQ_POS_IA_R", "SEQ_POS_IA_I", "SEQ_NEG_IA_R", "SEQ_NEG_IA_I", k("UNBAL_I")},
+         0.05},
+    };
+}
+
+// THD from the harmonic ratios and from the amplitudes, of each voltage and current.
+QVector<Relation> harmonicRelations()
+{
+    QVector<Relation> rows;
+    const char *const phases[3] = {"A", "B", "C"};
+    for (int k = 1; k <= 3; ++k) {
+        for (const char *channel : {"V", "I"}) {
+            const QString c = QLatin1String(channel) + QString::number(k);
+            const QString thd = QStringLiteral("THD_%1_3S").arg(c);
+            const QString rms = QLatin1String(*channel == 'V' ? "U" : "I") + QLatin1String(phases[k - 1]) + "_1S";
+            QStringList odd, even;
+            for (int n = 2; n <= 63; ++n)
+                (n % 2 ? odd : even) << QStringLiteral("%1_HR_%2_3S").arg(c).arg(n);
+            rows.append({"THD " + c, RootSumSquare, orders(c + "_HR_%1_3S") << thd, 0.02});
+            rows.append({"odd THD " + c, RootSumSquare, odd << QStringLiteral("THD_%1_ODD_3S").arg(c), 0.02});
+            rows.append({"even THD " + c, RootSumSquare, even << QStringLiteral("THD_%1_EVEN_3S").arg(c), 0.02});
+            rows.append({"THD " + c + " by the amplitudes", AmplitudeThd, orders(c + "_H_AMP_%1_200MS") << rms << thd,
+                         *channel == 'V' ? 0.2 : 0.05});
+        }
+    }
+    rows.append({"average voltage THD", Mean, {"THD_V1_3S", "THD_V2_3S", "THD_V3_3S", "THD_VAVG_3S"}, 0.01});
+    rows.append({"average current THD", Mean, {"THD_I1_3S", "THD_I2_3S", "THD_I3_3S", "THD_IAVG_3S"}, 0.01});
+    return rows;
+}
+
+// Energies of a load that has drawn its present power for the meter's run time.
+QVector<Relation> energyRelations(const QString &set)
+{
+    const auto k = [&set](const char *base) { return QLatin1String(base) + set; };
+    return {
+        {"active energy import", CounterOverRunTime, {k("P"), "DEVICE_RUNTIME", k("EP_IMP")}, 0.002},
+        {"reactive energy import", CounterOverRunTime, {k("Q"), "DEVICE_RUNTIME", k("EQ_IMP")}, 0.002},
+        {"active energy A import", CounterOverRunTime, {k("PA"), "DEVICE_RUNTIME", k("EPA_IMP")}, 0.002},
+        {"apparent energy C import", CounterOverRunTime, {k("SC"), "DEVICE_RUNTIME", k("ESC_IMP")}, 0.002},
+        {"active energy of the phases", Sum, {k("EPA_IMP"), k("EPB_IMP"), k("EPC_IMP"), k("EP_IMP")}, 0.5},
+        {"active energy total", Sum, {k("EP_IMP"), k("EP_EXP"), k("EP_TOTAL")}, 0.5},
+        {"active energy net", Difference, {k("EP_IMP"), k("EP_EXP"), k("EP_NET")}, 0.5},
+        {"reactive energy of the first quadrant", Equal, {k("EQ_IMP"), k("EQ_Q1")}, 0.5},
+    };
+}
+
+// The energies of a dual-source meter on its two sources make up its whole energies.
+QVector<Relation> dualSourceRelations()
+{
+    return {
+        {"active energy of both sources", Sum, {"GRID_ENERGY1", "GEN_ENERGY1", "EP_IMP_1S"}, 0.5},
+        {"reactive energy of both sources", Sum, {"GRID_ENERGY2", "GEN_ENERGY2", "EQ_IMP_1S"}, 0.5},
+    };
+}
+
+// Maxima and minima around the present values; the one-second, 100 ms and integer
+// copies of a reading alike.
+QVector<Relation> extremeAndCopyRelations()
+{
+    QVector<Relation> rows;
+    const char *const extremes[][2] = {{"V1", "UA_1S"},      {"V23", "UBC_1S"},       {"I2", "IB_1S"},
+                                       {"P", "P_1S"},        {"PF", "PF_1S"},         {"FREQ", "FREQ_1S"},
+                                       {"UV", "UNBAL_U_1S"}, {"THD_I3", "THD_I3_3S"}, {"S_DMD", "S_DMD_1S"}};
+    for (const auto &e : extremes) {
+        rows.append({QStringLiteral("%1 between its extremes").arg(QLatin1String(e[1])),
+                     Between,
+                     {QLatin1String(e[0]) + QStringLiteral("_MIN_VALUE"), QLatin1String(e[1]),
+                      QLatin1String(e[0]) + QStringLiteral("_MAX_VALUE")},
+                     0.0});
+    }
+    rows.append({"100 ms voltage", Equal, {"UA_1S", "UA_100MS"}, 0.01});
+    rows.append({"100 ms power", Equal, {"P_1S", "P_100MS"}, 0.01});
+    rows.append({"integer voltage", Equal, {"UB_100MS", "UB_INT_100MS"}, 0.05, false});
+    rows.append({"integer power factor", Equal, {"PFC_100MS", "PFC_INT_100MS"}, 0.001, false});
+    rows.append({"integer active power", Equal, {"P_100MS", "P_INT_100MS"}, 0.001, false});
+    rows.append({"TOU tariffs",
+                 Sum,
+                 {"TOU_CA_EP_IMP_SHARP_1S", "TOU_CA_EP_IMP_PEAK_1S", "TOU_CA_EP_IMP_VALLEY_1S",
+                  "TOU_CA_EP_IMP_NORMAL_1S", "TOU_CA_EP_IMP_TOTAL_1S"},
+                 0.5});
+    rows.append({"TOU total", Equal, {"EP_IMP_1S", "TOU_CA_EP_IMP_TOTAL_1S"}, 0.5});
+    rows.append(
+        {"TOU month", Sum, {"TOU_PA_EQ_IMP_TOTAL_1S", "TOU_CI_EQ_IMP_TOTAL_1S", "TOU_CA_EQ_IMP_TOTAL_1S"}, 0.5});
+    return rows;
+}
+
+QVector<Relation> vantrelXRelations()
+{
+    return meteringRelations("_1S") + meteringRelations("_100MS") + phasorRelations("_1S") + harmonicRelations()
+        + energyRelations("_1S") + dualSourceRelations() + extremeAndCopyRelations();
+}
+
+// A VantrelM meter repeats its one-second readings in registers of its own; its pages
+// show the neutral and total currents and the quadrant energies from them.
+QVector<Relation> vantrelMRelations()
+{
+    QVector<Relation> rows = vantrelXRelations() + meteringRelations("_MV4_1S");
+    rows.append({"VantrelM voltage", Equal, {"UA_1S", "UA_MV4_1S"}, 0.01, false});
+    rows.append({"VantrelM neutral current", Equal, {"IN_1S", "IN_CALC_MV4_1S"}, 0.05});
+    rows.append({"measured neutral current", Equal, {"IN_CALC_MV4_1S", "IN_MEAS_MV4_1S"}, 0.05});
+    rows.append({"total current", Sum, {"IA_MV4_1S", "IB_MV4_1S", "IC_MV4_1S", "ITOTAL_MV4_1S"}, 0.01, false});
+    rows.append({"integer current", Equal, {"IB_MV4_1S", "IB_MV4_INT_1S"}, 0.001, false});
+    rows.append({"active energy of the first quadrant", Equal, {"EP_IMP_1S", "EP_Q1_MV4_1S"}, 0.5});
+    rows.append({"apparent energy of the first quadrant", Equal, {"ES_IMP_1S", "ES_Q1_MV4_1S"}, 0.5});
+    rows.append({"apparent energy net", Equal, {"ES_IMP_1S", "ES_NET_MV4_1S"}, 0.5});
+    return rows;
+}
+
+QVector<Relation> ovriDCRelations()
+{
+    return {
+        {"power 1", DirectPower, {"U_200MS", "I1_200MS", "P1_200MS"}, 0.001},
+        {"power 2", DirectPower, {"U_200MS", "I2_200MS", "P2_200MS"}, 0.001},
+        {"current sum", Sum, {"I1_200MS", "I2_200MS", "I_SUM_200MS"}, 0.001},
+        {"power sum", Sum, {"P1_200MS", "P2_200MS", "P_SUM_200MS"}, 0.001},
+        {"power sum demand", Sum, {"DMD_P1_200MS", "DMD_P2_200MS", "DMD_P_SUM_200MS"}, 0.001},
+        {"current 1 demand", Near, {"I1_200MS", "DMD_I1_200MS"}, 0.05},
+        {"power 2 demand", Near, {"P2_200MS", "DMD_P2_200MS"}, 0.05},
+        {"voltage between its extremes", Between, {"U_MIN_VALUE", "U_200MS", "U_MAX_VALUE"}, 0.0},
+        {"power sum between its extremes", Between, {"P_SUM_MIN_VALUE", "P_SUM_200MS", "P_SUM_MAX_VALUE"}, 0.0},
+        {"voltage ripple between its extremes", Between, {"RF_U_MIN_VALUE", "RF_U_200MS", "RF_U_MAX_VALUE"}, 0.0},
+        {"integer voltage", Equal, {"U_200MS", "U_INT_200MS"}, 0.05},
+        {"integer current sum", Equal, {"I_SUM_200MS", "I_SUM_INT_200MS"}, 0.001},
+        {"energy 1 import", CounterOverRunTime, {"P1_200MS", "DEVICE_RUNTIME", "E1_IMP_1S"}, 0.002},
+        {"charge 2 import", CounterOverRunTime, {"I2_200MS", "DEVICE_RUNTIME", "C2_IMP_1S"}, 0.002},
+        {"energy sum", Sum, {"E1_IMP_1S", "E2_IMP_1S", "E_SUM_IMP_1S"}, 0.01},
+        {"energy 1 total", Sum, {"E1_IMP_1S", "E1_EXP_1S", "E1_TOTAL_1S"}, 0.01},
+        {"charge sum net", Difference, {"C_SUM_IMP_1S", "C_SUM_EXP_1S", "C_SUM_NET_1S"}, 0.01},
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestSimulatorReadings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanupTestCase();
+    void relationHolds_data();
+    void relationHolds();
+    void energiesCountUp();
+    void recordsFollowTheReadingMode();
+    void energiesFollowTheEnergyReadingMode();
+
+private:
+    // One simulated meter, its register map and the scaling its reading pages apply.
+    struct Served
+    {
+        std::unique_ptr<SimulatedMeter> sim;
+        modbus_t *ctx = nullptr;
+        int family = 0;
+        RegisterMap map;
+        QJsonObject parse;
+        QMap<QString, double> ratios; // by primary type name
+        QString error;
+    };
+
+    Served &served(int family, const QString &firmware);
+    // The key's value as decoded, or as the pages show it; NaN for a key the map lacks
+    // or a register that cannot be read.
+    double value(Served &s, const QString &key, bool asShown);
+
+    std::map<QString, Served> m_served;
+    Translator m_translator;
+};
+
+void TestSimulatorReadings::cleanupTestCase()
+{
+    for (auto &entry : m_served) {
+        if (entry.second.ctx) {
+            modbus_close(entry.second.ctx);
+            modbus_free(entry.second.ctx);
+        }
+    }
+    m_served.clear();
+}
+
+TestSimulatorReadings::Served &TestSimulatorReadings::served(int family, const QString &firmware)
+{
+    Served &s = m_served[QString::number(family) + firmware];
+    if (s.sim || !s.error.isEmpty())
+        return s;
+    s.family = family;
+    SimulatedMeter::Options o;
+    o.family = family;
+    o.firmware = firmware;
+    s.sim.reset(new SimulatedMeter(o));
+    if (!s.sim->start()) {
+        s.error = s.sim->errorText();
+        return s;
+    }
+    s.ctx = modbus_new_tcp("127.0.0.1", s.sim->tcpPort());
+    if (!s.ctx || modbus_connect(s.ctx) != 0) {
+        s.error = QStringLiteral("cannot connect to the simulated meter");
+        return s;
+    }
+    Meter meter;
+    meter.setModel(family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(firmware).code == 0)
+        meter.loadRegisterMap();
+    s.map = meter.registerMap();
+    const char *const parseFiles[] = {"VantrelXV3/VantrelXV3_Parse.json", "VantrelMV4/VantrelMV4_Parse.json",
+                                      "OvriDCEV/OvriDCEV_Parse.json"};
+    QFile file(QStringLiteral(QV_DATA_DIR "/Parse/") + QLatin1String(parseFiles[family]));
+    if (file.open(QIODevice::ReadOnly))
+        s.parse = QJsonDocument::fromJson(file.readAll()).object();
+    if (family != 2) {
+        const double volt = value(s, "PT1", false) / value(s, "PT2", false);
+        const double current = value(s, "CT1", false) / value(s, "CT2", false);
+        s.ratios = {{"voltPrimary", volt},
+                    {"currentPrimary", current},
+                    {"currentNPrimary", value(s, "CT41", false) / value(s, "CT42", false)},
+                    {"powerPrimary", volt * current}};
+    }
+    return s;
+}
+
+double TestSimulatorReadings::value(Served &s, const QString &key, bool asShown)
+{
+    const int id = RegisterKeys::id(s.family, key);
+    if (!s.map.contains(id))
+        return std::nan("");
+    const RegisterDefinition d = s.map.value(id);
+    QVector<quint16> words(d.count);
+    if (modbus_read_registers(s.ctx, d.address, d.count, words.data()) != d.count)
+        return std::nan("");
+    const QVariant decoded = m_translator.decodeRegisters(words.constData(), d.count, d.dataType, 999);
+    bool ok = false;
+    double x = decoded.toDouble(&ok);
+    if (!ok)
+        return std::nan("");
+    const QJsonObject item = s.parse.value(key).toObject();
+    // The maxima and minima in single precision ("6.15") are records the page shows as
+    // read: the meter gives them in the unit of its real-time reading mode.
+    const bool record = (key.endsWith(QLatin1String("_MAX_VALUE")) || key.endsWith(QLatin1String("_MIN_VALUE")))
+        && d.dataType >= DataType::Float32 && d.dataType <= DataType::Float32Percent;
+    if (asShown && !record && item.contains(QLatin1String("primaryType")))
+        x *= s.ratios.value(item.value(QLatin1String("primaryType")).toString(), 1.0);
+    if (asShown && item.value(QLatin1String("isEnergy")).toBool())
+        x *= 100.0;
+    return x;
+}
+
+void TestSimulatorReadings::relationHolds_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<double>("tolerance");
+    QTest::addColumn<bool>("asShown");
+    const struct
+    {
+        int family;
+        const char *firmware;
+        const char *name;
+        QVector<Relation> relations;
+    } meters[] = {
+        {0, "6.08", "VantrelX 6.08", vantrelXRelations()}, {0, "6.13", "VantrelX 6.13", vantrelXRelations()},
+        {0, "6.15", "VantrelX 6.15", vantrelXRelations()}, {1, "6.13", "VantrelM 6.13", vantrelMRelations()},
+        {1, "6.15", "VantrelM 6.15", vantrelMRelations()}, {2, "1.05", "OvriDC EV", ovriDCRelations()},
+    };
+    for (const auto &m : meters) {
+        for (const Relation &r : m.relations) {
+            QTest::addRow("%s: %s", m.name, qPrintable(r.name))
+                << m.family << QString::fromLatin1(m.firmware) << r.kind << r.keys << r.tolerance << r.asShown;
+        }
+    }
+}
+
+namespace {
+
+Phasor phasor(double magnitude, double degrees) { return std::polar(magnitude, degrees * M_PI / 180.0); }
+
+std::array<Phasor, 3> sequences(const std::array<Phasor, 3> &x)
+{
+    const Phasor a = phasor(1.0, 120.0);
+    return {(x[0] + x[1] + x[2]) / 3.0, (x[0] + a * x[1] + a * a * x[2]) / 3.0, (x[0] + a * a * x[1] + a * x[2]) / 3.0};
+}
+
+// The row's expected value and the one it checks, as a pair.
+QPair<double, double> outcome(Kind kind, const QVector<double> &v)
+{
+    const int last = v.size() - 1;
+    const auto at = [&v](int i) { return v.at(i); };
+    std::array<Phasor, 3> three{};
+    if (v.size() >= 7) {
+        for (int p = 0; p < 3; ++p)
+            three[p] = phasor(at(2 * p), at(2 * p + 1));
+    }
+    double sum = 0.0, squares = 0.0;
+    for (int i = 0; i < last; ++i) {
+        sum += at(i);
+        squares += at(i) * at(i);
+    }
+    switch (kind) {
+    case Mean:
+        return {sum / last, at(last)};
+    case Sum:
+        return {sum, at(last)};
+    case Difference:
+        return {at(0) - at(1), at(2)};
+    case Equal:
+    case Near:
+        return {at(0), at(1)};
+    case Apparent:
+        return {std::hypot(at(0), at(1)), at(2)};
+    case PowerFactor:
+        return {at(0) / at(1), at(2)};
+    case PhasePower:
+        return {at(0) * at(1) * at(2) / 1000.0, at(3)};
+    case DirectPower:
+        return {at(0) * at(1) / 1000.0, at(2)};
+    case LineVoltage:
+        return {std::abs(phasor(at(0), at(1)) - phasor(at(2), at(3))), at(4)};
+    case CosAngle:
+        return {std::cos((at(1) - at(0)) * M_PI / 180.0), at(2)};
+    case NeutralSum:
+        return {std::abs(three[0] + three[1] + three[2]), at(6)};
+    case Unbalance: {
+        const auto s = sequences(three);
+        return {std::abs(s[2]) / std::abs(s[1]) * 100.0, at(6)};
+    }
+    case PositiveSequence:
+    case NegativeSequence: {
+        // The distance of the register's phasor from the one the phases give.
+        const Phasor expected = sequences(three)[kind == PositiveSequence ? 1 : 2];
+        return {0.0, std::abs(expected - Phasor(at(6), at(7)))};
+    }
+    case SequenceRatio:
+        return {std::hypot(at(2), at(3)) / std::hypot(at(0), at(1)) * 100.0, at(4)};
+    case RootSumSquare:
+        return {std::sqrt(squares), at(last)};
+    case AmplitudeThd: {
+        double amplitudes = 0.0;
+        for (int i = 0; i < last - 1; ++i)
+            amplitudes += at(i) * at(i);
+        const double fundamental = at(last - 1) / std::sqrt(1.0 + at(last) * at(last) / 1.0e4);
+        return {std::sqrt(amplitudes) / fundamental * 100.0, at(last)};
+    }
+    case Between:
+        return {0.0, at(0) < at(1) && at(1) < at(2) ? 0.0 : 1.0};
+    case CounterOverRunTime:
+        return {at(0) * at(1), at(2)};
+    }
+    return {0.0, 0.0};
+}
+
+} // namespace
+
+void TestSimulatorReadings::relationHolds()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(Kind, kind);
+    QFETCH(QStringList, keys);
+    QFETCH(double, tolerance);
+    QFETCH(bool, asShown);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+
+    QVector<double> values;
+    QStringList shown;
+    for (const QString &key : keys) {
+        // An empty angle key stands for V AN, the reference of every angle.
+        const double x = key.isEmpty() ? 0.0 : value(s, key, asShown);
+        QVERIFY2(!std::isnan(x), qPrintable(QStringLiteral("no value for ") + key));
+        values << x;
+        if (values.size() <= 8)
+            shown << (key.isEmpty() ? QStringLiteral("V AN angle") : key) + QStringLiteral(" = ")
+                    + QString::number(x, 'g', 7);
+    }
+    const QPair<double, double> o = outcome(kind, values);
+    const bool relative = kind == Near || kind == CounterOverRunTime;
+    const double allowed = relative ? tolerance * std::fabs(o.first) : tolerance;
+    QVERIFY2(std::fabs(o.second - o.first) <= allowed,
+             qPrintable(QStringLiteral("expected %1, got %2 (%3)")
+                            .arg(o.first, 0, 'g', 7)
+                            .arg(o.second, 0, 'g', 7)
+                            .arg(shown.join(QStringLiteral(", ")))));
+}
+
+// The energy and charge counters grow with the power and the current while the meter
+// runs: an OvriDC EV meter counts its energy in Wh and its charge in mAh.
+void TestSimulatorReadings::energiesCountUp()
+{
+    Served &s = served(2, QStringLiteral("1.05"));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QElapsedTimer clock;
+    const double energy = value(s, "E_SUM_IMP_1S", true), charge = value(s, "C1_IMP_1S", true);
+    clock.start();
+    QTest::qWait(3000);
+    const double hours = double(clock.elapsed()) / 3.6e6;
+    const double power = value(s, "P_SUM_200MS", true), current = value(s, "I1_200MS", true);
+    QVERIFY(value(s, "E_SUM_IMP_1S", true) - energy > 0.0);
+    QVERIFY2(std::fabs(value(s, "E_SUM_IMP_1S", true) - energy - power * hours) < 0.003,
+             qPrintable(QString::number(value(s, "E_SUM_IMP_1S", true) - energy)));
+    QVERIFY2(std::fabs(value(s, "C1_IMP_1S", true) - charge - current * hours) < 0.003,
+             qPrintable(QString::number(value(s, "C1_IMP_1S", true) - charge)));
+}
+
+// A "6.15" meter keeps its maxima and minima as single-precision records in the unit
+// of its real-time reading mode, which its Max/Min page shows as read: primary while
+// the mode is primary, secondary once it is switched to secondary.
+void TestSimulatorReadings::recordsFollowTheReadingMode()
+{
+    Served &s = served(0, QStringLiteral("6.15"));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const RegisterDefinition mode = s.map.value(RegisterKeys::id(0, QStringLiteral("REALTIME_READING")));
+    QCOMPARE(mode.count, 1);
+    const double voltage = value(s, "UA_1S", false), current = value(s, "IB_1S", false);
+    const double voltRatio = s.ratios.value("voltPrimary"), currentRatio = s.ratios.value("currentPrimary");
+    const struct
+    {
+        quint16 mode;
+        double voltRatio, currentRatio;
+    } modes[] = {{0, voltRatio, currentRatio}, {1, 1.0, 1.0}, {0, voltRatio, currentRatio}};
+    for (const auto &m : modes) {
+        QCOMPARE(modbus_write_register(s.ctx, mode.address, m.mode), 1);
+        const double maximum = value(s, "V1_MAX_VALUE", false), minimum = value(s, "I2_MIN_VALUE", false);
+        QVERIFY2(maximum > voltage * m.voltRatio && maximum < 1.1 * voltage * m.voltRatio,
+                 qPrintable(QString::number(maximum)));
+        QVERIFY2(minimum < current * m.currentRatio && minimum > 0.5 * current * m.currentRatio,
+                 qPrintable(QString::number(minimum)));
+    }
+}
+
+// The energies read as the power over the run time in either energy reading mode:
+// primary in units of 100 kWh (the pages show them times 100), secondary in kWh, and
+// secondary again with independent wiring on, whatever the mode register holds.
+void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
+{
+    Served &s = served(1, QStringLiteral("6.15"));
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const int modeAddress = s.map.value(RegisterKeys::id(1, QStringLiteral("ENERGY_READING"))).address;
+    const int independentAddress = s.map.value(RegisterKeys::id(1, QStringLiteral("INDEPENDENT_ENABLE"))).address;
+    const double powerRatio = s.ratios.value("powerPrimary");
+    const struct
+    {
+        quint16 mode, independent;
+        double unitsPerSecondaryKwh;
+    } modes[] = {{1, 0, 1.0}, {0, 1, 1.0}, {0, 0, powerRatio / 100.0}};
+    for (const auto &m : modes) {
+        QCOMPARE(modbus_write_register(s.ctx, modeAddress, m.mode), 1);
+        QCOMPARE(modbus_write_register(s.ctx, independentAddress, m.independent), 1);
+        const double expected = value(s, "P_1S", false) * value(s, "DEVICE_RUNTIME", false) * m.unitsPerSecondaryKwh;
+        const double energy = value(s, "EP_IMP_1S", false);
+        QVERIFY2(std::fabs(energy - expected) < 0.002 * expected,
+                 qPrintable(QStringLiteral("%1 against %2").arg(energy).arg(expected)));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSimulatorReadings)
+#include "tst_simulator_readings.moc"
