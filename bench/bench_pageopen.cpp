@@ -1,4 +1,4 @@
-// bench-libs: qv_app qv_families Qt5::Widgets Qt5::Test
+// bench-libs: qv_app qv_families Qt5::Widgets Qt5::Test PkgConfig::QV_XCB
 //
 // Page opening as the engineer sees it. For each family and firmware (VantrelX 6.06 and
 // 6.15, VantrelM 6.13 and 6.15, OvriDC EV) a fresh process sets itself up as the
@@ -6,7 +6,8 @@
 // fonts), starts the program's own main window on the X server (1600 x 900, the meter
 // window in its tab), proceeds from the start window to the simulated meter over loopback
 // TCP, and waits until the main window has read the initial pages. Then every page of
-// both trees is opened by a mouse click on its tree entry, round after round (each page
+// both trees is opened by a mouse click on its tree entry, sent through the X server
+// (XTEST) as a real mouse's is, round after round (each page
 // in turn, so every click builds the page anew). One opening is timed from the click
 // until the page has been built, filled with the values of its first read and drawn, and
 // the event loop has nothing left to do and is about to wait.
@@ -21,6 +22,7 @@
 #include "bench/BenchDisplay.h"
 #include "bench/BenchStatistics.h"
 #include "bench/BenchWorkFolder.h"
+#include "bench/XPointer.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
 #include "app/DebugOutput.h"
@@ -193,6 +195,7 @@ class PageOpening
 public:
     PageOpening(MainWindow &main, ViewWindow &window) : main(main), window(window)
     {
+        mouse.open();
         // After the main window's own handling of the result.
         QObject::connect(
             main.requestWorker(), &RequestWorker::viewOperationFinished, &window,
@@ -208,11 +211,12 @@ private:
 
     MainWindow &main;
     ViewWindow &window;
+    XPointer mouse;
     bool readHandled = false;
 };
 
 // As the user does before the click: the tree's tab chosen, its category open, the entry
-// scrolled into view.
+// scrolled into view, the pointer moved onto it.
 void PageOpening::bringIntoView(const PageEntry &page)
 {
     if (auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("select_tab"))) {
@@ -223,6 +227,9 @@ void PageOpening::bringIntoView(const PageEntry &page)
     }
     page.tree->expand(page.index.parent());
     page.tree->scrollTo(page.index);
+    QCoreApplication::sendPostedEvents();
+    const QPoint at = page.tree->viewport()->mapToGlobal(page.tree->visualRect(page.index).center());
+    mouse.moveTo(at);
 }
 
 bool PageOpening::open(PageEntry &page)
@@ -232,11 +239,10 @@ bool PageOpening::open(PageEntry &page)
     if (!settle([this] { return idle(); }))
         return false;
     readHandled = false;
-    const QPoint at = page.tree->visualRect(page.index).center();
     const double cpuStart = threadCpuMs();
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(page.tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    mouse.click();
     const double ms = runUntilIdle(
         [&] { return readHandled && window.isBusy() == 0 && window.currentPageName() == page.name; }, timer, 20000);
     if (ms < 0)
