@@ -231,7 +231,11 @@ void MainWindow::waitMs(const int &ms)
 
 void MainWindow::showStatusText(const QString &text, bool success)
 {
-    ui->statusbar->setStyleSheet(QString::fromLatin1(success ? successStyle : failureStyle));
+    // Setting a style sheet polishes the bar again and lays out the whole main window,
+    // even when the sheet is the one it has: after every read, while a page is drawn.
+    const QString style = QString::fromLatin1(success ? successStyle : failureStyle);
+    if (ui->statusbar->styleSheet() != style)
+        ui->statusbar->setStyleSheet(style);
     ui->statusbar->showMessage(text, statusMessageMs);
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "models/BuiltInFamilies.h"
 #include "platform/EventDispatcherChoice.h"
+#include "platform/GlIntegrationChoice.h"
 #include "platform/LocalTimeZone.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     // Set in the environment before QApplication and before any thread starts.
     LocalTimeZone::pinSystemZone();
     EventDispatcherChoice::apply();
+    GlIntegrationChoice::apply();
     installDebugOutputFormat();
     QApplication app(argc, argv);
     registerBuiltInFamilies();

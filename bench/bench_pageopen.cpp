@@ -1,57 +1,61 @@
-// bench-libs: qv_window qv_platform qv_comm qv_view qv_templates qv_widgets qv_pages qv_config qv_meter qv_families Qt5::Widgets
+// bench-libs: qv_app qv_families Qt5::Widgets Qt5::Test PkgConfig::QV_XCB
 //
-// Page opening as the engineer sees it: for each family and firmware (VantrelX 6.06 and
-// 6.15, VantrelM 6.13 and 6.15, OvriDC EV) the simulated meter is connected over loopback
-// TCP through the request worker and a meter window opens its initial pages as the program
-// does. Then every page of both trees is opened by a click on its tree entry, round after
-// round (each page 20 times, pages in turn, so every click builds the page anew). One
-// opening is timed from the click to the page drawn: the build, the read request answered
-// by the worker and the page filled with what the meter answered, the layouts and the
-// first paint of the page area. Beside each opening, as many plain captioned labels as the
-// page has items are built in a window of the page area's size, laid out and painted.
+// Page opening as the engineer sees it. For each family and firmware (VantrelX 6.06 and
+// 6.15, VantrelM 6.13 and 6.15, OvriDC EV) a fresh process sets itself up as the
+// program's main() does (its message handler and default logging rules, its style and
+// fonts), starts the program's own main window on the X server (1600 x 900, the meter
+// window in its tab), proceeds from the start window to the simulated meter over loopback
+// TCP, and waits until the main window has read the initial pages. Then every page of
+// both trees is opened by a mouse click on its tree entry, sent through the X server
+// (XTEST) as a real mouse's is, round after round (each page
+// in turn, so every click builds the page anew). One opening is timed from the click
+// until the page has been built, filled with the values of its first read and drawn, and
+// the event loop has nothing left to do and is about to wait.
 //
-//   bench_pageopen [rounds] [family filter] [page filter]
+//   bench_pageopen [rounds] [family filter] [pages, comma-separated, opened in that order]
 //
-// The process is set up as the program's main() sets it up (the local time zone, the event
-// dispatcher); with QV_BENCH_PLAIN=1 in the environment it runs as Qt starts by default,
-// for a comparison.
-//
-// Per page it prints the median and the 95th percentile of the openings (the first opening
-// included), the first opening, the median processor time of the GUI thread, and the
-// plain labels' median and 95th percentile (all in ms); the last line names the slowest
-// page by its 95th percentile.
-// Target: at most 100 ms.
+// Without a display it starts an Xvfb of 1700 x 1000. The program's debug output goes to
+// a file (QV_BENCH_DEBUG_FILE, default /dev/null), as when it runs from a desktop entry.
+// Per page it prints the median and the 95th percentile of the openings (the first
+// opening included), the first opening and the GUI thread's median processor time (ms);
+// the last line names the slowest page by its 95th percentile. Target: at most 100 ms.
+#include "bench/BenchDisplay.h"
+#include "bench/BenchStatistics.h"
 #include "bench/BenchWorkFolder.h"
+#include "bench/XPointer.h"
+#include "app/AppResources.h"
+#include "app/AppStyle.h"
+#include "app/DebugOutput.h"
+#include "app/InitialWindow.h"
+#include "app/MainWindow.h"
 #include "comm/RequestWorker.h"
-#include "comm/ViewOperation.h"
 #include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
 #include "models/BuiltInFamilies.h"
 #include "pages/CommonOrganizer.h"
 #include "platform/EventDispatcherChoice.h"
+#include "platform/GlIntegrationChoice.h"
 #include "platform/LocalTimeZone.h"
 #include "window/ViewWindow.h"
-#include "window/WorkerWiring.h"
 
-#include <QAbstractItemModel>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLoggingCategory>
+#include <QEventLoop>
 #include <QProcess>
-#include <QScrollArea>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <time.h>
 
@@ -63,38 +67,17 @@ namespace {
 
 struct Subject
 {
-    const char *name;
-    int family;
+    const char *family;
+    int code;
     const char *firmware; // empty: the simulator's default
 };
 
 const Subject subjects[] = {
-    {"VantrelX 6.06", 0, "6.06"}, {"VantrelX 6.15", 0, "6.15"}, {"VantrelM 6.13", 1, "6.13"},
-    {"VantrelM 6.15", 1, "6.15"}, {"OvriDC EV", 2, ""},
+    {"VantrelX", 0, "6.06"}, {"VantrelX", 0, "6.15"}, {"VantrelM", 1, "6.13"},
+    {"VantrelM", 1, "6.15"}, {"OvriDC EV", 2, ""},
 };
 
-// Runs the event loop until done() holds or timeoutMs have passed. The loop sleeps while
-// nothing happens (a short timer wakes it to check), so the GUI thread's processor time
-// is the pages' and not the waiting's.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QTimer tick;
-    tick.start(2);
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-// The sample folder and the folder its serial ports are named in.
-bool makeWorkFolder(const QString &from, const QString &to)
-{
-    return copyTree(from, to) && QDir(to).mkpath(QStringLiteral("User/Ports"));
-}
-
-// The processor time of the calling thread (the GUI thread) in ms: on a loaded machine it
-// shows what the page costs apart from the time spent waiting for a processor.
+// The processor time of the calling thread (the GUI thread) in ms.
 double threadCpuMs()
 {
     timespec t{};
@@ -102,278 +85,322 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-double percentile(QVector<double> v, double p)
+// Runs the event loop until done() holds at a moment the loop is about to wait for new
+// events: everything posted so far, the paint of the page included, has been handled.
+// The ms from timer's start to that moment; negative on a time-out.
+double runUntilIdle(const std::function<bool()> &done, const QElapsedTimer &timer, int timeoutMs)
 {
-    if (v.isEmpty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const int rank = qBound(0, int(std::ceil(p * v.size())) - 1, v.size() - 1);
-    return v[rank];
+    QEventLoop loop;
+    double at = -1;
+    auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                       &loop, [&] {
+                                           if (at < 0 && done()) {
+                                               at = timer.nsecsElapsed() / 1e6;
+                                               loop.quit();
+                                           }
+                                       });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(0, &loop, [] {}); // one turn at least, also when nothing else comes
+    loop.exec();
+    QObject::disconnect(connection);
+    return at;
 }
 
-// A page entry of one of the window's trees.
+bool settle(const std::function<bool()> &idle, int timeoutMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    return runUntilIdle(idle, timer, timeoutMs) >= 0;
+}
+
+// A page entry of one of the meter window's trees.
 struct PageEntry
 {
     QTreeView *tree;
     QPersistentModelIndex index;
     QString name;
-    int items;
-    QVector<double> openMs, cpuMs, labelsMs;
+    QVector<double> openMs, cpuMs;
 };
 
-// Every entry of the tree that opens a page, as itemSelected() decides it.
-void collectPages(QTreeView *tree, const CommonOrganizer &organizer, const QString &only, QVector<PageEntry> &pages)
+// Every entry of the tree that opens a page, as a click decides it.
+void collectPages(QTreeView *tree, const CommonOrganizer &organizer, const QStringList &only, QVector<PageEntry> &pages)
 {
     QAbstractItemModel *model = tree->model();
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         for (int r = 0; r < model->rowCount(parent); ++r) {
             const QModelIndex index = model->index(r, 0, parent);
             const QString name = index.data(Qt::DisplayRole).toString();
-            if (!organizer.getPageInfo(name).readBlocks.isEmpty() && (only.isEmpty() || name == only))
-                pages.append({tree, index, name, int(organizer.getPageEnumVec(name).size()), {}, {}, {}});
+            if (!organizer.getPageInfo(name).readBlocks.isEmpty() && (only.isEmpty() || only.contains(name)))
+                pages.append({tree, index, name, {}, {}});
             walk(index);
         }
     };
     walk(QModelIndex());
 }
 
-// The plain counterpart of a page: as many captions with values as it has items, built in
-// host, laid out and painted; the time in ms.
-double openPlainLabels(QWidget *host, int items)
+// The simulated meter of a subject on a free loopback port; 0 when it did not start.
+int startSimulator(QProcess &sim, const Subject &subject)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto *page = new QWidget(host);
-    auto *grid = new QGridLayout(page);
-    for (int i = 0; i < items; ++i) {
-        grid->addWidget(new QLabel(QStringLiteral("Caption"), page), i % 40, 2 * (i / 40));
-        auto *value = new QLabel(page);
-        value->setText(QString::number(i));
-        grid->addWidget(value, i % 40, 2 * (i / 40) + 1);
-    }
-    page->resize(host->size());
-    page->show();
-    QCoreApplication::sendPostedEvents();
-    host->repaint();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    delete page;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return ms;
-}
-
-class Bench
-{
-public:
-    Bench(int rounds, const QString &onlyPage) : rounds(rounds), onlyPage(onlyPage) {}
-
-    // Connects the subject's simulated meter and times its pages; false when it cannot run.
-    bool run(const Subject &subject);
-    void printSlowest() const
-    {
-        std::printf("slowest first opening: %s %s %.0f ms\n", qPrintable(slowestFirstFamily),
-                    qPrintable(slowestFirstPage), slowestFirst);
-        std::printf("slowest page: %s %s p95 %.0f ms\n", qPrintable(slowestFamily), qPrintable(slowestPage),
-                    slowestP95);
-    }
-
-private:
-    bool timePages(const Subject &subject, ViewWindow &window, RequestWorker &worker, bool &readHandled);
-
-    int rounds;
-    QString onlyPage;
-    double slowestP95 = -1, slowestFirst = -1;
-    QString slowestFamily, slowestPage, slowestFirstFamily, slowestFirstPage;
-};
-
-bool Bench::run(const Subject &subject)
-{
-    QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{QStringLiteral("--family"), QString::number(subject.family), QStringLiteral("--tcp"),
+    QStringList args{QStringLiteral("--family"), QString::number(subject.code), QStringLiteral("--tcp"),
                      QStringLiteral("0")};
     if (*subject.firmware)
         args << QStringLiteral("--firmware") << QString::fromLatin1(subject.firmware);
     sim.start(QStringLiteral(QV_BENCH_SIM_PATH), args);
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "bench_pageopen: the simulator did not start for %s\n", subject.name);
-        return false;
-    }
-    const int port = sim.readLine().trimmed().split(' ').value(2).toInt();
-
-    IniSetting setting;
-    setting.commonSetting.meterModel = subject.family;
-    setting.commonSetting.connectWay = 1;
-    setting.modbusCommonSetting.timeout = 2000;
-    // No periodic read falls between two clicks: a read in flight would make the next
-    // click wait for it, which is not the page's cost.
-    setting.modbusCommonSetting.scanRate = 600000;
-    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, port};
-    AppSetting::instance()->setLastSetting(setting);
-
-    bool ok = false;
-    {
-        RequestWorker worker;
-        worker.connectMeterStart();
-        const SortString key = worker.meterKeys().value(0);
-        if (waitUntil([&]() { return !worker.isTaskRunning(key); }, 20000) && worker.connectResult(key).result == 0) {
-            auto *window = new ViewWindow;
-            window->prepare();
-            window->setObjectName(QString(key) + QStringLiteral("_window"));
-            connectViewWindowToWorker(window, &worker);
-            bool readHandled = false;
-            QObject::connect(&worker, &RequestWorker::viewOperationFinished, window,
-                             [&](ViewOperation operation, SortString, int ret) {
-                                 showWorkerResult(window, operation, ret);
-                                 readHandled = readHandled || operation == ViewRead;
-                             });
-            window->resize(1280, 720);
-            window->show();
-            window->initialize(worker.connectResult(key));
-            ok = timePages(subject, *window, worker, readHandled);
-            window->stopPeriodicRead();
-            waitUntil([&]() { return !worker.isAnyTaskBusy(); }, 10000);
-            delete window;
-        } else {
-            std::fprintf(stderr, "bench_pageopen: %s did not connect\n", subject.name);
-        }
-    }
-    sim.write("quit\n");
-    sim.closeWriteChannel();
-    if (!sim.waitForFinished(3000))
-        sim.kill();
-    return ok;
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(10000))
+        return 0;
+    return sim.readLine().trimmed().split(' ').value(2).toInt();
 }
 
-bool Bench::timePages(const Subject &subject, ViewWindow &window, RequestWorker &worker, bool &readHandled)
+// A working folder whose "setting.ini" names the simulated meter, made the current
+// directory as the program finds it at start.
+bool prepareWorkFolder(const QString &folder, const Subject &subject, int port)
 {
-    auto idle = [&]() { return window.isBusy() == 0 && !worker.isAnyTaskBusy(); };
-    if (!waitUntil(idle, 30000)) {
-        std::fprintf(stderr, "bench_pageopen: %s did not read its initial pages\n", subject.name);
+    if (!copyTree(QStringLiteral(QV_BENCH_DATA_DIR), folder) || !QDir(folder).mkpath(QStringLiteral("User/Ports")))
         return false;
-    }
-    QVector<PageEntry> pages;
-    for (const char *tree : {"reading_tree", "setting_tree"}) {
-        if (auto *view = window.findChild<QTreeView *>(QString::fromLatin1(tree)))
-            collectPages(view, *window.pageOrganizer(), onlyPage, pages);
-    }
-    // The plain labels stand in a window of the page area's size.
-    QWidget plainHost;
-    plainHost.resize(window.pageWidget()->parentWidget()->size());
-    plainHost.show();
-    QCoreApplication::processEvents();
+    AppSetting *settings = AppSetting::instance();
+    if (settings->initializeAt(folder).code != 0)
+        return false;
+    IniSetting setting = settings->lastSetting();
+    setting.commonSetting.meterModel = subject.code;
+    setting.commonSetting.connectWay = 1;
+    setting.modbusCommonSetting.timeout = 2000;
+    // The longest scan rate the start window accepts: a page is opened again long before
+    // it, so no periodic read is in flight when the next click comes.
+    setting.modbusCommonSetting.scanRate = 30000;
+    setting.modbusTCPSetting = {QStringLiteral("127.0.0.1"), 1, port};
+    settings->setLastSetting(setting);
+    return settings->saveSetting().code == 0 && QDir::setCurrent(folder);
+}
 
-    // Clicking the page shown opens nothing: then another page is opened first, untimed.
-    QVector<PageEntry> all;
-    for (const char *tree : {"reading_tree", "setting_tree"}) {
-        if (auto *view = window.findChild<QTreeView *>(QString::fromLatin1(tree)))
-            collectPages(view, *window.pageOrganizer(), QString(), all);
-    }
-    auto openOther = [&](const QString &shown) {
-        for (const PageEntry &other : qAsConst(all)) {
-            if (other.name != shown) {
-                emit other.tree->clicked(other.index);
-                return waitUntil(idle, 10000);
+// Presses the start window's "Proceed" once it is shown (it runs in a loop of its own).
+void proceedWhenShown()
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [attempt] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *start = qobject_cast<InitialWindow *>(w);
+            if (start && start->isVisible()) {
+                QTest::mouseClick(start->findChild<QPushButton *>(QStringLiteral("proceed_button")), Qt::LeftButton);
+                return;
             }
         }
-        return false;
+        QTimer::singleShot(20, *attempt);
     };
+    QTimer::singleShot(20, *attempt);
+}
 
+class PageOpening
+{
+public:
+    PageOpening(MainWindow &main, ViewWindow &window) : main(main), window(window)
+    {
+        mouse.open();
+        // After the main window's own handling of the result.
+        QObject::connect(
+            main.requestWorker(), &RequestWorker::viewOperationFinished, &window,
+            [this](ViewOperation operation, SortString, int) { readHandled = readHandled || operation == ViewRead; });
+    }
+
+    // Opens the page with a click; false when it did not open.
+    bool open(PageEntry &page);
+
+private:
+    bool idle() const { return window.isBusy() == 0 && !main.requestWorker()->isAnyTaskBusy(); }
+    void bringIntoView(const PageEntry &page);
+
+    MainWindow &main;
+    ViewWindow &window;
+    XPointer mouse;
+    bool readHandled = false;
+};
+
+// As the user does before the click: the tree's tab chosen, its category open, the entry
+// scrolled into view, the pointer moved onto it.
+void PageOpening::bringIntoView(const PageEntry &page)
+{
+    if (auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("select_tab"))) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(page.tree))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    page.tree->expand(page.index.parent());
+    page.tree->scrollTo(page.index);
+    QCoreApplication::sendPostedEvents();
+    const QPoint at = page.tree->viewport()->mapToGlobal(page.tree->visualRect(page.index).center());
+    mouse.moveTo(at);
+}
+
+bool PageOpening::open(PageEntry &page)
+{
+    window.stopPeriodicRead();
+    bringIntoView(page);
+    if (!settle([this] { return idle(); }))
+        return false;
+    readHandled = false;
+    const double cpuStart = threadCpuMs();
+    QElapsedTimer timer;
+    timer.start();
+    mouse.click();
+    const double ms = runUntilIdle(
+        [&] { return readHandled && window.isBusy() == 0 && window.currentPageName() == page.name; }, timer, 20000);
+    if (ms < 0)
+        return false;
+    page.openMs << ms;
+    page.cpuMs << threadCpuMs() - cpuStart;
+    return true;
+}
+
+// Opens every page rounds times and prints the figures; false when a page did not open.
+bool timePages(MainWindow &main, ViewWindow &window, const QString &subject, int rounds, const QStringList &only)
+{
+    QVector<PageEntry> pages, all;
+    for (const char *tree : {"reading_tree", "setting_tree"}) {
+        if (auto *view = window.findChild<QTreeView *>(QString::fromLatin1(tree))) {
+            collectPages(view, *window.pageOrganizer(), only, pages);
+            collectPages(view, *window.pageOrganizer(), QStringList(), all);
+        }
+    }
+    // Named pages are opened in the order named.
+    std::stable_sort(pages.begin(), pages.end(), [&](const PageEntry &a, const PageEntry &b) {
+        return only.indexOf(a.name) < only.indexOf(b.name);
+    });
+    PageOpening opening(main, window);
     for (int r = 0; r < rounds; ++r) {
-        for (int p = 0; p < pages.size(); ++p) {
-            PageEntry &page = pages[p];
+        for (PageEntry &page : pages) {
+            // A click on the page shown opens nothing: another page is opened first.
             if (window.currentPageName() == page.name) {
-                window.stopPeriodicRead();
-                if (!waitUntil(idle, 10000) || !openOther(page.name))
+                PageEntry &other = all[all.first().name == page.name ? 1 : 0];
+                if (!opening.open(other))
                     return false;
             }
-            window.stopPeriodicRead();
-            if (!waitUntil(idle, 10000)) {
-                std::fprintf(stderr, "bench_pageopen: the window did not come to rest before %s\n",
+            if (!opening.open(page)) {
+                std::fprintf(stderr, "bench_pageopen: %s: %s did not open\n", qPrintable(subject),
                              qPrintable(page.name));
                 return false;
             }
-            readHandled = false;
-            const double cpuStart = threadCpuMs();
-            QElapsedTimer timer;
-            timer.start();
-            emit page.tree->clicked(page.index);
-            if (!waitUntil([&]() { return readHandled && window.isBusy() == 0; }, 10000)) {
-                std::fprintf(stderr, "bench_pageopen: %s: no read result for %s\n", subject.name,
-                             qPrintable(page.name));
-                return false;
-            }
-            QCoreApplication::sendPostedEvents();
-            window.pageWidget()->repaint();
-            page.openMs << timer.nsecsElapsed() / 1e6;
-            page.cpuMs << threadCpuMs() - cpuStart;
-            if (window.currentPageName() != page.name) {
-                std::fprintf(stderr, "bench_pageopen: %s: %s did not open\n", subject.name, qPrintable(page.name));
-                return false;
-            }
-            page.labelsMs << openPlainLabels(&plainHost, qMax(page.items, 1));
         }
     }
-
-    std::printf("%s\n%-34s %5s %8s %8s %8s %8s %9s %9s %6s\n", subject.name, "page", "items", "median", "p95", "first",
-                "cpu", "labels", "lab p95", "ratio");
+    std::printf("%s\n%-34s %8s %8s %8s %8s\n", qPrintable(subject), "page", "median", "p95", "first", "cpu");
     for (const PageEntry &page : qAsConst(pages)) {
-        const double median = percentile(page.openMs, 0.5), p95 = percentile(page.openMs, 0.95);
-        const double labels = percentile(page.labelsMs, 0.5);
-        std::printf("%-34s %5d %8.1f %8.1f %8.1f %8.1f %9.1f %9.1f %6.1f\n", qPrintable(page.name), page.items, median,
-                    p95, page.openMs.value(0), percentile(page.cpuMs, 0.5), labels, percentile(page.labelsMs, 0.95),
-                    median / qMax(labels, 0.01));
-        if (p95 > slowestP95) {
-            slowestP95 = p95;
-            slowestFamily = QString::fromLatin1(subject.name);
-            slowestPage = page.name;
-        }
-        if (page.openMs.value(0) > slowestFirst) {
-            slowestFirst = page.openMs.value(0);
-            slowestFirstFamily = QString::fromLatin1(subject.name);
-            slowestFirstPage = page.name;
-        }
+        const double p95 = percentile(page.openMs, 0.95);
+        std::printf("%-34s %8.1f %8.1f %8.1f %8.1f\n", qPrintable(page.name), median(page.openMs), p95,
+                    page.openMs.value(0), median(page.cpuMs));
+        std::printf("result\t%s\t%s\t%.1f\t%.1f\n", qPrintable(subject), qPrintable(page.name), p95,
+                    page.openMs.value(0));
     }
     std::printf("\n");
     std::fflush(stdout);
     return true;
 }
 
+// One subject in this process, set up as the program's main() sets itself up.
+int runSubject(int argc, char **argv, const Subject &subject, int rounds, const QString &only)
+{
+    LocalTimeZone::pinSystemZone();
+    EventDispatcherChoice::apply();
+    GlIntegrationChoice::apply();
+    installDebugOutputFormat();
+    QApplication app(argc, argv);
+    registerBuiltInFamilies();
+    applyApplicationStyle();
+    initializeAppResources();
+
+    QProcess sim;
+    QTemporaryDir work;
+    const int port = startSimulator(sim, subject);
+    if (port == 0 || !work.isValid() || !prepareWorkFolder(work.path(), subject, port)) {
+        std::fprintf(stderr, "bench_pageopen: no simulator or working folder for %s\n", subject.family);
+        return 1;
+    }
+    bool ok = false;
+    {
+        MainWindow main;
+        proceedWhenShown();
+        if (main.startUp() == 0 && main.finishStartUp() == 0) {
+            auto *window = main.findChild<ViewWindow *>();
+            const Meter *meter = window ? MeterRegistry::instance()->meter(window->key()) : nullptr;
+            if (meter && window->isConnected()) {
+                const QString name = QString::fromLatin1(subject.family) + QLatin1Char(' ') + meter->firmwareVersion();
+                ok = settle([&] { return window->isBusy() == 0 && !main.requestWorker()->isAnyTaskBusy(); })
+                    && timePages(main, *window, name, rounds, only.split(QLatin1Char(','), Qt::SkipEmptyParts));
+                window->stopPeriodicRead();
+                settle([&] { return !main.requestWorker()->isAnyTaskBusy(); });
+            }
+        }
+    }
+    sim.write("quit\n");
+    sim.closeWriteChannel();
+    if (!sim.waitForFinished(3000))
+        sim.kill();
+    return ok ? 0 : 1;
+}
+
+// Runs each subject in a process of its own, as the program runs with one meter family,
+// and prints the slowest page of all.
+int runAll(int argc, char **argv, int rounds, const QString &onlyFamily, const QString &onlyPage)
+{
+    QCoreApplication app(argc, argv);
+    BenchDisplay display;
+    if (!display.ensure()) {
+        std::fprintf(stderr, "bench_pageopen: no display and no Xvfb\n");
+        return 1;
+    }
+    std::printf("%d openings a page, %d CPUs, display %s\n\n", rounds, QThread::idealThreadCount(),
+                qgetenv("DISPLAY").constData());
+    std::fflush(stdout);
+    const QString debugFile = qEnvironmentVariable("QV_BENCH_DEBUG_FILE", QProcess::nullDevice());
+    struct Slowest
+    {
+        double ms = -1;
+        QString page;
+    } slowestP95, slowestFirst;
+    bool ok = true;
+    for (int i = 0; i < int(std::size(subjects)); ++i) {
+        const QString name = QString::fromLatin1(subjects[i].family) + QLatin1Char(' ')
+            + QString::fromLatin1(subjects[i].firmware);
+        if (!onlyFamily.isEmpty() && !name.startsWith(onlyFamily))
+            continue;
+        QProcess child;
+        child.setStandardErrorFile(debugFile, QIODevice::Append);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--subject"), QString::number(i), QString::number(rounds), onlyPage});
+        child.waitForFinished(-1);
+        ok = ok && child.exitCode() == 0;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('\t');
+            if (f.size() != 5 || f[0] != "result") {
+                std::printf("%s\n", line.constData());
+                continue;
+            }
+            const QString page = QString::fromUtf8(f[1] + ' ' + f[2]);
+            if (f[3].toDouble() > slowestP95.ms)
+                slowestP95 = {f[3].toDouble(), page};
+            if (f[4].toDouble() > slowestFirst.ms)
+                slowestFirst = {f[4].toDouble(), page};
+        }
+        std::fflush(stdout);
+    }
+    std::printf("slowest first opening: %s %.0f ms\n", qPrintable(slowestFirst.page), slowestFirst.ms);
+    std::printf("slowest page: %s p95 %.0f ms\n", qPrintable(slowestP95.page), slowestP95.ms);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The process set up as the program sets itself up (QV_BENCH_PLAIN=1: as Qt leaves it).
-    if (!qEnvironmentVariableIsSet("QV_BENCH_PLAIN")) {
-        LocalTimeZone::pinSystemZone();
-        EventDispatcherChoice::apply();
+    const QStringList args = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    if (args.value(0) == QLatin1String("--subject")) {
+        const int index = qBound(0, args.value(1).toInt(), int(std::size(subjects)) - 1);
+        return runSubject(argc, argv, subjects[index], qMax(1, args.value(2).toInt()), args.value(3));
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QApplication app(argc, argv);
-    registerBuiltInFamilies();
-
-    const QStringList args = app.arguments();
-    const int rounds = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 20;
-    const QString onlyFamily = args.value(2);
-    const QString onlyPage = args.value(3);
-
-    // A working folder of its own, a copy of the source tree's sample folder.
-    QTemporaryDir work;
-    const QString data = QStringLiteral(QV_BENCH_DATA_DIR);
-    if (!work.isValid() || !makeWorkFolder(data, work.path())
-        || AppSetting::instance()->initializeAt(work.path()).code != 0) {
-        std::fprintf(stderr, "bench_pageopen: no working folder from %s\n", qPrintable(data));
-        return 1;
-    }
-    std::printf("%d openings a page, %d CPUs\n\n", rounds, QThread::idealThreadCount());
-
-    Bench bench(rounds, onlyPage);
-    bool ok = true;
-    for (const Subject &subject : subjects) {
-        if (onlyFamily.isEmpty() || QString::fromLatin1(subject.name).startsWith(onlyFamily))
-            ok = bench.run(subject) && ok;
-    }
-    bench.printSlowest();
-    return ok ? 0 : 1;
+    const int rounds = args.isEmpty() ? 20 : qMax(1, args.at(0).toInt());
+    return runAll(argc, argv, rounds, args.value(1), args.value(2));
 }

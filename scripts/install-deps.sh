@@ -7,6 +7,8 @@ packages=(
   qtbase5-dev libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools
   libmodbus-dev libsodium-dev
   socat xvfb xauth iproute2
+  # The benchmarks that time windows on the X server.
+  libxcb1-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-xtest0-dev
   # Fonts in place of the Windows fonts the forms and style sheets name (see
   # docs/fonts.md): Carlito for Calibri, URW Gothic for Century Gothic, Liberation
   # for Times New Roman ("times"), Arial and Courier New, Open Sans for Segoe UI and

@@ -1,6 +1,7 @@
 #include "templates/SettingTemplate.h"
 
 #include "pages/CommonOrganizer.h"
+#include "templates/DeferredSections.h"
 #include "widgets/FrameFit.h"
 #include "widgets/SheetLook.h"
 
@@ -29,9 +30,48 @@ bool groupTitlesFit(const QVector<GroupLayout> &layouts)
     return true;
 }
 
+// The properties by which an item's widget rules over others: a page whose items carry
+// none can be built a section at a time, each section's widgets on their own.
+const char *const ruleProperties[] = {"andEnableRestriction",    "andDisableRestriction",   "enableSpecialRestriction",
+                                      "valueSpecialRestriction", "rangeSpecialRestriction", "temporaryDisable"};
+
+bool takesFocus(const SectionGroups &section)
+{
+    for (const ItemGroup &group : section.groups)
+        for (const PageItem &item : group.items)
+            if (item.definition.itemKind != ItemKind::Label && settingKinds.contains(item.definition.itemKind))
+                return true;
+    return false;
+}
+
+SectionGroups withoutItems(SectionGroups section)
+{
+    for (ItemGroup &group : section.groups)
+        group.items.clear();
+    return section;
+}
+
 } // namespace
 
 SettingTemplate::SettingTemplate(QObject *parent) : SectionPageTemplate(parent) {}
+
+SettingTemplate::~SettingTemplate() = default;
+
+bool SettingTemplate::suitsDeferral(const QVector<SectionGroups> &sections)
+{
+    int items = 0;
+    for (const SectionGroups &section : sections) {
+        for (const ItemGroup &group : section.groups) {
+            for (const PageItem &item : group.items) {
+                for (const char *rule : ruleProperties)
+                    if (item.definition.properties.contains(QLatin1String(rule)))
+                        return false;
+                ++items;
+            }
+        }
+    }
+    return items >= deferredPageItems;
+}
 
 ItemInfoMap SettingTemplate::generatePage(QWidget *pageArea, const QString &pageName, CommonOrganizer *organizer)
 {
@@ -40,6 +80,9 @@ ItemInfoMap SettingTemplate::generatePage(QWidget *pageArea, const QString &page
     const QVector<SectionGroups> sections = organizer->getSettingItems(pageName);
     const QVector<GroupLayout> layouts = organizer->getSettingGroupLayout(pageName);
     const LayoutMargins margins = organizer->getSettingMargins(pageName);
+    deferred.reset();
+    if (deferOutOfSight && suitsDeferral(sections))
+        return buildPageInSight(pageArea, sections, layouts, margins);
     return buildPage(pageArea, sections, layouts, margins);
 }
 
@@ -49,6 +92,7 @@ void SettingTemplate::clearPage(QWidget *pageArea)
 {
     if (!pageArea)
         return;
+    deferred.reset();
     discardMainParts(pageArea);
     discard(pageArea->findChild<QPushButton *>(QStringLiteral("updateButton")));
 }
@@ -72,9 +116,62 @@ ItemInfoMap SettingTemplate::buildPage(QWidget *pageArea, const QVector<SectionG
     return infoMap;
 }
 
-void SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, const SectionGroups &section,
-                                   const QVector<GroupLayout> &layouts, const LayoutMargins &margins, bool titlesShown,
-                                   ItemInfoMap &infoMap)
+ItemInfoMap SettingTemplate::buildPageInSight(QWidget *pageArea, const QVector<SectionGroups> &sections,
+                                              const QVector<GroupLayout> &layouts, const LayoutMargins &margins)
+{
+    ItemInfoMap infoMap;
+    QVBoxLayout *mainLayout = startPage(pageArea, pageMargins(margins), Qt::AlignLeft | Qt::AlignTop);
+    addUpdateButton(pageArea, mainLayout);
+    const bool titlesShown = groupTitlesFit(layouts);
+    QVector<DeferredSections::Section> standIns;
+    for (const SectionGroups &section : sections) {
+        // The map as a whole page builds it: every item, in page order.
+        placeGroups(layouts, section.section, [&](const GroupSlot &slot) {
+            for (const PageItem &item : groupItems(section, slot.cell.title))
+                recordItem(infoMap, item);
+            return titlesShown ? 1 : 0;
+        });
+        ItemInfoMap none;
+        QFrame *frame = buildSection(pageArea, mainLayout, withoutItems(section), layouts, margins, titlesShown, none);
+        standIns.append({frame, takesFocus(section)});
+    }
+    pageStanding = false;
+    deferred = std::make_unique<DeferredSections>(pageArea, standIns, [=](int index) {
+        return replaceStandIn(pageArea, standIns.at(index).frame, sections.at(index), layouts, margins, titlesShown);
+    });
+    deferred->buildInSight();
+    pageStanding = true;
+    return infoMap;
+}
+
+QWidget *SettingTemplate::replaceStandIn(QWidget *pageArea, QWidget *standIn, const SectionGroups &section,
+                                         const QVector<GroupLayout> &layouts, const LayoutMargins &margins,
+                                         bool titlesShown)
+{
+    auto *mainLayout = qobject_cast<QVBoxLayout *>(pageArea->layout());
+    const int at = mainLayout && standIn ? mainLayout->indexOf(standIn) - 1 : -1;
+    if (at < 0)
+        return standIn;
+    QWidget *standInLabel = mainLayout->itemAt(at)->widget();
+    ItemInfoMap items;
+    QFrame *frame = buildSection(pageArea, mainLayout, section, layouts, margins, titlesShown, items, at);
+    QWidget *label = mainLayout->itemAt(at)->widget();
+    delete standInLabel;
+    delete standIn;
+    // Shown at once rather than by the layout's queued call, so that the section is laid
+    // out and drawn with the page's next paint.
+    if (pageArea->isVisible()) {
+        label->show();
+        frame->show();
+    }
+    if (pageStanding)
+        emit sectionBuilt(frame, items.keys().toVector());
+    return frame;
+}
+
+QFrame *SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, const SectionGroups &section,
+                                      const QVector<GroupLayout> &layouts, const LayoutMargins &margins,
+                                      bool titlesShown, ItemInfoMap &infoMap, int at)
 {
     auto *sectionFrame = new QFrame(pageArea);
     sectionFrame->setObjectName(QStringLiteral("mainFrame"));
@@ -106,6 +203,12 @@ void SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout, c
     // Where the fonts make the groups wider than the drawn columns, the section
     // frame holds them rather than squeezing them.
     fixFrameSize(sectionFrame, QSize(180 * extent.widest, 80 * extent.rows));
-    mainLayout->addWidget(sectionLabel);
-    mainLayout->addWidget(sectionFrame);
+    if (at < 0) {
+        mainLayout->addWidget(sectionLabel);
+        mainLayout->addWidget(sectionFrame);
+    } else {
+        mainLayout->insertWidget(at, sectionLabel);
+        mainLayout->insertWidget(at + 1, sectionFrame);
+    }
+    return sectionFrame;
 }

@@ -180,6 +180,7 @@ void ViewUpdater::updateBarChartPage(const QVector<ModbusValuePair> &values, QWi
         return;
     const auto charts = frame->property("chartViewlist").value<QList<BarChartFrame *>>();
     const auto bars = frame->property("barSeriesInfo").value<QMap<int, QPair<int, int>>>();
+    QVector<QVector<QPair<int, float>>> chartValues(charts.size());
     for (const ModbusValuePair &pair : values) {
         if (infoMap.value(pair.first).kind != ItemKind::BarValue || !isFloating(pair.second))
             continue;
@@ -189,6 +190,11 @@ void ViewUpdater::updateBarChartPage(const QVector<ModbusValuePair> &values, QWi
         const int chart = it.value().first;
         if (chart < 0 || chart >= charts.size() || !charts.at(chart))
             continue;
-        charts.at(chart)->setBarValue(it.value().second, toFloat(pair.second));
+        chartValues[chart].append({it.value().second, toFloat(pair.second)});
+    }
+    // Each chart takes a read's values at once.
+    for (int chart = 0; chart < charts.size(); ++chart) {
+        if (charts.at(chart) && !chartValues.at(chart).isEmpty())
+            charts.at(chart)->setBarValues(chartValues.at(chart));
     }
 }

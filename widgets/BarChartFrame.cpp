@@ -94,6 +94,27 @@ void BarChartFrame::setBarValue(int bar, float value)
     m_barSet->replace(bar, value);
 }
 
+void BarChartFrame::setBarValues(const QVector<QPair<int, float>> &values)
+{
+    QList<qreal> bars;
+    bars.reserve(m_barSet->count());
+    for (int i = 0; i < m_barSet->count(); ++i)
+        bars.append(m_barSet->at(i));
+    bool changed = false;
+    for (const auto &value : values) {
+        if (value.first < m_firstVisible || value.first > m_lastVisible || value.first >= bars.size())
+            continue;
+        changed = changed || bars.at(value.first) != qreal(value.second);
+        bars[value.first] = value.second;
+    }
+    if (!changed)
+        return;
+    // Every replaced value lays out all bars of the chart; a set emptied and refilled
+    // lays them out twice.
+    m_barSet->remove(0, m_barSet->count());
+    m_barSet->append(bars);
+}
+
 double BarChartFrame::valueAxisMax() const
 {
     const auto axes = m_chartView->chart()->axes(Qt::Vertical);

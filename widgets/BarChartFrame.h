@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStringList>
+#include <QPair>
+#include <QVector>
 #include <QWidget>
 #include <QtCharts/QChartGlobal>
 
@@ -27,6 +29,9 @@ public:
     // bar is the category index among all categories. A bar outside the visible
     // range is dropped; it is filled again by the next read once visible.
     void setBarValue(int bar, float value);
+    // The values of a read, (bar, value) each, set as setBarValue sets them. The chart
+    // lays its bars out once for all of them, where it does so once a value otherwise.
+    void setBarValues(const QVector<QPair<int, float>> &values);
 
     QtCharts::QChart *createChart();
 

@@ -197,7 +197,22 @@ int ViewWindow::initialize(const ConnectResult &result)
 
 void ViewWindow::createTemplates()
 {
-    templates.insert(PageKind::Setting, new SettingTemplate(nullptr));
+    auto *setting = new SettingTemplate(nullptr);
+    // A large setting page builds its sections out of sight when the user can first
+    // reach them; one built after the page's read is filled and tracked as the rest was.
+    setting->setOutOfSightDeferred(true);
+    connect(setting, &SettingTemplate::sectionBuilt, this, [this](QWidget *section, const QVector<int> &ids) {
+        if (!pageReadOk || !updater)
+            return; // the page's first read fills it with the rest
+        const ItemInfoMap map = updater->itemInfoMap();
+        QVector<ModbusValuePair> values;
+        for (int id : ids)
+            values.append(ModbusValuePair(id, map.value(id).readValue));
+        updater->updatePage(currentPage, values, currentKind, section);
+        if (!firstReadPending)
+            updater->trackPage(values, currentKind, section);
+    });
+    templates.insert(PageKind::Setting, setting);
     templates.insert(PageKind::SettingTable, new SettingTableTemplate(nullptr));
     templates.insert(PageKind::SettingPara, new SettingParaTemplate(nullptr));
     templates.insert(PageKind::SettingDataLog, new SettingDataLogTemplate(nullptr));
@@ -288,7 +303,11 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
         viewState = 0;
         return;
     }
-    pageArea->setVisible(preloadDone);
+    // The page is torn down and built hidden and shown once it stands: shown then, its
+    // widgets are laid out in one pass and drawn once. Built in a shown area, each widget
+    // would be shown by a queued call and the page drawn before its layouts settled, then
+    // laid out and drawn again.
+    pageArea->setVisible(false);
     stopPeriodicRead();
     applyTemplate(0);
 
@@ -313,6 +332,7 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
 
     applyTemplate(1);
     connectPageButtons();
+    pageArea->setVisible(preloadDone);
 
     if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
          || pageName == QLatin1String("Real-Time Energy"))
