@@ -8,9 +8,11 @@
 // TCP, and waits until the main window has read the initial pages. Then every page of
 // both trees is opened by a mouse click on its tree entry, sent through the X server
 // (XTEST) as a real mouse's is, round after round (each page
-// in turn, so every click builds the page anew). One opening is timed from the click
-// until the page has been built, filled with the values of its first read and drawn, and
-// the event loop has nothing left to do and is about to wait.
+// in turn, so every click builds the page anew), each click after 300 ms of idle as the
+// outside timer's. One opening is timed from the click until the page has been built,
+// filled with the values of its first read and drawn, the event loop has nothing left to
+// do, and the X server has drawn the frames it was handed (its DAMAGE reports on the
+// window say when).
 //
 //   bench_pageopen [rounds] [family filter] [pages, comma-separated, opened in that order]
 //
@@ -22,6 +24,7 @@
 #include "bench/BenchDisplay.h"
 #include "bench/BenchStatistics.h"
 #include "bench/BenchWorkFolder.h"
+#include "bench/XDamageClock.h"
 #include "bench/XPointer.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
@@ -41,6 +44,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -85,9 +89,15 @@ double threadCpuMs()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// Returns once the X server has carried out every request the program sent before, the
+// frames it handed over included. Qt's X backing store sends a frame without waiting for
+// the server; a pointer query is answered on the same connection, after them.
+void waitForServer() { QCursor::pos(); }
+
 // Runs the event loop until done() holds at a moment the loop is about to wait for new
-// events: everything posted so far, the paint of the page included, has been handled.
-// The ms from timer's start to that moment; negative on a time-out.
+// events: everything posted so far, the paint of the page included, has been handled,
+// and the X server has put the frames on screen. The ms from timer's start to that
+// moment; negative on a time-out.
 double runUntilIdle(const std::function<bool()> &done, const QElapsedTimer &timer, int timeoutMs)
 {
     QEventLoop loop;
@@ -95,6 +105,7 @@ double runUntilIdle(const std::function<bool()> &done, const QElapsedTimer &time
     auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                        &loop, [&] {
                                            if (at < 0 && done()) {
+                                               waitForServer();
                                                at = timer.nsecsElapsed() / 1e6;
                                                loop.quit();
                                            }
@@ -196,6 +207,8 @@ public:
     PageOpening(MainWindow &main, ViewWindow &window) : main(main), window(window)
     {
         mouse.open();
+        clock.start();
+        drawn.open(uint32_t(main.winId()), clock);
         // After the main window's own handling of the result.
         QObject::connect(
             main.requestWorker(), &RequestWorker::viewOperationFinished, &window,
@@ -208,10 +221,15 @@ public:
 private:
     bool idle() const { return window.isBusy() == 0 && !main.requestWorker()->isAnyTaskBusy(); }
     void bringIntoView(const PageEntry &page);
+    void pauseAsTheUserDoes();
+
+    static constexpr int pauseBeforeClickMs = 300;
 
     MainWindow &main;
     ViewWindow &window;
     XPointer mouse;
+    QElapsedTimer clock;
+    XDamageClock drawn;
     bool readHandled = false;
 };
 
@@ -232,22 +250,36 @@ void PageOpening::bringIntoView(const PageEntry &page)
     mouse.moveTo(at);
 }
 
+// Nobody clicks the next page the moment the last one is drawn. An opening right after
+// another finds the processor's caches warm with the work of the page before and takes
+// about half as long as one after a pause (9 against 18 ms for Sequence Components):
+// the program waits, idle, as long as the outside timer waits for the screen to stay
+// still before its next click.
+void PageOpening::pauseAsTheUserDoes()
+{
+    QEventLoop pause;
+    QTimer::singleShot(pauseBeforeClickMs, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
 bool PageOpening::open(PageEntry &page)
 {
     window.stopPeriodicRead();
     bringIntoView(page);
     if (!settle([this] { return idle(); }))
         return false;
+    pauseAsTheUserDoes();
     readHandled = false;
     const double cpuStart = threadCpuMs();
-    QElapsedTimer timer;
-    timer.start();
+    const double clickAt = clock.nsecsElapsed() / 1e6;
     mouse.click();
-    const double ms = runUntilIdle(
-        [&] { return readHandled && window.isBusy() == 0 && window.currentPageName() == page.name; }, timer, 20000);
-    if (ms < 0)
+    const double idleAt = runUntilIdle(
+        [&] { return readHandled && window.isBusy() == 0 && window.currentPageName() == page.name; }, clock, 20000);
+    if (idleAt < 0)
         return false;
-    page.openMs << ms;
+    // The server has carried out the program's requests by idleAt; its last drawing
+    // into the window ends the opening.
+    page.openMs << std::max(idleAt, drawn.lastDrawnMs()) - clickAt;
     page.cpuMs << threadCpuMs() - cpuStart;
     return true;
 }

@@ -50,8 +50,7 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<
         const BarChartDefinition &definition = charts.at(i);
         auto *chart = new BarChartFrame(definition.title, definition.categories);
         m_chartLayout->addWidget(chart);
-        chart->setMinimumSize(700, 200);
-        chart->setMaximumSize(700, 200);
+        chart->layOutAt(QSize(700, 200));
         m_chartList.append(chart);
         for (int j = 0; j < definition.bars.size(); ++j) {
             const PageItem &item = definition.bars.at(j);

@@ -49,6 +49,15 @@ BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories
 
 BarChartFrame::~BarChartFrame() = default;
 
+void BarChartFrame::layOutAt(const QSize &size)
+{
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+    layout()->activate();
+    m_chartView->chart()->resize(m_chartView->size());
+}
+
 QString BarChartFrame::chartTitle() const
 {
     // A chart without categories has no range to name.
@@ -76,11 +85,13 @@ QChart *BarChartFrame::createChart()
         m_categoryAxis->setRange(m_categories.at(m_firstVisible), m_categories.at(m_lastVisible));
     series->attachAxis(m_categoryAxis);
 
+    // Range and label format given before the axis joins the chart: its labels are made
+    // once, not once for the default format and again for this one.
     auto *valueAxis = new QValueAxis();
     valueAxis->setRange(0, 10);
+    valueAxis->setLabelFormat(QStringLiteral("%.1f%  "));
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
-    valueAxis->setLabelFormat(QStringLiteral("%.1f%  "));
 
     for (int i = m_firstVisible; i <= m_lastVisible; ++i)
         m_barSet->append(0.0);

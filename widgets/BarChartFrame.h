@@ -34,6 +34,10 @@ public:
     void setBarValues(const QVector<QPair<int, float>> &values);
 
     QtCharts::QChart *createChart();
+    // Sizes the frame and lays its chart out for that size before it is first shown:
+    // the chart then lays out, measuring every axis label, once and not again for the
+    // size it gets when shown.
+    void layOutAt(const QSize &size);
 
     // Read access for the value presenter and for checks.
     QtCharts::QChartView *chartView() const { return m_chartView; }

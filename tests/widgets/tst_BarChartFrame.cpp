@@ -168,6 +168,29 @@ private slots:
         }
     }
 
+    // Laid out before it is shown, a chart stands at its view's size at once and looks
+    // exactly as one laid out when shown.
+    void layOutBeforeShownLooksTheSame()
+    {
+        const QStringList orders = harmonicOrders(2, 63);
+        BarChartFrame early("Harmonic Specturm IA ", orders);
+        early.layOutAt(QSize(700, 200));
+        QCOMPARE(early.size(), QSize(700, 200));
+        QCOMPARE(early.chartView()->chart()->size(), QSizeF(early.chartView()->size()));
+        BarChartFrame late("Harmonic Specturm IA ", orders);
+        late.setFixedSize(700, 200);
+        QVector<QPair<int, float>> values;
+        for (int i = 0; i < orders.size(); ++i)
+            values.append({i, 6.0f / (i + 1)});
+        for (BarChartFrame *frame : {&early, &late}) {
+            frame->show();
+            frame->setBarValues(values);
+            QVERIFY(QTest::qWaitForWindowExposed(frame));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(early.grab().toImage(), late.grab().toImage());
+    }
+
     void screenshot()
     {
         BarChartFrame frame("Voltage Harmonics", harmonicOrders(2, 32));
