@@ -235,18 +235,12 @@ bool writeFirmwareFile(const TestWorkFolder &folder, int pageCount, QString &pat
     return writeBytes(path, makeFirmwareFile(makeImage(240 * pageCount, "VX01", "315"), name, secrets.masterKey));
 }
 
-// The boot-loader pauses a test can wait for: a short erase, quick result reports.
-BootTiming quickBootTiming()
+// The boot-loader pauses of the shared quick profile, with data frames sent faster
+// so that a whole write fits the test's wait.
+BootTiming quickWriteTiming()
 {
-    BootTiming t;
-    t.commandPauseMs = 80;
-    t.settlePollMs = 25;
-    t.eraseWaitMs = 800;
+    BootTiming t = quickBootTiming();
     t.dataPauseMs = 50;
-    t.connectStaggerMs = 300;
-    t.progressPollMs = 100;
-    t.writeResultDelayMs = 300;
-    t.writeResultSleepMs = 50;
     return t;
 }
 
@@ -822,7 +816,7 @@ MeterUpdateWindow *TestMainWindow::openFirmwareUpdate(int comNum, const QString 
 // program as it does without an update.
 void TestMainWindow::exitQuestionDuringFirmwareWrite()
 {
-    setBootTiming(quickBootTiming());
+    setBootTiming(quickWriteTiming());
     const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
     QString firmware;
     QVERIFY(writeFirmwareFile(*folder, 40, firmware));

@@ -18,19 +18,6 @@
 
 namespace {
 
-BootTiming shortTiming()
-{
-    BootTiming t;
-    t.commandPauseMs = 80;
-    t.settlePollMs = 25;
-    t.eraseWaitMs = 800;
-    t.connectStaggerMs = 300;
-    t.progressPollMs = 100;
-    t.writeResultDelayMs = 300;
-    t.writeResultSleepMs = 50;
-    return t;
-}
-
 // The worker's firmware signals, emitted again on the test's thread. The worker's pool
 // tasks emit them on their own threads, two ports' tasks at once, and a QSignalSpy
 // records in the emitting thread: spies on this relay record only on the test's thread.
@@ -86,7 +73,7 @@ private:
 
 void TestBootWorker::init()
 {
-    setBootTiming(shortTiming());
+    setBootTiming(quickBootTiming());
     secrets = FirmwareSecrets::random();
     work = std::make_unique<TestWorkFolder>();
     QVERIFY(work->activate());
@@ -143,7 +130,7 @@ void TestBootWorker::updateOfTwoPorts()
     // loader saw its first frame no sooner.
     QCOMPARE(connected.at(0).at(1).toInt(), 0);
     QCOMPARE(connected.at(1).at(1).toInt(), 0);
-    QVERIFY(clock.elapsed() >= shortTiming().connectStaggerMs);
+    QVERIFY(clock.elapsed() >= quickBootTiming().connectStaggerMs);
     QCOMPARE(binInfo.count(), 2);
     QCOMPARE(binInfo.at(0).at(0).toString(), QString("VX01"));
     QCOMPARE(binInfo.at(0).at(1).toString(), QString("315"));
@@ -181,7 +168,7 @@ void TestBootWorker::updateOfTwoPorts()
 
     // The progress task has ended: nothing more is reported.
     const int reports = progress.count();
-    QTest::qWait(3 * shortTiming().progressPollMs);
+    QTest::qWait(3 * quickBootTiming().progressPollMs);
     QCOMPARE(progress.count(), reports);
 
     // The ports are free again for a new connect.

@@ -264,3 +264,16 @@ void FakeBootLoader::handle(const QByteArray &f)
     }
     }
 }
+
+BootTiming quickBootTiming()
+{
+    BootTiming t;
+    t.commandPauseMs = 80;
+    t.settlePollMs = 25;
+    t.eraseWaitMs = 800;
+    t.connectStaggerMs = 300;
+    t.progressPollMs = 100;
+    t.writeResultDelayMs = 300;
+    t.writeResultSleepMs = 50;
+    return t;
+}

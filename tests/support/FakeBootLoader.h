@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/BootTiming.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -8,6 +10,10 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+// The update's pauses made short enough for tests that talk to a FakeBootLoader:
+// a short erase and quick result reports.
+BootTiming quickBootTiming();
 
 // A meter's boot loader on the far end of a pty pair: it reads the frames the
 // firmware update sends and answers them as the meters do, or fails at a chosen
