@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include "bench/XServerConnection.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -34,14 +36,9 @@ public:
     // server or its DAMAGE.
     bool open(uint32_t window, const QElapsedTimer &clock)
     {
-        connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection))
+        connection = XServerConnection::open();
+        if (!connection || !XServerConnection::startDamage(connection, damageEvent))
             return false;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            return false;
-        damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
         // Every drawing request reports each rectangle it touched.
         xcb_damage_create(connection, xcb_generate_id(connection), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         // A window of this connection only, the reader's mailbox.

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include "bench/XServerConnection.h"
+
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
 
@@ -26,14 +28,9 @@ public:
     // Connects to DISPLAY and starts watching; false without a server or its DAMAGE.
     bool open()
     {
-        connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection))
+        connection = XServerConnection::open();
+        if (!connection || !XServerConnection::startDamage(connection, damageEvent))
             return false;
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(connection, &xcb_damage_id);
-        if (!damage || !damage->present)
-            return false;
-        damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
-        free(xcb_damage_query_version_reply(connection, xcb_damage_query_version(connection, 1, 1), nullptr));
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);

@@ -6,6 +6,8 @@
 
 #include <QPoint>
 
+#include "bench/XServerConnection.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -21,8 +23,8 @@ public:
     // False without an X server.
     bool open()
     {
-        connection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(connection))
+        connection = XServerConnection::open();
+        if (!connection)
             return false;
         root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
         return true;
