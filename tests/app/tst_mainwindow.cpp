@@ -302,6 +302,9 @@ private:
     // Opens the firmware update window as the user does, ticks the port's row (row: -1
     // when it has none) and chooses the firmware file.
     MeterUpdateWindow *openFirmwareUpdate(int comNum, const QString &firmware, int &row);
+    // Shows the main window with only the first tab's meter (127.0.0.1, VantrelX) read
+    // periodically, on "Real-Time Metering", and waits until its read runs between requests.
+    ViewWindow *readOnlyFirstMeter();
 
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
@@ -903,6 +906,22 @@ void TestMainWindow::exitQuestionNo()
     QCOMPARE(meterWindow->isPeriodicReadRunning(), periodic);
 }
 
+ViewWindow *TestMainWindow::readOnlyFirstMeter()
+{
+    window->show();
+    RequestWorker *worker = window->requestWorker();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0));
+    for (int i = 0; i < tabs()->count(); ++i)
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
+    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
+    meterWindow->startPeriodicRead(); // the page may be open already, its periodic read stopped
+    [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    }();
+    return meterWindow;
+}
+
 CloseOutcome TestMainWindow::closeConfirmed(const std::function<void()> &whileAsked)
 {
     AppDebugLines debug;
@@ -1014,16 +1033,11 @@ void TestMainWindow::exitDuringPeriodicReadEndsAfterIt()
 // ends, nothing more goes out, and the process ends with the block.
 void TestMainWindow::exitDuringSlowReadSendsNothingNew()
 {
-    window->show();
     RequestWorker *worker = window->requestWorker();
-    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0)); // 127.0.0.1, VantrelX
+    ViewWindow *meterWindow = readOnlyFirstMeter();
+    if (QTest::currentTestFailed())
+        return;
     SimulatedMeter *sim = meters.at(1).get();
-    for (int i = 0; i < tabs()->count(); ++i) // only this meter is read
-        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
-    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
-    meterWindow->startPeriodicRead(); // the page may be open already, its periodic read stopped
-    QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
     const QString page = meterWindow->currentPageName();
     const QVector<PageReadInfo> blocks = meterWindow->pageOrganizer()->getPageInfo(page).readBlocks;
     const QVector<int> ids = meterWindow->pageOrganizer()->getPageEnumVec(page);
@@ -1057,16 +1071,11 @@ void TestMainWindow::exitDuringSlowReadSendsNothingNew()
 // thread while the program waits (5 s of it): the process still ends within the bound.
 void TestMainWindow::exitWithSilentMeterKeepsItsBound()
 {
-    window->show();
     RequestWorker *worker = window->requestWorker();
-    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(0));
+    readOnlyFirstMeter();
+    if (QTest::currentTestFailed())
+        return;
     SimulatedMeter *sim = meters.at(1).get();
-    for (int i = 0; i < tabs()->count(); ++i) // only this meter is read
-        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
-    meterWindow->generatePage(QStringLiteral("Real-Time Metering"));
-    meterWindow->startPeriodicRead(); // the page may be open already, its periodic read stopped
-    QTRY_VERIFY_WITH_TIMEOUT(meterWindow->isPeriodicReadRunning(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
     // Replies come after 3 s, far beyond the meter's time-out of 1 s.
     QVERIFY(sim->delayOn(3000));
     QTRY_VERIFY_WITH_TIMEOUT(worker->isTaskRunning(SortString(QStringLiteral("127.0.0.1"))), 5000);
