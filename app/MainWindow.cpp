@@ -125,6 +125,8 @@ int MainWindow::startUp()
     if (formBuild == FormBuild::AfterStartWindowShown)
         AfterFirstPaint::run(initialWindow, this, [this] { form(); });
     const bool connectionReady = initialWindow->exec();
+    // Also when the start window closed before its first frame: either way the window leaves
+    // startUp as complete as one built with its form in the constructor.
     form();
     return connectionReady ? 0 : 1;
 }

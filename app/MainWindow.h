@@ -45,6 +45,9 @@ public:
     // 0 once the window is set up; 1 when the start window handed over nothing.
     int finishStartUp();
 
+    // Builds the form first when it is not yet.
+    void setVisible(bool visible) override;
+
     RequestWorker *requestWorker() const { return worker; }
     InitialWindow *startWindow() const { return initialWindow; }
 
@@ -66,8 +69,6 @@ public:
 public slots:
     void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
     void meterModeDisplay(SortString key, MeterMode meterMode);
-
-    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
