@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QHBoxLayout>
+#include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
@@ -14,6 +15,25 @@
 #include <QtCharts/QValueAxis>
 
 QT_CHARTS_USE_NAMESPACE
+
+namespace {
+
+// The theme draws axis lines, ticks and grid lines with pens one pixel wide. Unsmoothed,
+// a hairline (width 0) puts the very same pixels on screen, but a line item with a pen
+// of any width computes its bounds by stroking its shape, and the scene asks for those
+// bounds many times while it lays a chart out and draws it (about 140 lines a chart);
+// a hairline's bounds are its end points.
+void drawLinesHairThin(QAbstractAxis *axis)
+{
+    QPen line = axis->linePen();
+    line.setWidth(0);
+    axis->setLinePen(line);
+    QPen grid = axis->gridLinePen();
+    grid.setWidth(0);
+    axis->setGridLinePen(grid);
+}
+
+} // namespace
 
 BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories)
     : QWidget(nullptr), m_title(title), m_categories(categories), m_lastVisible(categories.size() - 1)
@@ -93,6 +113,8 @@ QChart *BarChartFrame::createChart()
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
 
+    drawLinesHairThin(m_categoryAxis);
+    drawLinesHairThin(valueAxis);
     for (int i = m_firstVisible; i <= m_lastVisible; ++i)
         m_barSet->append(0.0);
     return chart;
