@@ -3,6 +3,7 @@
 #include "widgets/ChartZoomLevels.h"
 
 #include <QFont>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QPen>
 #include <QPushButton>
@@ -39,6 +40,7 @@ BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories
     : QWidget(nullptr), m_title(title), m_categories(categories), m_lastVisible(categories.size() - 1)
 {
     m_chartView = new QChartView(createChart());
+    m_chartView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
 
     auto *layout = new QHBoxLayout(this);
     auto *buttons = new QVBoxLayout();
