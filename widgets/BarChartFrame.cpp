@@ -41,6 +41,13 @@ BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories
 {
     m_chartView = new QChartView(createChart());
     m_chartView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // A scene whose changed() nobody watches passes its changes to its views itself, in
+    // a queued call that then has the whole window painted at once. Built with the page,
+    // the chart's scene makes that call after the page is shown but before the page's
+    // widgets have asked to be painted: the window was painted then, and all of the page
+    // again right after. Watched, the scene reports its changes through changed() and
+    // its view is painted with the rest of the page, once.
+    connect(m_chartView->scene(), &QGraphicsScene::changed, this, [] {});
 
     auto *layout = new QHBoxLayout(this);
     auto *buttons = new QVBoxLayout();
