@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,7 +30,9 @@ const char *const otherWayStyle = "QRadioButton{font-family:Segoe UI;font-size:1
 
 QTableWidgetItem *tickItem()
 {
-    auto *item = new QTableWidgetItem(QIcon(QString::fromLatin1(tickIcon)), QString());
+    // Made from the image rather than the resource name: a name without a suffix has Qt
+    // look its type up in the system's MIME database, read from disk at the first use.
+    auto *item = new QTableWidgetItem(QIcon(QPixmap(QString::fromLatin1(tickIcon))), QString());
     return item;
 }
 } // namespace
@@ -132,7 +135,7 @@ void InitialWindow::showLastSetting()
     // Connection way.
     if (QAbstractButton *button = connectWayGroup->button(iniSetting.commonSetting.connectWay)) {
         button->setStyleSheet(QString::fromLatin1(chosenWayStyle));
-        button->adjustSize();
+        resizeToContents(button);
         button->setChecked(true);
         ui->connection_label->setText(button->text());
     }
@@ -248,14 +251,29 @@ void InitialWindow::selectConnectWay(int way)
     QAbstractButton *other = connectWayGroup->button(1 - way);
     if (chosen) {
         chosen->setStyleSheet(QString::fromLatin1(chosenWayStyle));
-        chosen->adjustSize();
+        resizeToContents(chosen);
         ui->connection_label->setText(chosen->text());
     }
     if (other) {
         other->setStyleSheet(QString::fromLatin1(otherWayStyle));
-        other->adjustSize();
+        resizeToContents(other);
     }
     showConnectWay(way);
+}
+
+// Measuring a connection-way button loads the font of its style ("Segoe UI" at 12 or 14
+// pixels). While the button is not on screen (the window opens on another step) that waits
+// until it is next shown, so the window's first frame does not wait for that font.
+void InitialWindow::resizeToContents(QAbstractButton *button)
+{
+    if (button->isVisible()) {
+        button->adjustSize();
+        return;
+    }
+    if (!buttonsToResizeOnShow.contains(button)) {
+        buttonsToResizeOnShow.append(button);
+        button->installEventFilter(this);
+    }
 }
 
 void InitialWindow::showConnectWay(int way)
@@ -372,6 +390,13 @@ void InitialWindow::addRowWidgets(int i)
 
 bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        if (button && buttonsToResizeOnShow.removeOne(button)) {
+            button->removeEventFilter(this);
+            button->adjustSize();
+        }
+    }
     if (watched == ui->meter_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         addVisibleRowWidgets();
     return QWidget::eventFilter(watched, event);

@@ -13,6 +13,7 @@
 #include <QVector>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 class QCloseEvent;
 class QEventLoop;
@@ -80,6 +81,8 @@ private:
     void selectModelRow(int row);
     void selectConnectWay(int way);
     void showConnectWay(int way);
+    // adjustSize, at once when the button is on screen, otherwise when it is next shown.
+    void resizeToContents(QAbstractButton *button);
     void waitMs(int ms);
     // Gives the device table's rows in view (and the first rows) their cell widgets.
     void addVisibleRowWidgets();
@@ -90,6 +93,7 @@ private:
     QEventLoop *eventLoop = nullptr;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;
+    QVector<QAbstractButton *> buttonsToResizeOnShow;
     IniSetting iniSetting;
     DeviceList meterVec;
     WARNING *warningWindow = nullptr;

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "models/BuiltInFamilies.h"
 #include "platform/EventDispatcherChoice.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/GlIntegrationChoice.h"
 #include "platform/LocalTimeZone.h"
 
@@ -16,10 +17,14 @@ int main(int argc, char **argv)
     EventDispatcherChoice::apply();
     GlIntegrationChoice::apply();
     installDebugOutputFormat();
+    // The font configuration loads while QApplication connects to the display.
+    FontConfigWarmUp fontConfig;
+    fontConfig.start();
     QApplication app(argc, argv);
     registerBuiltInFamilies();
     applyApplicationStyle();
     initializeAppResources();
+    fontConfig.finish();
 
     MainWindow window;
     if (window.startUp() != 0)

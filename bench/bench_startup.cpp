@@ -6,6 +6,12 @@
 // from the start of the process to the moment the X server has drawn the first frame of
 // its first window (the DAMAGE extension reports it), then ends it.
 //
+// Both start with the same OpenGL integration of Qt's X11 platform: the program asks for
+// none (QT_XCB_GL_INTEGRATION=none, platform/GlIntegrationChoice) unless the variable is
+// set, so the benchmark sets it to none in both processes' environment unless it is set
+// already, and then both inherit it. The bare window thus shows what Qt itself needs with
+// that choice, and the ratio what the program adds.
+//
 //   bench_startup [rounds]
 //
 // Without a display it starts an Xvfb of 1700 x 1000. Prints the medians and, last, the
@@ -19,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -32,9 +39,11 @@
 namespace {
 
 // Milliseconds from the start of the program to its first frame; negative when none came.
-double timeToFirstFrame(XFrameWatch &watch, const QString &program, const QString &folder)
+double timeToFirstFrame(XFrameWatch &watch, const QString &program, const QString &folder,
+                        const QProcessEnvironment &environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -45,6 +54,16 @@ double timeToFirstFrame(XFrameWatch &watch, const QString &program, const QStrin
     process.kill();
     process.waitForFinished(5000);
     return ms;
+}
+
+// The environment both are started with: this one, with the program's OpenGL choice
+// unless the user made one.
+QProcessEnvironment startEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_XCB_GL_INTEGRATION")))
+        environment.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    return environment;
 }
 
 } // namespace
@@ -67,15 +86,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_startup: no working folder\n");
         return 1;
     }
-    std::printf("%d rounds, display %s\n", rounds, qgetenv("DISPLAY").constData());
+    const QProcessEnvironment environment = startEnvironment();
+    std::printf("%d rounds, display %s, QT_XCB_GL_INTEGRATION=%s for both\n", rounds, qgetenv("DISPLAY").constData(),
+                qPrintable(environment.value(QStringLiteral("QT_XCB_GL_INTEGRATION"))));
 
     QVector<double> started, plain;
     // One unmeasured start of each loads the files into the page cache.
-    timeToFirstFrame(watch, program, work.path());
-    timeToFirstFrame(watch, bare, work.path());
+    timeToFirstFrame(watch, program, work.path(), environment);
+    timeToFirstFrame(watch, bare, work.path(), environment);
     for (int r = 0; r < rounds; ++r) {
-        const double a = timeToFirstFrame(watch, program, work.path());
-        const double b = timeToFirstFrame(watch, bare, work.path());
+        const double a = timeToFirstFrame(watch, program, work.path(), environment);
+        const double b = timeToFirstFrame(watch, bare, work.path(), environment);
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "bench_startup: a window was not drawn\n");
             return 1;

@@ -29,9 +29,10 @@ struct FamilyDescriptor
     QString displayName;
     // The register key enumeration (QMetaEnum of the family's ModbusDefs): name <-> id.
     QMetaEnum keys;
-    // The built-in register map and its firmware-version patches.
-    const RegisterMap *baseMap = nullptr;
-    const RegisterPatchMap *patches = nullptr;
+    // The built-in register map and its firmware-version patches. Each is built on its first
+    // use, when a meter is connected or a page is made, not while the program starts.
+    const RegisterMap &(*baseMap)() = nullptr;
+    const RegisterPatchMap &(*patches)() = nullptr;
     // The lowest firmware version the family accepts, compared as text, and what the
     // refusal says after that version ("!" or " or use Quorvane!").
     QString minimumFirmware;

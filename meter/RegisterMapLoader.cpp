@@ -34,11 +34,11 @@ void RegisterMapLoader::load(const RegisterMap &base, const RegisterPatchMap &pa
 const RegisterMap *RegisterMapLoader::baseMap(int model)
 {
     const FamilyDescriptor *family = FamilyRegistry::find(model);
-    return family ? family->baseMap : nullptr;
+    return family && family->baseMap ? &family->baseMap() : nullptr;
 }
 
 const RegisterPatchMap *RegisterMapLoader::patchMap(int model)
 {
     const FamilyDescriptor *family = FamilyRegistry::find(model);
-    return family ? family->patches : nullptr;
+    return family && family->patches ? &family->patches() : nullptr;
 }

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   qtbase5-dev libqt5charts5-dev libqt5svg5-dev qttools5-dev-tools
-  libmodbus-dev libsodium-dev
+  libmodbus-dev libsodium-dev libfontconfig-dev
   socat xvfb xauth iproute2
   # The benchmarks that time windows on the X server.
   libxcb1-dev libxcb-damage0-dev libxcb-shm0-dev libxcb-xtest0-dev

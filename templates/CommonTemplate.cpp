@@ -1,6 +1,7 @@
 #include "templates/CommonTemplate.h"
 #include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/CachedSizeComboBox.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
 #include "widgets/CachedSizeSpinBox.h"
@@ -521,7 +522,7 @@ QSize CommonTemplate::createComboBoxItem(QWidget *container, const QJsonObject &
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *combo = new QComboBox(container);
+    auto *combo = new CachedSizeComboBox(container);
     combo->setFocusPolicy(Qt::StrongFocus);
     combo->installEventFilter(this);
 

@@ -3,6 +3,7 @@
 #include "templates/CommonTemplate.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
+#include "widgets/ShadedBoxFrame.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -22,7 +23,7 @@ namespace LogPageParts {
 
 QFrame *createColumnFrame(QWidget *pageArea, const QString &frameName, QVBoxLayout *&column)
 {
-    auto *frame = new QFrame(pageArea);
+    auto *frame = new ShadedBoxFrame(pageArea);
     frame->setObjectName(frameName);
     CommonTemplate::styleFrame(frame);
     column = new QVBoxLayout(frame);
@@ -41,7 +42,7 @@ QLabel *createHiddenLabel(QWidget *pageArea, const QString &text, const QString 
 
 QFrame *createOperateFrame(QWidget *pageArea, const QStringList &comboEntries, bool withStartTime)
 {
-    auto *frame = new QFrame(pageArea);
+    auto *frame = new ShadedBoxFrame(pageArea);
     frame->setObjectName(QStringLiteral("operateFrame"));
     CommonTemplate::styleFrame(frame);
     auto *grid = new QGridLayout(frame);

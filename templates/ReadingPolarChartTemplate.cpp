@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "widgets/PolarChartFrame.h"
+#include "widgets/ShadedBoxFrame.h"
 #include "widgets/SheetLook.h"
 
 #include <QFrame>
@@ -84,7 +85,7 @@ void ReadingPolarChartTemplate::buildPage(QWidget *pageArea, const PolarChartDef
         labelLayout->addLayout(rowLayout, 0);
     }
 
-    auto *mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new ShadedBoxFrame(pageArea);
     m_chartFrame = new PolarChartFrame(definition.tabs, pageArea);
     styleFrame(mainFrame);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));

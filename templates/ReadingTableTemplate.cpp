@@ -3,6 +3,7 @@
 #include "pages/CommonOrganizer.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
+#include "widgets/ShadedBoxFrame.h"
 #include "widgets/SheetLook.h"
 
 #include <QFrame>
@@ -32,7 +33,7 @@ const QString saveButtonGroupName = QStringLiteral("Save Button");
 
 QFrame *makeBoxedFrame(QWidget *parent, const char *name, QBoxLayout *layout)
 {
-    auto *frame = new QFrame(parent);
+    auto *frame = new ShadedBoxFrame(parent);
     frame->setObjectName(QLatin1String(name));
     CommonTemplate::styleFrame(frame);
     frame->setLayout(layout);

@@ -1,6 +1,7 @@
 #include "templates/SelectionPageTemplate.h"
 
 #include "templates/ParaSelectionPanel.h"
+#include "widgets/ShadedBoxFrame.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -26,7 +27,7 @@ ItemInfoMap SelectionPageTemplate::buildSelectionPage(QWidget *pageArea, const P
     QVBoxLayout *mainLayout = startPage(pageArea, QMargins(10, 10, 10, 10), Qt::AlignCenter);
     addUpdateButton(pageArea, mainLayout);
 
-    auto *mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new ShadedBoxFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(mainFrame);
     auto *mainLabel = new QLabel(look.title, pageArea);

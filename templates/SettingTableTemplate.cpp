@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/ShadedBoxFrame.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -107,7 +108,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget *pageArea, const TableDefini
 void SettingTableTemplate::addSettingFrame(QWidget *pageArea, QVBoxLayout *mainLayout, const ItemGroup &group,
                                            ItemInfoMap &infoMap)
 {
-    auto *settingFrame = new QFrame(pageArea);
+    auto *settingFrame = new ShadedBoxFrame(pageArea);
     settingFrame->setObjectName(QStringLiteral("settingFrame"));
     styleFrame(settingFrame);
     mainLayout->addWidget(settingFrame);

@@ -3,6 +3,7 @@
 #include "pages/CommonOrganizer.h"
 #include "templates/DeferredSections.h"
 #include "widgets/FrameFit.h"
+#include "widgets/ShadedBoxFrame.h"
 #include "widgets/SheetLook.h"
 
 #include <QFrame>
@@ -173,7 +174,7 @@ QFrame *SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout
                                       const QVector<GroupLayout> &layouts, const LayoutMargins &margins,
                                       bool titlesShown, ItemInfoMap &infoMap, int at)
 {
-    auto *sectionFrame = new QFrame(pageArea);
+    auto *sectionFrame = new ShadedBoxFrame(pageArea);
     sectionFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(sectionFrame);
     auto *sectionLabel = new QLabel(section.section, pageArea);
@@ -183,7 +184,7 @@ QFrame *SettingTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLayout
     sectionGrid->setAlignment(Qt::AlignLeft);
 
     const SectionExtent extent = placeGroups(layouts, section.section, [&](const GroupSlot &slot) {
-        auto *groupFrame = new QFrame(sectionFrame);
+        auto *groupFrame = new ShadedBoxFrame(sectionFrame);
         styleFrame(groupFrame);
         auto *groupGrid = new QGridLayout(groupFrame);
         groupGrid->setContentsMargins(0, 0, 0, 0);

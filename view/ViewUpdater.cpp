@@ -209,6 +209,12 @@ void ViewUpdater::indexContainers(QWidget *root) const
     addContainers(root, containerIndex);
     indexedPage = root;
     indexedLayout = root->layout();
+    indexedChildren = root->children();
+}
+
+bool ViewUpdater::indexIsCurrent(const QWidget *root) const
+{
+    return indexedPage == root && indexedLayout == root->layout() && indexedChildren == root->children();
 }
 
 QWidget *ViewUpdater::itemContainer(QWidget *root, int registerId) const
@@ -219,21 +225,25 @@ QWidget *ViewUpdater::itemContainer(QWidget *root, int registerId) const
     // A page without a layout of its own is not built by a template: search it.
     if (!root->layout())
         return root->findChild<QWidget *>(name, Qt::FindChildrenRecursively);
-    if (indexedPage != root || indexedLayout != root->layout())
+    if (!indexIsCurrent(root))
         indexContainers(root);
     const auto it = containerIndex.constFind(registerId);
-    if (it != containerIndex.cend()) {
-        QWidget *container = it.value();
-        if (container && container->objectName() == name && isBelow(container, root))
-            return container;
-        // Something moved since the index was made: make it again.
-        indexContainers(root);
-        container = containerIndex.value(registerId);
-        if (container && isBelow(container, root))
-            return container;
+    if (it == containerIndex.cend()) {
+        // A miss is final while the page stands as indexed: an item without widgets, or
+        // one of a section not built yet. Searching the page for each of them cost a large
+        // page (TOU, 585 items, most in sections built later) more than building what is
+        // in sight. A template adds widgets to a page only by building it anew (a new
+        // layout) or a section in place of its stand-in (new children of the page), and
+        // the index is made again then.
+        return nullptr;
     }
-    // Not indexed: an item without widgets, or one added after the index was made.
-    return root->findChild<QWidget *>(name, Qt::FindChildrenRecursively);
+    QWidget *container = it.value();
+    if (container && container->objectName() == name && isBelow(container, root))
+        return container;
+    // Something moved or went since the index was made: make it again.
+    indexContainers(root);
+    container = containerIndex.value(registerId);
+    return container && isBelow(container, root) ? container : nullptr;
 }
 
 int ViewUpdater::registerIdOf(const QString &keyName) const

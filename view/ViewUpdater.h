@@ -164,9 +164,11 @@ private:
     int senderRegisterId(const QObject *editor) const;
     // The widgets of an item below root; nullptr when not there. The first
     // container of that name in findChild's order, looked up in an index of the
-    // page that is rebuilt whenever the page is.
+    // page that is made again whenever the page is built or grows.
     QWidget *itemContainer(QWidget *root, int registerId) const;
     void indexContainers(QWidget *root) const;
+    // The index was made for root as it stands: same layout, same children.
+    bool indexIsCurrent(const QWidget *root) const;
     QWidget *targetContainer(const QString &keyName) const;
     int registerIdOf(const QString &keyName) const;
     // Where the bit and date-time groups are looked up: the meter window.
@@ -192,8 +194,10 @@ private:
     std::unique_ptr<CommonRestrictor> restrictor;
 
     // Item containers of the page last looked up, by register id. The page's
-    // layout is made anew with every build, so it tells a rebuilt page apart.
+    // layout is made anew with every build, so it tells a rebuilt page apart; its
+    // children change when a section is built into it.
     mutable QPointer<QWidget> indexedPage;
     mutable QPointer<QLayout> indexedLayout;
+    mutable QObjectList indexedChildren;
     mutable QHash<int, QPointer<QWidget>> containerIndex;
 };

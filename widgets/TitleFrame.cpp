@@ -1,5 +1,6 @@
 #include "widgets/TitleFrame.h"
 #include "widgets/CachedSizeLabel.h"
+#include "widgets/ShadedBoxFrame.h"
 #include "widgets/SheetLook.h"
 #include "widgets/WidgetsLogging.h"
 
@@ -12,7 +13,7 @@ TitleFrame::TitleFrame(QWidget *parent)
     : QWidget(parent)
       // The box first, so that the title lies above it.
       ,
-      m_box(new QFrame(this)),
+      m_box(new ShadedBoxFrame(this)),
       m_title(new CachedSizeLabel(this))
 {}
 

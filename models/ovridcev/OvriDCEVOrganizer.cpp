@@ -46,7 +46,7 @@ void OvriDCEVOrganizer::buildPages(const ItemPropertyMap &itemProperties, const 
 
     RegisterMap registerMap;
     QMap<int, QVariant> unusedValues;
-    RegisterMapLoader::load(ovriDCEVRegisterMap, ovriDCEVRegisterPatches, firmwareVersion, registerMap, unusedValues);
+    RegisterMapLoader::load(ovriDCEVRegisterMap(), ovriDCEVRegisterPatches(), firmwareVersion, registerMap, unusedValues);
 
     const PageItemFactory f(itemProperties);
     for (const PageRecord &page : ovriDCEVSettingPages(f))

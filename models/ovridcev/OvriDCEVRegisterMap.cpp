@@ -709,7 +709,15 @@ RegisterMap buildOvriDCEVRegisterMap()
 
 } // namespace
 
-const RegisterMap ovriDCEVRegisterMap = buildOvriDCEVRegisterMap();
+const RegisterMap &ovriDCEVRegisterMap()
+{
+    static const RegisterMap built = buildOvriDCEVRegisterMap();
+    return built;
+}
 
 // No OvriDC EV firmware version changes the map.
-const RegisterPatchMap ovriDCEVRegisterPatches;
+const RegisterPatchMap &ovriDCEVRegisterPatches()
+{
+    static const RegisterPatchMap none;
+    return none;
+}

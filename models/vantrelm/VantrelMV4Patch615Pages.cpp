@@ -40,7 +40,7 @@ QVector<PageRecord> vantrelMSelectionPages615(const PageItemFactory &f)
 {
     RegisterMap map;
     QMap<int, QVariant> values;
-    RegisterMapLoader::load(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, firmware615, map, values);
+    RegisterMapLoader::load(vantrelMV4RegisterMap(), vantrelMV4RegisterPatches(), firmware615, map, values);
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelM, f.properties(), map);
 
     QVector<PageRecord> pages = vantrelMSelectionPages(f, firmware615);

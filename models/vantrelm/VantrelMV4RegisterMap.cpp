@@ -3967,4 +3967,8 @@ RegisterMap buildVantrelMV4RegisterMap()
 
 } // namespace
 
-const RegisterMap vantrelMV4RegisterMap = buildVantrelMV4RegisterMap();
+const RegisterMap &vantrelMV4RegisterMap()
+{
+    static const RegisterMap built = buildVantrelMV4RegisterMap();
+    return built;
+}

@@ -3,7 +3,8 @@
 #include "meter/RegisterDefinition.h"
 
 // The built-in VantrelM register map, keyed by VantrelMV4ModbusDefs::VantrelMV4Modbus.
-// Both tables are built by static initialisation and only read afterwards.
-extern const RegisterMap vantrelMV4RegisterMap;
+// Each table is built on its first use (not while the program starts: it needs neither
+// before a meter is connected or a page is made) and only read afterwards.
+const RegisterMap &vantrelMV4RegisterMap();
 // Firmware version text ("6.15") to the changes it brings.
-extern const RegisterPatchMap vantrelMV4RegisterPatches;
+const RegisterPatchMap &vantrelMV4RegisterPatches();

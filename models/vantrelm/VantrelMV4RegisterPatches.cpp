@@ -301,4 +301,8 @@ RegisterPatchMap buildVantrelMV4RegisterPatches()
 
 } // namespace
 
-const RegisterPatchMap vantrelMV4RegisterPatches = buildVantrelMV4RegisterPatches();
+const RegisterPatchMap &vantrelMV4RegisterPatches()
+{
+    static const RegisterPatchMap built = buildVantrelMV4RegisterPatches();
+    return built;
+}

@@ -10,6 +10,6 @@ QVector<PageRecord> vantrelMSelectionPages(const PageItemFactory &f, const QStri
 {
     RegisterMap map;
     QMap<int, QVariant> values;
-    RegisterMapLoader::load(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, firmwareVersion, map, values);
+    RegisterMapLoader::load(vantrelMV4RegisterMap(), vantrelMV4RegisterPatches(), firmwareVersion, map, values);
     return vantrelXSelectionPagesWith(f, ParameterCatalogue(ParameterCatalogue::VantrelM, f.properties(), map));
 }

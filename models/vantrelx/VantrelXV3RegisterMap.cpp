@@ -3580,4 +3580,8 @@ RegisterMap buildVantrelXV3RegisterMap()
 
 } // namespace
 
-const RegisterMap vantrelXV3RegisterMap = buildVantrelXV3RegisterMap();
+const RegisterMap &vantrelXV3RegisterMap()
+{
+    static const RegisterMap built = buildVantrelXV3RegisterMap();
+    return built;
+}

@@ -756,4 +756,8 @@ RegisterPatchMap buildVantrelXV3RegisterPatches()
 
 } // namespace
 
-const RegisterPatchMap vantrelXV3RegisterPatches = buildVantrelXV3RegisterPatches();
+const RegisterPatchMap &vantrelXV3RegisterPatches()
+{
+    static const RegisterPatchMap built = buildVantrelXV3RegisterPatches();
+    return built;
+}

@@ -16,7 +16,7 @@ RegisterMap effectiveRegisterMap(const QString &firmwareVersion)
 {
     RegisterMap map;
     QMap<int, QVariant> values;
-    RegisterMapLoader::load(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, firmwareVersion, map, values);
+    RegisterMapLoader::load(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), firmwareVersion, map, values);
     return map;
 }
 

@@ -92,6 +92,8 @@ private slots:
     void editsFlowIntoSetting_data();
     void editsFlowIntoSetting();
     void connectWaySwitchRewritesSummary();
+    void connectWayButtonsFitTheirStyle_data();
+    void connectWayButtonsFitTheirStyle();
     void proceedWritesSettingFile();
     void outOfRangeValueFallsBack_data();
     void outOfRangeValueFallsBack();
@@ -362,6 +364,42 @@ void TestInitialWindow::connectWaySwitchRewritesSummary()
     QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
     QCOMPARE(w->currentSetting().modbusTCPSetting.unitId, 9);
     QCOMPARE(w->currentSetting().modbusRTUSetting.baudRate, 115200);
+}
+
+// A button whose style changes while it is off screen is sized to its contents when it is
+// next shown; one on screen at once. The other button keeps the form's size until its own
+// style changes.
+void TestInitialWindow::connectWayButtonsFitTheirStyle_data()
+{
+    QTest::addColumn<bool>("switchBeforeShown");
+    QTest::addColumn<bool>("switchOnScreen");
+    QTest::newRow("opened as stored") << false << false;
+    QTest::newRow("switched on screen") << false << true;
+    QTest::newRow("switched before shown") << true << false;
+}
+
+void TestInitialWindow::connectWayButtonsFitTheirStyle()
+{
+    QFETCH(bool, switchBeforeShown);
+    QFETCH(bool, switchOnScreen);
+    window = std::make_unique<InitialWindow>(nullptr, AppSetting::instance()->initialize());
+    InitialWindow *w = window.get();
+    auto *rtu = child<QRadioButton>(w, "rtu_rbutton");
+    auto *tcp = child<QRadioButton>(w, "tcp_rbutton");
+    if (switchBeforeShown)
+        rtu->click();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QVERIFY(!rtu->isVisible());
+    child<QPushButton>(w, "connection_button")->click();
+    QVERIFY(rtu->isVisible());
+    if (switchOnScreen)
+        rtu->click();
+
+    const bool switched = switchBeforeShown || switchOnScreen;
+    QCOMPARE(tcp->size(), tcp->sizeHint());
+    QCOMPARE(rtu->size(), switched ? rtu->sizeHint() : QSize(100, 20));
+    QVERIFY(tcp->sizeHint() != rtu->sizeHint());
 }
 
 void TestInitialWindow::proceedWritesSettingFile()

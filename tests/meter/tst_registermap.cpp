@@ -95,15 +95,15 @@ void TestRegisterMap::baseLoadKeepsEarlierFamilyEntries()
 void TestRegisterMap::ovriDCEVMap()
 {
     QCOMPARE(QMetaEnum::fromType<OvriDCEVModbusDefs::OvriDCEVModbus>().keyCount(), 683);
-    QCOMPARE(ovriDCEVRegisterMap.size(), 682);
-    QVERIFY(ovriDCEVRegisterPatches.isEmpty());
-    QVERIFY(!ovriDCEVRegisterMap.contains(OvriDCEVModbusDefs::MODEL_NAME));
-    QCOMPARE(ovriDCEVRegisterMap.firstKey(), 0);
-    QCOMPARE(ovriDCEVRegisterMap.lastKey(), 682);
+    QCOMPARE(ovriDCEVRegisterMap().size(), 682);
+    QVERIFY(ovriDCEVRegisterPatches().isEmpty());
+    QVERIFY(!ovriDCEVRegisterMap().contains(OvriDCEVModbusDefs::MODEL_NAME));
+    QCOMPARE(ovriDCEVRegisterMap().firstKey(), 0);
+    QCOMPARE(ovriDCEVRegisterMap().lastKey(), 682);
 
     int readOnly = 0, readWrite = 0;
     QMap<int, int> dataTypes;
-    for (const RegisterDefinition &d : ovriDCEVRegisterMap) {
+    for (const RegisterDefinition &d : ovriDCEVRegisterMap()) {
         QCOMPARE(d.readFunctionCode, 3);
         QVERIFY(d.writeFunctionCode == 0 || d.writeFunctionCode == 16);
         QVERIFY(d.count > 0);
@@ -118,7 +118,7 @@ void TestRegisterMap::ovriDCEVMap()
           OvriDCEVModbusDefs::RELEASE_DATE, OvriDCEVModbusDefs::FUNCTION_TYPE, OvriDCEVModbusDefs::VOLT_IN_TYPE,
           OvriDCEVModbusDefs::CURRENT_IN_TYPE, OvriDCEVModbusDefs::POWER_SUPPLY_TYPE, OvriDCEVModbusDefs::MAC_ADDRESS,
           OvriDCEVModbusDefs::MODEL_INITIAL})
-        QCOMPARE(ovriDCEVRegisterMap.value(id).writeFunctionCode, 0);
+        QCOMPARE(ovriDCEVRegisterMap().value(id).writeFunctionCode, 0);
     // Counted from the runs of the map: 16 + 20 + 16 value/time pairs... per data type.
     QCOMPARE(dataTypes.value(3), 16 + 16 + 10); // 200 ms values, max and min values
     QCOMPARE(dataTypes.value(29), 16 + 10);     // max and min times
@@ -164,7 +164,7 @@ void TestRegisterMap::ovriDCEVSpotAddresses()
     bool ok = false;
     const int id = QMetaEnum::fromType<OvriDCEVModbusDefs::OvriDCEVModbus>().keyToValue(key.toLatin1(), &ok);
     QVERIFY(ok);
-    const RegisterDefinition d = ovriDCEVRegisterMap.value(id);
+    const RegisterDefinition d = ovriDCEVRegisterMap().value(id);
     QCOMPARE(d.address, address);
     QCOMPARE(d.count, count);
     QCOMPARE(d.dataType, dataType);
@@ -177,7 +177,7 @@ void TestRegisterMap::ovriDCEVMeterGetsBaseMapOnly()
         meter.setModel(2);
         meter.checkFirmwareVersion(version);
         meter.loadRegisterMap();
-        QCOMPARE(meter.registerMap(), ovriDCEVRegisterMap);
+        QCOMPARE(meter.registerMap(), ovriDCEVRegisterMap());
         QCOMPARE(meter.values().size(), 682);
         QCOMPARE(meter.registerDefinition(OvriDCEVModbusDefs::MODEL_NAME), RegisterDefinition());
     }

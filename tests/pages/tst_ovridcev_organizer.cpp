@@ -259,13 +259,13 @@ void TestOvriDCEVOrganizer::itemsLieInsideTheirReadBlocks()
     // The family has no patches: the base map and the built pages are its only
     // firmware state, and the organized model is checked at each version the
     // check knows of.
-    const QStringList states = firmwareStates(ovriDCEVRegisterPatches);
+    const QStringList states = firmwareStates(ovriDCEVRegisterPatches());
     QCOMPARE(states, QStringList{QString()});
     for (const QString &firmware : states) {
         OvriDCEVOrganizer organizer;
         organizer.organize(firmware);
-        const RegisterMap map = effectiveRegisterMap(ovriDCEVRegisterMap, ovriDCEVRegisterPatches, firmware);
-        QCOMPARE(map, ovriDCEVRegisterMap);
+        const RegisterMap map = effectiveRegisterMap(ovriDCEVRegisterMap(), ovriDCEVRegisterPatches(), firmware);
+        QCOMPARE(map, ovriDCEVRegisterMap());
         const QStringList violations = checkPageModel(organizer, map, checkRules());
         QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));
     }
@@ -275,7 +275,7 @@ void TestOvriDCEVOrganizer::itemsLieInsideTheirReadBlocks()
     organizer.buildPages({});
     PageModelCheckRules strict = checkRules();
     strict.unreadIds.clear();
-    QStringList outside = checkPageModel(organizer, ovriDCEVRegisterMap, strict);
+    QStringList outside = checkPageModel(organizer, ovriDCEVRegisterMap(), strict);
     QCOMPARE(outside.size(), 3);
     outside.sort();
     QVERIFY2(outside.at(0).startsWith("Max/Min: item inside a read block: MAXMIN_CLEAR"), qPrintable(outside.at(0)));
@@ -297,7 +297,7 @@ void TestOvriDCEVOrganizer::catalogueMatchesTheRegisterMap()
             ++pages;
     }
     QCOMPARE(pages, 5);
-    QVERIFY(checkPageModel(organizer, ovriDCEVRegisterMap, checkRules()).isEmpty());
+    QVERIFY(checkPageModel(organizer, ovriDCEVRegisterMap(), checkRules()).isEmpty());
 }
 
 void TestOvriDCEVOrganizer::catalogueClassesHoldTheListedKeys()

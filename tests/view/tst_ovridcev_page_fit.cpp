@@ -133,7 +133,7 @@ private slots:
         updater.setItemInfoMap(pageTemplate->generatePage(area, page, organizer.get()));
         QVector<ModbusValuePair> values;
         for (int id : organizer->getPageEnumVec(page))
-            values.append({id, longItemValue(area, id, ovriDCEVRegisterMap)});
+            values.append({id, longItemValue(area, id, ovriDCEVRegisterMap())});
         updater.updatePage(page, values, info.pageKind, area);
 
         window.show();

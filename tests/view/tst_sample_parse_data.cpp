@@ -284,7 +284,7 @@ private slots:
         const RestrictorVocabulary vocabulary = vocabularyOf(s.family);
         QVERIFY(vocabulary.channels.contains(QStringLiteral("Ua")));
         QVERIFY(!vocabulary.moduleRanges.isEmpty());
-        const RegisterMap map = effectiveRegisterMap(*descriptor->baseMap, *descriptor->patches,
+        const RegisterMap map = effectiveRegisterMap(descriptor->baseMap(), descriptor->patches(),
                                                      QString::fromLatin1(s.firmware));
         const EntryCheck check(vocabulary, s.family, map);
 

@@ -79,7 +79,7 @@ private slots:
             organizers.insert(modelKey(v), descriptor->createOrganizer(QString::fromLatin1(v.firmware)));
             registerMaps.insert(
                 modelKey(v),
-                effectiveRegisterMap(*descriptor->baseMap, *descriptor->patches, QString::fromLatin1(v.firmware)));
+                effectiveRegisterMap(descriptor->baseMap(), descriptor->patches(), QString::fromLatin1(v.firmware)));
         }
     }
 

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -173,6 +174,32 @@ private slots:
             tmpl.clearPage(area);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A part of the page built after the page was first filled (as a large page builds
+    // the sections the user scrolls to) is filled in its own widgets.
+    void grownPageIsFilled()
+    {
+        QWidget window;
+        auto *area = new QWidget(&window);
+        ViewUpdater updater(&window, area, 2);
+        SettingTemplate tmpl;
+        const PageInfo info = organizer->getPageInfo("General");
+        updater.setItemInfoMap(tmpl.generatePage(area, "General", organizer.get()));
+        std::unique_ptr<QWidget> later(area->findChild<QWidget *>(QString::number(K::PT1)));
+        QVERIFY(later);
+        later->setParent(nullptr);
+        QVector<ModbusValuePair> values;
+        for (int id : organizer->getPageEnumVec("General"))
+            values.append({id, id == K::PT1 ? QVariant(230) : QVariant()});
+        updater.updatePage("General", values, info.pageKind, area);
+
+        auto *section = new QFrame(area);
+        later->setParent(section);
+        QLineEdit *edit = later.release()->findChild<QLineEdit *>("value");
+        QVERIFY(edit && edit->text().isEmpty());
+        updater.updatePage("General", values, info.pageKind, area);
+        QCOMPARE(edit->text(), QStringLiteral("230"));
     }
 
     void deviceInformation()

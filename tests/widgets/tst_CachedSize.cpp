@@ -1,3 +1,4 @@
+#include "widgets/CachedSizeComboBox.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
@@ -5,12 +6,15 @@
 #include "widgets/CachedSizeSpinBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+
+#include <memory>
 
 // The cached measures must be exactly what the widgets measure themselves: each case
 // compares a cached widget with a plain one set up alike, after another cached widget
@@ -90,6 +94,12 @@ void compareTables(QTableView &cached, QTableView &plain)
 }
 
 void compareEditors(const QAbstractSpinBox &cached, const QAbstractSpinBox &plain)
+{
+    QCOMPARE(cached.sizeHint(), plain.sizeHint());
+    QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
+}
+
+void compareCombos(const QComboBox &cached, const QComboBox &plain)
 {
     QCOMPARE(cached.sizeHint(), plain.sizeHint());
     QCOMPARE(cached.minimumSizeHint(), plain.minimumSizeHint());
@@ -205,6 +215,96 @@ private slots:
         plain.setSpecialValueText(QStringLiteral("Disabled"));
         first.setSpecialValueText(QStringLiteral("Disabled"));
         compareEditors(first, plain);
+    }
+
+    void comboBoxesMeasureAsQComboBox_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("laterEntries");
+        QTest::newRow("on and off") << QStringList{"Disable", "Enable"} << QStringList{"Disable", "Enable", "Alarm"};
+        QTest::newRow("baud rates") << QStringList{"1200", "2400", "4800", "9600", "19200", "38400"}
+                                    << QStringList{"9600"};
+        QTest::newRow("one long entry") << QStringList{"Greater Than Or Equal To Setpoint"} << QStringList{">"};
+        QTest::newRow("no entries") << QStringList() << QStringList{"N/A"};
+    }
+
+    void comboBoxesMeasureAsQComboBox()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, laterEntries);
+        QComboBox plain;
+        QComboBox unchanged;
+        CachedSizeComboBox first;
+        CachedSizeComboBox second;
+        for (QComboBox *combo :
+             {&plain, &unchanged, static_cast<QComboBox *>(&first), static_cast<QComboBox *>(&second)})
+            combo->addItems(entries);
+        compareCombos(first, plain);
+        compareCombos(second, plain);
+
+        // Other entries, then another font, then an editable box: never an old answer,
+        // and the other box with the first entries keeps its own.
+        for (QComboBox *combo : {&plain, static_cast<QComboBox *>(&first)}) {
+            combo->clear();
+            combo->addItems(laterEntries);
+        }
+        compareCombos(first, plain);
+        compareCombos(second, unchanged);
+        QFont larger = plain.font();
+        larger.setPixelSize(23);
+        plain.setFont(larger);
+        first.setFont(larger);
+        compareCombos(first, plain);
+        plain.setEditable(true);
+        first.setEditable(true);
+        compareCombos(first, plain);
+        plain.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        first.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        plain.setMinimumContentsLength(3);
+        first.setMinimumContentsLength(3);
+        compareCombos(first, plain);
+    }
+
+    void comboBoxesDrawAsQComboBox_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("placeholder");
+        QTest::newRow("entry shown") << 1 << true << QString();
+        QTest::newRow("disabled") << 0 << false << QString();
+        QTest::newRow("no entry") << -1 << true << QString();
+        QTest::newRow("no entry, placeholder") << -1 << true << QStringLiteral("N/A");
+    }
+
+    // Boxes in containers of their own, each passing on a palette alike (as a page's item
+    // containers do): the second box draws from what the first left in the style's cache.
+    void comboBoxesDrawAsQComboBox()
+    {
+        QFETCH(int, current);
+        QFETCH(bool, enabled);
+        QFETCH(QString, placeholder);
+        auto draw = [&](QComboBox *combo) {
+            std::unique_ptr<QComboBox> owned(combo);
+            QWidget container;
+            QPalette palette;
+            palette.setColor(QPalette::ButtonText, QColor(20, 20, 140));
+            palette.setColor(QPalette::Text, QColor(20, 20, 140));
+            container.setPalette(palette);
+            combo->setParent(&container);
+            combo->addItems({QStringLiteral("Disable"), QStringLiteral("Enable")});
+            combo->setCurrentIndex(current);
+            combo->setPlaceholderText(placeholder);
+            combo->setEnabled(enabled);
+            combo->setFixedSize(90, 25);
+            QImage image(combo->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::magenta);
+            combo->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            combo->setParent(nullptr);
+            return image;
+        };
+        const QImage plain = draw(new QComboBox);
+        QCOMPARE(draw(new CachedSizeComboBox), plain);
+        QCOMPARE(draw(new CachedSizeComboBox), plain);
     }
 
     void dateTimeEditorsMeasureAsQDateTimeEdit_data()

@@ -1,9 +1,10 @@
 // The program's small widgets: decimal validator, tagged check box, click
-// label, titled frame, frames that hold their items and the meter window's message box.
+// label, titled frame, shaded box frame, frames that hold their items and the meter window's message box.
 #include "widgets/FrameFit.h"
 #include "widgets/QClickLabel.h"
 #include "widgets/RealDoubleValidator.h"
 #include "widgets/SelectCheckBox.h"
+#include "widgets/ShadedBoxFrame.h"
 #include "widgets/TextFit.h"
 #include "widgets/TitleFrame.h"
 #include "widgets/ViewMsgBox.h"
@@ -14,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +34,8 @@ private slots:
     void titleFrameGeometry_data();
     void titleFrameGeometry();
     void titleFrameTextChangeWaitsForIndent();
+    void shadedBoxFrameDrawsAsQFrame_data();
+    void shadedBoxFrameDrawsAsQFrame();
     void frameKeepsDrawnSizeUnlessItemsNeedMore_data();
     void frameKeepsDrawnSizeUnlessItemsNeedMore();
     void frameFollowsGrowingContents();
@@ -183,6 +188,51 @@ void TestSmallWidgets::titleFrameTextChangeWaitsForIndent()
     QVERIFY(frame.title()->isHidden());
     frame.showTitle();
     QVERIFY(!frame.title()->isHidden());
+}
+
+void TestSmallWidgets::shadedBoxFrameDrawsAsQFrame_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("shadow");
+    QTest::addColumn<int>("lineWidth");
+    QTest::addColumn<int>("midLineWidth");
+    const int raised = QFrame::Raised, sunken = QFrame::Sunken;
+    QTest::newRow("section") << QSize(1100, 420) << raised << 2 << 0;
+    QTest::newRow("group") << QSize(181, 79) << raised << 2 << 0;
+    QTest::newRow("sunken") << QSize(300, 200) << sunken << 2 << 0;
+    QTest::newRow("thin") << QSize(60, 40) << raised << 1 << 0;
+    QTest::newRow("thick") << QSize(90, 33) << sunken << 3 << 0;
+    QTest::newRow("smallest drawn") << QSize(9, 9) << raised << 2 << 0;
+    QTest::newRow("too small") << QSize(8, 30) << raised << 2 << 0;
+    QTest::newRow("tiny") << QSize(3, 2) << raised << 2 << 0;
+    QTest::newRow("mid line") << QSize(120, 60) << raised << 2 << 1;
+    QTest::newRow("plain") << QSize(120, 60) << int(QFrame::Plain) << 2 << 0;
+}
+
+// The box is drawn with the very pixels QFrame draws under the program's style.
+void TestSmallWidgets::shadedBoxFrameDrawsAsQFrame()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, shadow);
+    QFETCH(int, lineWidth);
+    QFETCH(int, midLineWidth);
+    QScopedPointer<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QVERIFY(fusion);
+    auto render = [&](QFrame &frame) {
+        frame.setStyle(fusion.data());
+        frame.setFrameShape(QFrame::Box);
+        frame.setFrameShadow(QFrame::Shadow(shadow));
+        frame.setLineWidth(lineWidth);
+        frame.setMidLineWidth(midLineWidth);
+        frame.resize(size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::magenta);
+        frame.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    QFrame reference;
+    ShadedBoxFrame shaded;
+    QCOMPARE(render(shaded), render(reference));
 }
 
 void TestSmallWidgets::frameKeepsDrawnSizeUnlessItemsNeedMore_data()

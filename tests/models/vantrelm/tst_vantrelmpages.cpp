@@ -62,7 +62,7 @@ void TestVantrelMPages::initTestCase()
 
 void TestVantrelMPages::sharedModelCheck()
 {
-    const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, baseFirmware);
+    const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap(), vantrelMV4RegisterPatches(), baseFirmware);
     const PageModelCheckRules rules = vantrelMModelCheckRules();
     const QStringList violations = checkPageModel(m_organizer, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));

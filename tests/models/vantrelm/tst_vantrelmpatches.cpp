@@ -301,7 +301,7 @@ void TestVantrelMPatches::versionTable()
 
 void TestVantrelMPatches::sharedModelCheck()
 {
-    const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, firmware615);
+    const RegisterMap map = effectiveRegisterMap(vantrelMV4RegisterMap(), vantrelMV4RegisterPatches(), firmware615);
     const PageModelCheckRules rules = vantrelMModelCheckRules();
     const QStringList violations = checkPageModel(*m_patched, map, rules);
     QVERIFY2(violations.isEmpty(), qPrintable(violations.join("\n")));

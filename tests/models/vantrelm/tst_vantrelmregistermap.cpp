@@ -104,34 +104,34 @@ void TestVantrelMRegisterMap::keyNamesAndIdsConvert()
 
 void TestVantrelMRegisterMap::baseMapLacksOnlyTheChannelMaxMin()
 {
-    QCOMPARE(vantrelMV4RegisterMap.size(), 3880);
+    QCOMPARE(vantrelMV4RegisterMap().size(), 3880);
     for (int id = 0; id < 4034; ++id)
-        QCOMPARE(vantrelMV4RegisterMap.contains(id), id < 3720 || id > 3873);
+        QCOMPARE(vantrelMV4RegisterMap().contains(id), id < 3720 || id > 3873);
 }
 
 void TestVantrelMRegisterMap::baseMapEqualsVantrelXUpTo613()
 {
-    RegisterMap x = vantrelXV3RegisterMap;
+    RegisterMap x = vantrelXV3RegisterMap();
     for (const QString &version : {QStringLiteral("6.08"), QStringLiteral("6.13")})
-        for (const RegisterPatch &p : vantrelXV3RegisterPatches.value(version)) {
+        for (const RegisterPatch &p : vantrelXV3RegisterPatches().value(version)) {
             QCOMPARE(p.operation, int32_t(RegisterPatch::Add));
             x.insert(p.registerId, p.definition);
         }
-    QCOMPARE(x.size(), vantrelMV4RegisterMap.size());
-    for (auto it = vantrelMV4RegisterMap.constBegin(); it != vantrelMV4RegisterMap.constEnd(); ++it) {
+    QCOMPARE(x.size(), vantrelMV4RegisterMap().size());
+    for (auto it = vantrelMV4RegisterMap().constBegin(); it != vantrelMV4RegisterMap().constEnd(); ++it) {
         QVERIFY2(x.contains(it.key()), qPrintable(RegisterKeys::name(vantrelM, it.key())));
         QVERIFY2(x.value(it.key()) == it.value(), qPrintable(RegisterKeys::name(vantrelM, it.key())));
     }
     // Every VantrelX base entry is held unchanged, so loading this map over it changes nothing else.
-    for (auto it = vantrelXV3RegisterMap.constBegin(); it != vantrelXV3RegisterMap.constEnd(); ++it)
-        QVERIFY(vantrelMV4RegisterMap.value(it.key()) == it.value());
+    for (auto it = vantrelXV3RegisterMap().constBegin(); it != vantrelXV3RegisterMap().constEnd(); ++it)
+        QVERIFY(vantrelMV4RegisterMap().value(it.key()) == it.value());
 }
 
 void TestVantrelMRegisterMap::patchListEqualsVantrelX615()
 {
-    QCOMPARE(vantrelMV4RegisterPatches.keys(), QStringList{"6.15"});
-    const QVector<RegisterPatch> m = vantrelMV4RegisterPatches.value("6.15");
-    const QVector<RegisterPatch> x = vantrelXV3RegisterPatches.value("6.15");
+    QCOMPARE(vantrelMV4RegisterPatches().keys(), QStringList{"6.15"});
+    const QVector<RegisterPatch> m = vantrelMV4RegisterPatches().value("6.15");
+    const QVector<RegisterPatch> x = vantrelXV3RegisterPatches().value("6.15");
     QCOMPARE(m.size(), 260);
     QCOMPARE(x.size(), 260);
     for (int i = 0; i < m.size(); ++i)
@@ -140,7 +140,7 @@ void TestVantrelMRegisterMap::patchListEqualsVantrelX615()
 
 void TestVantrelMRegisterMap::patchListShape()
 {
-    const QVector<RegisterPatch> list = vantrelMV4RegisterPatches.value("6.15");
+    const QVector<RegisterPatch> list = vantrelMV4RegisterPatches().value("6.15");
     QSet<int> ids;
     for (int i = 0; i < list.size(); ++i) {
         const RegisterPatch &p = list[i];
@@ -151,11 +151,11 @@ void TestVantrelMRegisterMap::patchListShape()
         if (i < 106) {
             QCOMPARE(p.operation, int32_t(RegisterPatch::Replace));
             QCOMPARE(p.registerId, 3614 + i);
-            QVERIFY(vantrelMV4RegisterMap.contains(p.registerId));
+            QVERIFY(vantrelMV4RegisterMap().contains(p.registerId));
         } else {
             QCOMPARE(p.operation, int32_t(RegisterPatch::Add));
             QVERIFY(p.registerId >= 3720 && p.registerId <= 3873);
-            QVERIFY(!vantrelMV4RegisterMap.contains(p.registerId));
+            QVERIFY(!vantrelMV4RegisterMap().contains(p.registerId));
         }
         // Value and time stamp pairs: the value two registers, the time six of type 29 two on.
         if (i % 2 == 1) {
@@ -210,7 +210,7 @@ void TestVantrelMRegisterMap::effectiveMapByFirmware()
 
 void TestVantrelMRegisterMap::functionCodeCounts()
 {
-    const RegisterMap &map = vantrelMV4RegisterMap;
+    const RegisterMap &map = vantrelMV4RegisterMap();
     auto pair = [&](int r, int w) {
         return count(map,
                      [&](const RegisterDefinition &d) { return d.readFunctionCode == r && d.writeFunctionCode == w; });
@@ -247,7 +247,7 @@ void TestVantrelMRegisterMap::typeCounts()
 {
     QFETCH(int, type);
     QFETCH(int, entries);
-    QCOMPARE(count(vantrelMV4RegisterMap, [&](const RegisterDefinition &d) { return d.dataType == type; }), entries);
+    QCOMPARE(count(vantrelMV4RegisterMap(), [&](const RegisterDefinition &d) { return d.dataType == type; }), entries);
 }
 
 void TestVantrelMRegisterMap::registerCounts_data()
@@ -264,7 +264,7 @@ void TestVantrelMRegisterMap::registerCounts()
 {
     QFETCH(int, regs);
     QFETCH(int, entries);
-    QCOMPARE(count(vantrelMV4RegisterMap, [&](const RegisterDefinition &d) { return d.count == regs; }), entries);
+    QCOMPARE(count(vantrelMV4RegisterMap(), [&](const RegisterDefinition &d) { return d.count == regs; }), entries);
 }
 
 // Counts by data type that the area tables state.
@@ -324,7 +324,7 @@ void TestVantrelMRegisterMap::areaCounts()
     QFETCH(int, type);
     QFETCH(int, entries);
     int n = 0;
-    for (auto it = vantrelMV4RegisterMap.lowerBound(from); it != vantrelMV4RegisterMap.constEnd() && it.key() <= to;
+    for (auto it = vantrelMV4RegisterMap().lowerBound(from); it != vantrelMV4RegisterMap().constEnd() && it.key() <= to;
          ++it)
         n += (type < 0 || it.value().dataType == type) ? 1 : 0;
     QCOMPARE(n, entries);
@@ -332,8 +332,8 @@ void TestVantrelMRegisterMap::areaCounts()
 
 void TestVantrelMRegisterMap::everyDefinitionIsInRange()
 {
-    QVector<RegisterDefinition> all = vantrelMV4RegisterMap.values().toVector();
-    for (const RegisterPatch &p : vantrelMV4RegisterPatches.value("6.15"))
+    QVector<RegisterDefinition> all = vantrelMV4RegisterMap().values().toVector();
+    for (const RegisterPatch &p : vantrelMV4RegisterPatches().value("6.15"))
         all.append(p.definition);
     for (const RegisterDefinition &d : all) {
         QVERIFY(d.count >= 1 && d.count <= 123);
@@ -446,8 +446,8 @@ void TestVantrelMRegisterMap::definitions()
     QFETCH(int, write);
     QFETCH(int, type);
     QCOMPARE(idOf(key), id);
-    QVERIFY(vantrelMV4RegisterMap.contains(id));
-    const RegisterDefinition d = vantrelMV4RegisterMap.value(id);
+    QVERIFY(vantrelMV4RegisterMap().contains(id));
+    const RegisterDefinition d = vantrelMV4RegisterMap().value(id);
     QCOMPARE(d.address, address);
     QCOMPARE(d.count, regs);
     QCOMPARE(d.readFunctionCode, read);
@@ -457,7 +457,7 @@ void TestVantrelMRegisterMap::definitions()
 
 void TestVantrelMRegisterMap::layoutFormulas()
 {
-    const RegisterMap &map = vantrelMV4RegisterMap;
+    const RegisterMap &map = vantrelMV4RegisterMap();
     // Harmonic ratios: channel n (V1, V2, V3, I1, I2, I3, IN) harmonic h at id 2146 + 62n + h - 2.
     const char *ratioKeys[] = {"V1_HR_%1_3S", "V2_HR_%1_3S", "V3_HR_%1_3S",    "I1_HR_%1_3S",
                                "I2_HR_%1_3S", "I3_HR_%1_3S", "IN_HR_%1_IIC_3S"};
@@ -515,7 +515,7 @@ void TestVantrelMRegisterMap::layoutFormulas()
 
 void TestVantrelMRegisterMap::maxMinMoveFrom615()
 {
-    const RegisterMap before = vantrelMV4RegisterMap;
+    const RegisterMap before = vantrelMV4RegisterMap();
     const RegisterMap after = effectiveMap("6.15");
     QCOMPARE(after.size(), 4034);
     for (int v = 3614; v <= 3718; v += 2) {

@@ -283,7 +283,7 @@ void TestVantrelXCatalogue::catalogues()
                 actual = record.selection.catalogue;
         }
     } else {
-        const RegisterMap map = effectiveMap(vantrelMV4RegisterMap, vantrelMV4RegisterPatches, firmware);
+        const RegisterMap map = effectiveMap(vantrelMV4RegisterMap(), vantrelMV4RegisterPatches(), firmware);
         const ParameterCatalogue catalogue(ParameterCatalogue::VantrelM, properties, map);
         if (page == QLatin1String("Custom Read"))
             actual = at615 ? catalogue.customRead615() : catalogue.customRead();
@@ -313,7 +313,7 @@ void TestVantrelXCatalogue::keysNameTheSameRegisterInBothFamilies()
     const QMetaEnum x = QMetaEnum::fromType<K::VantrelXV3Modbus>();
     const QMetaEnum m = QMetaEnum::fromType<VantrelMV4ModbusDefs::VantrelMV4Modbus>();
     const ItemPropertyMap none;
-    const RegisterMap map = effectiveMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, QStringLiteral("6.15"));
+    const RegisterMap map = effectiveMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), QStringLiteral("6.15"));
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelX, none, map);
     int checked = 0;
     for (const auto &cat : {catalogue.customRead615(), catalogue.dataLog615()}) {
@@ -420,7 +420,7 @@ void TestVantrelXCatalogue::missingKeyIsLeftOut()
     // A key the register map does not hold at this firmware has no register to
     // select: below 6.15 the independent input channel classes come out empty.
     const ItemPropertyMap none;
-    const RegisterMap map = effectiveMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, QStringLiteral("6.00"));
+    const RegisterMap map = effectiveMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), QStringLiteral("6.00"));
     const ParameterCatalogue catalogue(ParameterCatalogue::VantrelX, none, map);
     const QVector<ParaCatalogueClass> classes = catalogue.customRead615();
     QCOMPARE(classes.size(), 15);
@@ -462,14 +462,14 @@ void TestVantrelXCatalogue::pagesKeepThePageModelRules()
     rules.keyName = [](int id) {
         return QString::fromLatin1(QMetaEnum::fromType<K::VantrelXV3Modbus>().valueToKey(id));
     };
-    const QStringList states = firmwareStates(vantrelXV3RegisterPatches, {QStringLiteral("6.15")});
+    const QStringList states = firmwareStates(vantrelXV3RegisterPatches(), {QStringLiteral("6.15")});
     QCOMPARE(states, (QStringList{QString(), QStringLiteral("6.08"), QStringLiteral("6.13"), QStringLiteral("6.15")}));
     for (const QString &firmware : states) {
         VantrelXV3Organizer organizer;
         organizer.organize(firmware);
         const SelectionPagesOf pages(organizer);
         QCOMPARE(pages.getPageInfo(QStringLiteral("Data Log 4")).pageKind, int(PageKind::SettingDataLog));
-        const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, firmware);
+        const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), firmware);
         const QStringList violations = checkPageModel(pages, map, rules);
         QVERIFY2(violations.isEmpty(), qPrintable(firmware + QLatin1Char('\n') + violations.join(QLatin1Char('\n'))));
     }

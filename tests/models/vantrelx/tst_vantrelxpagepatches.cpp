@@ -483,7 +483,7 @@ void TestVantrelXPagePatches::maxMinRecordsLieWhereTheMapPutsThem()
 {
     VantrelXV3Organizer organizer;
     organizer.organize("6.15");
-    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, "6.15");
+    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), "6.15");
     const QVector<ItemGroup> rows = dataRows(organizer.getReadingTable("Max/Min").value(0));
     QCOMPARE(rows.size(), 28);
     for (int n = 1; n <= 28; ++n) {
@@ -507,7 +507,7 @@ void TestVantrelXPagePatches::independentWiringMaxMinTable()
 {
     VantrelXV3Organizer organizer;
     organizer.organize("6.15");
-    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, "6.15");
+    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), "6.15");
     const QVector<ReadingTableDefinition> tables = organizer.getReadingTable("Independent Wiring Max/Min");
     QCOMPARE(tables.size(), 1);
     QCOMPARE(tables.first().headers, (QStringList{"Channel", "Maximum", "Time Stamp", "Minimum", "Time Stamp"}));
@@ -627,7 +627,7 @@ void TestVantrelXPagePatches::sharedModelCheck()
     QFETCH(int, placeholders);
     VantrelXV3Organizer organizer;
     organizer.organize(firmware);
-    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, firmware);
+    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), firmware);
 
     PageModelCheckRules rules;
     for (const QString &key : commandButtonKeys)

@@ -158,9 +158,9 @@ void TestVantrelXRegisterMap::keyNameFeatures()
     if (pattern == "_IIC_") {
         // 289 come with 6.13 and 154 with 6.15.
         int from613 = 0, from615 = 0;
-        for (const RegisterPatch &p : vantrelXV3RegisterPatches.value("6.13"))
+        for (const RegisterPatch &p : vantrelXV3RegisterPatches().value("6.13"))
             from613 += re.match(RegisterKeys::name(vantrelX, p.registerId)).hasMatch();
-        for (const RegisterPatch &p : vantrelXV3RegisterPatches.value("6.15"))
+        for (const RegisterPatch &p : vantrelXV3RegisterPatches().value("6.15"))
             from615 += re.match(RegisterKeys::name(vantrelX, p.registerId)).hasMatch();
         QCOMPARE(from613, 289);
         QCOMPARE(from615, 154);
@@ -169,7 +169,7 @@ void TestVantrelXRegisterMap::keyNameFeatures()
 
 void TestVantrelXRegisterMap::baseMapLacksExactlyThePatchIds()
 {
-    QCOMPARE(vantrelXV3RegisterMap.size(), 3443);
+    QCOMPARE(vantrelXV3RegisterMap().size(), 3443);
     const QVector<QPair<int, int>> absent = {{68, 71},     {97, 114},    {1656, 1803}, {1856, 1932},
                                              {2142, 2145}, {2518, 2579}, {3324, 3447}, {3720, 3873}};
     int absentCount = 0;
@@ -178,24 +178,24 @@ void TestVantrelXRegisterMap::baseMapLacksExactlyThePatchIds()
         for (const auto &r : absent)
             shouldLack |= id >= r.first && id <= r.second;
         absentCount += shouldLack;
-        QVERIFY2(vantrelXV3RegisterMap.contains(id) != shouldLack, qPrintable(QString::number(id)));
+        QVERIFY2(vantrelXV3RegisterMap().contains(id) != shouldLack, qPrintable(QString::number(id)));
     }
     QCOMPARE(absentCount, 591);
 }
 
 void TestVantrelXRegisterMap::patchListsAreDisjointAndComplete()
 {
-    QCOMPARE(vantrelXV3RegisterPatches.keys(), (QStringList{"6.08", "6.13", "6.15"}));
-    QCOMPARE(vantrelXV3RegisterPatches.value("6.08").size(), 4);
-    QCOMPARE(vantrelXV3RegisterPatches.value("6.13").size(), 433);
-    QCOMPARE(vantrelXV3RegisterPatches.value("6.15").size(), 260);
+    QCOMPARE(vantrelXV3RegisterPatches().keys(), (QStringList{"6.08", "6.13", "6.15"}));
+    QCOMPARE(vantrelXV3RegisterPatches().value("6.08").size(), 4);
+    QCOMPARE(vantrelXV3RegisterPatches().value("6.13").size(), 433);
+    QCOMPARE(vantrelXV3RegisterPatches().value("6.15").size(), 260);
 
     QSet<int> defined;
-    for (auto it = vantrelXV3RegisterMap.constBegin(); it != vantrelXV3RegisterMap.constEnd(); ++it)
+    for (auto it = vantrelXV3RegisterMap().constBegin(); it != vantrelXV3RegisterMap().constEnd(); ++it)
         defined.insert(it.key());
     QSet<int> patched;
     int adds = 0, replaces = 0;
-    for (auto list = vantrelXV3RegisterPatches.constBegin(); list != vantrelXV3RegisterPatches.constEnd(); ++list) {
+    for (auto list = vantrelXV3RegisterPatches().constBegin(); list != vantrelXV3RegisterPatches().constEnd(); ++list) {
         for (const RegisterPatch &p : list.value()) {
             QVERIFY2(!patched.contains(p.registerId), qPrintable(QString::number(p.registerId)));
             patched.insert(p.registerId);
@@ -207,7 +207,7 @@ void TestVantrelXRegisterMap::patchListsAreDisjointAndComplete()
                 QCOMPARE(p.operation, int32_t(RegisterPatch::Replace));
                 QCOMPARE(list.key(), QString("6.15"));
                 ++replaces;
-                QVERIFY(vantrelXV3RegisterMap.contains(p.registerId));
+                QVERIFY(vantrelXV3RegisterMap().contains(p.registerId));
             }
         }
     }
@@ -221,11 +221,11 @@ void TestVantrelXRegisterMap::patchListsAreDisjointAndComplete()
 void TestVantrelXRegisterMap::patchListOrder()
 {
     for (const QString &v : {QStringLiteral("6.08"), QStringLiteral("6.13")}) {
-        const QVector<RegisterPatch> list = vantrelXV3RegisterPatches.value(v);
+        const QVector<RegisterPatch> list = vantrelXV3RegisterPatches().value(v);
         for (int i = 1; i < list.size(); ++i)
             QVERIFY(list[i - 1].registerId < list[i].registerId);
     }
-    const QVector<RegisterPatch> list = vantrelXV3RegisterPatches.value("6.15");
+    const QVector<RegisterPatch> list = vantrelXV3RegisterPatches().value("6.15");
     for (int i = 0; i < 106; ++i) {
         QCOMPARE(list[i].operation, int32_t(RegisterPatch::Replace));
         QCOMPARE(list[i].registerId, 3614 + i);
@@ -285,9 +285,9 @@ void TestVantrelXRegisterMap::everyDefinitionIsInRange()
     const RegisterMap full = effectiveMap("6.15");
     QCOMPARE(full.size(), 4034);
     QVector<RegisterDefinition> all = full.values().toVector();
-    for (const RegisterPatch &p : vantrelXV3RegisterPatches.value("6.15"))
+    for (const RegisterPatch &p : vantrelXV3RegisterPatches().value("6.15"))
         all.append(p.definition);
-    for (const RegisterDefinition &d : vantrelXV3RegisterMap)
+    for (const RegisterDefinition &d : vantrelXV3RegisterMap())
         all.append(d);
     for (const RegisterDefinition &d : all) {
         QVERIFY(d.address >= 0x0000 && d.address <= 0xFF00);
@@ -330,7 +330,7 @@ void TestVantrelXRegisterMap::blockCounts()
     QFETCH(int, base);
     QFETCH(int, full);
     auto inBlock = [&](const RegisterDefinition &d) { return blockOf(d).compare(block, Qt::CaseInsensitive) == 0; };
-    QCOMPARE(count(vantrelXV3RegisterMap, 0, 4033, inBlock), base);
+    QCOMPARE(count(vantrelXV3RegisterMap(), 0, 4033, inBlock), base);
     QCOMPARE(count(effectiveMap("6.15"), 0, 4033, inBlock), full);
 }
 
@@ -356,7 +356,7 @@ void TestVantrelXRegisterMap::typeCounts()
     QFETCH(int, base);
     QFETCH(int, full);
     auto isType = [&](const RegisterDefinition &d) { return d.dataType == type; };
-    QCOMPARE(count(vantrelXV3RegisterMap, 0, 4033, isType), base);
+    QCOMPARE(count(vantrelXV3RegisterMap(), 0, 4033, isType), base);
     QCOMPARE(count(effectiveMap("6.15"), 0, 4033, isType), full);
 }
 
@@ -432,7 +432,7 @@ void TestVantrelXRegisterMap::partCounts()
     QFETCH(int, registers);
     QSet<QPair<int, int>> starts;
     int n = 0;
-    for (auto it = vantrelXV3RegisterMap.lowerBound(from); it != vantrelXV3RegisterMap.constEnd() && it.key() <= to;
+    for (auto it = vantrelXV3RegisterMap().lowerBound(from); it != vantrelXV3RegisterMap().constEnd() && it.key() <= to;
          ++it) {
         if (type >= 0 && it.value().dataType != type)
             continue;
@@ -697,7 +697,7 @@ void TestVantrelXRegisterMap::recordArrays()
 
 void TestVantrelXRegisterMap::secondModuleTwins()
 {
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     // Settings: the second module's key has the first module's id plus 51 and its address
     // plus 0x12 (basic groups and curves) or plus 2 (analog-output parameters); the
     // switch registers are shared.
@@ -744,7 +744,7 @@ void TestVantrelXRegisterMap::secondModuleTwins()
 
 void TestVantrelXRegisterMap::fastAndSlowReadingTwins()
 {
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     // The 30 quantities of the 100 ms float block lie 0x1000 below their 1 s twins.
     for (int k = 0; k < 30; ++k) {
         const QString fast = RegisterKeys::name(vantrelX, 1551 + k);
@@ -768,7 +768,7 @@ void TestVantrelXRegisterMap::fastAndSlowReadingTwins()
 
 void TestVantrelXRegisterMap::harmonicFormulas()
 {
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     const char *channels[] = {"V1", "V2", "V3", "I1", "I2", "I3"};
     for (int k = 0; k < 6; ++k) {
         for (int n = 2; n <= 63; ++n) {
@@ -812,7 +812,7 @@ void TestVantrelXRegisterMap::harmonicFormulas()
 
 void TestVantrelXRegisterMap::touFormulas()
 {
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     const char *tariffs[] = {"SHARP", "PEAK", "VALLEY", "NORMAL", "TOTAL"};
     const char *quantities[] = {"EP_IMP", "EP_EXP", "EQ_IMP", "EQ_EXP", "ES", "IA", "IB", "IC"};
     struct Set
@@ -873,7 +873,7 @@ void TestVantrelXRegisterMap::touFormulas()
 
 void TestVantrelXRegisterMap::dataLogLayout()
 {
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     struct Log
     {
         int n, S, R, B, m;
@@ -1005,14 +1005,14 @@ void TestVantrelXRegisterMap::sharedRegisters()
         return addresses;
     };
     int entries = 0;
-    QCOMPARE(multiStarts(vantrelXV3RegisterMap, entries), 50);
+    QCOMPARE(multiStarts(vantrelXV3RegisterMap(), entries), 50);
     QCOMPARE(entries, 211);
     QCOMPARE(multiStarts(effectiveMap("6.15"), entries), 53);
     QCOMPARE(entries, 221);
 
     // Pairs of entries with different start addresses whose spans overlap (block keys,
     // windows over record fields, the module version pairs).
-    const QVector<RegisterDefinition> defs = vantrelXV3RegisterMap.values().toVector();
+    const QVector<RegisterDefinition> defs = vantrelXV3RegisterMap().values().toVector();
     int overlaps = 0;
     for (int i = 0; i < defs.size(); ++i)
         for (int j = i + 1; j < defs.size(); ++j) {
@@ -1025,7 +1025,7 @@ void TestVantrelXRegisterMap::sharedRegisters()
 
     // Keys that name one register have equal definitions, but for VESKOR_CT2 (read only)
     // and the clock's two conversions.
-    const RegisterMap &map = vantrelXV3RegisterMap;
+    const RegisterMap &map = vantrelXV3RegisterMap();
     const QVector<QPair<const char *, const char *>> twins = {{"VESKOR_SERIAL_NUMBER", "SERIAL_NUMBER"},
                                                               {"VESKOR_MODEL_INITIAL", "MODEL_INITIAL"},
                                                               {"VESKOR_MODEL_NAME", "MODEL_NAME"},

@@ -422,7 +422,7 @@ void TestVantrelXSelectionPages::dataLogAgainstMeter()
     const QString reading = name + QStringLiteral(" Reading");
     if (window->pageOrganizer()->getPageInfo(reading).readBlocks.isEmpty())
         QSKIP("the data-log reading pages are not in this build");
-    const int usedRecords = vantrelXV3RegisterMap.value(log == 4 ? K::LOG4_USED_RECORD : K::LOG1_USED_RECORD).address;
+    const int usedRecords = vantrelXV3RegisterMap().value(log == 4 ? K::LOG4_USED_RECORD : K::LOG1_USED_RECORD).address;
     QVERIFY(sim->setRegisters(usedRecords, {0, 3}));
     fixture->clearReports();
     window->generatePage(reading);

@@ -352,8 +352,8 @@ void TestVantrelXSettingPages::sharedModelCheck()
     // The base model against the register map a "6.06" meter loads: every id
     // defined, every value item inside a block of its page; only the command
     // buttons of the reading pages (and the "Save Button" marker) stay unread.
-    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap, vantrelXV3RegisterPatches, baseFirmware);
-    QCOMPARE(map, vantrelXV3RegisterMap);
+    const RegisterMap map = effectiveRegisterMap(vantrelXV3RegisterMap(), vantrelXV3RegisterPatches(), baseFirmware);
+    QCOMPARE(map, vantrelXV3RegisterMap());
     PageModelCheckRules rules;
     rules.unreadIds = {K::DEMAND_CLEAR,     K::ENERGY_CLEAR,     K::TOU_SHARP_CLEAR, K::TOU_PEAK_CLEAR,
                        K::TOU_VALLEY_CLEAR, K::TOU_NORMAL_CLEAR, K::TOU_TOTAL_CLEAR, K::DUAL_ENERGY_CLEAR,

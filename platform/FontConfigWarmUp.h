@@ -1,0 +1,30 @@
+#pragma once
+
+#include <thread>
+
+// Loads the system's font configuration (fontconfig: its XML files and the font cache) on a
+// thread of its own while QApplication connects to the display. Qt loads it itself, in the
+// GUI thread, when the first widget measures a text (3.5 to 5 ms here). fontconfig keeps one
+// configuration per process and is thread-safe, so the one loaded here is the one Qt uses.
+//
+// start() after the program's own changes to the environment (the loading reads it) and
+// finish() before the first widget is made: Qt would load a configuration that is still
+// loading a second time.
+class FontConfigWarmUp
+{
+public:
+    FontConfigWarmUp() = default;
+    FontConfigWarmUp(const FontConfigWarmUp &) = delete;
+    FontConfigWarmUp &operator=(const FontConfigWarmUp &) = delete;
+    ~FontConfigWarmUp() { finish(); }
+
+    // Starts the loading (Linux only). It is left to Qt when DESKTOP_STARTUP_ID is set:
+    // Qt removes that variable from the environment while it connects to the display, which
+    // a thread reading the environment must not see half done. True when it started.
+    bool start();
+    // Waits until the loading has ended; returns at once when it was not started.
+    void finish();
+
+private:
+    std::thread loader;
+};
