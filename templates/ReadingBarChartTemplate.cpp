@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "widgets/BarChartFrame.h"
+#include "widgets/ShadedBoxFrame.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -42,7 +43,7 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<
     ItemInfoMap itemInfoMap;
     QVBoxLayout *mainLayout = startPage(pageArea, QMargins(10, 10, 10, 10), Qt::AlignCenter);
 
-    auto *mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new ShadedBoxFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(mainFrame);
     mainLayout->addWidget(mainFrame);
