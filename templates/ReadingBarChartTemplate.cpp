@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "widgets/BarChartFrame.h"
+#include "widgets/ShadedBoxFrame.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -23,6 +24,11 @@ void ReadingBarChartTemplate::refreshPage(QWidget *, const QString &, CommonOrga
 void ReadingBarChartTemplate::clearPage(QWidget *pageArea)
 {
     if (pageArea) {
+        // The frames go; their charts, laid out for the page, are kept for its next build.
+        for (BarChartFrame *chart : pageArea->findChildren<BarChartFrame *>()) {
+            if (m_chartList.contains(chart))
+                m_laidOutCharts.keep(chart);
+        }
         discard(pageArea->findChild<QVBoxLayout *>(QStringLiteral("mainLayout")));
         for (QFrame *frame : pageArea->findChildren<QFrame *>(QStringLiteral("mainFrame")))
             discard(frame);
@@ -37,7 +43,7 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<
     ItemInfoMap itemInfoMap;
     QVBoxLayout *mainLayout = startPage(pageArea, QMargins(10, 10, 10, 10), Qt::AlignCenter);
 
-    auto *mainFrame = new QFrame(pageArea);
+    auto *mainFrame = new ShadedBoxFrame(pageArea);
     mainFrame->setObjectName(QStringLiteral("mainFrame"));
     styleFrame(mainFrame);
     mainLayout->addWidget(mainFrame);
@@ -48,7 +54,8 @@ ItemInfoMap ReadingBarChartTemplate::buildPage(QWidget *pageArea, const QVector<
 
     for (int i = 0; i < charts.size(); ++i) {
         const BarChartDefinition &definition = charts.at(i);
-        auto *chart = new BarChartFrame(definition.title, definition.categories);
+        auto *chart = new BarChartFrame(definition.title, definition.categories,
+                                        m_laidOutCharts.take(definition.title, definition.categories));
         m_chartLayout->addWidget(chart);
         chart->layOutAt(QSize(700, 200));
         m_chartList.append(chart);

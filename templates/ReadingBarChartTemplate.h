@@ -1,6 +1,7 @@
 #pragma once
 
 #include "templates/CommonTemplate.h"
+#include "widgets/BarChartShelf.h"
 
 #include <QList>
 #include <QMap>
@@ -38,4 +39,6 @@ private:
     QVBoxLayout *m_chartLayout = nullptr;
     QList<BarChartFrame *> m_chartList;
     BarSeriesInfo m_barSeriesInfo;
+    // The laid-out charts of the pages taken down, for the next build of those pages.
+    BarChartShelf m_laidOutCharts;
 };

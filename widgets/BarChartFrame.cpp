@@ -3,7 +3,9 @@
 #include "widgets/ChartZoomLevels.h"
 
 #include <QFont>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
+#include <QPen>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
@@ -15,10 +17,45 @@
 
 QT_CHARTS_USE_NAMESPACE
 
-BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories)
+namespace {
+
+// The theme draws axis lines, ticks and grid lines with pens one pixel wide. Unsmoothed,
+// a hairline (width 0) puts the very same pixels on screen, but a line item with a pen
+// of any width computes its bounds by stroking its shape, and the scene asks for those
+// bounds many times while it lays a chart out and draws it (about 140 lines a chart);
+// a hairline's bounds are its end points.
+void drawLinesHairThin(QAbstractAxis *axis)
+{
+    QPen line = axis->linePen();
+    line.setWidth(0);
+    axis->setLinePen(line);
+    QPen grid = axis->gridLinePen();
+    grid.setWidth(0);
+    axis->setGridLinePen(grid);
+}
+
+// The maximum of the chart's value axis; 0 without one.
+double valueAxisMaxOf(const QChart *chart)
+{
+    const auto axes = chart->axes(Qt::Vertical);
+    const auto *axis = axes.isEmpty() ? nullptr : qobject_cast<const QValueAxis *>(axes.first());
+    return axis ? axis->max() : 0.0;
+}
+
+} // namespace
+
+BarChartFrame::BarChartFrame(const QString &title, const QStringList &categories, QChart *laidOut)
     : QWidget(nullptr), m_title(title), m_categories(categories), m_lastVisible(categories.size() - 1)
 {
-    m_chartView = new QChartView(createChart());
+    m_chartView = new QChartView(laidOut ? startOver(laidOut) : createChart());
+    m_chartView->scene()->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // A scene whose changed() nobody watches passes its changes to its views itself, in
+    // a queued call that then has the whole window painted at once. Built with the page,
+    // the chart's scene makes that call after the page is shown but before the page's
+    // widgets have asked to be painted: the window was painted then, and all of the page
+    // again right after. Watched, the scene reports its changes through changed() and
+    // its view is painted with the rest of the page, once.
+    connect(m_chartView->scene(), &QGraphicsScene::changed, this, [] {});
 
     auto *layout = new QHBoxLayout(this);
     auto *buttons = new QVBoxLayout();
@@ -93,8 +130,50 @@ QChart *BarChartFrame::createChart()
     chart->addAxis(valueAxis, Qt::AlignLeft);
     series->attachAxis(valueAxis);
 
+    drawLinesHairThin(m_categoryAxis);
+    drawLinesHairThin(valueAxis);
     for (int i = m_firstVisible; i <= m_lastVisible; ++i)
         m_barSet->append(0.0);
+    return chart;
+}
+
+QChart *BarChartFrame::takeChart()
+{
+    QChart *chart = m_chartView->chart();
+    if (!chart || !chart->scene())
+        return nullptr;
+    chart->scene()->removeItem(chart);
+    m_barSet = nullptr;
+    m_categoryAxis = nullptr;
+    return chart;
+}
+
+// A chart given up by an earlier frame of this title and categories, set back to how
+// createChart() makes it: the title naming all categories, all of them shown, the first
+// zoom level, every bar 0. What is unchanged costs nothing; a chart left as it started
+// is not laid out again.
+QChart *BarChartFrame::startOver(QChart *chart)
+{
+    auto *series = qobject_cast<QBarSeries *>(chart->series().value(0));
+    m_barSet = series ? series->barSets().value(0) : nullptr;
+    m_categoryAxis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    Q_ASSERT(m_barSet && m_categoryAxis);
+    // Each of these lays the chart out again, even when it sets what is there already.
+    if (chart->title() != chartTitle())
+        chart->setTitle(chartTitle());
+    if (!m_categories.isEmpty()
+        && (m_categoryAxis->min() != m_categories.first() || m_categoryAxis->max() != m_categories.last()))
+        m_categoryAxis->setRange(m_categories.first(), m_categories.last());
+    if (valueAxisMaxOf(chart) != chartZoomLevels.at(m_zoomIndex))
+        chart->axes(Qt::Vertical).first()->setRange(0, chartZoomLevels.at(m_zoomIndex));
+    for (int i = 0; i < m_barSet->count(); ++i) {
+        if (m_barSet->at(i) != 0.0) {
+            const int count = m_barSet->count();
+            m_barSet->remove(0, count);
+            m_barSet->append(QVector<qreal>(count, 0.0).toList());
+            break;
+        }
+    }
     return chart;
 }
 
@@ -126,14 +205,7 @@ void BarChartFrame::setBarValues(const QVector<QPair<int, float>> &values)
     m_barSet->append(bars);
 }
 
-double BarChartFrame::valueAxisMax() const
-{
-    const auto axes = m_chartView->chart()->axes(Qt::Vertical);
-    if (axes.isEmpty())
-        return 0.0;
-    const auto *axis = qobject_cast<const QValueAxis *>(axes.first());
-    return axis ? axis->max() : 0.0;
-}
+double BarChartFrame::valueAxisMax() const { return valueAxisMaxOf(m_chartView->chart()); }
 
 void BarChartFrame::applyZoom()
 {

@@ -23,7 +23,10 @@ class BarChartFrame : public QWidget
     Q_OBJECT
 
 public:
-    BarChartFrame(const QString &title, const QStringList &categories);
+    // laidOut: a chart a frame of the same title and categories gave up (takeChart), laid
+    // out already; it is set back to how a new chart starts. Without one the frame builds
+    // its chart.
+    BarChartFrame(const QString &title, const QStringList &categories, QtCharts::QChart *laidOut = nullptr);
     ~BarChartFrame() override;
 
     // bar is the category index among all categories. A bar outside the visible
@@ -34,12 +37,17 @@ public:
     void setBarValues(const QVector<QPair<int, float>> &values);
 
     QtCharts::QChart *createChart();
+    // Takes the chart out of the frame as it is laid out, for a later frame; the caller
+    // owns it. The frame shows no chart afterwards and is only to be deleted.
+    QtCharts::QChart *takeChart();
     // Sizes the frame and lays its chart out for that size before it is first shown:
     // the chart then lays out, measuring every axis label, once and not again for the
     // size it gets when shown.
     void layOutAt(const QSize &size);
 
     // Read access for the value presenter and for checks.
+    const QString &title() const { return m_title; }
+    const QStringList &categories() const { return m_categories; }
     QtCharts::QChartView *chartView() const { return m_chartView; }
     QtCharts::QBarSet *barSet() const { return m_barSet; }
     QtCharts::QBarCategoryAxis *categoryAxis() const { return m_categoryAxis; }
@@ -60,6 +68,7 @@ public slots:
 
 private:
     QString chartTitle() const;
+    QtCharts::QChart *startOver(QtCharts::QChart *chart);
     void applyZoom();
 
     QString m_title;

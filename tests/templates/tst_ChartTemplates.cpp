@@ -9,8 +9,11 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
 #include <QtTest>
 
 namespace {
@@ -123,6 +126,49 @@ private slots:
         QVERIFY(tmpl.chartList().isEmpty());
         QVERIFY(tmpl.barSeriesInfo().isEmpty());
         tmpl.setBarValue(2005, 1.0f); // nothing left to route to
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A page built again takes up the charts its last build laid out, started over: all
+    // categories, the first zoom level, no values; the page looks as the first build did.
+    void barChartPageBuiltAgain()
+    {
+        ChartModel model;
+        ReadingBarChartTemplate tmpl;
+        QWidget page;
+        page.resize(900, 600);
+        tmpl.generatePage(&page, "Harmonics", &model);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        const QImage firstLook = page.grab().toImage();
+        QList<QtCharts::QChart *> laidOut;
+        for (BarChartFrame *chart : tmpl.chartList()) {
+            laidOut << chart->chartView()->chart();
+            chart->setBarValue(3, 5.0f);
+            chart->upButton()->click();
+            chart->rangeButton()->click();
+        }
+        QCoreApplication::processEvents();
+
+        tmpl.clearPage(&page);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        tmpl.generatePage(&page, "Harmonics", &model);
+        const auto charts = tmpl.chartList();
+        QCOMPARE(charts.size(), 2);
+        for (int i = 0; i < charts.size(); ++i) {
+            QCOMPARE(charts.at(i)->chartView()->chart(), laidOut.at(i));
+            QCOMPARE(charts.at(i)->zoomIndex(), 0);
+            QCOMPARE(charts.at(i)->rangeStep(), 0);
+            QCOMPARE(charts.at(i)->valueAxisMax(), 10.0);
+            QCOMPARE(charts.at(i)->barSet()->sum(), 0.0);
+        }
+        QCOMPARE(charts.at(0)->chartView()->chart()->title(), QString("Voltage(H2~H63)"));
+        QCoreApplication::processEvents();
+        QCOMPARE(page.grab().toImage(), firstLook);
+        tmpl.setBarValue(2005, 4.5f);
+        QCOMPARE(charts.at(1)->barSet()->at(5), 4.5);
+        tmpl.clearPage(&page);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

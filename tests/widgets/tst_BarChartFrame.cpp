@@ -191,6 +191,56 @@ private slots:
         QCOMPARE(early.grab().toImage(), late.grab().toImage());
     }
 
+    // A chart taken up again by a new frame starts over, whatever its last frame did with
+    // it: it looks exactly as a chart built new, before and after the next read.
+    void chartTakenUpAgainStartsOver()
+    {
+        const QStringList orders = harmonicOrders(2, 63);
+        const QString title = QStringLiteral("Harmonic Specturm IA ");
+        QVector<QPair<int, float>> first, second;
+        for (int i = 0; i < orders.size(); ++i) {
+            first.append({i, 8.0f / (i + 1)});
+            second.append({i, 3.0f / (i + 2)});
+        }
+        auto *used = new BarChartFrame(title, orders);
+        used->layOutAt(QSize(700, 200));
+        used->show();
+        used->setBarValues(first);
+        used->upButton()->click();
+        used->rangeButton()->click();
+        QVERIFY(QTest::qWaitForWindowExposed(used));
+        QCoreApplication::processEvents();
+        QtCharts::QChart *chart = used->takeChart();
+        QVERIFY(chart);
+        QVERIFY(!chart->scene());
+        delete used;
+
+        BarChartFrame again(title, orders, chart);
+        again.layOutAt(QSize(700, 200));
+        BarChartFrame built(title, orders);
+        built.layOutAt(QSize(700, 200));
+        QCOMPARE(again.chartView()->chart(), chart);
+        for (BarChartFrame *frame : {&again, &built}) {
+            QCOMPARE(frame->chartView()->chart()->title(), QString(title + "(2nd~63rd)"));
+            QCOMPARE(frame->categoryAxis()->min(), orders.first());
+            QCOMPARE(frame->categoryAxis()->max(), orders.last());
+            QCOMPARE(frame->valueAxisMax(), 10.0);
+            QCOMPARE(frame->barSet()->count(), orders.size());
+            QCOMPARE(frame->barSet()->sum(), 0.0);
+            frame->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frame));
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(again.grab().toImage(), built.grab().toImage());
+        for (BarChartFrame *frame : {&again, &built}) {
+            frame->setBarValues(second);
+            frame->rangeButton()->click();
+            frame->rangeButton()->click();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(again.grab().toImage(), built.grab().toImage());
+    }
+
     void screenshot()
     {
         BarChartFrame frame("Voltage Harmonics", harmonicOrders(2, 32));
