@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InitialWindow.h"
 #include "comm/ConnectResult.h"
@@ -26,6 +27,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QThread>
 #include <QTimer>
 
@@ -61,10 +63,27 @@ QString operationText(ViewOperation operation)
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent), ui(new Ui::MainWindow)
+MainWindow::MainWindow(QWidget *parent, FormBuild formBuild) : QMainWindow(parent), formBuild(formBuild)
 {
     initializeAppResources();
-    ui->setupUi(this);
+    if (formBuild == FormBuild::InConstructor)
+        form();
+}
+
+Ui::MainWindow *MainWindow::form()
+{
+    if (!ui) {
+        ui.reset(new Ui::MainWindow);
+        ui->setupUi(this);
+    }
+    return ui.data();
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    if (visible)
+        form();
+    QMainWindow::setVisible(visible);
 }
 
 MainWindow::~MainWindow()
@@ -103,7 +122,13 @@ int MainWindow::startUp()
     connect(initialWindow, &InitialWindow::singleMeterConnectionReady, worker, &RequestWorker::connectMeterStart);
     connect(initialWindow, &InitialWindow::multipleMeterConnectionReady, worker,
             &RequestWorker::connectMultipleMeterStart);
-    return initialWindow->exec() ? 0 : 1;
+    if (formBuild == FormBuild::AfterStartWindowShown)
+        AfterFirstPaint::run(initialWindow, this, [this] { form(); });
+    const bool connectionReady = initialWindow->exec();
+    // Also when the start window closed before its first frame: either way the window leaves
+    // startUp as complete as one built with its form in the constructor.
+    form();
+    return connectionReady ? 0 : 1;
 }
 
 int MainWindow::finishStartUp()
@@ -140,10 +165,11 @@ void MainWindow::reportSkippedDevices()
 
 void MainWindow::disableUnusedActions()
 {
-    const QList<QAction *> unused = {ui->connect_action,        ui->disconnect_action, ui->add_connect_action,
-                                     ui->remove_connect_action, ui->apply_action,      ui->download_action,
-                                     ui->cascade_action,        ui->horizontal_action, ui->tabview_action,
-                                     ui->vertical_action,       ui->manual_action,     ui->about_action};
+    const Ui::MainWindow *f = form();
+    const QList<QAction *> unused = {f->connect_action,        f->disconnect_action, f->add_connect_action,
+                                     f->remove_connect_action, f->apply_action,      f->download_action,
+                                     f->cascade_action,        f->horizontal_action, f->tabview_action,
+                                     f->vertical_action,       f->manual_action,     f->about_action};
     for (QAction *action : unused)
         action->setEnabled(false);
 }
@@ -151,7 +177,7 @@ void MainWindow::disableUnusedActions()
 void MainWindow::setupFirmwareUpdate()
 {
     updateWindow = new MeterUpdateWindow(nullptr);
-    connect(ui->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
+    connect(form()->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
     connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
             Qt::QueuedConnection);
@@ -181,6 +207,7 @@ void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath)
 
 void MainWindow::createMeterTabs()
 {
+    QTabWidget *tabs = form()->view_tab;
     const QVector<SortString> keys = worker->meterKeys();
     for (const SortString &key : keys) {
         auto *window = new ViewWindow(nullptr);
@@ -189,7 +216,7 @@ void MainWindow::createMeterTabs()
         connect(window, &ViewWindow::meterModeSig, this, &MainWindow::meterModeDisplay);
         connect(window, &ViewWindow::statusMsgSig, this, &MainWindow::showStatusWarning);
         connectViewWindowToWorker(window, worker);
-        ui->view_tab->addTab(window, key);
+        tabs->addTab(window, key);
         viewWindows.insert(key, window);
     }
     connect(worker, &RequestWorker::viewOperationFinished, this, &MainWindow::viewWorkerOperation);
@@ -207,12 +234,12 @@ void MainWindow::createMeterTabs()
                 auto *window = findChild<ViewWindow *>(key + QLatin1String(windowSuffix));
                 if (window && !window->isInitialized()) {
                     const ConnectResult result = worker->connectResult(key);
-                    ui->view_tab->setTabText(tabIndex,
-                                             key + QStringLiteral(":") + result.serialNumber + QStringLiteral("(")
-                                                 + result.modelDisplayName + QStringLiteral(")"));
+                    tabs->setTabText(tabIndex,
+                                     key + QStringLiteral(":") + result.serialNumber + QStringLiteral("(")
+                                         + result.modelDisplayName + QStringLiteral(")"));
                     const FamilyDescriptor *family = FamilyRegistry::find(result.setting.commonSetting.meterModel);
                     if (family && !family->iconPath.isEmpty())
-                        ui->view_tab->setTabIcon(tabIndex, QIcon(family->iconPath));
+                        tabs->setTabIcon(tabIndex, QIcon(family->iconPath));
                     window->initialize(result);
                 }
             }
@@ -234,9 +261,10 @@ void MainWindow::showStatusText(const QString &text, bool success)
     // Setting a style sheet polishes the bar again and lays out the whole main window,
     // even when the sheet is the one it has: after every read, while a page is drawn.
     const QString style = QString::fromLatin1(success ? successStyle : failureStyle);
-    if (ui->statusbar->styleSheet() != style)
-        ui->statusbar->setStyleSheet(style);
-    ui->statusbar->showMessage(text, statusMessageMs);
+    QStatusBar *bar = form()->statusbar;
+    if (bar->styleSheet() != style)
+        bar->setStyleSheet(style);
+    bar->showMessage(text, statusMessageMs);
 }
 
 void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
@@ -256,11 +284,12 @@ void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, in
 void MainWindow::meterModeDisplay(SortString key, MeterMode meterMode)
 {
     Q_UNUSED(key); // the label shows the mode a meter window reported last
-    auto *label = ui->statusbar->findChild<QLabel *>(QStringLiteral("independentLabel"));
+    QStatusBar *bar = form()->statusbar;
+    auto *label = bar->findChild<QLabel *>(QStringLiteral("independentLabel"));
     if (!label) {
-        label = new QLabel(ui->statusbar);
+        label = new QLabel(bar);
         label->setObjectName(QStringLiteral("independentLabel"));
-        ui->statusbar->addPermanentWidget(label, 0);
+        bar->addPermanentWidget(label, 0);
     }
     QString text = QStringLiteral("Independent Wiring : ");
     if (meterMode.independentOff == 0)
@@ -279,6 +308,7 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    form();
     // A close request that comes while an earlier one shuts the program down asks nothing.
     if (closing || !confirmExit()) {
         event->ignore();

@@ -31,13 +31,22 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // When the window's form is built. The program starts with the start window, which the
+    // user sees first: its form comes after the start window's first frame, in the start
+    // window's event loop, and in any case before anything uses it (at the latest when
+    // startUp returns). Either way the form is the same.
+    enum class FormBuild { InConstructor, AfterStartWindowShown };
+
+    explicit MainWindow(QWidget *parent = nullptr, FormBuild formBuild = FormBuild::InConstructor);
     ~MainWindow() override;
 
     // 0 when the start window handed over a connection, 1 when it closed without one.
     int startUp();
     // 0 once the window is set up; 1 when the start window handed over nothing.
     int finishStartUp();
+
+    // Builds the form first when it is not yet.
+    void setVisible(bool visible) override;
 
     RequestWorker *requestWorker() const { return worker; }
     InitialWindow *startWindow() const { return initialWindow; }
@@ -81,11 +90,14 @@ private:
     void shutDown();
     // Whether a meter window or a meter task still has work running.
     bool isAnyWorkBusy() const;
+    // The form, built first when it is not yet.
+    Ui::MainWindow *form();
     // The shutdown's wait, by the clock started at Yes: until nothing runs, at most
     // shutdownBoundMs. The ms waited when nothing ran any more; -1 at the bound.
     qint64 waitUntilIdle(const QElapsedTimer &sinceYes) const;
 
-    QScopedPointer<Ui::MainWindow> ui;
+    QScopedPointer<Ui::MainWindow> ui; // null until the form is built; used through form()
+    FormBuild formBuild;
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;

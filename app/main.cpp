@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     initializeAppResources();
     fontConfig.finish();
 
-    MainWindow window;
+    // The user sees the start window first; the main window's form is built after its first frame.
+    MainWindow window(nullptr, MainWindow::FormBuild::AfterStartWindowShown);
     if (window.startUp() != 0)
         return 0;
     window.finishStartUp();

@@ -256,6 +256,47 @@ int reportedWaitMs(const QStringList &lines)
     return -1;
 }
 
+// The main window's form as the user meets it: every object it holds, in order, with the
+// properties the form gives it (texts, states, icons as drawn, sizes). Reads the window only;
+// builds nothing.
+QStringList formDescription(const QMainWindow &window)
+{
+    const auto iconText = [](const QIcon &icon) {
+        if (icon.isNull())
+            return QStringLiteral("no icon");
+        const QImage image = icon.pixmap(16, 16).toImage();
+        return QStringLiteral("icon %1x%2 #%3")
+            .arg(image.width())
+            .arg(image.height())
+            .arg(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+    };
+    QStringList lines;
+    lines << window.objectName() << window.windowTitle() << iconText(window.windowIcon())
+          << QStringLiteral("%1x%2").arg(window.width()).arg(window.height());
+    for (const QObject *object : window.findChildren<QObject *>()) {
+        QString line = QString::fromLatin1(object->metaObject()->className()) + QLatin1Char(' ') + object->objectName();
+        if (const auto *action = qobject_cast<const QAction *>(object)) {
+            line += QStringLiteral(" \"%1\" %2 %3 %4")
+                        .arg(action->text(),
+                             action->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                             action->shortcut().toString(), iconText(action->icon()));
+        }
+        if (const auto *widget = qobject_cast<const QWidget *>(object)) {
+            const QRect r = widget->geometry();
+            line += QStringLiteral(" %1,%2 %3x%4 %5 %6")
+                        .arg(r.x())
+                        .arg(r.y())
+                        .arg(r.width())
+                        .arg(r.height())
+                        .arg(widget->isVisibleTo(&window) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                             widget->font().toString());
+            for (const QAction *action : widget->actions())
+                line += QLatin1Char(' ') + (action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+        lines << line;
+    }
+    return lines;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(QVector<FirmwareUpdateState>)
@@ -269,6 +310,7 @@ private slots:
     void cleanupTestCase();
 
     void formAsDesigned();
+    void formBuiltOnceStartWindowIsShown();
     void connectWithoutDevicesOpensNoTab();
     void proceedConnectsOneMeter();
     void timeoutOfZeroOrLessTakesTheDefault_data();
@@ -393,6 +435,34 @@ void TestMainWindow::formAsDesigned()
     QVERIFY(bar->actions().isEmpty());
     QCOMPARE(w.toolBarArea(bar), Qt::TopToolBarArea);
     QCOMPARE(w.findChild<QTabWidget *>(QStringLiteral("view_tab"))->count(), 0);
+}
+
+void TestMainWindow::formBuiltOnceStartWindowIsShown()
+{
+    const QStringList designed = formDescription(MainWindow());
+    MainWindow w(nullptr, MainWindow::FormBuild::AfterStartWindowShown);
+    QVERIFY(!w.findChild<QTabWidget *>(QStringLiteral("view_tab")));
+    // The form comes while the start window is open, without the user doing anything; the
+    // user then closes the start window without connecting.
+    QStringList whileShown;
+    whenStartWindowShows([&w, &whileShown](InitialWindow *start) {
+        QElapsedTimer waited;
+        waited.start();
+        retryUntilDone([&w, &whileShown, start, waited] {
+            const bool built = w.findChild<QTabWidget *>(QStringLiteral("view_tab")) != nullptr;
+            if (!built && waited.elapsed() < 5000)
+                return false;
+            if (built)
+                whileShown = formDescription(w);
+            start->close();
+            return true;
+        });
+    });
+    QCOMPARE(w.startUp(), 1);
+    QVERIFY2(!whileShown.isEmpty(), "the form was not built while the start window was shown");
+    QCOMPARE(whileShown, designed);
+    QCOMPARE(formDescription(w), designed);
+    QVERIFY(!w.isVisible());
 }
 
 void TestMainWindow::connectWithoutDevicesOpensNoTab()
