@@ -20,6 +20,8 @@
 // a file (QV_BENCH_DEBUG_FILE, default /dev/null), as when it runs from a desktop entry.
 // With QV_BENCH_GRAB_DIR set, the main window's grab() after the first and the last
 // opening of each page is saved there as PNG, to compare the pixels of two builds.
+// Under callgrind (collection toggled on PageOpening::open) each opening ends a dump of
+// its own, named after its page, so that one page's instructions are told from another's.
 // Per page it prints the median and the 95th percentile of the openings (the first
 // opening included), the first opening and the GUI thread's median processor time (ms);
 // the last line names the slowest page by its 95th percentile. Target: at most 100 ms.
@@ -58,6 +60,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -283,6 +289,9 @@ bool PageOpening::open(PageEntry &page)
     // into the window ends the opening.
     page.openMs << std::max(idleAt, drawn.lastDrawnMs()) - clickAt;
     page.cpuMs << threadCpuMs() - cpuStart;
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(page.name.toUtf8().constData());
+#endif
     return true;
 }
 
