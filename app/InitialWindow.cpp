@@ -1,8 +1,10 @@
 #include "app/InitialWindow.h"
 
+#include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InvalidDeviceWarningWindow.h"
 #include "app/NewMeter.h"
+#include "app/PngIcon.h"
 #include "app/UpdateMeter.h"
 #include "app/WARNING.h"
 #include "config/AppSetting.h"
@@ -21,12 +23,23 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <iterator>
+
 #include "ui_InitialWindow.h"
+#include "ui_InitialWindowConnectionStep.h"
+#include "ui_InitialWindowModelStep.h"
+#include "ui_InitialWindowSettingStep.h"
 
 namespace {
 const char *const tickIcon = ":/Tick";
+const char *const windowIconPath = ":/Resource/Icons/30/Logo1_blue_30x30-72.png";
 const char *const chosenWayStyle = "QRadioButton{font-family:Segoe UI;font-size:14px;color:red}";
 const char *const otherWayStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
+// The Connection step's buttons, by the way's number.
+const char *const connectWayNames[] = {"Modbus RTU", "Modbus TCP"};
+// The Setting step's lists; the stored parity is the index of its name.
+const char *const baudRates[] = {"2400", "4800", "9600", "19200", "38400", "57600", "76800", "115200"};
+const char *const parityNames[] = {"None 1", "None 2", "Odd", "Even"};
 
 QTableWidgetItem *tickItem()
 {
@@ -37,7 +50,8 @@ QTableWidgetItem *tickItem()
 }
 } // namespace
 
-InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult) : QWidget(parent), ui(new Ui::InitialWindow)
+InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepBuild stepBuild)
+    : QWidget(parent), ui(new Ui::InitialWindow)
 {
     // The window neither shows nor uses the result of the settings load: a missing
     // folder or "setting.ini" does not stop the start.
@@ -46,19 +60,114 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult) : QWi
     // Refused device names are shown to the user in a window of their own.
     MeterListFile::setRefusalHandler(&InvalidDeviceWarningWindow::showRefusal);
     ui->setupUi(this);
-    setupForm();
+    setWindowIcon(pngIcon(QString::fromLatin1(windowIconPath)));
+    setupShell();
     refreshMeterTable();
+
+    // A step is built before it is first shown, whichever way the user gets there.
+    connect(ui->detail_tabview, &QTabWidget::tabBarClicked, this, &InitialWindow::buildSteps);
+    connect(ui->detail_tabview, &QTabWidget::currentChanged, this, &InitialWindow::buildSteps);
+    if (stepBuild == StepBuild::InConstructor)
+        buildSteps();
+    else
+        AfterFirstPaint::run(this, this, [this] { buildSteps(); });
 }
 
 InitialWindow::~InitialWindow() { delete warningWindow; }
 
-void InitialWindow::setupForm()
+// What the window opens on: the step buttons with the summary of the stored setting, and
+// the saved-device table.
+void InitialWindow::setupShell()
 {
     connectionReady = false;
+    // A stored value the window cannot show takes its default here, so that Proceed
+    // connects with and writes back what the window shows.
+    iniSetting = SettingRanges::withAllowedValues(AppSetting::instance()->lastSetting());
+    iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(iniSetting.modbusTCPSetting.ipAddress);
+
+    // The device scan is not offered.
+    ui->customize_button->hide();
+
+    connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
+    // The device table's rows get their widgets as they come into view.
+    ui->meter_table->viewport()->installEventFilter(this);
+    connect(ui->meter_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &InitialWindow::addVisibleRowWidgets);
+    connectStepButtons();
+    showStoredSummary();
+}
+
+// The summary beside the step buttons, from the stored setting alone: it reads as the
+// steps' controls will once they are built.
+void InitialWindow::showStoredSummary()
+{
+    const int model = iniSetting.commonSetting.meterModel;
+    const QMap<int, ModelEntry> models = AppSetting::instance()->modelTable();
+    if (model >= 0 && model < models.size())
+        ui->model_label->setText(std::next(models.cbegin(), model)->modelName);
+
+    const int way = iniSetting.commonSetting.connectWay;
+    if (way == 0 || way == 1)
+        ui->connection_label->setText(QString::fromLatin1(connectWayNames[way]));
+    if (way == 1) {
+        ui->setting_label_1->setText(QStringLiteral("IP:") + iniSetting.modbusTCPSetting.ipAddress);
+        ui->setting_label_2->setText(QStringLiteral("Unit:") + QString::number(iniSetting.modbusTCPSetting.unitId));
+        ui->setting_label_3->setText(QStringLiteral("Port:") + QString::number(iniSetting.modbusTCPSetting.portNum));
+        ui->setting_label_4->clear();
+    } else {
+        ui->setting_label_1->setText(QStringLiteral("Com:") + QString::number(iniSetting.modbusRTUSetting.comNum));
+        ui->setting_label_2->setText(QStringLiteral("Slave:")
+                                     + QString::number(iniSetting.modbusRTUSetting.slaveAddress));
+        ui->setting_label_3->setText(QStringLiteral("BaudRate:")
+                                     + QString::number(iniSetting.modbusRTUSetting.baudRate));
+        ui->setting_label_4->setText(QStringLiteral("Parity:")
+                                     + QString::fromLatin1(parityNames[iniSetting.modbusRTUSetting.parity]));
+    }
+}
+
+// The Model, Connection and Setting steps are not on screen when the window opens on
+// Customize; made after its first frame, they no longer hold that frame up (their tables,
+// spin boxes, style sheets and images). Built once; a step already on screen shows them.
+void InitialWindow::buildSteps()
+{
+    if (modelStep)
+        return;
+    modelStep.reset(new Ui::InitialWindowModelStep);
+    modelStep->setupUi(ui->model_tab);
+    connectionStep.reset(new Ui::InitialWindowConnectionStep);
+    connectionStep->setupUi(ui->connection_tab);
+    settingStep.reset(new Ui::InitialWindowSettingStep);
+    settingStep->setupUi(ui->setting_tab);
+
+    setupStepControls();
+    // The device scan is not offered.
+    connectionStep->scan_button->setEnabled(false);
+    connectionStep->scan_button->hide();
+    connectionStep->scan_table->hide();
+
+    showLastSetting();
+    connectModelAndWayControls();
+    connectTimingParameters();
+    connectRtuParameters();
+    connectTcpParameters();
+
+    // Widgets made inside a parent already on screen stay hidden until shown.
+    for (QWidget *step : {ui->model_tab, ui->connection_tab, ui->setting_tab}) {
+        if (!step->isVisible())
+            continue;
+        for (QWidget *widget : step->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                widget->show();
+        }
+    }
+}
+
+void InitialWindow::setupStepControls()
+{
     connectWayGroup = new QButtonGroup(this);
 
     const QMap<int, ModelEntry> models = AppSetting::instance()->modelTable();
-    QTableWidget *table = ui->model_table;
+    QTableWidget *table = modelStep->model_table;
     table->setColumnCount(3);
     table->setRowCount(models.size());
     table->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Model"), QStringLiteral("Image")});
@@ -76,60 +185,29 @@ void InitialWindow::setupForm()
         ++row;
     }
 
-    connectWayGroup->addButton(ui->rtu_rbutton, 0);
-    connectWayGroup->addButton(ui->tcp_rbutton, 1);
+    connectWayGroup->addButton(connectionStep->rtu_rbutton, 0);
+    connectWayGroup->addButton(connectionStep->tcp_rbutton, 1);
 
-    ui->timeout_edit->setValidator(new QIntValidator(1000, 30000, this));
-    ui->timeout_edit->setToolTip(QStringLiteral("Range: 1000 ~ 30000"));
-    ui->scanrate_edit->setValidator(new QIntValidator(2000, 30000, this));
-    ui->scanrate_edit->setToolTip(QStringLiteral("Range: 2000 ~ 30000"));
-    ui->baud_combo->addItems({QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                              QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
-                              QStringLiteral("76800"), QStringLiteral("115200")});
-    ui->parity_combo->addItems(
-        {QStringLiteral("None 1"), QStringLiteral("None 2"), QStringLiteral("Odd"), QStringLiteral("Even")});
-
-    connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
-    // The device table's rows get their widgets as they come into view.
-    ui->meter_table->viewport()->installEventFilter(this);
-    connect(ui->meter_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &InitialWindow::addVisibleRowWidgets);
-    connectControls();
+    settingStep->timeout_edit->setValidator(new QIntValidator(1000, 30000, this));
+    settingStep->timeout_edit->setToolTip(QStringLiteral("Range: 1000 ~ 30000"));
+    settingStep->scanrate_edit->setValidator(new QIntValidator(2000, 30000, this));
+    settingStep->scanrate_edit->setToolTip(QStringLiteral("Range: 2000 ~ 30000"));
+    for (const char *rate : baudRates)
+        settingStep->baud_combo->addItem(QString::fromLatin1(rate));
+    for (const char *parity : parityNames)
+        settingStep->parity_combo->addItem(QString::fromLatin1(parity));
 }
 
-void InitialWindow::connectControls()
-{
-    warningWindow = new WARNING;
-    connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-
-    // The device scan is not offered.
-    ui->scan_button->setEnabled(false);
-    ui->scan_button->hide();
-    ui->scan_table->hide();
-    ui->customize_button->hide();
-
-    showLastSetting();
-    connectModelAndWayControls();
-    connectTimingParameters();
-    connectRtuParameters();
-    connectTcpParameters();
-    connectStepButtons();
-}
-
-// The controls are filled before any of their signals is connected, so filling
+// The steps' controls are filled before any of their signals is connected, so filling
 // them changes nothing of the setting.
 void InitialWindow::showLastSetting()
 {
-    // A stored value the window cannot show takes its default here, so that Proceed
-    // connects with and writes back what the window shows.
-    iniSetting = SettingRanges::withAllowedValues(AppSetting::instance()->lastSetting());
-    iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(iniSetting.modbusTCPSetting.ipAddress);
-
     // Model.
     const int model = iniSetting.commonSetting.meterModel;
-    if (model >= 0 && model < ui->model_table->rowCount()) {
-        ui->model_table->setItem(model, 0, tickItem());
-        ui->model_label->setText(ui->model_table->item(model, 1)->text());
+    QTableWidget *models = modelStep->model_table;
+    if (model >= 0 && model < models->rowCount()) {
+        models->setItem(model, 0, tickItem());
+        ui->model_label->setText(models->item(model, 1)->text());
     }
 
     // Connection way.
@@ -141,107 +219,114 @@ void InitialWindow::showLastSetting()
     }
 
     // Controls.
-    ui->timeout_edit->setText(QString::number(iniSetting.modbusCommonSetting.timeout));
-    ui->scanrate_edit->setText(QString::number(iniSetting.modbusCommonSetting.scanRate));
-    ui->com_spin->setValue(iniSetting.modbusRTUSetting.comNum);
-    ui->slave_spin->setValue(iniSetting.modbusRTUSetting.slaveAddress);
-    ui->unit_spin->setValue(iniSetting.modbusTCPSetting.unitId);
-    ui->port_spin->setValue(iniSetting.modbusTCPSetting.portNum);
-    const int baudIndex = ui->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate),
-                                                   Qt::MatchExactly);
+    const Ui::InitialWindowSettingStep *f = settingStep.data();
+    f->timeout_edit->setText(QString::number(iniSetting.modbusCommonSetting.timeout));
+    f->scanrate_edit->setText(QString::number(iniSetting.modbusCommonSetting.scanRate));
+    f->com_spin->setValue(iniSetting.modbusRTUSetting.comNum);
+    f->slave_spin->setValue(iniSetting.modbusRTUSetting.slaveAddress);
+    f->unit_spin->setValue(iniSetting.modbusTCPSetting.unitId);
+    f->port_spin->setValue(iniSetting.modbusTCPSetting.portNum);
+    const int baudIndex = f->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate),
+                                                  Qt::MatchExactly);
     if (baudIndex >= 0)
-        ui->baud_combo->setCurrentIndex(baudIndex);
-    ui->parity_combo->setCurrentIndex(iniSetting.modbusRTUSetting.parity);
-    ui->ip_edit->setText(iniSetting.modbusTCPSetting.ipAddress);
+        f->baud_combo->setCurrentIndex(baudIndex);
+    f->parity_combo->setCurrentIndex(iniSetting.modbusRTUSetting.parity);
+    f->ip_edit->setText(iniSetting.modbusTCPSetting.ipAddress);
 
     showConnectWay(iniSetting.commonSetting.connectWay);
 }
 
 void InitialWindow::connectModelAndWayControls()
 {
-    connect(ui->model_table, &QTableWidget::itemClicked, this,
+    connect(modelStep->model_table, &QTableWidget::itemClicked, this,
             [this](QTableWidgetItem *item) { selectModelRow(item->row()); });
-    connect(ui->model_table, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
+    connect(modelStep->model_table, &QTableWidget::itemDoubleClicked, this, [this](QTableWidgetItem *item) {
         selectModelRow(item->row());
-        ui->detail_tabview->setCurrentIndex(1);
+        showStep(1);
     });
     connect(connectWayGroup, &QButtonGroup::idClicked, this, &InitialWindow::selectConnectWay);
-    connect(ui->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
-    connect(ui->manual_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });
+    connect(connectionStep->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
+    connect(connectionStep->manual_button, &QPushButton::clicked, this, [this] { showStep(2); });
 }
 
 // Each parameter goes into the setting as it is edited.
 void InitialWindow::connectTimingParameters()
 {
-    connect(ui->timeout_edit, &QLineEdit::textEdited, this,
+    connect(settingStep->timeout_edit, &QLineEdit::textEdited, this,
             [this](const QString &text) { iniSetting.modbusCommonSetting.timeout = text.toInt(); });
-    connect(ui->scanrate_edit, &QLineEdit::textEdited, this,
+    connect(settingStep->scanrate_edit, &QLineEdit::textEdited, this,
             [this](const QString &text) { iniSetting.modbusCommonSetting.scanRate = text.toInt(); });
 }
 
 // The summary lines of the chosen connection way follow its parameters.
 void InitialWindow::connectRtuParameters()
 {
-    connect(ui->com_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(settingStep->com_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         iniSetting.modbusRTUSetting.comNum = value;
         if (iniSetting.commonSetting.connectWay == 0)
-            ui->setting_label_1->setText(QStringLiteral("Com:") + ui->com_spin->text());
+            ui->setting_label_1->setText(QStringLiteral("Com:") + settingStep->com_spin->text());
     });
-    connect(ui->slave_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(settingStep->slave_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         iniSetting.modbusRTUSetting.slaveAddress = value;
         if (iniSetting.commonSetting.connectWay == 0)
-            ui->setting_label_2->setText(QStringLiteral("Slave:") + ui->slave_spin->text());
+            ui->setting_label_2->setText(QStringLiteral("Slave:") + settingStep->slave_spin->text());
     });
-    connect(ui->baud_combo, &QComboBox::currentTextChanged, this, [this](const QString &text) {
+    connect(settingStep->baud_combo, &QComboBox::currentTextChanged, this, [this](const QString &text) {
         iniSetting.modbusRTUSetting.baudRate = text.toInt();
         if (iniSetting.commonSetting.connectWay == 0)
             ui->setting_label_3->setText(QStringLiteral("BaudRate:") + text);
     });
-    connect(ui->parity_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    connect(settingStep->parity_combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
         iniSetting.modbusRTUSetting.parity = index;
         if (iniSetting.commonSetting.connectWay == 0)
-            ui->setting_label_4->setText(QStringLiteral("Parity:") + ui->parity_combo->currentText());
+            ui->setting_label_4->setText(QStringLiteral("Parity:") + settingStep->parity_combo->currentText());
     });
 }
 
 void InitialWindow::connectTcpParameters()
 {
-    connect(ui->ip_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
+    connect(settingStep->ip_edit, &QLineEdit::textEdited, this, [this](const QString &text) {
         iniSetting.modbusTCPSetting.ipAddress = codec.normalizeIpAddress(text);
         if (iniSetting.commonSetting.connectWay == 1)
             ui->setting_label_1->setText(QStringLiteral("IP:") + iniSetting.modbusTCPSetting.ipAddress);
     });
-    connect(ui->unit_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(settingStep->unit_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         iniSetting.modbusTCPSetting.unitId = value;
         if (iniSetting.commonSetting.connectWay == 1)
-            ui->setting_label_2->setText(QStringLiteral("Unit:") + ui->unit_spin->text());
+            ui->setting_label_2->setText(QStringLiteral("Unit:") + settingStep->unit_spin->text());
     });
-    connect(ui->port_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
+    connect(settingStep->port_spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this](int value) {
         iniSetting.modbusTCPSetting.portNum = value;
         if (iniSetting.commonSetting.connectWay == 1)
-            ui->setting_label_3->setText(QStringLiteral("Port:") + ui->port_spin->text());
+            ui->setting_label_3->setText(QStringLiteral("Port:") + settingStep->port_spin->text());
     });
 }
 
 void InitialWindow::connectStepButtons()
 {
-    connect(ui->model_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(0); });
-    connect(ui->connection_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(1); });
-    connect(ui->setting_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(2); });
-    connect(ui->customize_button, &QPushButton::clicked, this, [this] { ui->detail_tabview->setCurrentIndex(3); });
+    connect(ui->model_button, &QPushButton::clicked, this, [this] { showStep(0); });
+    connect(ui->connection_button, &QPushButton::clicked, this, [this] { showStep(1); });
+    connect(ui->setting_button, &QPushButton::clicked, this, [this] { showStep(2); });
+    connect(ui->customize_button, &QPushButton::clicked, this, [this] { showStep(3); });
 
     connect(ui->proceed_button, &QPushButton::clicked, this, &InitialWindow::proceedSingleMeter);
     connect(ui->multi_connection, &QPushButton::clicked, this, &InitialWindow::connectSelectedMeters);
 }
 
+void InitialWindow::showStep(int index)
+{
+    buildSteps();
+    ui->detail_tabview->setCurrentIndex(index);
+}
+
 void InitialWindow::selectModelRow(int row)
 {
     const int previous = iniSetting.commonSetting.meterModel;
-    if (previous >= 0 && previous < ui->model_table->rowCount())
-        ui->model_table->setItem(previous, 0, new QTableWidgetItem);
+    if (previous >= 0 && previous < modelStep->model_table->rowCount())
+        modelStep->model_table->setItem(previous, 0, new QTableWidgetItem);
     iniSetting.commonSetting.meterModel = row;
-    ui->model_table->setItem(row, 0, tickItem());
-    ui->model_label->setText(ui->model_table->item(row, 1)->text());
+    modelStep->model_table->setItem(row, 0, tickItem());
+    ui->model_label->setText(modelStep->model_table->item(row, 1)->text());
 }
 
 void InitialWindow::selectConnectWay(int way)
@@ -279,21 +364,21 @@ void InitialWindow::resizeToContents(QAbstractButton *button)
 void InitialWindow::showConnectWay(int way)
 {
     if (way == 1) {
-        ui->setting_label_1->setText(QStringLiteral("IP:") + codec.normalizeIpAddress(ui->ip_edit->text()));
-        ui->setting_label_2->setText(QStringLiteral("Unit:") + ui->unit_spin->text());
-        ui->setting_label_3->setText(QStringLiteral("Port:") + ui->port_spin->text());
+        ui->setting_label_1->setText(QStringLiteral("IP:") + codec.normalizeIpAddress(settingStep->ip_edit->text()));
+        ui->setting_label_2->setText(QStringLiteral("Unit:") + settingStep->unit_spin->text());
+        ui->setting_label_3->setText(QStringLiteral("Port:") + settingStep->port_spin->text());
         ui->setting_label_4->clear();
-        ui->rtu_frame->hide();
-        ui->tcp_frame->show();
-        ui->tcp_frame->setGeometry(0, 80, 390, 120);
+        settingStep->rtu_frame->hide();
+        settingStep->tcp_frame->show();
+        settingStep->tcp_frame->setGeometry(0, 80, 390, 120);
     } else {
-        ui->setting_label_1->setText(QStringLiteral("Com:") + ui->com_spin->text());
-        ui->setting_label_2->setText(QStringLiteral("Slave:") + ui->slave_spin->text());
-        ui->setting_label_3->setText(QStringLiteral("BaudRate:") + ui->baud_combo->currentText());
-        ui->setting_label_4->setText(QStringLiteral("Parity:") + ui->parity_combo->currentText());
-        ui->rtu_frame->show();
-        ui->rtu_frame->setGeometry(0, 80, 390, 160);
-        ui->tcp_frame->hide();
+        ui->setting_label_1->setText(QStringLiteral("Com:") + settingStep->com_spin->text());
+        ui->setting_label_2->setText(QStringLiteral("Slave:") + settingStep->slave_spin->text());
+        ui->setting_label_3->setText(QStringLiteral("BaudRate:") + settingStep->baud_combo->currentText());
+        ui->setting_label_4->setText(QStringLiteral("Parity:") + settingStep->parity_combo->currentText());
+        settingStep->rtu_frame->show();
+        settingStep->rtu_frame->setGeometry(0, 80, 390, 160);
+        settingStep->tcp_frame->hide();
     }
 }
 
@@ -436,6 +521,11 @@ void InitialWindow::removeMeterAtIdx(int idx)
 {
     if (idx < 0 || idx >= meterVec.size())
         return;
+    // Made at the first question rather than with the window, whose first frame it would hold up.
+    if (!warningWindow) {
+        warningWindow = new WARNING;
+        connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+    }
     warningWindow->hide();
     warningWindow->setRow(idx);
     warningWindow->setDeviceName(meterVec.at(idx).first);
@@ -469,8 +559,9 @@ int InitialWindow::validateIp(QString ip)
 
 void InitialWindow::startScan()
 {
-    ui->scan_table->clear();
-    ui->scan_table->setRowCount(0);
+    buildSteps();
+    connectionStep->scan_table->clear();
+    connectionStep->scan_table->setRowCount(0);
     ScanSetting setting;
     setting.model = iniSetting.commonSetting.meterModel;
     setting.connectWay = iniSetting.commonSetting.connectWay;
@@ -479,7 +570,8 @@ void InitialWindow::startScan()
 
 void InitialWindow::showScanFirstStageResult(QVector<SortString> ipComVec)
 {
-    QTableWidget *table = ui->scan_table;
+    buildSteps();
+    QTableWidget *table = connectionStep->scan_table;
     table->setColumnCount(4);
     table->setRowCount(ipComVec.size());
     if (iniSetting.commonSetting.connectWay == 1)
@@ -500,7 +592,8 @@ void InitialWindow::showScanFirstStageResult(QVector<SortString> ipComVec)
 
 void InitialWindow::showScanSecondStageResult(ScanPair scanPair)
 {
-    QTableWidget *table = ui->scan_table;
+    buildSteps();
+    QTableWidget *table = connectionStep->scan_table;
     for (int row = 0; row < table->rowCount(); ++row) {
         QTableWidgetItem *first = table->item(row, 0);
         if (!first || first->text() != scanPair.key)

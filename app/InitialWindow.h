@@ -22,7 +22,10 @@ class WARNING;
 
 namespace Ui {
 class InitialWindow;
-}
+class InitialWindowModelStep;
+class InitialWindowConnectionStep;
+class InitialWindowSettingStep;
+} // namespace Ui
 
 // The start window: the user picks a model, Modbus RTU or Modbus TCP and the connection
 // parameters and proceeds with one meter, or ticks saved devices and connects them. It
@@ -34,7 +37,11 @@ class InitialWindow : public QWidget
 public:
     using DeviceList = QVector<QPair<QString, IniSetting>>;
 
-    InitialWindow(QWidget *parent, const ReturnMsg &loadResult);
+    // When the Model, Connection and Setting steps are made: with the window, or after its
+    // first frame (the program's start; each step is still made before it is first shown).
+    enum class StepBuild { InConstructor, AfterFirstPaint };
+
+    InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepBuild stepBuild = StepBuild::InConstructor);
     ~InitialWindow() override;
 
     // Shows the window and runs its event loop until it closes; true when a connection
@@ -67,8 +74,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void setupForm();
-    void connectControls();
+    void setupShell();
+    void showStoredSummary();
+    void buildSteps();
+    void setupStepControls();
     void showLastSetting();
     void connectModelAndWayControls();
     void connectTimingParameters();
@@ -78,6 +87,8 @@ private:
     void proceedSingleMeter();
     void connectSelectedMeters();
 
+    // Makes the steps when they are not made yet, then shows the step at index.
+    void showStep(int index);
     void selectModelRow(int row);
     void selectConnectWay(int way);
     void showConnectWay(int way);
@@ -90,6 +101,9 @@ private:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QScopedPointer<Ui::InitialWindow> ui;
+    QScopedPointer<Ui::InitialWindowModelStep> modelStep;
+    QScopedPointer<Ui::InitialWindowConnectionStep> connectionStep;
+    QScopedPointer<Ui::InitialWindowSettingStep> settingStep;
     QEventLoop *eventLoop = nullptr;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;

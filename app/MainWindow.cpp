@@ -118,7 +118,12 @@ int MainWindow::startUp()
     const ReturnMsg loadResult = AppSetting::instance()->initialize();
     MeterRegistry::instance()->initialize();
 
-    initialWindow = new InitialWindow(nullptr, loadResult);
+    // As with the main window's form: on the program's start, the start window's steps that are
+    // not on screen are made after its first frame.
+    const InitialWindow::StepBuild stepBuild = formBuild == FormBuild::AfterStartWindowShown
+        ? InitialWindow::StepBuild::AfterFirstPaint
+        : InitialWindow::StepBuild::InConstructor;
+    initialWindow = new InitialWindow(nullptr, loadResult, stepBuild);
     connect(initialWindow, &InitialWindow::singleMeterConnectionReady, worker, &RequestWorker::connectMeterStart);
     connect(initialWindow, &InitialWindow::multipleMeterConnectionReady, worker,
             &RequestWorker::connectMultipleMeterStart);

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <new>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,7 +51,12 @@ void toLowerInPlace(std::string &text)
     }
 }
 
-MeterUpdater::MeterUpdater() : frame(new std::uint8_t[frameCapacity]()), image(new std::uint8_t[imageCapacity]()) {}
+MeterUpdater::MeterUpdater()
+    : frame(new std::uint8_t[frameCapacity]()), image(static_cast<std::uint8_t *>(std::calloc(imageCapacity, 1)))
+{
+    if (!image)
+        throw std::bad_alloc();
+}
 
 MeterUpdater::~MeterUpdater() = default;
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -91,7 +92,13 @@ private:
     std::int32_t imageLength = 0;
     std::string version;
     std::unique_ptr<std::uint8_t[]> frame;
-    std::unique_ptr<std::uint8_t[]> image;
+    // Zeroed memory from calloc: the program makes its updater at start-up, and a buffer of
+    // this size filled with zeros there would be written page by page before the first window.
+    struct FreeImage
+    {
+        void operator()(std::uint8_t *bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], FreeImage> image;
     FirmwareConfig config;
     QString configPath;
 };

@@ -21,10 +21,12 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -75,6 +77,91 @@ const char *const threeDevices = R"([
      "modbusTCPSetting": {"ipAddress": "10.0.0.23", "portNum": 502, "unitId": 1}}
 ])";
 
+// The start window as the user meets it: every widget in order with what it shows (texts,
+// values, lists, styles, icons as drawn, places, whether it is shown). Reads the window only.
+QStringList windowDescription(const InitialWindow &window)
+{
+    const auto iconText = [](const QIcon &icon) {
+        if (icon.isNull())
+            return QStringLiteral("no icon");
+        const QImage image = icon.pixmap(30, 30).toImage();
+        return QStringLiteral("icon #%1").arg(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+    };
+    QStringList lines;
+    lines << window.windowTitle() << iconText(window.windowIcon());
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        // The form's widgets; Qt's own inside them are laid out anew when shown.
+        if (widget->objectName().isEmpty() || widget->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        // As when it is shown: its style sheet's font.
+        widget->ensurePolished();
+        const QRect r = widget->geometry();
+        QString line = QStringLiteral("%1 %2 %3,%4 %5x%6 %7 %8 %9 [%10] [%11]")
+                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(widget->isVisibleTo(&window) ? QStringLiteral("shown") : QStringLiteral("hidden"),
+                                widget->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"),
+                                widget->font().toString(), widget->styleSheet(), widget->toolTip());
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+            line += QStringLiteral(" \"%1\" %2").arg(button->text()).arg(button->isChecked());
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            line += QStringLiteral(" \"%1\"").arg(label->text());
+        if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+            line += QStringLiteral(" \"%1\" %2").arg(edit->text(), edit->inputMask());
+        if (const auto *spin = qobject_cast<const QSpinBox *>(widget))
+            line += QStringLiteral(" %1 %2..%3").arg(spin->value()).arg(spin->minimum()).arg(spin->maximum());
+        if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            QStringList items;
+            for (int i = 0; i < combo->count(); ++i)
+                items << combo->itemText(i);
+            line += QStringLiteral(" %1 of %2").arg(combo->currentIndex()).arg(items.join(QLatin1Char('|')));
+        }
+        if (const auto *tabs = qobject_cast<const QTabWidget *>(widget))
+            line += QStringLiteral(" page %1").arg(tabs->currentIndex());
+        if (const auto *table = qobject_cast<const QTableWidget *>(widget)) {
+            line += QStringLiteral(" %1x%2").arg(table->rowCount()).arg(table->columnCount());
+            for (int column = 0; column < table->columnCount(); ++column) {
+                const QTableWidgetItem *header = table->horizontalHeaderItem(column);
+                line +=
+                    QStringLiteral(" |%1 %2").arg(header ? header->text() : QString()).arg(table->columnWidth(column));
+            }
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    const QTableWidgetItem *item = table->item(row, column);
+                    line += item ? QStringLiteral(" (%1 %2)").arg(item->text(), iconText(item->icon()))
+                                 : QStringLiteral(" ()");
+                }
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// The window made with its steps, shown as the user first sees it (after a visit to the
+// step at visitedPage, when given, which raises that step's page above the others).
+QStringList designedWindow(int visitedPage = -1)
+{
+    InitialWindow window(nullptr, AppSetting::instance()->initialize());
+    window.show();
+    if (visitedPage >= 0) {
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("detail_tabview"));
+        tabs->setCurrentIndex(visitedPage);
+        tabs->setCurrentIndex(3);
+    }
+    return windowDescription(window);
+}
+
+void writeLastSetting(const QString &path, const QVariantMap &values)
+{
+    QSettings ini(path, QSettings::IniFormat);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ini.setValue(it.key(), it.value());
+}
+
 } // namespace
 
 class TestInitialWindow : public QObject
@@ -92,6 +179,10 @@ private slots:
     void editsFlowIntoSetting_data();
     void editsFlowIntoSetting();
     void connectWaySwitchRewritesSummary();
+    void stepsMadeAfterFirstFrame_data();
+    void stepsMadeAfterFirstFrame();
+    void stepReachedBeforeItIsMade_data();
+    void stepReachedBeforeItIsMade();
     void connectWayButtonsFitTheirStyle_data();
     void connectWayButtonsFitTheirStyle();
     void proceedWritesSettingFile();
@@ -364,6 +455,85 @@ void TestInitialWindow::connectWaySwitchRewritesSummary()
     QCOMPARE(child<QLabel>(w, "setting_label_4")->text(), QString());
     QCOMPARE(w->currentSetting().modbusTCPSetting.unitId, 9);
     QCOMPARE(w->currentSetting().modbusRTUSetting.baudRate, 115200);
+}
+
+// On the program's start the steps not on screen are made after the window's first frame:
+// the summary beside the step buttons reads as it does with the steps made, and once they
+// are made, without the user doing anything, the window is the one made at once.
+void TestInitialWindow::stepsMadeAfterFirstFrame_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::newRow("sample: VantrelX over TCP") << QVariantMap();
+    QTest::newRow("VantrelM over RTU") << QVariantMap{
+        {"CommonSetting/ConnectWay", 0},       {"CommonSetting/MeterModel", 1},      {"ModbusRTUSetting/ComNum", 7},
+        {"ModbusRTUSetting/SlaveAddress", 12}, {"ModbusRTUSetting/BaudRate", 38400}, {"ModbusRTUSetting/Parity", 2}};
+    QTest::newRow("TCP, address with leading zeros") << QVariantMap{{"ModbusTCPSetting/IpAddress", "010.001.000.020"},
+                                                                    {"ModbusTCPSetting/UnitId", 250},
+                                                                    {"ModbusTCPSetting/PortNum", 65535}};
+    QTest::newRow("values out of range") << QVariantMap{{"CommonSetting/ConnectWay", 0},
+                                                        {"CommonSetting/MeterModel", 3},
+                                                        {"ModbusRTUSetting/BaudRate", 1234},
+                                                        {"ModbusRTUSetting/Parity", 9}};
+}
+
+void TestInitialWindow::stepsMadeAfterFirstFrame()
+{
+    QFETCH(QVariantMap, stored);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    writeLastSetting(folder->filePath(QStringLiteral("User/setting.ini")), stored);
+    const QStringList designed = designedWindow();
+
+    InitialWindow w(nullptr, AppSetting::instance()->initialize(), InitialWindow::StepBuild::AfterFirstPaint);
+    QVERIFY(!w.findChild<QTableWidget *>(QStringLiteral("model_table")));
+    QVERIFY(!w.findChild<QSpinBox *>(QStringLiteral("port_spin")));
+    const QStringList summary = {"model_label",     "connection_label", "setting_label_1",
+                                 "setting_label_2", "setting_label_3",  "setting_label_4"};
+    for (const QString &name : summary) {
+        const QString line = designed.filter(QStringLiteral("QLabel %1 ").arg(name)).value(0);
+        QVERIFY2(line.endsWith(QStringLiteral(" \"%1\"").arg(w.findChild<QLabel *>(name)->text())), qPrintable(line));
+    }
+    QCOMPARE(w.currentSetting(), InitialWindow(nullptr, AppSetting::instance()->initialize()).currentSetting());
+
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QTableWidget *>(QStringLiteral("model_table")), 5000);
+    QCOMPARE(windowDescription(w), designed);
+}
+
+// A step the user reaches before it is made is made first and shows its controls.
+void TestInitialWindow::stepReachedBeforeItIsMade_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("shownControl");
+    QTest::newRow("step button") << "button" << 0 << "model_table";
+    QTest::newRow("tab") << "tab" << 2 << "timeout_edit";
+    QTest::newRow("keyboard") << "keyboard" << 0 << "model_table";
+}
+
+void TestInitialWindow::stepReachedBeforeItIsMade()
+{
+    QFETCH(QString, way);
+    QFETCH(int, page);
+    QFETCH(QString, shownControl);
+    const QStringList designed = designedWindow(page);
+    InitialWindow w(nullptr, AppSetting::instance()->initialize(), InitialWindow::StepBuild::AfterFirstPaint);
+    w.show();
+    auto *tabs = child<QTabWidget>(&w, "detail_tabview");
+    if (way == QLatin1String("button")) {
+        child<QPushButton>(&w, "model_button")->click();
+    } else if (way == QLatin1String("tab")) {
+        QTabBar *bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    } else {
+        // Ctrl+Tab goes from the last step to the first.
+        QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    }
+    QCOMPARE(tabs->currentIndex(), page);
+    auto *control = w.findChild<QWidget *>(shownControl);
+    QVERIFY(control);
+    QVERIFY(control->isVisible());
+    tabs->setCurrentIndex(3);
+    QCOMPARE(windowDescription(w), designed);
 }
 
 // A button whose style changes while it is off screen is sized to its contents when it is
