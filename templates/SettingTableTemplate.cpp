@@ -54,12 +54,12 @@ void applySpans(QTableWidget *tableWidget, const QVector<CellSpan> &spans)
 // Columns as wide as their widest cell or header, so that every editor and header
 // text shows whole; rows as high as their editors.
 //
-// Each resized section tells the table, which starts a timer to lay itself out again
-// and, as the table has spans, to repaint its whole viewport. Those timers fire after
-// the page's first paint, so every cell widget was drawn twice. The table is not shown
-// yet (a new widget is shown with its page): it is laid out for the sections' sizes
-// when it gets its first size, before it is drawn, so the headers keep their sizes
-// without telling it.
+// Each resized section tells the table, which then starts timers to lay itself out
+// again and, as the table has spans, to repaint its whole viewport. Those timers fire
+// only after the page's first paint and would have every cell widget drawn a second
+// time. A table not shown yet (a new one is shown with its page) is laid out for its
+// sections' sizes when it gets its first size, before it is drawn, so its headers need
+// not tell it.
 void sizeToContents(QTableWidget *tableWidget)
 {
     const bool shown = tableWidget->isVisible();
