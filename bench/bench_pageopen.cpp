@@ -18,6 +18,10 @@
 //
 // Without a display it starts an Xvfb of 1700 x 1000. The program's debug output goes to
 // a file (QV_BENCH_DEBUG_FILE, default /dev/null), as when it runs from a desktop entry.
+// With QV_BENCH_GRAB_DIR set, the main window's grab() after the first and the last
+// opening of each page is saved there as PNG, to compare the pixels of two builds.
+// Under callgrind (collection toggled on PageOpening::open) each opening ends a dump of
+// its own, named after its page, so that one page's instructions are told from another's.
 // Per page it prints the median and the 95th percentile of the openings (the first
 // opening included), the first opening and the GUI thread's median processor time (ms);
 // the last line names the slowest page by its 95th percentile. Target: at most 100 ms.
@@ -56,6 +60,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QTreeView>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -281,7 +289,21 @@ bool PageOpening::open(PageEntry &page)
     // into the window ends the opening.
     page.openMs << std::max(idleAt, drawn.lastDrawnMs()) - clickAt;
     page.cpuMs << threadCpuMs() - cpuStart;
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(page.name.toUtf8().constData());
+#endif
     return true;
+}
+
+// The main window as drawn after an opening, for comparing two builds pixel by pixel.
+void saveGrab(MainWindow &main, const QString &subject, const PageEntry &page, int round)
+{
+    const QString folder = qEnvironmentVariable("QV_BENCH_GRAB_DIR");
+    if (folder.isEmpty())
+        return;
+    QString name = subject + QLatin1Char('-') + page.name + QLatin1Char('-') + QString::number(round + 1);
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char(' '), QLatin1Char('_'));
+    main.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // Opens every page rounds times and prints the figures; false when a page did not open.
@@ -312,6 +334,8 @@ bool timePages(MainWindow &main, ViewWindow &window, const QString &subject, int
                              qPrintable(page.name));
                 return false;
             }
+            if (r == 0 || r == rounds - 1)
+                saveGrab(main, subject, page, r);
         }
     }
     std::printf("%s\n%-34s %8s %8s %8s %8s\n", qPrintable(subject), "page", "median", "p95", "first", "cpu");

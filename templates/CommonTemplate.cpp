@@ -485,11 +485,13 @@ QSize buildRadioGroup(QWidget *container, const QJsonObject &properties, const P
 template <class Key>
 int appendComboEntries(QComboBox *combo, const QMap<Key, QString> &entries)
 {
+    // Added at once: the box inserts them into its model in one step instead of one
+    // insertion (and its signals) per entry.
+    const QStringList texts = entries.values();
     int longest = 0;
-    for (const QString &text : entries) {
-        combo->addItem(text);
+    for (const QString &text : texts)
         longest = qMax(longest, text.length());
-    }
+    combo->addItems(texts);
     return longest;
 }
 

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,6 +49,24 @@ void applySpans(QTableWidget *tableWidget, const QVector<CellSpan> &spans)
         }
         tableWidget->setSpan(span.row, span.column, span.rowSpan, span.columnSpan);
     }
+}
+
+// Columns as wide as their widest cell or header, so that every editor and header
+// text shows whole; rows as high as their editors.
+//
+// Each resized section tells the table, which then starts timers to lay itself out
+// again and, as the table has spans, to repaint its whole viewport. Those timers fire
+// only after the page's first paint and would have every cell widget drawn a second
+// time. A table not shown yet (a new one is shown with its page) is laid out for its
+// sections' sizes when it gets its first size, before it is drawn, so its headers need
+// not tell it.
+void sizeToContents(QTableWidget *tableWidget)
+{
+    const bool shown = tableWidget->isVisible();
+    const QSignalBlocker columns(shown ? nullptr : tableWidget->horizontalHeader());
+    const QSignalBlocker rows(shown ? nullptr : tableWidget->verticalHeader());
+    tableWidget->resizeColumnsToContents();
+    tableWidget->resizeRowsToContents();
 }
 
 } // namespace
@@ -96,10 +115,7 @@ ItemInfoMap SettingTableTemplate::buildPage(QWidget *pageArea, const TableDefini
     }
     applySpans(tableWidget, spans);
 
-    // Columns as wide as their widest cell or header, so that every editor and
-    // header text shows whole.
-    tableWidget->resizeColumnsToContents();
-    tableWidget->resizeRowsToContents();
+    sizeToContents(tableWidget);
     tableWidget->setAlternatingRowColors(true);
     mainLayout->addWidget(tableWidget);
     return infoMap;

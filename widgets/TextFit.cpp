@@ -83,19 +83,32 @@ int styleOverhead(const QWidget *widget)
 const char *const drawnWidthProperty = "drawnWidth";
 const char *const drawnHeightProperty = "drawnHeight";
 
-int widthShowing(const QWidget *widget, const QString &text)
+namespace {
+
+// The text's advance alone, as the widget draws it (a button shows no mnemonic marks).
+int textAdvance(const QWidget *widget, const QString &text)
 {
     QString shown = text;
     if (qobject_cast<const QAbstractButton *>(widget))
         shown.remove(QLatin1Char('&'));
-    return TextAdvance::advance(widget->font(), shown) + styleOverhead(widget);
+    return TextAdvance::advance(widget->font(), shown);
+}
+
+} // namespace
+
+int widthShowing(const QWidget *widget, const QString &text)
+{
+    return textAdvance(widget, text) + styleOverhead(widget);
 }
 
 void fixWidthShowing(QWidget *widget, int drawnWidth, const QStringList &texts)
 {
+    // What the style keeps is the same for every text (a combo box asks it for each of
+    // its entries), so it is asked once.
+    const int overhead = texts.isEmpty() ? 0 : styleOverhead(widget);
     int width = drawnWidth;
     for (const QString &text : texts)
-        width = qMax(width, widthShowing(widget, text));
+        width = qMax(width, textAdvance(widget, text) + overhead);
     widget->setFixedWidth(width);
     if (width > drawnWidth)
         widget->setProperty(drawnWidthProperty, drawnWidth);

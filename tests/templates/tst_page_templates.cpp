@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -107,6 +108,7 @@ private slots:
     void readingNumberClockAndButtons();
     void settingTable();
     void settingTableRowLongerThanHeaders();
+    void settingTableLaidOutAndDrawnOnceWhenShown();
     void readingTableCellsAndMaps();
     void readingTableStatusSection_data();
     void readingTableStatusSection();
@@ -447,6 +449,86 @@ void TestPageTemplates::settingTableRowLongerThanHeaders()
     QCOMPARE(map.keys(), QList<int>({1}));
     QVERIFY(!area.findChild<QWidget *>("2"));
     QVERIFY(!area.findChild<QWidget *>("3"));
+}
+
+namespace {
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Where the table put its cell widgets and how far it scrolls.
+QVector<QRect> tableGeometry(QTableWidget *table)
+{
+    QVector<QRect> geometry{table->viewport()->geometry(), table->horizontalHeader()->geometry(),
+                            QRect(table->horizontalScrollBar()->minimum(), table->horizontalScrollBar()->maximum(),
+                                  table->verticalScrollBar()->minimum(), table->verticalScrollBar()->maximum())};
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (QWidget *cell = table->cellWidget(row, column))
+                geometry << cell->geometry();
+    return geometry;
+}
+
+} // namespace
+
+// The table is sized to its contents while its page is hidden; shown, it stands as it
+// would after laying itself out again, and its cells are drawn once.
+void TestPageTemplates::settingTableLaidOutAndDrawnOnceWhenShown()
+{
+    TableDefinition table;
+    table.headers = QStringList{"Limit", "Enable", "Set Point", "AND", "Output"};
+    for (int n = 0; n < 6; ++n)
+        table.rows.append(
+            group(QStringLiteral("#%1").arg(n + 1),
+                  {item(10 * n + 1, 4, caption("On")), item(10 * n + 2, 10),
+                   item(10 * n + 3, n % 2 == 0 ? 4 : 0, caption("AND")), item(10 * n + 4, 4, caption("To DO211"))}));
+    QVector<CellSpan> spans;
+    for (int pair = 0; pair < 3; ++pair) {
+        CellSpan span;
+        span.row = 2 * pair;
+        span.column = 3;
+        span.rowSpan = 2;
+        span.columnSpan = 1;
+        spans.append(span);
+    }
+    // As in a meter window: the page is built hidden in a window on screen, then shown.
+    QWidget window;
+    window.resize(900, 500);
+    auto *area = new QWidget(&window);
+    area->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    area->hide();
+    SettingTableTemplate page;
+    page.buildPage(area, table, spans);
+    auto *tableWidget = area->findChild<QTableWidget *>("mainTableWidget");
+    PaintCounter counter;
+    tableWidget->viewport()->installEventFilter(&counter);
+    area->show();
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+
+    for (int column = 0; column < tableWidget->columnCount(); ++column)
+        QVERIFY(tableWidget->columnWidth(column) >= tableWidget->horizontalHeader()->sectionSizeHint(column));
+    for (int row = 0; row < tableWidget->rowCount(); ++row)
+        for (int column = 1; column < tableWidget->columnCount(); ++column)
+            if (QWidget *cell = tableWidget->cellWidget(row, column))
+                QCOMPARE(cell->geometry(), tableWidget->visualRect(tableWidget->model()->index(row, column)));
+    const QVector<QRect> shown = tableGeometry(tableWidget);
+    QVERIFY(QMetaObject::invokeMethod(tableWidget, "updateGeometries"));
+    QCOMPARE(tableGeometry(tableWidget), shown);
 }
 
 void TestPageTemplates::readingTableCellsAndMaps()
