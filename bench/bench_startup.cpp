@@ -12,10 +12,15 @@
 // already, and then both inherit it. The bare window thus shows what Qt itself needs with
 // that choice, and the ratio what the program adds.
 //
-//   bench_startup [rounds]
+//   bench_startup [rounds] [--with-form]
+//
+// With --with-form it also times, in the same rounds, bench_startup_form: the start
+// window's own form drawn by a program that does nothing else, whose first frame is the
+// program's to the pixel. The program against it is what the program adds beyond drawing
+// that window; it against the bare window is what the window itself costs.
 //
 // Without a display it starts an Xvfb of 1700 x 1000. Prints the medians and, last, the
-// ratio. Target: at most 1.2.
+// ratio of the program to the bare window. Target: at most 1.2.
 #include "bench/BenchDisplay.h"
 #include "bench/BenchStatistics.h"
 #include "bench/BenchWorkFolder.h"
@@ -26,6 +31,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -66,12 +72,26 @@ QProcessEnvironment startEnvironment()
     return environment;
 }
 
+// The medians line of one window's starts.
+void printStarts(const char *what, const QVector<double> &ms)
+{
+    std::printf("%s drawn: median %.1f ms (min %.1f, p95 %.1f)\n", what, median(ms),
+                *std::min_element(ms.begin(), ms.end()), percentile(ms, 0.95));
+}
+
+double ratio(const QVector<double> &a, const QVector<double> &b) { return median(a) / std::max(median(b), 0.01); }
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool withForm = arguments.contains(QStringLiteral("--with-form"));
+    int rounds = 20;
+    for (const QString &argument : arguments)
+        if (!argument.startsWith(QLatin1Char('-')))
+            rounds = std::max(1, argument.toInt());
     BenchDisplay display;
     XFrameWatch watch;
     if (!display.ensure() || !watch.open()) {
@@ -79,36 +99,43 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString program = QStringLiteral(QV_BENCH_PROGRAM_PATH);
-    const QString bare = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath()
-        + QStringLiteral("/bench_startup_bare");
+    const QString benchFolder = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
+    const QString bare = benchFolder + QStringLiteral("/bench_startup_bare");
+    const QString form = benchFolder + QStringLiteral("/bench_startup_form");
     QTemporaryDir work;
     if (!work.isValid() || !copyTree(QStringLiteral(QV_BENCH_DATA_DIR), work.path())) {
         std::fprintf(stderr, "bench_startup: no working folder\n");
         return 1;
     }
     const QProcessEnvironment environment = startEnvironment();
-    std::printf("%d rounds, display %s, QT_XCB_GL_INTEGRATION=%s for both\n", rounds, qgetenv("DISPLAY").constData(),
+    std::printf("%d rounds, display %s, QT_XCB_GL_INTEGRATION=%s for all\n", rounds, qgetenv("DISPLAY").constData(),
                 qPrintable(environment.value(QStringLiteral("QT_XCB_GL_INTEGRATION"))));
 
-    QVector<double> started, plain;
+    QStringList windows{program, bare};
+    if (withForm)
+        windows << form;
+    QVector<QVector<double>> starts(windows.size());
     // One unmeasured start of each loads the files into the page cache.
-    timeToFirstFrame(watch, program, work.path(), environment);
-    timeToFirstFrame(watch, bare, work.path(), environment);
+    for (const QString &window : qAsConst(windows))
+        timeToFirstFrame(watch, window, work.path(), environment);
     for (int r = 0; r < rounds; ++r) {
-        const double a = timeToFirstFrame(watch, program, work.path(), environment);
-        const double b = timeToFirstFrame(watch, bare, work.path(), environment);
-        if (a < 0 || b < 0) {
-            std::fprintf(stderr, "bench_startup: a window was not drawn\n");
-            return 1;
+        for (int w = 0; w < windows.size(); ++w) {
+            const double ms = timeToFirstFrame(watch, windows.at(w), work.path(), environment);
+            if (ms < 0) {
+                std::fprintf(stderr, "bench_startup: a window was not drawn\n");
+                return 1;
+            }
+            starts[w] << ms;
         }
-        started << a;
-        plain << b;
     }
-    const double p = median(started), b = median(plain);
-    std::printf("start window drawn: median %.1f ms (min %.1f, p95 %.1f)\n", p,
-                *std::min_element(started.begin(), started.end()), percentile(started, 0.95));
-    std::printf("bare Qt window drawn: median %.1f ms (min %.1f, p95 %.1f)\n", b,
-                *std::min_element(plain.begin(), plain.end()), percentile(plain, 0.95));
-    std::printf("ratio: %.2f\n", p / std::max(b, 0.01));
+    printStarts("start window", starts.at(0));
+    if (withForm)
+        printStarts("start window's form alone", starts.at(2));
+    printStarts("bare Qt window", starts.at(1));
+    if (withForm) {
+        std::printf("program against its form alone: %.2f\n", ratio(starts.at(0), starts.at(2)));
+        std::printf("form alone against the bare window: %.2f\n", ratio(starts.at(2), starts.at(1)));
+    }
+    std::printf("ratio: %.2f\n", ratio(starts.at(0), starts.at(1)));
     return 0;
 }
