@@ -5,6 +5,7 @@
 #include "app/InvalidDeviceWarningWindow.h"
 #include "app/NewMeter.h"
 #include "app/PngIcon.h"
+#include "app/SavedDeviceColumns.h"
 #include "app/UpdateMeter.h"
 #include "app/WARNING.h"
 #include "config/AppSetting.h"
@@ -430,13 +431,7 @@ void InitialWindow::refreshMeterTable()
     QTableWidget *table = ui->meter_table;
     table->setRowCount(0); // drops the widgets of the rows before
     table->setRowCount(meterVec.size());
-    table->setColumnCount(4);
-    table->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Meter"), QStringLiteral("Operation"),
-                                      QStringLiteral("Configure")});
-    table->setColumnWidth(0, 60);
-    table->setColumnWidth(1, 137);
-    table->setColumnWidth(2, 67);
-    table->setColumnWidth(3, 67);
+    setUpSavedDeviceColumns(table);
     addVisibleRowWidgets();
 }
 

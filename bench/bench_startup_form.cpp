@@ -6,12 +6,12 @@
 // and fonts, none of its settings, families, meter list or main window. Its first frame is
 // the program's to the pixel, so the program against it shows what the program adds
 // beyond drawing that window, and it against the bare window what the window itself costs.
+#include "app/SavedDeviceColumns.h"
 #include "ui_InitialWindow.h"
 #include "widgets/ProgramFonts.h"
 
 #include <QApplication>
 #include <QStyleFactory>
-#include <QTableWidget>
 
 int main(int argc, char **argv)
 {
@@ -29,14 +29,7 @@ int main(int argc, char **argv)
     ui.setting_label_1->setText(QStringLiteral("IP:192.168.1.254"));
     ui.setting_label_2->setText(QStringLiteral("Unit:1"));
     ui.setting_label_3->setText(QStringLiteral("Port:502"));
-    QTableWidget *table = ui.meter_table;
-    table->setColumnCount(4);
-    table->setHorizontalHeaderLabels({QStringLiteral("Selected"), QStringLiteral("Meter"), QStringLiteral("Operation"),
-                                      QStringLiteral("Configure")});
-    table->setColumnWidth(0, 60);
-    table->setColumnWidth(1, 137);
-    table->setColumnWidth(2, 67);
-    table->setColumnWidth(3, 67);
+    setUpSavedDeviceColumns(ui.meter_table);
     window.show();
     return app.exec();
 }
