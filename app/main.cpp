@@ -22,9 +22,9 @@ int main(int argc, char **argv)
     fontConfig.start();
     QApplication app(argc, argv);
     registerBuiltInFamilies();
+    fontConfig.finish();
     applyApplicationStyle();
     initializeAppResources();
-    fontConfig.finish();
 
     // The user sees the start window first; the main window's form is built after its first frame.
     MainWindow window(nullptr, MainWindow::FormBuild::AfterStartWindowShown);

@@ -15,8 +15,8 @@
 // machine many milliseconds later, and the two take turns instead of running side by side.
 //
 // start() after the program's own changes to the environment (the loading reads it) and
-// finish() before the first widget is made: Qt would load a configuration that is still
-// loading a second time.
+// finish() before the font database is first used (the program's fonts, the first widget):
+// Qt would load a configuration that is still loading a second time.
 class FontConfigWarmUp
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QStringList>
 
@@ -21,6 +22,19 @@ const StandIn standIns[] = {
     {"Century Gothic", "URW Gothic"}, // fonts-urw-base35: metric-compatible widths
 };
 
+// The family to name for requested: itself where it is installed, else its stand-in where
+// that is. Qt draws the stand-in in either case, but asked for a family that is missing it
+// first has fontconfig sort every installed font into a fallback list it then does not use
+// (about 1 ms); for the default font that is at every start, before the first window.
+QString installedOrStandIn(const QString &requested)
+{
+    const QStringList installed = QFontDatabase().families();
+    if (installed.contains(requested, Qt::CaseInsensitive))
+        return requested;
+    const QString standIn = programStandIn(requested);
+    return installed.contains(standIn, Qt::CaseInsensitive) ? standIn : requested;
+}
+
 } // namespace
 
 void installProgramFonts()
@@ -33,7 +47,7 @@ void installProgramFonts()
     }
 #ifndef Q_OS_WIN
     QFont font = QApplication::font();
-    font.setFamily(QStringLiteral("MS Shell Dlg 2"));
+    font.setFamily(installedOrStandIn(QStringLiteral("MS Shell Dlg 2")));
     font.setPointSize(8);
     QApplication::setFont(font);
 #endif

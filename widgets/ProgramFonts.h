@@ -15,11 +15,13 @@
 // the one whose measured widths come closest (bench/bench_fontmetrics; the figures are
 // in docs/fonts.md). A family that is installed itself is always drawn first; the stand-ins
 // only fill the gaps. Outside Windows it also makes "MS Shell Dlg 2" at 8 points the
-// application's default font, as it is on Windows.
+// application's default font, as it is on Windows; where that family is not installed the
+// default font names its stand-in, which is what Qt would draw for it.
 //
 // Call it once, after the QApplication exists and before any widget is built: the
 // program does at start-up, and so do the tests that build pages and windows, so that
-// they measure what a user sees.
+// they measure what a user sees. It reads the font database, so the program calls it
+// after its font configuration has loaded (platform/FontConfigWarmUp).
 void installProgramFonts();
 
 // The installed family installProgramFonts draws in place of requested, or the empty

@@ -29,6 +29,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleValidator>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QIntValidator>
 #include <QJsonObject>
 #include <QLabel>
@@ -97,6 +99,21 @@ private slots:
         QFETCH(QString, requested);
         QFETCH(QString, drawn);
         QCOMPARE(resolvedFontFamily(requested), drawn);
+    }
+
+    // The default font is "MS Shell Dlg 2" at 8 points, as on Windows, drawn in what Qt
+    // draws for that family; where it is not installed the font names the stand-in itself.
+    void defaultFontDrawnAsItsStandIn()
+    {
+        const QFont font = QApplication::font();
+        QCOMPARE(font.pointSize(), 8);
+        QCOMPARE(QFontInfo(font).family().section(QStringLiteral(" ["), 0, 0),
+                 resolvedFontFamily(QStringLiteral("MS Shell Dlg 2")));
+        const QString expected = QFontDatabase().families().contains(QStringLiteral("MS Shell Dlg 2"),
+                                                                     Qt::CaseInsensitive)
+            ? QStringLiteral("MS Shell Dlg 2")
+            : programStandIn(QStringLiteral("MS Shell Dlg 2"));
+        QCOMPARE(font.family(), expected);
     }
 
     void everyPageFits_data()
