@@ -22,6 +22,7 @@ const StandIn standIns[] = {
     {"Century Gothic", "URW Gothic"}, // fonts-urw-base35: metric-compatible widths
 };
 
+#ifndef Q_OS_WIN
 // The family to name for requested: itself where it is installed, else its stand-in where
 // that is. Qt draws the stand-in in either case, but asked for a family that is missing it
 // first has fontconfig sort every installed font into a fallback list it then does not use
@@ -34,6 +35,7 @@ QString installedOrStandIn(const QString &requested)
     const QString standIn = programStandIn(requested);
     return installed.contains(standIn, Qt::CaseInsensitive) ? standIn : requested;
 }
+#endif
 
 } // namespace
 
