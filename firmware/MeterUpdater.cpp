@@ -3,9 +3,9 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <new>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
