@@ -4,7 +4,9 @@
 //   - every block answered at once;
 //   - the first block's reply 1.5 time-outs late (the meter busy, the line quiet
 //     meanwhile, the requests sent meanwhile unheard);
-//   - the first block never answered.
+//   - the first block never answered;
+//   - noise before the first block's reply, the true reply 10, 40, 150 or 600 ms behind
+//     it (as a line turnaround gives).
 // After each read it checks that every value stored is the meter's (a late reply taken
 // for the second block's would store the first block's words there), and that the read
 // after it succeeds in full.
@@ -155,6 +157,10 @@ int main(int argc, char *argv[])
         {"every block answered", QString(), 0, {}},
         {"first reply 1.5 time-outs late", QStringLiteral("late %1 3 4096").arg(timeoutMs * 3 / 2), 1, {}},
         {"first block never answered", QStringLiteral("drop 3 4096"), 1, {}},
+        {"noise, reply 10 ms behind", QStringLiteral("stray 5 3 4096 10"), 1, {}},
+        {"noise, reply 40 ms behind", QStringLiteral("stray 5 3 4096 40"), 1, {}},
+        {"noise, reply 150 ms behind", QStringLiteral("stray 5 3 4096 150"), 1, {}},
+        {"noise, reply 600 ms behind", QStringLiteral("stray 5 3 4096 600"), 1, {}},
     };
     int unexpected = 0;
     QElapsedTimer timer;

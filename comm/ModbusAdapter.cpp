@@ -28,10 +28,10 @@ QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(err
 template <typename Call>
 int transfer(modbus_t *context, Call call)
 {
-    LinkResync::beforeRequest(context);
+    const QElapsedTimer sent = LinkResync::beforeRequest(context);
     const int rc = call();
     if (rc == -1)
-        LinkResync::afterFailure(context);
+        LinkResync::afterFailure(context, sent);
     return rc;
 }
 

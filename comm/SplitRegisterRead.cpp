@@ -28,9 +28,9 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
     if (modbus_get_header_length(context) == rtuHeaderLength) {
         // libmodbus adds the checksum to a raw request of slave address and PDU.
         const quint8 request[] = {quint8(m_slave), pdu[0], pdu[1], pdu[2], pdu[3], pdu[4]};
-        LinkResync::beforeRequest(context);
+        m_sentAt = LinkResync::beforeRequest(context);
         if (modbus_send_raw_request(context, request, int(sizeof request)) == -1) {
-            LinkResync::afterFailure(context);
+            LinkResync::afterFailure(context, m_sentAt);
             return -1;
         }
     } else {
@@ -49,10 +49,10 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
                                   pdu[2],
                                   pdu[3],
                                   pdu[4]};
-        LinkResync::beforeRequest(context);
+        m_sentAt = LinkResync::beforeRequest(context);
         if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request,
                                    ResponseTimeout::ms(context, ResponseTimeout::sendCeilingMs))) {
-            LinkResync::afterFailure(context);
+            LinkResync::afterFailure(context, m_sentAt);
             return -1;
         }
     }
@@ -69,7 +69,7 @@ int SplitRegisterRead::receive(modbus_t *context, quint16 *words)
     m_sent = false;
     const int count = receiveReply(context, words);
     if (count == -1)
-        LinkResync::afterFailure(context);
+        LinkResync::afterFailure(context, m_sentAt);
     return count;
 }
 

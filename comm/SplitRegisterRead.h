@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <modbus.h>
@@ -38,4 +39,5 @@ private:
     int m_slave = 0;
     quint16 m_transactionId = 0;
     bool m_sent = false;
+    QElapsedTimer m_sentAt; // when the request went out, for the waits after a failure
 };

@@ -47,30 +47,67 @@ int interFrameGapUs(int baudRate)
     return int(3.5 * 11 * 1000000.0 / baudRate + 0.5);
 }
 
+namespace {
+
+enum class Input { Quiet, Dropped, Failed };
+
+// Waits up to ms for input and drops what came.
+Input dropInput(int fd, int ms)
+{
+    char discard[256];
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int rc = poll(&p, 1, ms);
+        if (rc == 0)
+            return Input::Quiet;
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            return Input::Failed;
+        }
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
+            return Input::Failed;
+        if (::read(fd, discard, sizeof discard) < 0 && errno != EINTR && errno != EAGAIN)
+            return Input::Failed;
+        return Input::Dropped;
+    }
+}
+
+} // namespace
+
 bool waitForSilence(int fd, int silenceMs, int limitMs)
 {
     if (fd < 0)
         return false;
     QElapsedTimer timer;
     timer.start();
-    char discard[256];
     for (;;) {
         const int left = limitMs - int(timer.elapsed());
         if (left <= 0)
             return false;
-        pollfd p{fd, POLLIN, 0};
         const int wait = qMin(silenceMs, left);
-        const int rc = poll(&p, 1, wait);
-        if (rc == 0)
+        switch (dropInput(fd, wait)) {
+        case Input::Quiet:
             return wait == silenceMs; // nothing for silenceMs
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
+        case Input::Failed:
             return false;
+        case Input::Dropped:
+            break;
         }
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return false;
-        if (::read(fd, discard, sizeof discard) < 0 && errno != EINTR && errno != EAGAIN)
+    }
+}
+
+bool discardFor(int fd, int ms)
+{
+    if (fd < 0)
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const int left = ms - int(timer.elapsed());
+        if (left <= 0)
+            return true;
+        if (dropInput(fd, left) == Input::Failed)
             return false;
     }
 }

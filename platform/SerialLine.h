@@ -16,4 +16,8 @@ int interFrameGapUs(int baudRate);
 // descriptor failed).
 bool waitForSilence(int fd, int silenceMs, int limitMs);
 
+// Reads and discards whatever arrives for ms (nothing when ms is not above 0). False when
+// the descriptor failed.
+bool discardFor(int fd, int ms);
+
 } // namespace SerialLine

@@ -123,7 +123,7 @@ const SimServer::Fault *SimServer::matchingFault(Fault::Kind kind, int functionC
     return nullptr;
 }
 
-int SimServer::takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count)
+SimServer::Fault SimServer::takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count)
 {
     for (int i = 0; i < m_faults.size(); ++i) {
         Fault &f = m_faults[i];
@@ -133,13 +133,13 @@ int SimServer::takeOneTimeFault(Fault::Kind kind, int functionCode, int address,
             continue;
         if (f.skip > 0) {
             --f.skip;
-            return 0;
+            return Fault{kind, 0, -1, 0};
         }
-        const int value = f.value;
+        const Fault taken = f;
         m_faults.remove(i);
-        return value;
+        return taken;
     }
-    return 0;
+    return Fault{kind, 0, -1, 0};
 }
 
 bool SimServer::garbageActive() const { return m_garbageUntilMs > 0 && monotonicMs() < m_garbageUntilMs; }
@@ -166,17 +166,25 @@ void SimServer::writeNoise(int fd, int bytes, bool unasked)
     }
 }
 
-void SimServer::reply(const uint8_t *query, int length, int exceptionCode, int strayBytes, int lateMs)
+void SimServer::stayBusy(int fd, int ms)
+{
+    usleep(useconds_t(ms) * 1000);
+    // A meter busy with a late reply does not hear the requests sent in the meantime.
+    if (m_options.tcpPort < 0)
+        tcflush(fd, TCIFLUSH);
+}
+
+void SimServer::reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs)
 {
     const int fd = modbus_get_socket(m_ctx);
-    if (lateMs > 0) {
-        usleep(useconds_t(lateMs) * 1000);
-        // A meter busy with a late reply does not hear the requests sent in the meantime.
-        if (m_options.tcpPort < 0)
-            tcflush(fd, TCIFLUSH);
+    if (lateMs > 0)
+        stayBusy(fd, lateMs);
+    if (stray.value > 0) {
+        writeNoise(fd, stray.value);
+        // Noise as a line turnaround gives it: the true reply follows a while later.
+        if (stray.gapMs > 0)
+            stayBusy(fd, stray.gapMs);
     }
-    if (strayBytes > 0)
-        writeNoise(fd, strayBytes);
     QByteArray request(reinterpret_cast<const char *>(query), length);
     if (m_replySlave >= 0)
         request[modbus_get_header_length(m_ctx) - 1] = char(m_replySlave);
@@ -225,8 +233,8 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
         return Outcome::Drop;
     if (const Fault *delay = matchingFault(Fault::Delay, functionCode, address, count))
         usleep(useconds_t(delay->value) * 1000);
-    const int stray = takeOneTimeFault(Fault::Stray, functionCode, address, count);
-    const int late = takeOneTimeFault(Fault::Late, functionCode, address, count);
+    const Fault stray = takeOneTimeFault(Fault::Stray, functionCode, address, count);
+    const int late = takeOneTimeFault(Fault::Late, functionCode, address, count).value;
     if (const Fault *exception = matchingFault(Fault::Exception, functionCode, address, count)) {
         reply(query, length, exception->value, stray, late);
         return Outcome::Answered;
@@ -268,7 +276,8 @@ QString SimServer::runCommand(const QString &line)
     } else if (c == QLatin1String("drop")) {
         m_faults << Fault{Fault::Drop, number(1, 0), number(2, -1), 0};
     } else if (c == QLatin1String("stray") && p.size() >= 2) {
-        m_faults << Fault{Fault::Stray, number(2, 0), number(3, -1), qBound(1, number(1, 3), 256)};
+        m_faults << Fault{
+            Fault::Stray, number(2, 0), number(3, -1), qBound(1, number(1, 3), 256), 0, qBound(0, number(4, 0), 60000)};
     } else if (c == QLatin1String("late") && p.size() >= 2) {
         m_faults << Fault{Fault::Late, number(2, 0), number(3, -1), qMax(number(1, 0), 1)};
     } else if (c == QLatin1String("reply-slave") && p.size() == 2) {

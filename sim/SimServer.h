@@ -50,6 +50,7 @@ private:
         int address;      // -1: any
         int value;        // exception code, delay in ms, stray byte count or lateness in ms
         int skip = 0;     // matching requests to let pass first
+        int gapMs = 0;    // Stray: the true reply follows the stray bytes this much later
     };
     enum class Outcome { Reply, Answered, Drop };
 
@@ -60,11 +61,14 @@ private:
     void serveRtu(const fd_set &readable);
     Outcome handle(const uint8_t *query, int length);
     const Fault *matchingFault(Fault::Kind kind, int functionCode, int address, int count) const;
-    // Takes a one-time fault that strikes this request out of the list; its value, or 0.
-    int takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count);
+    // Takes a one-time fault that strikes this request out of the list; a fault of value 0
+    // when none does.
+    Fault takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count);
     // Sends the reply to query (an exception reply when exceptionCode is not 0), with the
     // line faults that apply to it.
-    void reply(const uint8_t *query, int length, int exceptionCode, int strayBytes, int lateMs);
+    void reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs);
+    // The meter busy for ms: requests sent meanwhile go unheard (RTU).
+    void stayBusy(int fd, int ms);
     void writeNoise(int fd, int bytes, bool unasked = false);
     bool garbageActive() const;
     bool readCommands();

@@ -106,6 +106,8 @@ private slots:
     void lateRtuReplyIsTakenForNoOtherBlock();
     void rtuReplyLateByHalfATimeoutAnswersNoOtherBlock_data();
     void rtuReplyLateByHalfATimeoutAnswersNoOtherBlock();
+    void rtuReplyAfterNoiseAnswersNoOtherBlock_data();
+    void rtuReplyAfterNoiseAnswersNoOtherBlock();
     void replyFromAnotherSlaveIsRefused_data();
     void replyFromAnotherSlaveIsRefused();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
@@ -984,6 +986,86 @@ void TestModbusAdapter::rtuReplyLateByHalfATimeoutAnswersNoOtherBlock()
         checkCacheMatchesMeter();
     }
     QCOMPARE(link.meter.values().value(password), onMeter.value(password));
+}
+
+void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock_data()
+{
+    QTest::addColumn<int>("replyGapMs");
+    QTest::newRow("10 ms") << 10;
+    QTest::newRow("40 ms") << 40;
+    QTest::newRow("150 ms") << 150;
+    QTest::newRow("600 ms") << 600;
+}
+
+void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock()
+{
+    QFETCH(int, replyGapMs);
+    const int timeoutMs = 1000;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    // Three blocks of one size, as the Max/Min page reads them: a reply to one fits the
+    // request of any other. Each block is filled with a word of its own, so a reply stored
+    // under another block shows.
+    const QVector<PageReadInfo> page{{0x4136, 16, 3}, {0x4146, 16, 3}, {0x4156, 16, 3}};
+    QVector<QVector<int>> blockIds(page.size());
+    QVector<int> ids;
+    const RegisterMap map = link.meter.registerMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        for (int b = 0; b < page.size(); ++b) {
+            const PageReadInfo &block = page[b];
+            if (it->readFunctionCode == 3 && it->address >= block.startAddress
+                && it->address + it->count <= block.startAddress + block.count) {
+                blockIds[b] << it.key();
+                ids << it.key();
+            }
+        }
+    }
+    for (const QVector<int> &inBlock : blockIds)
+        QVERIFY(!inBlock.isEmpty());
+    const auto fill = [&](quint16 base) {
+        for (int b = 0; b < page.size(); ++b)
+            if (!link.sim->setRegisters(page[b].startAddress,
+                                        QVector<quint16>(page[b].count, quint16(base + 0x10 * b))))
+                return false;
+        return true;
+    };
+    const auto valuesOf = [&](int b) {
+        QVector<QVariant> values;
+        for (const int id : blockIds[b])
+            values << link.meter.values().value(id);
+        return values;
+    };
+
+    // What each block holds with either set of words.
+    const auto readAll = [&](quint16 base, QVector<QVector<QVariant>> &values) {
+        if (!fill(base) || link.adapter.readPage(&link.meter, page, ids) != 0)
+            return false;
+        for (int b = 0; b < page.size(); ++b)
+            values << valuesOf(b);
+        return true;
+    };
+    QVector<QVector<QVariant>> withA, withB;
+    QVERIFY(readAll(0x4120, withA));
+    QVERIFY(withA[0] != withA[1] && withA[1] != withA[2]);
+    QVERIFY(readAll(0x4220, withB));
+
+    // Back to the first words; the replies to the first two blocks come after noise, the
+    // true reply replyGapMs behind it. A block may fail and keep what it held, but never
+    // takes another block's words; the third block, answered cleanly, gets its own.
+    QVERIFY(fill(0x4120));
+    QVERIFY(link.sim->strayBytesOn(5, 3, page[0].startAddress, replyGapMs));
+    QVERIFY(link.sim->strayBytesOn(5, 3, page[1].startAddress, replyGapMs));
+    QVERIFY(link.adapter.readPage(&link.meter, page, ids) <= 2);
+    for (int b = 0; b < 2; ++b) {
+        const QVector<QVariant> stored = valuesOf(b);
+        QVERIFY2(stored == withA[b] || stored == withB[b], qPrintable(QStringLiteral("block %1").arg(b + 1)));
+    }
+    QCOMPARE(valuesOf(2), withA[2]);
+
+    // The next read gets every block right.
+    QVector<QVector<QVariant>> again;
+    QVERIFY(readAll(0x4220, again));
+    QCOMPARE(again, withB);
 }
 
 void TestModbusAdapter::replyFromAnotherSlaveIsRefused_data()

@@ -151,9 +151,9 @@ bool SimulatedMeter::dropOn(int functionCode, int address)
     return command(QStringLiteral("drop %1 %2").arg(functionCode).arg(address));
 }
 
-bool SimulatedMeter::strayBytesOn(int count, int functionCode, int address)
+bool SimulatedMeter::strayBytesOn(int count, int functionCode, int address, int gapMs)
 {
-    return command(QStringLiteral("stray %1 %2 %3").arg(count).arg(functionCode).arg(address));
+    return command(QStringLiteral("stray %1 %2 %3 %4").arg(count).arg(functionCode).arg(address).arg(gapMs));
 }
 
 bool SimulatedMeter::lateReplyOn(int lateMs, int functionCode, int address)

@@ -77,10 +77,11 @@ public:
     bool exceptionOn(int functionCode, int address, int exceptionCode = 2);
     bool delayOn(int delayMs, int functionCode = 0, int address = -1);
     bool dropOn(int functionCode = 0, int address = -1);
-    // Line faults: stray bytes before the next such reply, the next such reply late (RTU
+    // Line faults: stray bytes before the next such reply (with a gap: the true reply gapMs
+    // after them, RTU requests sent meanwhile unheard), the next such reply late (RTU
     // requests sent meanwhile go unheard), every reply from another slave address or unit
     // id (-1: the request's own), garbage on the line instead of replies for a while.
-    bool strayBytesOn(int count, int functionCode = 0, int address = -1);
+    bool strayBytesOn(int count, int functionCode = 0, int address = -1, int gapMs = 0);
     bool lateReplyOn(int lateMs, int functionCode = 0, int address = -1);
     bool replySlaveOn(int address);
     bool garbageFor(int ms);
