@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QTableWidgetItem>
 
 namespace {
@@ -28,6 +29,8 @@ enum Column {
     ColumnCount = 7,
 };
 
+const QString notMatchedText = QStringLiteral("Not Matched!");
+
 const QColor forestGreen(34, 139, 34, 255);
 const QColor crimson(220, 20, 60, 255);
 
@@ -36,6 +39,18 @@ QString portText(int comNum) { return QStringLiteral("Com ") + QString::number(c
 QString redText(const QString &text)
 {
     return QStringLiteral("<font color=\"#DC143C\">") + text + QStringLiteral("</color>");
+}
+
+// A model as the question shows it. The texts are raw bytes of the image and of
+// the boot loader's reply, where a blank block reads as NUL characters.
+QString printableModel(const QString &model)
+{
+    QString shown;
+    for (const QChar c : model) {
+        if (c.isPrint())
+            shown += c;
+    }
+    return shown.trimmed();
 }
 
 } // namespace
@@ -230,9 +245,54 @@ void MeterUpdateWindow::onConnectClicked()
 
 void MeterUpdateWindow::onProceedClicked()
 {
+    // Another model's firmware may leave a meter that no longer starts: that
+    // write takes a deliberate answer, and a refusal leaves everything as it was.
+    const QStringList mismatched = mismatchedPorts();
+    if (!mismatched.isEmpty() && !confirmMismatchedWrite(mismatched))
+        return;
     resultCounter = 0;
     showPhase(QStringLiteral("Writing Firmware...   "));
     emit meterUpdateWriteStart(toDoVec);
+}
+
+QStringList MeterUpdateWindow::mismatchedPorts() const
+{
+    const QString fileShown = printableModel(fileModel);
+    const QString file = fileShown.isEmpty() ? QStringLiteral("the file names no model")
+                                             : QStringLiteral("the file is for ") + fileShown;
+    QStringList lines;
+    for (const int comNum : toDoVec) {
+        for (const int row : rowsOf(comNum)) {
+            const QTableWidgetItem *status = ui->com_table->item(row, StatusColumn);
+            if (!status || status->text() != notMatchedText)
+                continue;
+            const QTableWidgetItem *modelItem = ui->com_table->item(row, ModelColumn);
+            const QString model = modelItem ? printableModel(modelItem->text()) : QString();
+            const QString meter = model.isEmpty() ? QStringLiteral("the meter reports no model")
+                                                  : QStringLiteral("the meter is a ") + model;
+            lines << QStringLiteral("COM%1: %2, %3").arg(comNum).arg(meter, file);
+        }
+    }
+    return lines;
+}
+
+bool MeterUpdateWindow::confirmMismatchedWrite(const QStringList &ports)
+{
+    const bool one = ports.size() == 1;
+    QStringList lines;
+    lines << (one ? QStringLiteral("The firmware file is not made for the meter on this port:")
+                  : QStringLiteral("The firmware file is not made for the meters on these ports:"))
+          << ports << QString()
+          << (one ? QStringLiteral("Writing it may leave the meter without working firmware.")
+                  : QStringLiteral("Writing it may leave these meters without working firmware."))
+          << QString() << QStringLiteral("Do you want to write it anyway?");
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), lines.join(QLatin1Char('\n')),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    // The models come from the meter and the file: never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
@@ -259,7 +319,7 @@ void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer
         if (matched)
             setStatusCell(row, QStringLiteral("Matched!"), forestGreen);
         else
-            setStatusCell(row, QStringLiteral("Not Matched!"), crimson);
+            setStatusCell(row, notMatchedText, crimson);
     }
 }
 

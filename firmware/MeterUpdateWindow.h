@@ -4,6 +4,7 @@
 
 #include <QScopedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <QWidget>
@@ -67,6 +68,12 @@ private:
     void setCell(int row, int column, const QString &text);
     void setStatusCell(int row, const QString &text, const QColor &colour);
     void showPhase(const QString &text);
+    // One line per port of the to-do list whose row says its meter is another
+    // model's, in to-do order: "COM7: the meter is a VX01, the file is for QP01".
+    QStringList mismatchedPorts() const;
+    // Asks before writing a file to meters of another model; true when the user
+    // chose to write anyway.
+    bool confirmMismatchedWrite(const QStringList &ports);
 
     QScopedPointer<Ui::MeterUpdateWindow> ui;
     QString filePath;

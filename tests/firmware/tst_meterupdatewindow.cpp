@@ -1,8 +1,14 @@
+#include "comm/RequestWorker.h"
 #include "config/AppSetting.h"
+#include "firmware/BootTiming.h"
 #include "firmware/MeterUpdateWindow.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "support/FakeBootLoader.h"
+#include "support/FirmwareTestKit.h"
+#include "support/PtyPair.h"
 #include "support/TestWorkFolder.h"
+#include "support/WidgetFitCheck.h"
 #include "widgets/SelectCheckBox.h"
 
 #include <QApplication>
@@ -11,14 +17,62 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
+
+// How the user answers the question before a write.
+enum class Answer { ReturnKey, EscapeKey, NoButton, YesButton };
+
+// Acts on the next modal message box, once it is open; the watch ends with context.
+void whenMessageBoxShows(QObject *context, const std::function<void(QMessageBox *)> &act)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(box);
+        }
+    });
+    poll->start();
+}
+
+// Answers the box as the user does: keys go to the widget that has the focus.
+void answer(QMessageBox *box, Answer how)
+{
+    QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+    switch (how) {
+    case Answer::ReturnKey:
+        QTest::keyClick(target, Qt::Key_Return);
+        break;
+    case Answer::EscapeKey:
+        QTest::keyClick(target, Qt::Key_Escape);
+        break;
+    case Answer::NoButton:
+        box->button(QMessageBox::No)->click();
+        break;
+    case Answer::YesButton:
+        box->button(QMessageBox::Yes)->click();
+        break;
+    }
+}
+
+void saveArtifact(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name);
+}
 
 // Stands in for the request worker: the same signals, emitted from a thread of
 // its own so that they arrive queued as the pool threads' do.
@@ -34,6 +88,8 @@ signals:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Answer)
 
 class TestMeterUpdateWindow : public QObject
 {
@@ -59,6 +115,10 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void writePhase();
+    void mismatchQuestion_data();
+    void mismatchQuestion();
+    void otherModelsFileOverBootLoader();
+    void matchedFileOverBootLoader();
     void resultsForUnknownPort();
 
 private:
@@ -77,6 +137,14 @@ private:
     }
     // Picks the file in the dialog that selectFile opens (or cancels it).
     void chooseFile(const QString &path);
+    // A firmware file of twelve pages for the model, written to the working folder; its path.
+    QString firmwareFileFor(const QByteArray &model);
+    // The window wired to the worker as the main window wires them.
+    void wireTo(RequestWorker *worker);
+    // Connects port 7, whose boot loader is the given fake, with the file.
+    void connectPort7(const QString &firmware);
+
+    FirmwareSecrets secrets;
 
     std::unique_ptr<TestWorkFolder> work;
     std::unique_ptr<MeterUpdateWindow> window;
@@ -90,6 +158,8 @@ void TestMeterUpdateWindow::initTestCase()
     // The dialog accepts existing files only.
     QVERIFY(work->writeFile("VX01_Main_315.mfw", "FW"));
     QVERIFY(work->writeFile("my_fw_folder/AHB_V3_615_Release.mfw", "FW"));
+    secrets = FirmwareSecrets::random();
+    QVERIFY(secrets.writeIni(work->filePath("User/firmware.ini")));
 }
 
 void TestMeterUpdateWindow::init()
@@ -437,6 +507,192 @@ void TestMeterUpdateWindow::writePhase()
     QCOMPARE(cell(0, 6), QString("Write Success!"));
     QCOMPARE(table()->item(0, 6)->foreground().color(), QColor(34, 139, 34));
     QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+}
+
+// Ports whose meter is another model's: Proceed asks first, naming each such port;
+// only Yes sends the write, and No leaves the window as it was.
+void TestMeterUpdateWindow::mismatchQuestion_data()
+{
+    QTest::addColumn<Answer>("how");
+    QTest::addColumn<bool>("writes");
+    QTest::newRow("Return") << Answer::ReturnKey << false;
+    QTest::newRow("Escape") << Answer::EscapeKey << false;
+    QTest::newRow("No") << Answer::NoButton << false;
+    QTest::newRow("Yes") << Answer::YesButton << true;
+}
+
+void TestMeterUpdateWindow::mismatchQuestion()
+{
+    QFETCH(Answer, how);
+    QFETCH(bool, writes);
+    QSignalSpy written(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    window->setUpdateTable({3, 5, 7}, {});
+    box(2)->setChecked(true);
+    box(0)->setChecked(true);
+    box(1)->setChecked(true);
+    window->setBinInfo("QP01", "100");
+    window->setDeviceInfo(7, "VX01", "100", "315");
+    window->setDeviceInfo(3, "QP02", "100", "315");
+    window->setDeviceInfo(5, QString(4, QChar(0)), "", "");
+    QCOMPARE(cell(2, 6), QString("Not Matched!"));
+    QCOMPARE(cell(1, 6), QString("Not Matched!"));
+    window->showConnectResult(7, 0);
+    window->showConnectResult(3, 0);
+    window->showConnectResult(5, 0);
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+
+    QString title;
+    QString text;
+    QStringList unfit;
+    bool noIsDefault = false;
+    bool noIsEscape = false;
+    whenMessageBoxShows(window.get(), [&](QMessageBox *question) {
+        title = question->windowTitle();
+        text = question->text();
+        unfit = checkWidgetsFit(question);
+        noIsDefault = question->defaultButton() == question->button(QMessageBox::No);
+        noIsEscape = question->escapeButton() == question->button(QMessageBox::No);
+        saveArtifact(question, "meter-update-mismatch-question.png");
+        answer(question, how);
+    });
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(title, QString("Warning"));
+    QCOMPARE(text,
+             QString("The firmware file is not made for the meters on these ports:\n"
+                     "COM7: the meter is a VX01, the file is for QP01\n"
+                     "COM5: the meter reports no model, the file is for QP01\n\n"
+                     "Writing it may leave these meters without working firmware.\n\n"
+                     "Do you want to write it anyway?"));
+    QVERIFY(noIsDefault);
+    QVERIFY(noIsEscape);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    if (!writes) {
+        QCOMPARE(written.count(), 0);
+        QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+        QCOMPARE(cell(2, 6), QString("Not Matched!"));
+        QCOMPARE(cell(0, 6), QString("Matched!"));
+        return;
+    }
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(written.at(0).at(0).value<QVector<int>>(), QVector<int>({7, 3, 5}));
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 3"));
+}
+
+QString TestMeterUpdateWindow::firmwareFileFor(const QByteArray &model)
+{
+    const QString name = QString::fromLatin1(model) + "_Main_315_R1.mfw";
+    const QString path = work->filePath(name);
+    if (!writeBytes(path, makeFirmwareFile(makeImage(240 * 12, model, "315"), name, secrets.masterKey)))
+        return QString();
+    return path;
+}
+
+void TestMeterUpdateWindow::wireTo(RequestWorker *worker)
+{
+    MeterUpdateWindow *w = window.get();
+    connect(w, &MeterUpdateWindow::meterUpdateConnectStart, worker, &RequestWorker::bootFirmwareConnectStart);
+    connect(w, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
+    connect(worker, &RequestWorker::meterUpdateConnectFinished, w, &MeterUpdateWindow::showConnectResult,
+            Qt::QueuedConnection);
+    connect(worker, &RequestWorker::meterWriteFinished, w, &MeterUpdateWindow::showWriteResult);
+    connect(worker, &RequestWorker::sendBinInfo, w, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
+    connect(worker, &RequestWorker::sendDeviceInfo, w, &MeterUpdateWindow::setDeviceInfo, Qt::QueuedConnection);
+    connect(worker, &RequestWorker::sendUpdateStatus, w, &MeterUpdateWindow::showUpdateStatus, Qt::QueuedConnection);
+}
+
+void TestMeterUpdateWindow::connectPort7(const QString &firmware)
+{
+    window->setUpdateTable({7}, {});
+    chooseFile(firmware);
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), QString("Connect Finished!"), 20000);
+}
+
+// The file of model QP01 for a meter whose boot loader reports VX01: No, however it is
+// given, sends the boot loader nothing, and Yes writes the whole image.
+void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
+{
+    setBootTiming(quickBootTiming());
+    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    const QString firmware = firmwareFileFor("QP01");
+    QVERIFY(!firmware.isEmpty());
+    PtyPair pty(work->portsFolder(), 7);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(bootLoader.start());
+    RequestWorker worker;
+    wireTo(&worker);
+    connectPort7(firmware);
+    QCOMPARE(cell(0, 3), QString("VX01"));
+    QCOMPARE(cell(0, 6), QString("Not Matched!"));
+    const int framesAtConnect = bootLoader.frames().size();
+
+    for (const Answer no : {Answer::ReturnKey, Answer::EscapeKey, Answer::NoButton}) {
+        QString text;
+        whenMessageBoxShows(window.get(), [&](QMessageBox *question) {
+            text = question->text();
+            answer(question, no);
+        });
+        QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+        QCOMPARE(text,
+                 QString("The firmware file is not made for the meter on this port:\n"
+                         "COM7: the meter is a VX01, the file is for QP01\n\n"
+                         "Writing it may leave the meter without working firmware.\n\n"
+                         "Do you want to write it anyway?"));
+    }
+    QTest::qWait(500);
+    QCOMPARE(bootLoader.count(0x02), 0);
+    QVERIFY(bootLoader.pages().isEmpty());
+    QCOMPARE(bootLoader.frames().size(), framesAtConnect);
+    QCOMPARE(cell(0, 6), QString("Not Matched!"));
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+
+    whenMessageBoxShows(window.get(), [](QMessageBox *question) { answer(question, Answer::YesButton); });
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 6), QString("Write Success!"), 20000);
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+    QCOMPARE(bootLoader.count(0x02), 1);
+    QCOMPARE(bootLoader.pages().size(), 12);
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 12));
+    QCOMPARE(bootLoader.count(0xF3), 1);
+    // The worker's progress task ends on its next pass.
+    QTest::qWait(3 * quickBootTiming().progressPollMs);
+}
+
+// A file of the meter's own model: Proceed writes at once, without a question.
+void TestMeterUpdateWindow::matchedFileOverBootLoader()
+{
+    setBootTiming(quickBootTiming());
+    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    const QString firmware = firmwareFileFor("VX01");
+    QVERIFY(!firmware.isEmpty());
+    PtyPair pty(work->portsFolder(), 7);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(bootLoader.start());
+    RequestWorker worker;
+    wireTo(&worker);
+    connectPort7(firmware);
+    QCOMPARE(cell(0, 6), QString("Matched!"));
+
+    // A question would hold the click: it is answered No, and the write never starts.
+    bool asked = false;
+    QObject watch;
+    whenMessageBoxShows(&watch, [&](QMessageBox *question) {
+        asked = true;
+        answer(question, Answer::NoButton);
+    });
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QVERIFY(!asked);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, 6), QString("Write Success!"), 20000);
+    QCOMPARE(bootLoader.count(0x02), 1);
+    QCOMPARE(bootLoader.pages().size(), 12);
+    QCOMPARE(bootLoader.count(0xF3), 1);
+    QTest::qWait(3 * quickBootTiming().progressPollMs);
+    QVERIFY(!asked);
 }
 
 void TestMeterUpdateWindow::resultsForUnknownPort()
