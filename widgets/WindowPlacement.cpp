@@ -8,7 +8,7 @@ namespace {
 
 // Before a window is first shown its frame is unknown; this much is kept free around it,
 // about what a window manager's title bar and borders take.
-const QMargins frameReserve(8, 40, 8, 8);
+const QMargins frameReserve(2, 36, 2, 2);
 
 QMargins frameMargins(const QWidget *window)
 {
