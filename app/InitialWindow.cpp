@@ -11,6 +11,7 @@
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
 #include "config/SettingRanges.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -403,6 +404,7 @@ void InitialWindow::connectSelectedMeters()
 
 bool InitialWindow::exec()
 {
+    placeInsideScreen(this);
     show();
     eventLoop = new QEventLoop(this);
     eventLoop->exec(QEventLoop::AllEvents);
@@ -498,6 +500,7 @@ void InitialWindow::buttonAddMeterClickEvent()
     auto *dialog = new NewMeter;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &NewMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+    placeInsideScreen(dialog, this);
     dialog->show();
     dialog->setupForm();
 }
@@ -508,6 +511,7 @@ void InitialWindow::buttonUpdateMeterClickEvent(int idx)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setRow(idx);
     connect(dialog, &UpdateMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
+    placeInsideScreen(dialog, this);
     dialog->show();
     dialog->loadDevice();
 }
@@ -526,6 +530,7 @@ void InitialWindow::removeMeterAtIdx(int idx)
     warningWindow->setDeviceName(meterVec.at(idx).first);
     warningWindow->showQuestion();
     waitMs(150);
+    placeInsideScreen(warningWindow, this);
     warningWindow->show();
 }
 

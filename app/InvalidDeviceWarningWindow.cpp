@@ -1,4 +1,7 @@
 #include "app/InvalidDeviceWarningWindow.h"
+#include "widgets/WindowPlacement.h"
+
+#include <QApplication>
 
 #include "ui_InvalidDeviceWarningWindow.h"
 
@@ -23,5 +26,7 @@ void InvalidDeviceWarningWindow::showRefusal(const QString &text)
     auto *window = new InvalidDeviceWarningWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWarningText(text);
+    // The refusal answers the device dialog the user is working in.
+    placeInsideScreen(window, QApplication::activeWindow());
     window->show();
 }

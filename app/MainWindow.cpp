@@ -14,6 +14,7 @@
 #include "meter/MeterRegistry.h"
 #include "meter/ReturnMsg.h"
 #include "platform/ProcessExit.h"
+#include "widgets/WindowPlacement.h"
 #include "window/FileGenerator.h"
 #include "window/ViewWindow.h"
 #include "window/WorkerWiring.h"
@@ -140,6 +141,7 @@ int MainWindow::finishStartUp()
 {
     if (!initialWindow || !initialWindow->result())
         return 1;
+    placeInsideScreen(this, initialWindow);
     show();
     disableUnusedActions();
     setupFirmwareUpdate();
@@ -200,6 +202,7 @@ void MainWindow::showUpdateWindow()
     const QVector<SortString> keys = worker->meterKeys();
     const QVector<int> ports = worker->scanComPorts();
     updateWindow->setUpdateTable(ports, keys);
+    placeInsideScreen(updateWindow, this);
     updateWindow->show();
 }
 

@@ -1,3 +1,14 @@
+# qv_label_test(<name> [<labels...>])
+# Gives a test of tests/<folder>/ the label <folder> ("models/vantrelx" for a nested one),
+# and any further labels, so that `ctest -L <folder>` runs that folder's tests. Every
+# test is registered through qv_add_qtest or, for a plain add_test, followed by this.
+function(qv_label_test name)
+  file(RELATIVE_PATH folder ${QV_SOURCE_ROOT}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  set(labels ${folder} ${ARGN})
+  list(REMOVE_DUPLICATES labels)
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+endfunction()
+
 # qv_add_qtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABELS <l...>])
 # One Qt Test executable registered with CTest. Tests run offscreen, with the
 # built sample working folder and the simulator path passed in the environment.
@@ -34,7 +45,5 @@ function(qv_add_qtest name)
     list(APPEND env "QV_APP=$<TARGET_FILE:quorvane2>")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
-  endif()
+  qv_label_test(${name} ${T_LABELS})
 endfunction()

@@ -7,6 +7,7 @@
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
 #include "support/TestWorkFolder.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -196,6 +198,8 @@ private slots:
     void editDialogRefusesTakenName();
     void removalQuestion();
     void removalQuestionFollowsLastRow();
+    void windowsOpenInsideTheScreen_data();
+    void windowsOpenInsideTheScreen();
     void screenshot();
 
 private:
@@ -378,22 +382,22 @@ void TestInitialWindow::editsFlowIntoSetting_data()
     QTest::addColumn<QString>("label1");
 
     QTest::newRow("timeout") << "timeout_edit"
-                             << "2500" << 2500 << 1000 << "192.168.1.254"
+                             << "2500" << 2500 << 2000 << "192.168.1.254"
                              << "IP:192.168.1.254";
     QTest::newRow("timeout below range is kept") << "timeout_edit"
-                                                 << "5" << 5 << 1000 << "192.168.1.254"
+                                                 << "5" << 5 << 2000 << "192.168.1.254"
                                                  << "IP:192.168.1.254";
     QTest::newRow("cleared timeout is 0") << "timeout_edit"
-                                          << "" << 0 << 1000 << "192.168.1.254"
+                                          << "" << 0 << 2000 << "192.168.1.254"
                                           << "IP:192.168.1.254";
     QTest::newRow("scan rate") << "scanrate_edit"
                                << "4000" << 1000 << 4000 << "192.168.1.254"
                                << "IP:192.168.1.254";
     QTest::newRow("ip with leading zeros") << "ip_edit"
-                                           << "192000002010" << 1000 << 1000 << "192.0.2.10"
+                                           << "192000002010" << 1000 << 2000 << "192.0.2.10"
                                            << "IP:192.0.2.10";
     QTest::newRow("ip typed with dots") << "ip_edit"
-                                        << "127.0.0.1" << 1000 << 1000 << "127.0.0.1"
+                                        << "127.0.0.1" << 1000 << 2000 << "127.0.0.1"
                                         << "IP:127.0.0.1";
 }
 
@@ -1000,6 +1004,90 @@ void TestInitialWindow::removalQuestionFollowsLastRow()
     question.showQuestion();
     QCOMPARE(child<QTextEdit>(&question, "textEdit")->toPlainText(),
              QStringLiteral("Are you sure you want to remove the device \"Bay \"7\"\"?"));
+}
+
+void TestInitialWindow::windowsOpenInsideTheScreen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QPoint>("startWindowAt");
+    QTest::addColumn<bool>("overStartWindow");
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint bottomRight = area.bottomRight() - QPoint(150, 120);
+    QTest::newRow("start window") << QString() << bottomRight << false;
+    QTest::newRow("Add Meter below") << QStringLiteral("NewMeter") << bottomRight << true;
+    QTest::newRow("Add Meter above") << QStringLiteral("NewMeter") << area.topLeft() - QPoint(200, 300) << true;
+    QTest::newRow("device edit") << QStringLiteral("UpdateMeter") << bottomRight << true;
+    QTest::newRow("removal question") << QStringLiteral("WARNING") << bottomRight << true;
+    QTest::newRow("refusal") << QStringLiteral("InvalidDeviceWarningWindow") << bottomRight << false;
+}
+
+// Wherever the start window is, every window it opens lies wholly inside the screen's
+// available area, title bar included, and as near over the start window as that allows;
+// the start window itself opens inside the area too.
+void TestInitialWindow::windowsOpenInsideTheScreen()
+{
+    QFETCH(QString, window);
+    QFETCH(QPoint, startWindowAt);
+    QFETCH(bool, overStartWindow);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget *opened = nullptr;
+    if (window.isEmpty()) {
+        InitialWindow start(nullptr, AppSetting::instance()->initialize());
+        start.move(startWindowAt);
+        QRect shownAt;
+        QTimer::singleShot(0, &start, [&] {
+            shownAt = start.frameGeometry();
+            start.close();
+        });
+        start.exec();
+        QVERIFY2(area.contains(shownAt), "the start window opened off the screen");
+        return;
+    }
+    InitialWindow *w = makeWindow();
+    w->move(startWindowAt);
+    if (window == QLatin1String("NewMeter")) {
+        child<QPushButton>(w, "add_meter")->click();
+        opened = visibleTopLevels<NewMeter>().value(0);
+    } else if (window == QLatin1String("UpdateMeter")) {
+        clickRowButton(0, 3);
+        opened = visibleTopLevels<UpdateMeter>().value(0);
+    } else if (window == QLatin1String("WARNING")) {
+        clickRowButton(1, 2);
+        opened = visibleTopLevels<WARNING>().value(0);
+    } else {
+        child<QPushButton>(w, "add_meter")->click();
+        NewMeter *dialog = visibleTopLevels<NewMeter>().value(0);
+        QVERIFY(dialog);
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+        child<QPushButton>(dialog, "add_button")->click();
+        opened = visibleTopLevels<InvalidDeviceWarningWindow>().value(0);
+    }
+    QVERIFY(opened);
+    QVERIFY(QTest::qWaitForWindowExposed(opened));
+    const QRect frame = opened->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1 opened at %2,%3 %4x%5 in %6x%7")
+                                                  .arg(window)
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())
+                                                  .arg(area.width())
+                                                  .arg(area.height())));
+    if (overStartWindow) {
+        QRect centred(QPoint(), frame.size());
+        centred.moveCenter(w->frameGeometry().center());
+        const QPoint expected = frameInside(area, centred).topLeft();
+        // Before a window is first shown its frame is only estimated, which moves it a little.
+        QVERIFY2((frame.topLeft() - expected).manhattanLength() <= 64,
+                 qPrintable(QStringLiteral("%1 opened at %2,%3, not over the start window (%4,%5)")
+                                .arg(window)
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(expected.x())
+                                .arg(expected.y())));
+    }
 }
 
 void TestInitialWindow::screenshot()

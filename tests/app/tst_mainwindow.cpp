@@ -39,6 +39,7 @@
 #include <QStandardItemModel>
 #include <QSettings>
 #include <QSpinBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -711,6 +712,12 @@ void TestMainWindow::connectsMetersInKeyOrder()
 
 void TestMainWindow::updateActionOpensFirmwareWindow()
 {
+    // Opened from a main window low on the screen, the update window still opens wholly
+    // inside the screen's available area; so does the main window itself.
+    const QRect area = window->screen()->availableGeometry();
+    QVERIFY(area.contains(window->frameGeometry()));
+    const QPoint mainAt = window->pos();
+    window->move(area.left(), area.bottom() - 100);
     window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
     MeterUpdateWindow *update = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -718,6 +725,9 @@ void TestMainWindow::updateActionOpensFirmwareWindow()
             update = u;
     }
     QVERIFY(update);
+    QVERIFY(QTest::qWaitForWindowExposed(update));
+    QVERIFY(area.contains(update->frameGeometry()));
+    window->move(mainAt);
     // The port list holds the working folder's COM link.
     auto *ports = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
     QVERIFY(ports);
