@@ -68,6 +68,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity)
     writeSetUp();
     writeIdentity();
     findLogInterfaces();
+    runClock(); // from here on, a change of the clock's registers sets it
 }
 
 SimRegisterImage::~SimRegisterImage()

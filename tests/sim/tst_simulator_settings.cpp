@@ -594,6 +594,9 @@ void TestSimulatorSettings::clockRuns()
     QVERIFY2(value(s, "METER_TIME").toString().startsWith(QLatin1String("2024-03-16 00:00:0")),
              qPrintable(value(s, "METER_TIME").toString()));
     QVERIFY(value(s, "METER_TIME").toString().endsWith(QLatin1String(", Saturday")));
+    // Set through the command channel, as the tests set registers, alike.
+    QVERIFY(s.sim->setRegisters(clock.address, {2, 2023, 7, 18, 15, 30, 0}));
+    QCOMPARE(value(s, "METER_TIME").toString(), QStringLiteral("2023-07-18 15:30:00, Tuesday"));
 }
 
 QTEST_MAIN(TestSimulatorSettings)
