@@ -28,8 +28,12 @@ QVector<quint16> SimDeviceClock::tick(const QVector<quint16> &registers)
     // A weekday the meter was set to keeps its own count; one outside 0 to 6 stays.
     const qint64 days = m_setTime.date().daysTo(now.date());
     const int weekday = m_setWeekday <= 6 ? int((m_setWeekday + days) % 7) : m_setWeekday;
-    m_written = {quint16(weekday),           quint16(now.date().year()),  quint16(now.date().month()),
-                 quint16(now.date().day()),  quint16(now.time().hour()),  quint16(now.time().minute()),
+    m_written = {quint16(weekday),
+                 quint16(now.date().year()),
+                 quint16(now.date().month()),
+                 quint16(now.date().day()),
+                 quint16(now.time().hour()),
+                 quint16(now.time().minute()),
                  quint16(now.time().second())};
     return m_written;
 }

@@ -4,6 +4,9 @@ namespace SimMeterSetUp {
 
 namespace {
 
+// The tables keep one row a line.
+// clang-format off
+
 // A VantrelX or VantrelM meter commissioned on its network: Modbus on both RS-485
 // channels (channel 2 left at the factory's 9600 baud, None 1, address 1), positive
 // current directions, sliding demand over 15 minutes in 1-minute steps, full-wave
@@ -159,12 +162,29 @@ const AlarmRecord alarmLog[] = {
 // The day's input changes: DI 1 the feeder breaker (closed), DI 2 the panel door,
 // DI 3 the generator's running signal during its weekly test run.
 const SoeRecord soeLog[] = {
-    {6, 2, 11, 120, 0b011},  {6, 9, 47, 560, 0b001},  {7, 30, 0, 40, 0b101},   {7, 30, 5, 910, 0b100},
-    {7, 30, 6, 230, 0b101},  {7, 45, 12, 780, 0b001}, {8, 15, 33, 300, 0b011}, {8, 21, 4, 650, 0b001},
-    {9, 3, 18, 90, 0b011},   {9, 3, 59, 470, 0b001},  {9, 58, 40, 820, 0b011}, {10, 6, 2, 150, 0b001},
-    {10, 47, 25, 610, 0b011}, {10, 52, 9, 330, 0b001}, {11, 12, 44, 20, 0b000}, {11, 13, 21, 700, 0b001},
-    {12, 5, 36, 480, 0b011}, {12, 11, 58, 260, 0b001}, {13, 20, 7, 940, 0b011}, {13, 26, 45, 110, 0b001},
+    {6, 2, 11, 120, 0b011},
+    {6, 9, 47, 560, 0b001},
+    {7, 30, 0, 40, 0b101},
+    {7, 30, 5, 910, 0b100},
+    {7, 30, 6, 230, 0b101},
+    {7, 45, 12, 780, 0b001},
+    {8, 15, 33, 300, 0b011},
+    {8, 21, 4, 650, 0b001},
+    {9, 3, 18, 90, 0b011},
+    {9, 3, 59, 470, 0b001},
+    {9, 58, 40, 820, 0b011},
+    {10, 6, 2, 150, 0b001},
+    {10, 47, 25, 610, 0b011},
+    {10, 52, 9, 330, 0b001},
+    {11, 12, 44, 20, 0b000},
+    {11, 13, 21, 700, 0b001},
+    {12, 5, 36, 480, 0b011},
+    {12, 11, 58, 260, 0b001},
+    {13, 20, 7, 940, 0b011},
+    {13, 26, 45, 110, 0b001},
 };
+
+// clang-format on
 
 } // namespace
 

@@ -75,8 +75,9 @@ void SimRegisterImage::writeNetworkAddresses()
         const QStringList bytes = QString::fromLatin1(a.dotted).split(QLatin1Char('.'));
         if (d.dataType != DataType::DottedBytes || d.count != 2 || bytes.size() != 4)
             continue;
-        setRegisters(d.address, {quint16(bytes[0].toUInt() << 8 | bytes[1].toUInt()),
-                                 quint16(bytes[2].toUInt() << 8 | bytes[3].toUInt())});
+        setRegisters(
+            d.address,
+            {quint16(bytes[0].toUInt() << 8 | bytes[1].toUInt()), quint16(bytes[2].toUInt() << 8 | bytes[3].toUInt())});
     }
 }
 
@@ -152,8 +153,9 @@ void SimRegisterImage::writeAlarmLog()
         writeSetting(key("VALUE").constData(), r.value);
         const RegisterDefinition time = definitionOf(key("TIME").constData());
         if (time.count == 7)
-            setRegisters(time.address, {logYear, logMonth, logDay, quint16(r.hour), quint16(r.minute),
-                                        quint16(r.second), quint16(r.millisecond)});
+            setRegisters(time.address,
+                         {logYear, logMonth, logDay, quint16(r.hour), quint16(r.minute), quint16(r.second),
+                          quint16(r.millisecond)});
     }
 }
 
@@ -170,8 +172,9 @@ void SimRegisterImage::writeSoeLog()
         const SimMeterSetUp::SoeRecord &r = records[n - 1];
         const RegisterDefinition time = definitionOf(QStringLiteral("SOE_%1_TIME").arg(n).toLatin1().constData());
         if (time.count == 7)
-            setRegisters(time.address, {logYear, logMonth, logDay, quint16(r.hour), quint16(r.minute),
-                                        quint16(r.second), quint16(r.millisecond)});
+            setRegisters(time.address,
+                         {logYear, logMonth, logDay, quint16(r.hour), quint16(r.minute), quint16(r.second),
+                          quint16(r.millisecond)});
         writeSetting(QStringLiteral("SOE_%1_STATUS").arg(n).toLatin1().constData(), r.inputs);
     }
 }

@@ -39,12 +39,11 @@ LineKeys lineKeys(int family)
 
 // The reading an alarm channel of the Alarm Log names, by its channel number.
 const char *const alarmChannelReadings[] = {
-    "FREQ_1S",   "UA_1S",     "UB_1S",     "UC_1S",     "UAVG_1S",   "UAB_1S",       "UBC_1S",
-    "UCA_1S",    "ULAVG_1S",  "IA_1S",     "IB_1S",     "IC_1S",     "IAVG_1S",      "IN_1S",
-    "PA_1S",     "PB_1S",     "PC_1S",     "P_1S",      "QA_1S",     "QB_1S",        "QC_1S",
-    "Q_1S",      "SA_1S",     "SB_1S",     "SC_1S",     "S_1S",      "PFA_1S",       "PFB_1S",
-    "PFC_1S",    "PF_1S",     "UNBAL_U_1S", "UNBAL_I_1S", "LOAD_TYPE_1S", "THD_V1_3S", "THD_V2_3S",
-    "THD_V3_3S", "THD_I1_3S", "THD_I2_3S", "THD_I3_3S"};
+    "FREQ_1S",      "UA_1S",     "UB_1S",     "UC_1S",     "UAVG_1S",   "UAB_1S",    "UBC_1S",     "UCA_1S",
+    "ULAVG_1S",     "IA_1S",     "IB_1S",     "IC_1S",     "IAVG_1S",   "IN_1S",     "PA_1S",      "PB_1S",
+    "PC_1S",        "P_1S",      "QA_1S",     "QB_1S",     "QC_1S",     "Q_1S",      "SA_1S",      "SB_1S",
+    "SC_1S",        "S_1S",      "PFA_1S",    "PFB_1S",    "PFC_1S",    "PF_1S",     "UNBAL_U_1S", "UNBAL_I_1S",
+    "LOAD_TYPE_1S", "THD_V1_3S", "THD_V2_3S", "THD_V3_3S", "THD_I1_3S", "THD_I2_3S", "THD_I3_3S"};
 
 // A date-time text of the translator ("2023-07-18 00:26:00", "2023-07-18 02:14:05:250",
 // "2023-07-18 14:00:00, Tuesday") as a time; invalid for any other text.
@@ -238,7 +237,8 @@ void TestSimulatorSettings::choicesAndRanges()
         const RegisterDefinition d = definition(s, it.key());
         const bool setting = d.writeFunctionCode == 16 || it.key().endsWith(QLatin1String("_CHANNEL"));
         const bool whole = d.dataType == DataType::Int32 || d.dataType == DataType::Int16;
-        if (d.count <= 0 || d.readFunctionCode != 3 || !setting || !whole || item.contains(QLatin1String("bitPosition")))
+        if (d.count <= 0 || d.readFunctionCode != 3 || !setting || !whole
+            || item.contains(QLatin1String("bitPosition")))
             continue;
         const QVariant v = value(s, it.key());
         const QString text = v.toString();
@@ -264,8 +264,9 @@ void TestSimulatorSettings::choicesAndRanges()
     QVERIFY(checked > 5);
     for (const QString &w : qAsConst(wrong))
         qWarning("outside its choices or range: %s", qPrintable(w));
-    QVERIFY2(wrong.isEmpty(), qPrintable(QString::number(wrong.size()) + QStringLiteral(" outside: ")
-                                         + wrong.join(QStringLiteral(", "))));
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(QString::number(wrong.size()) + QStringLiteral(" outside: ") + wrong.join(QStringLiteral(", "))));
 }
 
 void TestSimulatorSettings::answersOnItsOwnLine_data()
@@ -394,8 +395,8 @@ void TestSimulatorSettings::dataLogPagesAgree_data()
         const char *name;
         int family;
         const char *firmware;
-    } meters[] = {{"VantrelX 6.08", 0, "6.08"}, {"VantrelX 6.15", 0, "6.15"}, {"VantrelM 6.15", 1, "6.15"},
-                  {"OvriDC EV", 2, ""}};
+    } meters[] = {
+        {"VantrelX 6.08", 0, "6.08"}, {"VantrelX 6.15", 0, "6.15"}, {"VantrelM 6.15", 1, "6.15"}, {"OvriDC EV", 2, ""}};
     for (const auto &m : meters) {
         for (int log = 1; log <= 4; ++log)
             QTest::addRow("%s, data log %d", m.name, log) << m.family << QString::fromLatin1(m.firmware) << log;
@@ -434,9 +435,10 @@ void TestSimulatorSettings::dataLogPagesAgree()
                     entry = &e;
             }
         }
-        QVERIFY2(entry, qPrintable(QStringLiteral("slot %1 holds 0x%2, no parameter of the catalogue")
-                                       .arg(used + 1)
-                                       .arg(slotWords.at(used), 0, 16)));
+        QVERIFY2(entry,
+                 qPrintable(QStringLiteral("slot %1 holds 0x%2, no parameter of the catalogue")
+                                .arg(used + 1)
+                                .arg(slotWords.at(used), 0, 16)));
         if (entry->width == 2) {
             QVERIFY(used + 1 < slotCount);
             QCOMPARE(int(slotWords.at(used + 1)), entry->startAddress + 1);
