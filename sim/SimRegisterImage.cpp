@@ -14,14 +14,6 @@ namespace {
 
 const int addressSpace = 0x10000;
 
-// The time stamp of a log record: bytes year, month, day, hour, minute, second; one
-// minute per record from 2023-07-18 00:00.
-QVector<quint16> recordStamp(long long n)
-{
-    const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
-    return {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
-}
-
 bool isSinglePrecision(int dataType) { return dataType >= DataType::Float32 && dataType <= DataType::Float32Percent; }
 
 quint16 floatHigh(float f)
@@ -40,7 +32,15 @@ quint16 floatLow(float f)
 
 } // namespace
 
-SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identity)
+QVector<quint16> SimRegisterImage::recordStamp(long long n)
+{
+    const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
+    return {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+}
+
+// The device clock starts on the afternoon of the day whose records the logs hold.
+SimRegisterImage::SimRegisterImage(const Identity &identity)
+    : m_identity(identity), m_deviceClock(QDateTime(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC))
 {
     if (m_identity.firmware.isEmpty())
         m_identity.firmware = defaultFirmware(m_identity.family);
@@ -65,9 +65,10 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     writeOperatingModes();
     writeModuleSignals();
     writeReadings();
-    writeLogStatus();
+    writeSetUp();
     writeIdentity();
     findLogInterfaces();
+    runClock(); // from here on, a change of the clock's registers sets it
 }
 
 SimRegisterImage::~SimRegisterImage()
@@ -302,27 +303,6 @@ void SimRegisterImage::writeModuleSignals()
         writeReading(definitionOf(row.key), row.milliamperes);
 }
 
-// The data logs hold what the record windows serve: as many records as the simulator
-// has at most, used records no more than that, the first and last record's time stamps
-// those of the records the windows give.
-void SimRegisterImage::writeLogStatus()
-{
-    for (int log = 1; log <= 4; ++log) {
-        const auto logKey = [log](const char *name) { return "LOG" + QByteArray::number(log) + name; };
-        const RegisterDefinition capacity = definitionOf(logKey("_MAX_RECORD").constData());
-        const RegisterDefinition used = definitionOf(logKey("_USED_RECORD").constData());
-        const RegisterDefinition first = definitionOf(logKey("_FIRST_TIME").constData());
-        const RegisterDefinition last = definitionOf(logKey("_LAST_TIME").constData());
-        if (capacity.count != 2 || used.count != 2 || first.count != 3 || last.count != 3)
-            continue;
-        writeNumber(capacity, m_identity.logRecords);
-        const long long records = qMin<long long>(reg(used.address + 1), m_identity.logRecords);
-        writeNumber(used, double(records));
-        setRegisters(first.address, recordStamp(0));
-        setRegisters(last.address, recordStamp(qMax(records - 1, 0LL)));
-    }
-}
-
 // The readings come from one operating point (see SimOperatingPoint.h) instead of the
 // by-type defaults, which gave every register its own number: phase voltages beside an
 // average none of them make up, powers beside totals that are not their sums. The
@@ -365,6 +345,7 @@ void SimRegisterImage::beforeRequest()
 {
     countUp();
     followReadingMode();
+    runClock();
 }
 
 void SimRegisterImage::followReadingMode()
@@ -532,7 +513,7 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
     case LogKind::DataLog: {
         // log number, status, then the record offset in two words (first high)
         const long long n = (static_cast<long long>(reg(p + 2)) << 16) | reg(p + 3);
-        writeRecord(log.windowAddress, log.windowCount, n, true, n < m_identity.logRecords);
+        writeRecord(log.windowAddress, log.windowCount, n, true, n < dataLogRecords(p));
         break;
     }
     case LogKind::EventLog: {

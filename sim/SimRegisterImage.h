@@ -4,6 +4,7 @@
 #include <QVector>
 
 #include "meter/RegisterDefinition.h"
+#include "sim/SimDeviceClock.h"
 #include "sim/SimOperatingPoint.h"
 
 #include <QElapsedTimer>
@@ -25,6 +26,11 @@ public:
         QString serial;
         QString modelCode;
         int logRecords = 100; // records each log holds; later record numbers read as zeros
+        // The RS-485 line the meter answers on, which its communication settings hold.
+        int slave = 1;
+        int baudRate = 9600;
+        char parity = 'N';
+        int stopBits = 1;
     };
 
     explicit SimRegisterImage(const Identity &identity);
@@ -68,7 +74,19 @@ private:
     void writeWiring();
     void writeOperatingModes();
     void writeModuleSignals();
-    void writeLogStatus();
+    // The set-up of a meter commissioned on its network (SimMeterSetUp.h): settings,
+    // the line it answers on, the network module, the data logs and their status, the
+    // alarm and SOE logs.
+    void writeSetUp();
+    void writeSetting(const char *key, double value);
+    void writeLineSettings();
+    void writeNetworkAddresses();
+    void writeDataLogs();
+    void writeAlarmLog();
+    void writeSoeLog();
+    void runClock();
+    // The records the data log that the pointer's first word names holds.
+    long long dataLogRecords(int pointerAddress) const;
     // Every reading register whose key names a quantity of the operating point.
     void writeReadings();
     bool writeReading(const RegisterDefinition &definition, double value);
@@ -82,6 +100,9 @@ private:
     void writeRecord(int address, int words, long long recordNumber, bool withNumberPrefix, bool exists);
     void writeText(int address, int count, const QString &text);
     quint16 reg(int address) const;
+    // The time stamp of data-log record n: bytes year, month, day, hour, minute, second;
+    // one minute per record from 2023-07-18 00:00.
+    static QVector<quint16> recordStamp(long long n);
 
     Identity m_identity;
     RegisterMap m_map;
@@ -106,4 +127,5 @@ private:
     };
     QVector<ModeRecord> m_modeRecords;
     int m_recordMode = -1;
+    SimDeviceClock m_deviceClock;
 };

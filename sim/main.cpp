@@ -84,6 +84,12 @@ bool readIdentity(const QCommandLineParser &parser, SimRegisterImage::Identity &
     identity.serial = parser.value(QStringLiteral("serial"));
     identity.modelCode = parser.value(QStringLiteral("model"));
     identity.logRecords = intValue(parser, "log-records");
+    // The meter's communication settings hold the line it answers on.
+    identity.slave = intValue(parser, "slave");
+    identity.baudRate = intValue(parser, "baud");
+    const QByteArray parity = parser.value(QStringLiteral("parity")).toUpper().toLatin1();
+    identity.parity = parity.isEmpty() ? 'N' : parity.at(0);
+    identity.stopBits = intValue(parser, "stop-bits");
     return true;
 }
 

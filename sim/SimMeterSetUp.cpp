@@ -1,0 +1,228 @@
+#include "sim/SimMeterSetUp.h"
+
+namespace SimMeterSetUp {
+
+namespace {
+
+// The tables keep one row a line.
+// clang-format off
+
+// A VantrelX or VantrelM meter commissioned on its network: Modbus on both RS-485
+// channels (channel 2 left at the factory's 9600 baud, None 1, address 1), positive
+// current directions, sliding demand over 15 minutes in 1-minute steps, full-wave
+// energy, IEC convention, SOE on, the dual-source function counting every energy on
+// source 1 unless its input says otherwise, DST off (the European rule set ready), the
+// I/O modules' relays for control, pulse outputs for the energies and the analog outputs
+// on 4 to 20 mA for the total power and power factor, waveform capture against the
+// 100 V secondary and 5 A inputs.
+const Setting vantrelSettings[] = {
+    {"CHANNEL1_PROTOCOL", 0},
+    {"CHANNEL2_PROTOCOL", 0},
+    {"CHANNEL2_ADDRESS", 1},
+    {"CHANNEL2_BAUD", 3},
+    {"CHANNEL2_PARITY", 0},
+    {"IA_DIRECTION", 0},
+    {"IB_DIRECTION", 0},
+    {"IC_DIRECTION", 0},
+    {"DEMAND_TYPE", 0},
+    {"DEMAND_WINDOW", 15},
+    {"DEMAND_INTERVAL", 1},
+    {"DO_ENERGY_WATT", 1000},
+    {"DO_ENERGY_VAR", 1000},
+    {"BACKLIGHT_TIME", 5},
+    {"ENERGY_TYPE", 1},
+    {"VAR_CONVENTION", 0},
+    {"VAR_METHOD", 0},
+    {"SOE_ENABLED", 1},
+    {"LOAD_ATTRIBUTE", 0},
+    {"LOAD_VALUE", 100},
+    {"DUAL_ENABLE", 1},
+    {"DUAL_ENERGY1", 1},
+    {"DUAL_ENERGY2", 1},
+    {"DUAL_ENERGY3", 1},
+    {"DUAL_MODE", 0},
+    {"DUAL_DIRECTION", 0},
+    {"DHCP_FLAG", 0},
+    {"MODBUS_PORT", 502},
+    {"HTTP_PORT", 80},
+    {"RATED_VOLTAGE", 100},
+    {"V_SAG_TRIGGER", 1},
+    {"V_SAG_LEVEL_THRESHOLD", 90},
+    {"V_SAG_HCYCLE_THRESHOLD", 2},
+    {"V_SWELL_TRIGGER", 1},
+    {"V_SWELL_THRESHOLD", 110},
+    {"WAVE_SAMPLE_TYPE", 1},
+    {"RATED_CURRENT", 5.0},
+    {"OVER_CURRENT_TRIGGER", 1},
+    {"OVER_CURRENT_THRESHOLD", 120},
+    {"DST_ENABLE", 0},
+    {"DST_FORMAT", 2},
+    {"DST_2_START_MONTH", 3},
+    {"DST_2_START_WEEK", 5},
+    {"DST_2_START_WEEKDAY", 0},
+    {"DST_2_END_MONTH", 10},
+    {"DST_2_END_WEEK", 5},
+    {"DST_2_END_WEEKDAY", 0},
+    {"TOU_BILLING_MODE", 0},
+    {"IO11_RO_TYPE", 0},
+    {"IO11_RO_OUTPUT", 0},
+    {"IO12_RO_TYPE", 0},
+    {"IO12_RO_OUTPUT", 0},
+    {"IO21_DO_TYPE", 0},
+    {"IO21_DO1_OUTPUT", 0},
+    {"IO21_DO2_OUTPUT", 2},
+    {"IO21_AO_TYPE", 1},
+    {"IO21_AO1_PARA", 6},
+    {"IO21_AO1_SLOPE", 0},
+    {"IO21_AO2_PARA", 9},
+    {"IO21_AO2_SLOPE", 0},
+    {"IO22_DO_TYPE", 0},
+    {"IO22_DO1_OUTPUT", 0},
+    {"IO22_DO2_OUTPUT", 2},
+    {"IO22_AO_TYPE", 1},
+    {"IO22_AO1_PARA", 6},
+    {"IO22_AO1_SLOPE", 0},
+    {"IO22_AO2_PARA", 9},
+    {"IO22_AO2_SLOPE", 0},
+    {"IO31_AI_TYPE", 1},
+    {"IO31_RO_TYPE", 0},
+    {"IO31_RO_OUTPUT", 0},
+    {"IO32_AI_TYPE", 1},
+    {"IO32_RO_TYPE", 0},
+    {"IO32_RO_OUTPUT", 0},
+    {"ALARM_1_ENABLE_BIT", 0x00FF}, // alarms #1 to #8 watch the network
+};
+
+// An OvriDC EV charger meter on the charger's LAN and RS-485: both Modbus ports on,
+// sliding demand over 15 minutes in 1-minute steps, the pulse output for the summed
+// energy import.
+const Setting ovriDCSettings[] = {
+    {"DHCP_FLAG", 0},
+    {"RTU_ENABLE", 1},
+    {"TCP_ENABLE", 1},
+    {"TCP_PORT", 502},
+    {"DEMAND_TYPE", 0},
+    {"DEMAND_WINDOW", 15},
+    {"DEMAND_INTERVAL", 1},
+    {"PULSE_PARA", 4},
+    {"PULSE_COUNT", 1000},
+    {"BACKLIGHT_TIME", 5},
+};
+
+// A fixed address on the site's LAN, its router as gateway and first name server.
+const Address lan[] = {
+    {"NET_IP", "192.168.1.100"}, {"SUBNET_IP", "255.255.255.0"}, {"GATE_IP", "192.168.1.1"},
+    {"DNS1_IP", "192.168.1.1"},  {"DNS2_IP", "8.8.8.8"},
+};
+
+// The alarm settings, rows "#1" to "#8" in use: each channel's limit a little beyond
+// the operating point, in its register's units (V and A secondary in tenths and
+// thousandths, kW and kvar secondary in thousandths, Hz in hundredths, power factor in
+// thousandths). Rows "#9" to "#16" are left at an over-frequency limit, switched off.
+const Alarm alarmRows[] = {
+    {3, 1, 600, 1000, 0},    // V C above 240.0 V
+    {2, 0, 550, 1000, 0},    // V B below 220.0 V
+    {11, 1, 4250, 5000, 0},  // I C above 85.000 A
+    {17, 1, 688, 5000, 0},   // P Sum above 55.040 kW
+    {21, 1, 200, 10000, 0},  // Q Sum above 16.000 kvar
+    {5, 1, 1025, 1000, 0},   // V AB above 410.0 V
+    {29, 0, 950, 10000, 0},  // PF Sum below 0.950
+    {0, 0, 4990, 500, 0},    // Frequency below 49.90 Hz
+    {0, 1, 5100, 0, 0},      // #9 to #16: Frequency above 51.00 Hz, off
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+    {0, 1, 5100, 0, 0},
+};
+
+// The day's alarms, each coming and going: the values the channel had when it crossed
+// its limit, near what it reads now.
+const AlarmRecord alarmLog[] = {
+    {2, 1, 2, 548, 2, 14, 5, 120},    // Volts BN 219.2 V
+    {2, 0, 2, 552, 2, 16, 40, 480},   // Volts BN 220.8 V
+    {1, 1, 3, 601, 3, 5, 12, 30},     // Volts CN 240.4 V
+    {1, 0, 3, 598, 3, 9, 57, 610},    // Volts CN 239.2 V
+    {3, 1, 11, 4290, 5, 41, 30, 250}, // I C 85.800 A
+    {3, 0, 11, 4210, 5, 47, 2, 900},  // I C 84.200 A
+    {4, 1, 17, 693, 6, 20, 18, 340},  // Watt Total 55.440 kW
+    {4, 0, 17, 684, 6, 31, 45, 70},   // Watt Total 54.720 kW
+    {5, 1, 21, 203, 7, 2, 33, 810},   // VAR Total 16.240 kvar
+    {5, 0, 21, 198, 7, 15, 10, 160},  // VAR Total 15.840 kvar
+    {6, 1, 5, 1028, 8, 44, 51, 520},  // Volts AB 411.2 V
+    {6, 0, 5, 1023, 8, 52, 6, 440},   // Volts AB 409.2 V
+    {7, 1, 29, 948, 9, 30, 27, 380},  // Power Factor Total 0.948
+    {7, 0, 29, 953, 9, 41, 0, 730},   // Power Factor Total 0.953
+    {8, 1, 0, 4989, 11, 12, 44, 10},  // Frequency 49.89 Hz
+    {8, 0, 0, 4993, 11, 13, 20, 590}, // Frequency 49.93 Hz
+};
+
+// The day's input changes: DI 1 the feeder breaker (closed), DI 2 the panel door,
+// DI 3 the generator's running signal during its weekly test run.
+const SoeRecord soeLog[] = {
+    {6, 2, 11, 120, 0b011},
+    {6, 9, 47, 560, 0b001},
+    {7, 30, 0, 40, 0b101},
+    {7, 30, 5, 910, 0b100},
+    {7, 30, 6, 230, 0b101},
+    {7, 45, 12, 780, 0b001},
+    {8, 15, 33, 300, 0b011},
+    {8, 21, 4, 650, 0b001},
+    {9, 3, 18, 90, 0b011},
+    {9, 3, 59, 470, 0b001},
+    {9, 58, 40, 820, 0b011},
+    {10, 6, 2, 150, 0b001},
+    {10, 47, 25, 610, 0b011},
+    {10, 52, 9, 330, 0b001},
+    {11, 12, 44, 20, 0b000},
+    {11, 13, 21, 700, 0b001},
+    {12, 5, 36, 480, 0b011},
+    {12, 11, 58, 260, 0b001},
+    {13, 20, 7, 940, 0b011},
+    {13, 26, 45, 110, 0b001},
+};
+
+// clang-format on
+
+} // namespace
+
+QVector<Setting> settings(int family)
+{
+    if (family == 2)
+        return QVector<Setting>(std::begin(ovriDCSettings), std::end(ovriDCSettings));
+    return QVector<Setting>(std::begin(vantrelSettings), std::end(vantrelSettings));
+}
+
+QVector<Address> networkAddresses(int /*family*/) { return QVector<Address>(std::begin(lan), std::end(lan)); }
+
+// Log 1 the metering values, log 2 the demands, log 3 the energies, log 4 (which has
+// less room) the distortion or the bus values.
+LogParameters logParameters(int family)
+{
+    if (family == 2) {
+        return {
+            {"U_200MS", "I1_200MS", "I2_200MS", "I_SUM_200MS", "P1_200MS", "P2_200MS", "P_SUM_200MS"},
+            {"DMD_I1_200MS", "DMD_I2_200MS", "DMD_I_SUM_200MS", "DMD_P1_200MS", "DMD_P2_200MS", "DMD_P_SUM_200MS"},
+            {"E1_IMP_1S", "E2_IMP_1S", "E_SUM_IMP_1S", "C1_IMP_1S", "C2_IMP_1S", "C_SUM_IMP_1S"},
+            {"U_200MS", "I_SUM_200MS", "P_SUM_200MS", "RF_U_200MS"},
+        };
+    }
+    return {
+        {"FREQ_1S", "UA_1S", "UB_1S", "UC_1S", "IA_1S", "IB_1S", "IC_1S", "P_1S", "Q_1S", "S_1S", "PF_1S"},
+        {"P_DMD_1S", "Q_DMD_1S", "S_DMD_1S", "IA_DMD_1S", "IB_DMD_1S", "IC_DMD_1S"},
+        {"EP_IMP_1S", "EP_EXP_1S", "EQ_IMP_1S", "EQ_EXP_1S"},
+        {"THD_V1_3S", "THD_V2_3S", "THD_V3_3S", "THD_I1_3S", "THD_I2_3S", "THD_I3_3S"},
+    };
+}
+
+QVector<int> logSectors() { return {40, 30, 20, 10}; }
+
+QVector<Alarm> alarms() { return QVector<Alarm>(std::begin(alarmRows), std::end(alarmRows)); }
+
+QVector<AlarmRecord> alarmRecords() { return QVector<AlarmRecord>(std::begin(alarmLog), std::end(alarmLog)); }
+
+QVector<SoeRecord> soeRecords() { return QVector<SoeRecord>(std::begin(soeLog), std::end(soeLog)); }
+
+} // namespace SimMeterSetUp

@@ -1,0 +1,605 @@
+// The simulated meter's settings and logs are those of a meter set up for the network it
+// measures: read over Modbus from the simulator of each family, decoded by the program's
+// translator and checked against the family's Parse JSON (choices and ranges) and page
+// model (the data-log catalogues), the way the setting and log pages show them.
+#include "comm/Translator.h"
+#include "meter/FamilyDescriptor.h"
+#include "meter/Meter.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
+#include "pages/DataType.h"
+#include "support/PtyPair.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <modbus.h>
+
+namespace {
+
+// The keys of one family whose names differ between the families.
+struct LineKeys
+{
+    const char *address, *baud, *parity;
+};
+LineKeys lineKeys(int family)
+{
+    if (family == 2)
+        return {"MODBUS_ADDRESS", "RTU_BAUD", "RTU_PARITY"};
+    return {"CHANNEL1_ADDRESS", "CHANNEL1_BAUD", "CHANNEL1_PARITY"};
+}
+
+// The reading an alarm channel of the Alarm Log names, by its channel number.
+const char *const alarmChannelReadings[] = {
+    "FREQ_1S",      "UA_1S",     "UB_1S",     "UC_1S",     "UAVG_1S",   "UAB_1S",    "UBC_1S",     "UCA_1S",
+    "ULAVG_1S",     "IA_1S",     "IB_1S",     "IC_1S",     "IAVG_1S",   "IN_1S",     "PA_1S",      "PB_1S",
+    "PC_1S",        "P_1S",      "QA_1S",     "QB_1S",     "QC_1S",     "Q_1S",      "SA_1S",      "SB_1S",
+    "SC_1S",        "S_1S",      "PFA_1S",    "PFB_1S",    "PFC_1S",    "PF_1S",     "UNBAL_U_1S", "UNBAL_I_1S",
+    "LOAD_TYPE_1S", "THD_V1_3S", "THD_V2_3S", "THD_V3_3S", "THD_I1_3S", "THD_I2_3S", "THD_I3_3S"};
+
+// A date-time text of the translator ("2023-07-18 00:26:00", "2023-07-18 02:14:05:250",
+// "2023-07-18 14:00:00, Tuesday") as a time; invalid for any other text.
+QDateTime timeOf(const QString &text)
+{
+    const QString t = text.section(QLatin1Char(','), 0, 0);
+    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (t.size() > 20 && d.isValid())
+        d = d.addMSecs(t.mid(20).toInt());
+    return d;
+}
+
+} // namespace
+
+class TestSimulatorSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void choicesAndRanges_data();
+    void choicesAndRanges();
+    void answersOnItsOwnLine_data();
+    void answersOnItsOwnLine();
+    void intervalsFit_data();
+    void intervalsFit();
+    void networkSetUp_data();
+    void networkSetUp();
+    void dataLogPagesAgree_data();
+    void dataLogPagesAgree();
+    void alarmRecords_data();
+    void alarmRecords();
+    void soeRecords_data();
+    void soeRecords();
+    void clockRuns_data();
+    void clockRuns();
+
+private:
+    struct Served
+    {
+        std::unique_ptr<SimulatedMeter> sim;
+        modbus_t *ctx = nullptr;
+        int family = 0;
+        QString firmware;
+        RegisterMap map;
+        QJsonObject parse;
+        QString error;
+    };
+
+    Served &served(int family, const QString &firmware = QString());
+    RegisterDefinition definition(const Served &s, const QString &key) const;
+    // The key's value as decoded; invalid for a key the map lacks or a failed read.
+    QVariant value(Served &s, const QString &key);
+    double number(Served &s, const QString &key) { return value(s, key).toDouble(); }
+    // The key's reading as the reading pages show it: times its primary ratio.
+    double shown(Served &s, const QString &key);
+    double ratio(Served &s, const QString &ratioName);
+    QVector<quint16> words(Served &s, int address, int count);
+    void addFamilies();
+
+    std::unique_ptr<TestWorkFolder> m_folder;
+    std::map<QString, Served> m_served;
+    Translator m_translator;
+};
+
+void TestSimulatorSettings::initTestCase()
+{
+    m_folder.reset(new TestWorkFolder);
+    QVERIFY(m_folder->activate());
+}
+
+void TestSimulatorSettings::cleanupTestCase()
+{
+    for (auto &entry : m_served) {
+        if (entry.second.ctx) {
+            modbus_close(entry.second.ctx);
+            modbus_free(entry.second.ctx);
+        }
+    }
+    m_served.clear();
+}
+
+TestSimulatorSettings::Served &TestSimulatorSettings::served(int family, const QString &firmware)
+{
+    Served &s = m_served[QString::number(family) + firmware];
+    if (s.sim || !s.error.isEmpty())
+        return s;
+    s.family = family;
+    SimulatedMeter::Options o;
+    o.family = family;
+    o.firmware = firmware;
+    s.sim.reset(new SimulatedMeter(o));
+    if (!s.sim->start()) {
+        s.error = s.sim->errorText();
+        return s;
+    }
+    s.ctx = modbus_new_tcp("127.0.0.1", s.sim->tcpPort());
+    if (!s.ctx || modbus_connect(s.ctx) != 0) {
+        s.error = QStringLiteral("cannot connect to the simulated meter");
+        return s;
+    }
+    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+    s.firmware = firmware.isEmpty() ? descriptor->sampleFirmware : firmware;
+    Meter meter;
+    meter.setModel(family);
+    meter.loadBaseRegisterMap();
+    if (meter.checkFirmwareVersion(s.firmware).code == 0)
+        meter.loadRegisterMap();
+    s.map = meter.registerMap();
+    QFile file(QStringLiteral(QV_DATA_DIR "/Parse/") + descriptor->parseFolder + QLatin1Char('/')
+               + descriptor->parseFolder + QStringLiteral("_Parse.json"));
+    if (file.open(QIODevice::ReadOnly))
+        s.parse = QJsonDocument::fromJson(file.readAll()).object();
+    if (s.parse.isEmpty())
+        s.error = QStringLiteral("no Parse JSON for the family");
+    return s;
+}
+
+RegisterDefinition TestSimulatorSettings::definition(const Served &s, const QString &key) const
+{
+    return s.map.value(RegisterKeys::id(s.family, key));
+}
+
+QVector<quint16> TestSimulatorSettings::words(Served &s, int address, int count)
+{
+    QVector<quint16> w(count);
+    if (modbus_read_registers(s.ctx, address, count, w.data()) != count)
+        return {};
+    return w;
+}
+
+QVariant TestSimulatorSettings::value(Served &s, const QString &key)
+{
+    const RegisterDefinition d = definition(s, key);
+    if (d.count <= 0 || d.readFunctionCode != 3)
+        return QVariant();
+    const QVector<quint16> w = words(s, d.address, d.count);
+    if (w.isEmpty())
+        return QVariant();
+    return m_translator.decodeRegisters(w.constData(), d.count, d.dataType, 999);
+}
+
+double TestSimulatorSettings::ratio(Served &s, const QString &ratioName)
+{
+    if (s.family == 2 || ratioName.isEmpty())
+        return 1.0;
+    const double volt = number(s, "PT1") / number(s, "PT2"), current = number(s, "CT1") / number(s, "CT2");
+    if (ratioName == QLatin1String("voltPrimary"))
+        return volt;
+    if (ratioName == QLatin1String("currentPrimary"))
+        return current;
+    if (ratioName == QLatin1String("currentNPrimary"))
+        return number(s, "CT41") / number(s, "CT42");
+    if (ratioName == QLatin1String("powerPrimary"))
+        return volt * current;
+    return 1.0;
+}
+
+double TestSimulatorSettings::shown(Served &s, const QString &key)
+{
+    const QString ratioName = s.parse.value(key).toObject().value(QLatin1String("primaryType")).toString();
+    return number(s, key) * ratio(s, ratioName);
+}
+
+void TestSimulatorSettings::addFamilies()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("VantrelX 6.08") << 0 << QStringLiteral("6.08");
+    QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15");
+    QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15");
+    QTest::newRow("OvriDC EV") << 2 << QString();
+}
+
+void TestSimulatorSettings::choicesAndRanges_data() { addFamilies(); }
+
+// Every setting that its page shows as a choice holds one of its choices, every number
+// with a range lies inside it, every on/off box is on or off; the channel of every alarm
+// record is one the Alarm Log names.
+void TestSimulatorSettings::choicesAndRanges()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QStringList wrong;
+    int checked = 0;
+    for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
+        const QJsonObject item = it.value().toObject();
+        const RegisterDefinition d = definition(s, it.key());
+        const bool setting = d.writeFunctionCode == 16 || it.key().endsWith(QLatin1String("_CHANNEL"));
+        const bool whole = d.dataType == DataType::Int32 || d.dataType == DataType::Int16;
+        if (d.count <= 0 || d.readFunctionCode != 3 || !setting || !whole
+            || item.contains(QLatin1String("bitPosition")))
+            continue;
+        const QVariant v = value(s, it.key());
+        const QString text = v.toString();
+        if (item.contains(QLatin1String("intToStringTable"))) {
+            ++checked;
+            if (!item.value(QLatin1String("intToStringTable")).toObject().contains(text))
+                wrong << it.key() + QLatin1Char('=') + text;
+        } else if (item.contains(QLatin1String("range")) && !it.key().startsWith(QLatin1String("TOU_"))) {
+            // (The TOU schedules and tariffs are not set up: the meter bills on one tariff.)
+            ++checked;
+            const QJsonObject range = item.value(QLatin1String("range")).toObject();
+            const int x = v.toInt();
+            if (x < range.value(QLatin1String("min")).toString().toInt()
+                || x > range.value(QLatin1String("max")).toString().toInt())
+                wrong << it.key() + QLatin1Char('=') + text;
+        }
+    }
+    for (const char *onOff : {"DHCP_FLAG", "RTU_ENABLE", "TCP_ENABLE", "DUAL_ENABLE", "INDEPENDENT_ENABLE"}) {
+        const QVariant v = value(s, onOff);
+        if (v.isValid() && v.toInt() != 0 && v.toInt() != 1)
+            wrong << QLatin1String(onOff) + QLatin1Char('=') + v.toString();
+    }
+    QVERIFY(checked > 5);
+    for (const QString &w : qAsConst(wrong))
+        qWarning("outside its choices or range: %s", qPrintable(w));
+    QVERIFY2(
+        wrong.isEmpty(),
+        qPrintable(QString::number(wrong.size()) + QStringLiteral(" outside: ") + wrong.join(QStringLiteral(", "))));
+}
+
+void TestSimulatorSettings::answersOnItsOwnLine_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("slave");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<QString>("parity");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("baudCode");
+    QTest::addColumn<int>("parityCode");
+    QTest::newRow("VantrelX 9600 None 1") << 0 << 1 << 9600 << "N" << 1 << 3 << 0;
+    QTest::newRow("VantrelM 19200 Even") << 1 << 17 << 19200 << "E" << 1 << 4 << 3;
+    QTest::newRow("OvriDC EV 38400 None 2") << 2 << 5 << 38400 << "N" << 2 << 5 << 1;
+    QTest::newRow("VantrelX 2400 Odd") << 0 << 247 << 2400 << "O" << 1 << 1 << 2;
+}
+
+// Over RTU the meter's own communication settings are the line it answers on: its
+// slave address, baud rate and parity.
+void TestSimulatorSettings::answersOnItsOwnLine()
+{
+    QFETCH(int, family);
+    QFETCH(int, slave);
+    QFETCH(int, baud);
+    QFETCH(QString, parity);
+    QFETCH(int, stopBits);
+    QFETCH(int, baudCode);
+    QFETCH(int, parityCode);
+    PtyPair pty(m_folder->portsFolder(), 9);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options o;
+    o.family = family;
+    o.slave = slave;
+    o.rtuDevice = pty.meterDevice();
+    o.baudRate = baud;
+    o.parity = parity;
+    o.stopBits = stopBits;
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    modbus_t *ctx = modbus_new_rtu(pty.programDevice().toLocal8Bit().constData(), baud, parity.at(0).toLatin1(), 8,
+                                   stopBits);
+    QVERIFY(ctx);
+    QCOMPARE(modbus_connect(ctx), 0);
+    modbus_set_slave(ctx, slave);
+    modbus_set_response_timeout(ctx, 1, 0);
+    Meter meter;
+    meter.setModel(family);
+    meter.loadBaseRegisterMap();
+    const LineKeys keys = lineKeys(family);
+    QVector<int> read;
+    for (const char *key : {keys.address, keys.baud, keys.parity}) {
+        const RegisterDefinition d = meter.registerDefinitionByName(QString::fromLatin1(key));
+        QCOMPARE(d.count, 1);
+        quint16 w = 0;
+        QCOMPARE(modbus_read_registers(ctx, d.address, 1, &w), 1);
+        read << w;
+    }
+    modbus_close(ctx);
+    modbus_free(ctx);
+    QCOMPARE(read, (QVector<int>{slave, baudCode, parityCode}));
+}
+
+void TestSimulatorSettings::intervalsFit_data() { addFamilies(); }
+
+// The demand window is a whole number of demand intervals; a data log's records lie
+// its logging interval apart.
+void TestSimulatorSettings::intervalsFit()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const int interval = int(number(s, "DEMAND_INTERVAL")), window = int(number(s, "DEMAND_WINDOW"));
+    QVERIFY2(interval >= 1 && window >= interval && window % interval == 0,
+             qPrintable(QStringLiteral("interval %1 min, window %2 min").arg(interval).arg(window)));
+    for (int log = 1; log <= 4; ++log) {
+        const QString n = QString::number(log);
+        const int minutes = value(s, "LOG" + n + "_INTERVAL").toInt();
+        const int used = value(s, "LOG" + n + "_USED_RECORD").toInt();
+        const QDateTime first = timeOf(value(s, "LOG" + n + "_FIRST_TIME").toString());
+        const QDateTime last = timeOf(value(s, "LOG" + n + "_LAST_TIME").toString());
+        QVERIFY2(minutes >= 1 && used >= 2 && first.isValid() && last.isValid(), qPrintable(n));
+        QCOMPARE(first.secsTo(last), qint64(used - 1) * minutes * 60);
+    }
+}
+
+void TestSimulatorSettings::networkSetUp_data() { addFamilies(); }
+
+// The network module holds one plausible network: a mask of leading ones, an address
+// and a gateway in the one subnet that are neither its network nor its broadcast
+// address, two distinct ports.
+void TestSimulatorSettings::networkSetUp()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const auto address = [&](const char *key) {
+        const QStringList parts = value(s, key).toString().split(QLatin1Char('.'));
+        quint32 a = 0;
+        for (const QString &p : parts)
+            a = (a << 8) | quint32(p.toUInt() & 0xFF);
+        return parts.size() == 4 ? a : 0u;
+    };
+    const quint32 ip = address("NET_IP"), mask = address("SUBNET_IP"), gateway = address("GATE_IP");
+    QVERIFY2(mask != 0 && (~mask & (~mask + 1)) == 0, qPrintable(value(s, "SUBNET_IP").toString()));
+    for (quint32 host : {ip, gateway}) {
+        QCOMPARE(host & mask, ip & mask);
+        QVERIFY((host & ~mask) != 0 && (host & ~mask) != ~mask);
+    }
+    QVERIFY(ip != gateway);
+    QVERIFY(address("DNS1_IP") != 0);
+    const QString portKey = family == 2 ? QStringLiteral("TCP_PORT") : QStringLiteral("MODBUS_PORT");
+    QCOMPARE(number(s, portKey), 502.0);
+    if (family != 2)
+        QCOMPARE(number(s, "HTTP_PORT"), 80.0);
+}
+
+void TestSimulatorSettings::dataLogPagesAgree_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<int>("log");
+    const struct
+    {
+        const char *name;
+        int family;
+        const char *firmware;
+    } meters[] = {
+        {"VantrelX 6.08", 0, "6.08"}, {"VantrelX 6.15", 0, "6.15"}, {"VantrelM 6.15", 1, "6.15"}, {"OvriDC EV", 2, ""}};
+    for (const auto &m : meters) {
+        for (int log = 1; log <= 4; ++log)
+            QTest::addRow("%s, data log %d", m.name, log) << m.family << QString::fromLatin1(m.firmware) << log;
+    }
+}
+
+// Each data log records parameters of its page's catalogue; its setting page (the
+// record registers, the sectors and the maximum records they give) and its reading page
+// (maximum and used records, record size, first and last record time) agree, and the
+// record window serves exactly the used records, at the times the status gives.
+void TestSimulatorSettings::dataLogPagesAgree()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(int, log);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QString n = QString::number(log);
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(family)->createOrganizer(s.firmware));
+    QVERIFY(organizer);
+    const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
+    QVERIFY(!selection.catalogue.isEmpty());
+
+    // The slots, up to the first empty one, are whole catalogue entries.
+    const int slotCount = log == 4 ? 38 : 114;
+    const RegisterDefinition first = definition(s, "LOG" + n + "_SET_1");
+    const QVector<quint16> slotWords = words(s, first.address, slotCount);
+    QCOMPARE(slotWords.size(), slotCount);
+    QStringList columns;
+    int used = 0;
+    while (used < slotCount && slotWords.at(used) != 0) {
+        const ParaCatalogueEntry *entry = nullptr;
+        for (const ParaCatalogueClass &c : selection.catalogue) {
+            for (const ParaCatalogueEntry &e : c.entries) {
+                if (e.startAddress == slotWords.at(used) && !entry)
+                    entry = &e;
+            }
+        }
+        QVERIFY2(entry,
+                 qPrintable(QStringLiteral("slot %1 holds 0x%2, no parameter of the catalogue")
+                                .arg(used + 1)
+                                .arg(slotWords.at(used), 0, 16)));
+        if (entry->width == 2) {
+            QVERIFY(used + 1 < slotCount);
+            QCOMPARE(int(slotWords.at(used + 1)), entry->startAddress + 1);
+        }
+        columns << RegisterKeys::name(family, entry->registerId);
+        used += entry->width;
+    }
+    QVERIFY2(columns.size() >= 3, qPrintable(columns.join(QStringLiteral(", "))));
+    for (int k = used; k < slotCount; ++k)
+        QCOMPARE(int(slotWords.at(k)), 0);
+
+    const QVector<quint16> basic = words(s, definition(s, "LOG" + n + "_REG").address, 1);
+    QCOMPARE(int(basic.value(0) >> 8), used);
+    const int sectors = basic.value(0) & 0xFF;
+    QVERIFY(sectors >= 1);
+    if (log == 1) {
+        int all = 0;
+        for (const char *key : {"LOG1_REG", "LOG2_REG", "LOG3_REG"})
+            all += words(s, definition(s, key).address, 1).value(0) & 0xFF;
+        QVERIFY2(all <= 100, qPrintable(QString::number(all)));
+    }
+    const int maximum = 65536 / (2 * used + 12) * sectors; // what the setting page shows
+    QCOMPARE(value(s, "LOG" + n + "_MAX_RECORD").toInt(), maximum);
+    QCOMPARE(value(s, "LOG" + n + "_RECORD_SIZE").toInt(), 2 * used + 12);
+    const int records = value(s, "LOG" + n + "_USED_RECORD").toInt();
+    QVERIFY(records >= 1 && records <= maximum);
+    const int mode = value(s, "LOG" + n + "_MODE").toInt();
+    QVERIFY(mode >= 0 && mode <= 2);
+
+    // The window serves the used records, their first and last at the status's times.
+    const RegisterDefinition pointer = definition(s, log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL");
+    const RegisterDefinition window = definition(s, log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW");
+    const auto record = [&](int offset) {
+        const quint16 p[4] = {quint16((log - 1) << 8), 0x0100, 0, quint16(offset)};
+        if (modbus_write_registers(s.ctx, pointer.address, 4, p) != 4)
+            return QVector<quint16>();
+        return words(s, window.address, window.count);
+    };
+    const QVector<quint16> last = record(records - 1), past = record(records);
+    QCOMPARE(past, QVector<quint16>(window.count, 0));
+    QVERIFY(last != past);
+    const RegisterDefinition stamp = definition(s, "LOG1_FIRST_TIME");
+    const auto stampOf = [&](const QVector<quint16> &w) {
+        return m_translator.decodeRegisters(w.constData() + 2, stamp.count, stamp.dataType, 999).toString();
+    };
+    QCOMPARE(stampOf(record(0)), value(s, "LOG" + n + "_FIRST_TIME").toString());
+    QCOMPARE(stampOf(last), value(s, "LOG" + n + "_LAST_TIME").toString());
+}
+
+void TestSimulatorSettings::alarmRecords_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("VantrelX 6.08") << 0 << QStringLiteral("6.08");
+    QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15");
+    QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15");
+}
+
+// Every alarm record names a real channel, the alarm setting (its limit) that watches
+// that channel, and a value near what the channel reads now, as the Alarm Log shows it;
+// the records come one after another before the meter's clock, as many as the count says.
+void TestSimulatorSettings::alarmRecords()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QJsonObject channelItem = s.parse.value("ALARM_1_VALUE").toObject();
+    const QDateTime now = timeOf(value(s, "METER_TIME").toString());
+    QVERIFY(now.isValid());
+    const int count = value(s, "ALARM_NUMBER").toInt();
+    QVERIFY(count >= 1 && count <= 16);
+    QDateTime previous;
+    for (int r = 1; r <= 16; ++r) {
+        const QString k = QStringLiteral("ALARM_%1_").arg(r);
+        const QDateTime time = timeOf(value(s, k + "TIME").toString());
+        if (r > count) {
+            QVERIFY2(!time.isValid(), qPrintable(k + "TIME"));
+            continue;
+        }
+        const QString row = QStringLiteral("record %1: ").arg(r);
+        QVERIFY2(time.isValid() && time < now, qPrintable(row + value(s, k + "TIME").toString()));
+        QVERIFY2(!previous.isValid() || previous < time, qPrintable(row + value(s, k + "TIME").toString()));
+        previous = time;
+        const int channel = value(s, k + "CHANNEL").toInt();
+        QVERIFY2(channel >= 0 && channel < int(sizeof alarmChannelReadings / sizeof *alarmChannelReadings),
+                 qPrintable(row + QString::number(channel)));
+        const QString status = value(s, k + "STATUS").toString(); // limit, then In (01) or Out (00)
+        const int limit = status.left(2).toInt(nullptr, 16), direction = status.right(2).toInt(nullptr, 16);
+        QVERIFY2(limit >= 1 && limit <= 16 && (direction == 0 || direction == 1), qPrintable(row + status));
+        QCOMPARE(value(s, QStringLiteral("ALARM_%1_PARA").arg(limit)).toInt(), channel);
+        const QString c = QString::number(channel);
+        const double divisor = channelItem.value("valueTable").toObject().value(c).toString().mid(1).toDouble();
+        const QString ratioName = channelItem.value("primaryTable").toObject().value(c).toString();
+        const double recorded = value(s, k + "VALUE").toDouble() / divisor * ratio(s, ratioName);
+        const double present = shown(s, QLatin1String(alarmChannelReadings[channel]));
+        QVERIFY2(std::fabs(recorded - present) <= 0.1 * std::fabs(present),
+                 qPrintable(row + QStringLiteral("%1 recorded, %2 now").arg(recorded).arg(present)));
+    }
+}
+
+void TestSimulatorSettings::soeRecords_data() { alarmRecords_data(); }
+
+// SOE is on and its records come one after another before the meter's clock, as many as
+// the count says.
+void TestSimulatorSettings::soeRecords()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QCOMPARE(value(s, "SOE_ENABLED").toInt(), 1);
+    const QDateTime now = timeOf(value(s, "METER_TIME").toString());
+    const int count = value(s, "SOE_NUMBER").toInt();
+    QVERIFY(count >= 1 && count <= 20);
+    QDateTime previous;
+    for (int r = 1; r <= 20; ++r) {
+        const QString key = QStringLiteral("SOE_%1_TIME").arg(r);
+        const QDateTime time = timeOf(value(s, key).toString());
+        if (r > count) {
+            QVERIFY2(!time.isValid(), qPrintable(key));
+            continue;
+        }
+        QVERIFY2(time.isValid() && time < now, qPrintable(key + QLatin1Char(' ') + value(s, key).toString()));
+        QVERIFY2(!previous.isValid() || previous < time, qPrintable(key + QLatin1Char(' ') + value(s, key).toString()));
+        previous = time;
+    }
+}
+
+void TestSimulatorSettings::clockRuns_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::newRow("VantrelX") << 0;
+    QTest::newRow("VantrelM") << 1;
+    QTest::newRow("OvriDC EV") << 2;
+}
+
+// The device clock runs with the run time, and runs on from a time written to it.
+void TestSimulatorSettings::clockRuns()
+{
+    QFETCH(int, family);
+    Served &s = served(family);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QDateTime before = timeOf(value(s, "METER_TIME").toString());
+    QVERIFY2(before.isValid(), qPrintable(value(s, "METER_TIME").toString()));
+    QTest::qWait(2200);
+    const qint64 seconds = before.secsTo(timeOf(value(s, "METER_TIME").toString()));
+    QVERIFY2(seconds >= 2 && seconds <= 3, qPrintable(QString::number(seconds)));
+
+    const RegisterDefinition clock = definition(s, "METER_TIME");
+    const quint16 set[7] = {5, 2024, 3, 15, 23, 59, 59}; // a Friday, a second before midnight
+    QCOMPARE(modbus_write_registers(s.ctx, clock.address, 7, set), 7);
+    QCOMPARE(value(s, "METER_TIME").toString(), QStringLiteral("2024-03-15 23:59:59, Friday"));
+    QTest::qWait(1200);
+    QVERIFY2(value(s, "METER_TIME").toString().startsWith(QLatin1String("2024-03-16 00:00:0")),
+             qPrintable(value(s, "METER_TIME").toString()));
+    QVERIFY(value(s, "METER_TIME").toString().endsWith(QLatin1String(", Saturday")));
+    // Set through the command channel, as the tests set registers, alike.
+    QVERIFY(s.sim->setRegisters(clock.address, {2, 2023, 7, 18, 15, 30, 0}));
+    QCOMPARE(value(s, "METER_TIME").toString(), QStringLiteral("2023-07-18 15:30:00, Tuesday"));
+}
+
+QTEST_MAIN(TestSimulatorSettings)
+#include "tst_simulator_settings.moc"
