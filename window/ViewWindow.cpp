@@ -297,9 +297,12 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     if (!organizer)
         return;
     viewState = 1;
+    const PageRequests::Ticket ticket = pageRequests.take();
     while (!readDone && preloadDone)
         waitMs(100);
-    if (pageName == currentPage && !isRefresh) {
+    // A page asked for inside the wait has been opened there: the user wants that one, so
+    // this opening neither tears it down nor reads anything.
+    if (!pageRequests.isLatest(ticket) || (pageName == currentPage && !isRefresh)) {
         viewState = 0;
         return;
     }

@@ -8,6 +8,7 @@
 #include "pages/PageReadInfo.h"
 #include "view/MeterMode.h"
 #include "view/RestrictionValues.h"
+#include "window/PageRequests.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -226,6 +227,9 @@ private:
     // the page's own and is handled once the build has ended.
     bool awaitingBuild = false;
     QVector<int> deferredResults;
+    // Every page opening takes a ticket: the one that waited and was overtaken by a later
+    // click or refresh gives way to it.
+    PageRequests pageRequests;
     // The page shown was read successfully since it was built: only then may its
     // composed write-all texts be sent.
     bool pageReadOk = false;

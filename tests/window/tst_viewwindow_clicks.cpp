@@ -1,0 +1,155 @@
+// Clicks in the page trees while a slow meter still answers a page read: the page the user
+// clicked last is the one built, read and shown, the tree stands on it, and the pages
+// clicked in between cost no read.
+
+#include "comm/RequestWorker.h"
+#include "pages/CommonOrganizer.h"
+#include "support/MeterWindowFixture.h"
+#include "support/SimulatedMeter.h"
+#include "support/TestWorkFolder.h"
+#include "window/ViewWindow.h"
+
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Late enough that every click of a row comes while the first read is still on the wire.
+const int slowReplyMs = 1000;
+const int clickSpacingMs = 300;
+
+// The tree that lists the page ("reading_tree" or "setting_tree") and the page's entry in it.
+QTreeView *treeOf(ViewWindow *window, const QString &page, QModelIndex *entry)
+{
+    for (const char *name : {"reading_tree", "setting_tree"}) {
+        auto *view = window->findChild<QTreeView *>(QString::fromLatin1(name));
+        if (!view || !view->model())
+            continue;
+        const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, page, 1,
+                                                          Qt::MatchExactly | Qt::MatchRecursive);
+        if (!hits.isEmpty()) {
+            *entry = hits.first();
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// Clicks the page's entry with the mouse, as the user does: its tree's tab brought to the
+// front and its category opened first.
+bool clickPage(ViewWindow *window, const QString &page)
+{
+    QModelIndex entry;
+    QTreeView *view = treeOf(window, page, &entry);
+    if (!view)
+        return false;
+    auto *tabs = window->findChild<QTabWidget *>(QStringLiteral("select_tab"));
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(view))
+            tabs->setCurrentIndex(i);
+    }
+    if (entry.parent().isValid())
+        view->expand(entry.parent());
+    view->scrollTo(entry);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(entry).center());
+    return true;
+}
+
+QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
+{
+    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
+}
+
+} // namespace
+
+class TestViewWindowClicks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup() { fixture.reset(); }
+    void lastClickWins_data();
+    void lastClickWins();
+
+private:
+    std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<MeterWindowFixture> fixture;
+};
+
+void TestViewWindowClicks::initTestCase()
+{
+    folder.reset(new TestWorkFolder);
+    QVERIFY(folder->activate());
+}
+
+void TestViewWindowClicks::lastClickWins_data()
+{
+    // running: the page opened first, whose read is on the wire while the clicks come.
+    QTest::addColumn<QString>("running");
+    QTest::addColumn<QStringList>("clicks");
+    QTest::newRow("three reading pages") << QStringLiteral("Real-Time Energy")
+                                         << QStringList{QStringLiteral("System Status"), QStringLiteral("Max/Min"),
+                                                        QStringLiteral("Real-Time Metering")};
+    QTest::newRow("both trees") << QStringLiteral("Max/Min")
+                                << QStringList{QStringLiteral("General"), QStringLiteral("System Status"),
+                                               QStringLiteral("Device Information")};
+    QTest::newRow("same page twice") << QStringLiteral("Real-Time Energy")
+                                     << QStringList{QStringLiteral("System Status"), QStringLiteral("System Status")};
+    QTest::newRow("back to the page shown")
+        << QStringLiteral("Real-Time Energy")
+        << QStringList{QStringLiteral("System Status"), QStringLiteral("Real-Time Energy")};
+}
+
+void TestViewWindowClicks::lastClickWins()
+{
+    QFETCH(QString, running);
+    QFETCH(QStringList, clicks);
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.timeoutMs = 5000;    // the late replies still count
+    o.scanRateMs = 600000; // no periodic read joins the requests counted
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+
+    QVERIFY(sim->delayOn(slowReplyMs));
+    const int mark = sim->requests().size();
+    // Nothing is in flight: the page is built at once and its read goes out.
+    QVERIFY(clickPage(window, running));
+    QCOMPARE(window->currentPageName(), running);
+
+    // The later clicks come while the first one waits for that read, as a user's do.
+    for (int i = 1; i < clicks.size(); ++i) {
+        const QString page = clicks.at(i);
+        QTimer::singleShot(clickSpacingMs * i, window, [window, page]() { QVERIFY(clickPage(window, page)); });
+    }
+    QVERIFY(clickPage(window, clicks.first()));
+    QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
+
+    const QString last = clicks.last();
+    QCOMPARE(window->currentPageName(), last);
+    QVERIFY(window->pageWidget()->isVisible());
+    QModelIndex entry;
+    QTreeView *tree = treeOf(window, last, &entry);
+    QVERIFY(tree);
+    QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), last);
+
+    // On the wire: the read that was running, then the last page's, and nothing between.
+    QVector<SimRequest> expected = pageReads(window, running);
+    if (last != running)
+        expected += pageReads(window, last);
+    const QVector<SimRequest> sent = sim->requestsSince(mark);
+    QVERIFY2(
+        sent == expected,
+        qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+}
+
+QTEST_MAIN(TestViewWindowClicks)
+#include "tst_viewwindow_clicks.moc"
