@@ -296,8 +296,16 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
 {
     if (!organizer)
         return;
-    viewState = 1;
     const PageRequests::Ticket ticket = pageRequests.take();
+    if (requestInFlight) {
+        // The opening below on the stack still waits in the worker: a page asked for now is
+        // opened once that one has built. A refresh needs nothing: the page being opened
+        // is read after whatever its request waits behind.
+        if (!isRefresh)
+            pageRequests.defer(pageName);
+        return;
+    }
+    viewState = 1;
     while (!readDone && preloadDone)
         waitMs(100);
     // A page asked for inside the wait has been opened there: the user wants that one, so
@@ -351,6 +359,10 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     deferredResults.clear();
     for (int ret : deferred)
         showReadResult(ret);
+
+    QString askedMeanwhile;
+    if (pageRequests.takeDeferred(&askedMeanwhile))
+        generatePage(askedMeanwhile, false);
 }
 
 void ViewWindow::applyTemplate(const int &action)

@@ -3,12 +3,16 @@
 // clicked in between cost no read.
 
 #include "comm/RequestWorker.h"
+#include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "window/ViewWindow.h"
 
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -75,16 +79,20 @@ private slots:
     void cleanup() { fixture.reset(); }
     void lastClickWins_data();
     void lastClickWins();
+    void clicksWhileAWriteIsOnTheWire_data();
+    void clicksWhileAWriteIsOnTheWire();
 
 private:
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
+    MessageBoxAnswerer answerer;
 };
 
 void TestViewWindowClicks::initTestCase()
 {
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
+    answerer.start(); // a command's question is answered OK
 }
 
 void TestViewWindowClicks::lastClickWins_data()
@@ -148,6 +156,85 @@ void TestViewWindowClicks::lastClickWins()
     const QVector<SimRequest> sent = sim->requestsSince(mark);
     QVERIFY2(
         sent == expected,
+        qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+}
+
+void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire_data()
+{
+    // page: where the write starts; button: the write's button; edited: the register whose
+    // spin box the user changes first (none for a command).
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("edited");
+    QTest::newRow("command") << QStringLiteral("Max/Min") << QStringLiteral("clearButton") << QString();
+    QTest::newRow("update") << QStringLiteral("General") << QStringLiteral("updateButton")
+                            << QStringLiteral("BACKLIGHT_TIME");
+}
+
+void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, edited);
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.timeoutMs = 5000;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+    QVERIFY2(fixture->openPage(page, false), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    QPushButton *write = window->pageWidget()->findChild<QPushButton *>(button);
+    if (!edited.isEmpty()) {
+        QWidget *item = window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, edited)));
+        QVERIFY(item);
+        auto *spin = item->findChild<QSpinBox *>(QStringLiteral("value"));
+        QVERIFY(spin);
+        spin->setValue(spin->value() == 7 ? 8 : 7);
+    } else {
+        QWidget *item = window->pageWidget()->findChild<QWidget *>(
+            QString::number(RegisterKeys::id(2, "MAXMIN_CLEAR")));
+        QVERIFY(item);
+        write = item->findChild<QPushButton *>(button);
+    }
+    QVERIFY(write);
+
+    // The write goes out to a slow meter; the first click's read then waits in the worker
+    // behind it, and the second click (and, for an update, its result) come while it waits.
+    QVERIFY(sim->delayOn(slowReplyMs));
+    // A window that waits for good never gets back to this test: end it with a message.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, []() { qFatal("the window stays busy for good after the clicks"); });
+    watchdog.start(30000);
+    const int mark = sim->requests().size();
+    write->click();
+    const QString first = QStringLiteral("System Status"), last = QStringLiteral("Real-Time Energy");
+    QTimer::singleShot(100, window, [window, first]() { QVERIFY(clickPage(window, first)); });
+    QTimer::singleShot(100 + clickSpacingMs, window, [window, last]() { QVERIFY(clickPage(window, last)); });
+    QTest::qWait(100 + clickSpacingMs + 100);
+    QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
+    watchdog.stop();
+
+    QCOMPARE(window->currentPageName(), last);
+    QVERIFY(window->pageWidget()->isVisible());
+    QModelIndex entry;
+    QTreeView *tree = treeOf(window, last, &entry);
+    QVERIFY(tree);
+    QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), last);
+
+    // On the wire after the write (and its read-back): the read the first click had already
+    // asked for, then the last page's.
+    const QVector<SimRequest> sent = sim->requestsSince(mark);
+    QVERIFY(!sent.isEmpty());
+    QCOMPARE(sent.first().functionCode, 16);
+    const QVector<SimRequest> expected = pageReads(window, first) + pageReads(window, last);
+    QVERIFY(sent.size() >= expected.size());
+    const QVector<SimRequest> reads = sent.mid(sent.size() - expected.size());
+    QVERIFY2(
+        reads == expected,
         qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
 }
 
