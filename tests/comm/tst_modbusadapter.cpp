@@ -728,9 +728,12 @@ void TestModbusAdapter::dataLogRecord()
     QCOMPARE(served.size(), 123);
     Translator translator;
     QCOMPARE(records[0].fieldValues[1],
-             ModbusValuePair(interval, translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(interval).dataType, 5)));
+             ModbusValuePair(
+                 interval,
+                 translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(interval).dataType, 5)));
     QCOMPARE(records[0].fieldValues[2],
-             ModbusValuePair(set1, translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(set1).dataType, 6)));
+             ModbusValuePair(
+                 set1, translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(set1).dataType, 6)));
     QVERIFY(records[0].fieldValues[1] != records[0].fieldValues[2]);
 
     // No records asked: the buffer is emptied and nothing is sent.

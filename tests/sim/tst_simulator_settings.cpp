@@ -553,8 +553,7 @@ void TestSimulatorSettings::dataLogRecordsFit()
     QVector<double> firstValues;
     bool moved = false;
     for (int r : {0, 1, 2, 30, records - 1}) {
-        const QVector<quint16> w
-            = window(s, pointerKey, {quint16((log - 1) << 8), 0x0100, 0, quint16(r)}, windowKey);
+        const QVector<quint16> w = window(s, pointerKey, {quint16((log - 1) << 8), 0x0100, 0, quint16(r)}, windowKey);
         QVERIFY(!w.isEmpty());
         const QDateTime time = timeOf(decoded(w, 2, stamp).toString());
         if (r == 0)
@@ -701,10 +700,12 @@ void TestSimulatorSettings::eventRecords()
             const QDateTime time = timeOf(stampText);
             QVERIFY2(time.isValid() && (!previous.isValid() || previous < time), qPrintable(row + stampText));
             previous = time;
-            const QString reason = reasons.value(decoded(w, 8 * k + 4, definition(s, f + "REASON")).toString()).toString();
+            const QString reason =
+                reasons.value(decoded(w, 8 * k + 4, definition(s, f + "REASON")).toString()).toString();
             QVERIFY2(thresholds.contains(reason), qPrintable(row + reason));
             QCOMPARE(decoded(w, 8 * k + 5, definition(s, f + "RATED")).toInt(), rated);
-            QCOMPARE(decoded(w, 8 * k + 6, definition(s, f + "THRESHOLD")).toInt(), value(s, thresholds[reason]).toInt());
+            QCOMPARE(decoded(w, 8 * k + 6, definition(s, f + "THRESHOLD")).toInt(),
+                     value(s, thresholds[reason]).toInt());
             QVERIFY(decoded(w, 8 * k + 7, definition(s, f + "HCYCLE")).toInt() >= shortest);
         }
     }
@@ -727,10 +728,10 @@ void TestSimulatorSettings::dualSourceRecords()
     const int count = value(s, "DUAL_LOG_NUMBER").toInt();
     QVERIFY2(count >= 5, qPrintable(QString::number(count)));
     const QJsonObject modes = s.parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
-    const QJsonObject directions
-        = s.parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    const QJsonObject directions =
+        s.parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
     const QDateTime now = timeOf(value(s, "METER_TIME").toString());
-    const char *const energies[] = {"GRID_ENERGY1", "GEN_ENERGY1", "GRID_ENERGY2",
+    const char *const energies[] = {"GRID_ENERGY1", "GEN_ENERGY1",  "GRID_ENERGY2",
                                     "GEN_ENERGY2",  "GRID_ENERGY3", "GEN_ENERGY3"};
     QDateTime previous;
     QVector<double> before(6, 0.0);
@@ -753,8 +754,10 @@ void TestSimulatorSettings::dualSourceRecords()
                 const double present = number(s, QLatin1String(energies[e]));
                 // Counting up to the present, the last record (the day's test run) close to it.
                 const bool last = first + k == count;
-                QVERIFY2(recorded >= before[e] && recorded <= present && (!last || recorded >= 0.98 * present),
-                         qPrintable(row + QStringLiteral("%1: %2 recorded, %3 now").arg(energies[e]).arg(recorded).arg(present)));
+                QVERIFY2(
+                    recorded >= before[e] && recorded <= present && (!last || recorded >= 0.98 * present),
+                    qPrintable(
+                        row + QStringLiteral("%1: %2 recorded, %3 now").arg(energies[e]).arg(recorded).arg(present)));
                 before[e] = recorded;
             }
         }
