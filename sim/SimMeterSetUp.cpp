@@ -1,5 +1,7 @@
 #include "sim/SimMeterSetUp.h"
 
+#include <QByteArray>
+
 namespace SimMeterSetUp {
 
 namespace {
@@ -184,6 +186,24 @@ const SoeRecord soeLog[] = {
     {13, 26, 45, 110, 0b001},
 };
 
+// The Event Log's events: sags below 90 % and swells above 110 % of the rated voltage,
+// each a few half-cycles long, as a feeder with a large motor load sees them.
+const EventPattern eventLog[] = {
+    {1, "V_SAG_LEVEL_THRESHOLD", 3, 12, 340},
+    {1, "V_SAG_LEVEL_THRESHOLD", 6, 41, 80},
+    {2, "V_SWELL_THRESHOLD", 2, 5, 910},
+    {1, "V_SAG_LEVEL_THRESHOLD", 4, 27, 450},
+    {1, "V_SAG_LEVEL_THRESHOLD", 11, 53, 220},
+    {2, "V_SWELL_THRESHOLD", 3, 18, 670},
+};
+
+// A test run: the load goes to the generator ("Grid to Generator", metered "To
+// Generator") and comes back ("Generator to Grid", "To Grid") a quarter of an hour later.
+const DualSwitch dualRun[] = {
+    {1, 2, 7, 30, 5},
+    {2, 1, 7, 45, 12},
+};
+
 // clang-format on
 
 } // namespace
@@ -224,5 +244,28 @@ QVector<Alarm> alarms() { return QVector<Alarm>(std::begin(alarmRows), std::end(
 QVector<AlarmRecord> alarmRecords() { return QVector<AlarmRecord>(std::begin(alarmLog), std::end(alarmLog)); }
 
 QVector<SoeRecord> soeRecords() { return QVector<SoeRecord>(std::begin(soeLog), std::end(soeLog)); }
+
+// Within 0.2 % over an hour and a half; averages stay within 0.1 % of their extremes.
+LogSwing logSwing() { return {0.002, 90, 7, 0.001}; }
+
+QVector<const char *> steadyQuantities() { return {"LOAD_TYPE"}; }
+
+QVector<EventPattern> eventPatterns() { return QVector<EventPattern>(std::begin(eventLog), std::end(eventLog)); }
+
+int eventSpacingMinutes() { return 8; }
+
+QVector<DualSwitch> dualSwitches() { return QVector<DualSwitch>(std::begin(dualRun), std::end(dualRun)); }
+
+// Twice a week, so a full log of 50 runs lies within the meter's run time.
+int dualRunSpacingHours() { return 84; }
+
+double settingValue(int family, const char *key, double fallback)
+{
+    for (const Setting &s : settings(family)) {
+        if (qstrcmp(s.key, key) == 0)
+            return s.value;
+    }
+    return fallback;
+}
 
 } // namespace SimMeterSetUp

@@ -62,4 +62,49 @@ QVector<Alarm> alarms();
 QVector<AlarmRecord> alarmRecords();
 QVector<SoeRecord> soeRecords();
 
+// How a data log's values move from record to record around the operating point: a
+// slow swing of the given amplitude (a fraction of the value) over periodRecords
+// records, each slot of a record a few records further on its swing, so the columns do
+// not move in step; log 4 records each value's average, maximum and minimum over the
+// interval, the maximum and minimum the given spread above and below the average.
+struct LogSwing
+{
+    double amplitude;
+    int periodRecords;
+    int slotShift;
+    double spread;
+};
+LogSwing logSwing();
+// Quantities a data log records as they are, without a swing (codes, not measurements).
+QVector<const char *> steadyQuantities();
+
+// The power-quality events of the Event Log repeat this pattern, one event every
+// eventSpacingMinutes from 2023-07-18 00:00 on: the event's reason bits (1 sag, 2 swell),
+// the setting whose threshold it crossed, how many half-cycles it lasted and the second
+// and millisecond of its minute. The record carries the rated voltage setting too.
+struct EventPattern
+{
+    int reason;
+    const char *thresholdKey;
+    int halfCycles;
+    int second, millisecond;
+};
+QVector<EventPattern> eventPatterns();
+int eventSpacingMinutes();
+
+// The dual-source log's records are the generator's test runs, every
+// dualRunSpacingHours, the last on 2023-07-18 (as the SOE log's input 3 shows): each run
+// switches the load to the generator and back (switching mode, metering direction after
+// the switch, time of day). The energies are the meter's counters at that time.
+struct DualSwitch
+{
+    int control, direction;
+    int hour, minute, second;
+};
+QVector<DualSwitch> dualSwitches();
+int dualRunSpacingHours();
+
+// A setting's value in the family's set-up (fallback when the set-up leaves it alone).
+double settingValue(int family, const char *key, double fallback);
+
 } // namespace SimMeterSetUp

@@ -68,6 +68,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity)
     writeSetUp();
     writeIdentity();
     findLogInterfaces();
+    indexLogParameters();
     runClock(); // from here on, a change of the clock's registers sets it
 }
 
@@ -310,7 +311,8 @@ void SimRegisterImage::writeModuleSignals()
 void SimRegisterImage::writeReadings()
 {
     m_clock.start();
-    SimReadings readings = m_network->instantaneous();
+    m_instantaneous = m_network->instantaneous();
+    SimReadings readings = m_instantaneous;
     const SimReadings counters = m_network->counters(m_network->startRunTimeHours(), primaryEnergyReading());
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
         readings.insert(it.key(), it.value());
@@ -483,29 +485,6 @@ void SimRegisterImage::afterRegisterWrite(int address, int count)
     }
 }
 
-// A record: optionally its number in two words, a time stamp of three words (bytes year,
-// month, day, hour, minute, second; one minute per record from 2023-07-18 00:00), and the
-// record number in every further word, so a test can tell each record's fields apart.
-void SimRegisterImage::writeRecord(int address, int words, long long n, bool withNumberPrefix, bool exists)
-{
-    QVector<quint16> w(words, 0);
-    if (exists) {
-        int i = 0;
-        if (withNumberPrefix) {
-            if (i < words)
-                w[i++] = quint16(quint64(n) >> 16);
-            if (i < words)
-                w[i++] = quint16(n & 0xFFFF);
-        }
-        const QVector<quint16> stamp = recordStamp(n);
-        for (int k = 0; k < 3 && i < words; ++k)
-            w[i++] = stamp[k];
-        while (i < words)
-            w[i++] = quint16(n & 0xFFFF);
-    }
-    setRegisters(address, w);
-}
-
 void SimRegisterImage::fillWindow(const LogInterface &log)
 {
     const int p = log.pointerAddress;
@@ -513,7 +492,7 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
     case LogKind::DataLog: {
         // log number, status, then the record offset in two words (first high)
         const long long n = (static_cast<long long>(reg(p + 2)) << 16) | reg(p + 3);
-        writeRecord(log.windowAddress, log.windowCount, n, true, n < dataLogRecords(p));
+        writeDataLogRecord(log, n, n < dataLogRecords(p));
         break;
     }
     case LogKind::EventLog: {
@@ -522,8 +501,7 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
         const int slot = log.windowCount / log.recordsPerWindow;
         for (int k = 0; k < log.recordsPerWindow; ++k) {
             const int n = first + k;
-            writeRecord(log.windowAddress + k * slot, slot, n, false,
-                        k < wanted && n >= 1 && n <= m_identity.logRecords);
+            writeEventRecord(log.windowAddress + k * slot, slot, n, k < wanted && n >= 1 && n <= m_identity.logRecords);
         }
         break;
     }
@@ -533,7 +511,7 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
         const int slot = log.windowCount / log.recordsPerWindow;
         for (int k = 0; k < log.recordsPerWindow; ++k) {
             const int n = first + k;
-            writeRecord(log.windowAddress + k * slot, slot, n, false, first >= 1 && n <= m_identity.logRecords);
+            writeDualRecord(log.windowAddress + k * slot, slot, n, first >= 1 && n <= m_identity.logRecords);
         }
         break;
     }

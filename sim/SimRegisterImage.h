@@ -8,6 +8,7 @@
 #include "sim/SimOperatingPoint.h"
 
 #include <QElapsedTimer>
+#include <QMultiHash>
 
 #include <memory>
 #include <modbus.h>
@@ -97,7 +98,24 @@ private:
     void writeIdentity();
     void findLogInterfaces();
     void fillWindow(const LogInterface &log);
-    void writeRecord(int address, int words, long long recordNumber, bool withNumberPrefix, bool exists);
+    // The records of the three logs (SimRegisterImageLogs.cpp); a record that does not
+    // exist reads as zeros.
+    void writeDataLogRecord(const LogInterface &log, long long n, bool exists);
+    void writeEventRecord(int address, int words, int n, bool exists);
+    void writeDualRecord(int address, int words, int n, bool exists);
+    void writeLogCounts();
+    // A parameter a data-log slot names: the reading register at that address.
+    struct LogParameter
+    {
+        RegisterDefinition definition;
+        QString quantity;
+    };
+    void indexLogParameters();
+    // The parameters of data log 1 to 4 as its slots hold them now, in slot order.
+    QVector<LogParameter> logParametersOf(int log) const;
+    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, long long n, double pass) const;
+    // The meter's run time at a time of 2023-07-18 or before, as its counters had it.
+    double runTimeAt(const QDateTime &time) const;
     void writeText(int address, int count, const QString &text);
     quint16 reg(int address) const;
     // The time stamp of data-log record n: bytes year, month, day, hour, minute, second;
@@ -128,4 +146,6 @@ private:
     QVector<ModeRecord> m_modeRecords;
     int m_recordMode = -1;
     SimDeviceClock m_deviceClock;
+    SimReadings m_instantaneous;
+    QMultiHash<int, LogParameter> m_parameterAt; // by register address
 };

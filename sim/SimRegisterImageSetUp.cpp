@@ -56,6 +56,7 @@ void SimRegisterImage::writeSetUp()
     writeDataLogs();
     writeAlarmLog();
     writeSoeLog();
+    writeLogCounts();
 }
 
 // The meter's own RS-485 settings are those of the line it answers on (over TCP, the

@@ -155,8 +155,9 @@ void TestDebugOutput::perValueLines_data()
     const QString firstTime = QStringLiteral("2023-07-18 00:26:00"); // the simulator's record 26
     const QStringList log = {
         QStringLiteral("000100010000001a"), QStringLiteral("LOG1_FIRST_TIME is ") + firstTime,
-        QStringLiteral("LOG1_INTERVAL is 26"),
-        QStringLiteral("%1:%2 %3:26").arg(ovriId("LOG1_FIRST_TIME")).arg(firstTime).arg(ovriId("LOG1_INTERVAL"))};
+        QStringLiteral("LOG1_INTERVAL is %1"), // the record's first field word, as the meter serves it
+        QStringLiteral("%1:%2 %3:").arg(ovriId("LOG1_FIRST_TIME")).arg(firstTime).arg(ovriId("LOG1_INTERVAL"))
+            + QStringLiteral("%1")};
     QTest::newRow("default rules") << QString() << QString() << (QStringList() << refused << notReadBack);
     QTest::newRow("values on") << QString() << QStringLiteral("qv.comm.values.debug=true")
                                << page + QStringList(refused) + update + notReadBack + log;
@@ -181,6 +182,13 @@ void TestDebugOutput::perValueLines()
     QVERIFY2(sim.start(), qPrintable(sim.errorText()));
     QVERIFY(sim.setRegisters(0x1000, {0x1234, 0x0002, 0x0000, 0x0001}));
     QVERIFY(sim.exceptionOn(3, 0x100E));
+    // The word the child's one field decodes: the first field word of record 26.
+    const QVector<quint16> record = sim.servedWindow(0x6000, {0x0001, 0x0001, 0, 26}, 0x6004, 123);
+    QCOMPARE(record.size(), 123);
+    for (QString &line : output) {
+        if (line.endsWith(QLatin1String("%1")))
+            line = line.arg(record.at(5));
+    }
     QString written;
     QVERIFY2(runChild(meterVariable, QString::number(sim.tcpPort()), pattern, rules, &written), qPrintable(written));
     QCOMPARE(written, output.join(QLatin1Char('\n')) + QLatin1Char('\n'));

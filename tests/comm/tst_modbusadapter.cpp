@@ -1,4 +1,5 @@
 #include "comm/ModbusAdapter.h"
+#include "comm/Translator.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
@@ -722,8 +723,18 @@ void TestModbusAdapter::dataLogRecord()
     QCOMPARE(records[0].fieldValues.size(), 3);
     QCOMPARE(records[0].fieldValues[0].first, ovriId("LOG1_FIRST_TIME"));
     QCOMPARE(records[0].fieldValues[0].second, QVariant(QStringLiteral("2023-07-18 00:26:00")));
-    QCOMPARE(records[0].fieldValues[1], ModbusValuePair(interval, 26));
-    QCOMPARE(records[0].fieldValues[2], ModbusValuePair(set1, 26));
+    // Each field from its own words of record 26, as the meter serves them.
+    const QVector<quint16> served = sim.servedWindow(0x6000, {0x0001, 0x0001, 0, 26}, 0x6004, 123);
+    QCOMPARE(served.size(), 123);
+    Translator translator;
+    QCOMPARE(records[0].fieldValues[1],
+             ModbusValuePair(
+                 interval,
+                 translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(interval).dataType, 5)));
+    QCOMPARE(records[0].fieldValues[2],
+             ModbusValuePair(
+                 set1, translator.decodeRegisters(served.constData(), 1, meter.registerDefinition(set1).dataType, 6)));
+    QVERIFY(records[0].fieldValues[1] != records[0].fieldValues[2]);
 
     // No records asked: the buffer is emptied and nothing is sent.
     sim.clearRequests();
@@ -764,7 +775,12 @@ void TestModbusAdapter::dataLogStopAndFailures()
     QCOMPARE(adapter.readDataLog(&meter, {{pointer, "00010001"}, {window, ""}}, tooMany, 1, 1), 0);
     const LogRecord last = meter.dataLogRecordsFrom(0).value(0);
     QCOMPARE(last.fieldValues.size(), 131);
-    QCOMPARE(last.fieldValues.at(118).second, QVariant(1));
+    const QVector<quint16> served = sim.servedWindow(0x6000, {0x0001, 0x0001, 0, 1}, 0x6004, 123);
+    QCOMPARE(served.size(), 123);
+    Translator translator;
+    const int type = meter.registerDefinition(interval).dataType;
+    for (int i = 1; i <= 118; ++i) // the window's words 5 to 122, one each
+        QCOMPARE(last.fieldValues.at(i).second, translator.decodeRegisters(served.constData(), 1, type, 4 + i));
     QVERIFY(!last.fieldValues.at(119).second.isValid());
     ModbusAdapter::closeMeterConnection(&meter);
 }
@@ -794,11 +810,27 @@ void TestModbusAdapter::eventLogBatches()
     QCOMPARE(requests.at(4).data, QStringLiteral("00150003"));
     const QVector<LogRecord> records = meter.eventRecordsFrom(0);
     QCOMPARE(records.size(), 23);
-    for (int i = 0; i < 23; ++i) {
-        QCOMPARE(records[i].recordNumber, i + 1);
-        QCOMPARE(records[i].fieldValues.size(), 5);
-        QCOMPARE(records[i].fieldValues[0].first, fields[5 * (i % 10)]);
-        QCOMPARE(records[i].fieldValues[2].second.toInt(), i + 1); // the RATED field, type 1
+    // Each record is the one the meter serves under its number: its time stamp, reason,
+    // rating, threshold and half-cycles from the window of its batch, at its slot.
+    Translator translator;
+    for (int first : {1, 11, 21}) {
+        const QVector<quint16> served = sim.servedWindow(0x8CFE, {quint16(first), 10}, 0x8D00, 80);
+        QCOMPARE(served.size(), 80);
+        for (int i = first - 1; i < qMin(first + 9, 23); ++i) {
+            QCOMPARE(records[i].recordNumber, i + 1);
+            QCOMPARE(records[i].fieldValues.size(), 5);
+            int position = 8 * (i - first + 1);
+            for (int f = 0; f < 5; ++f) {
+                const ModbusValuePair &pair = records[i].fieldValues[f];
+                const RegisterDefinition d = meter.registerDefinition(pair.first);
+                QCOMPARE(pair.first, fields[5 * (i % 10) + f]);
+                QCOMPARE(pair.second, translator.decodeRegisters(served.constData(), d.count, d.dataType, position));
+                position += d.count;
+            }
+            // Told apart by their time stamps, one after another.
+            if (i > 0)
+                QVERIFY(records[i - 1].fieldValues[0].second.toString() < records[i].fieldValues[0].second.toString());
+        }
     }
     ModbusAdapter::closeMeterConnection(&meter);
 }

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <cstring>
 #include <modbus.h>
 
 // The simulated meter seen from a plain libmodbus client: the register image of each
@@ -116,7 +118,17 @@ void TestSimulator::dataLogWindowFollowsPointer()
     QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, pointer), 4);
     QVector<quint16> window(123);
     QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
-    QCOMPARE(window.mid(0, 6), (QVector<quint16>{0, 26, 0x1707, 0x1200, 0x1A00, 26}));
+    QCOMPARE(window.mid(0, 5), (QVector<quint16>{0, 26, 0x1707, 0x1200, 0x1A00}));
+    // Its first field the bus voltage the log records first, as a float, near 398.6 V.
+    const quint32 bits = quint32(window[5]) << 16 | window[6];
+    float volts;
+    std::memcpy(&volts, &bits, sizeof volts);
+    QVERIFY2(std::fabs(volts - 398.6f) < 4.0f, qPrintable(QString::number(volts)));
+    // The next record a minute later.
+    const quint16 next[4] = {0x0001, 0x0001, 0x0000, 0x001B};
+    QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, next), 4);
+    QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
+    QCOMPARE(window.mid(0, 5), (QVector<quint16>{0, 27, 0x1707, 0x1200, 0x1B00}));
     QCOMPARE(sim.requests().at(0).data, QStringLiteral("000100010000001A"));
     // A record past the end of the log reads as zeros.
     const quint16 far[4] = {0x0001, 0x0001, 0x0000, 0x0FFF};

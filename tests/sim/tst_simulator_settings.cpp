@@ -75,8 +75,14 @@ private slots:
     void networkSetUp();
     void dataLogPagesAgree_data();
     void dataLogPagesAgree();
+    void dataLogRecordsFit_data();
+    void dataLogRecordsFit();
     void alarmRecords_data();
     void alarmRecords();
+    void eventRecords_data();
+    void eventRecords();
+    void dualSourceRecords_data();
+    void dualSourceRecords();
     void soeRecords_data();
     void soeRecords();
     void clockRuns_data();
@@ -103,6 +109,10 @@ private:
     double shown(Served &s, const QString &key);
     double ratio(Served &s, const QString &ratioName);
     QVector<quint16> words(Served &s, int address, int count);
+    // The words of one record window after its pointer is written.
+    QVector<quint16> window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
+                            const QString &windowKey);
+    QVariant decoded(const QVector<quint16> &w, int position, const RegisterDefinition &d);
     void addFamilies();
 
     std::unique_ptr<TestWorkFolder> m_folder;
@@ -174,6 +184,22 @@ QVector<quint16> TestSimulatorSettings::words(Served &s, int address, int count)
     if (modbus_read_registers(s.ctx, address, count, w.data()) != count)
         return {};
     return w;
+}
+
+QVector<quint16> TestSimulatorSettings::window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
+                                               const QString &windowKey)
+{
+    const RegisterDefinition p = definition(s, pointerKey), w = definition(s, windowKey);
+    if (p.count != pointer.size() || modbus_write_registers(s.ctx, p.address, p.count, pointer.constData()) != p.count)
+        return {};
+    return words(s, w.address, w.count);
+}
+
+QVariant TestSimulatorSettings::decoded(const QVector<quint16> &w, int position, const RegisterDefinition &d)
+{
+    if (position < 0 || position + d.count > w.size())
+        return QVariant();
+    return m_translator.decodeRegisters(w.constData(), d.count, d.dataType, position);
 }
 
 QVariant TestSimulatorSettings::value(Served &s, const QString &key)
@@ -488,6 +514,82 @@ void TestSimulatorSettings::dataLogPagesAgree()
     QCOMPARE(stampOf(last), value(s, "LOG" + n + "_LAST_TIME").toString());
 }
 
+void TestSimulatorSettings::dataLogRecordsFit_data() { dataLogPagesAgree_data(); }
+
+// Each field of a data-log record, decoded by the register its slot names, is the value
+// of that parameter near what it reads now (log 4: its average, maximum and minimum); the
+// values move from record to record, and the records come a minute apart.
+void TestSimulatorSettings::dataLogRecordsFit()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(int, log);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const QString n = QString::number(log);
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(family)->createOrganizer(s.firmware));
+    const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
+    const QVector<quint16> slotWords = words(s, definition(s, "LOG" + n + "_SET_1").address, log == 4 ? 38 : 114);
+    QVector<ParaCatalogueEntry> entries;
+    for (int used = 0; used < slotWords.size() && slotWords.at(used) != 0;) {
+        const ParaCatalogueEntry *entry = nullptr;
+        for (const ParaCatalogueClass &c : selection.catalogue) {
+            for (const ParaCatalogueEntry &e : c.entries) {
+                if (e.startAddress == slotWords.at(used) && !entry)
+                    entry = &e;
+            }
+        }
+        QVERIFY(entry);
+        entries << *entry;
+        used += entry->width;
+    }
+    QVERIFY(!entries.isEmpty());
+    const int passes = log == 4 ? 3 : 1;
+    const RegisterDefinition stamp = definition(s, "LOG1_FIRST_TIME");
+    const QString pointerKey = log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL";
+    const QString windowKey = log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW";
+    const int records = value(s, "LOG" + n + "_USED_RECORD").toInt();
+    QDateTime firstTime;
+    QVector<double> firstValues;
+    bool moved = false;
+    for (int r : {0, 1, 2, 30, records - 1}) {
+        const QVector<quint16> w = window(s, pointerKey, {quint16((log - 1) << 8), 0x0100, 0, quint16(r)}, windowKey);
+        QVERIFY(!w.isEmpty());
+        const QDateTime time = timeOf(decoded(w, 2, stamp).toString());
+        if (r == 0)
+            firstTime = time;
+        QCOMPARE(time, firstTime.addSecs(60 * r));
+        int position = 2 + stamp.count;
+        QVector<double> values;
+        for (int pass = 0; pass < passes; ++pass) {
+            for (const ParaCatalogueEntry &e : entries) {
+                const RegisterDefinition d = s.map.value(e.registerId);
+                const QString key = RegisterKeys::name(family, e.registerId);
+                const double recorded = decoded(w, position, d).toDouble(), present = number(s, key);
+                position += d.count;
+                values << recorded;
+                QVERIFY2(std::fabs(recorded - present) <= 0.03 * std::fabs(present) + 1e-6,
+                         qPrintable(QStringLiteral("record %1, %2: %3 recorded, %4 now")
+                                        .arg(r)
+                                        .arg(key)
+                                        .arg(recorded)
+                                        .arg(present)));
+            }
+        }
+        if (passes == 3) { // maximum above and minimum below the average
+            const int m = entries.size();
+            for (int k = 0; k < m; ++k) {
+                if (values[k] > 0)
+                    QVERIFY(values[m + k] >= values[k] && values[2 * m + k] <= values[k]);
+            }
+        }
+        if (r == 0)
+            firstValues = values;
+        moved = moved || values != firstValues;
+    }
+    QVERIFY2(moved, "every record holds the same values");
+}
+
 void TestSimulatorSettings::alarmRecords_data()
 {
     QTest::addColumn<int>("family");
@@ -566,6 +668,102 @@ void TestSimulatorSettings::soeRecords()
         QVERIFY2(!previous.isValid() || previous < time, qPrintable(key + QLatin1Char(' ') + value(s, key).toString()));
         previous = time;
     }
+}
+
+void TestSimulatorSettings::eventRecords_data() { alarmRecords_data(); }
+
+// The Event Log holds as many events as its latest number says: each a sag or a swell
+// the Event Log names, of the rated voltage set, past the threshold set for it, at
+// least as long as the half-cycles the sag setting asks for, one after another.
+void TestSimulatorSettings::eventRecords()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const int latest = value(s, "EVENT_LATEST_NUMBER").toInt();
+    QVERIFY2(latest >= 10 && latest <= 65535, qPrintable(QString::number(latest)));
+    const QJsonObject reasons = s.parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
+    const QMap<QString, QString> thresholds{{"Voltage Sag", "V_SAG_LEVEL_THRESHOLD"},
+                                            {"Voltage Swell", "V_SWELL_THRESHOLD"}};
+    const int rated = value(s, "RATED_VOLTAGE").toInt(), shortest = value(s, "V_SAG_HCYCLE_THRESHOLD").toInt();
+    QDateTime previous;
+    for (int first : {1, 11, latest - 9}) {
+        const QVector<quint16> w = window(s, "EVENT_READ_ALL", {quint16(first), 10}, "EVENT_READ_WINDOW");
+        QCOMPARE(w.size(), 80);
+        if (first == latest - 9)
+            previous = QDateTime();
+        for (int k = 0; k < 10; ++k) {
+            const QString row = QStringLiteral("event %1: ").arg(first + k);
+            const QString f = QStringLiteral("EVENT_%1_").arg(k + 1);
+            const QString stampText = decoded(w, 8 * k, definition(s, f + "TIME")).toString();
+            const QDateTime time = timeOf(stampText);
+            QVERIFY2(time.isValid() && (!previous.isValid() || previous < time), qPrintable(row + stampText));
+            previous = time;
+            const QString reason =
+                reasons.value(decoded(w, 8 * k + 4, definition(s, f + "REASON")).toString()).toString();
+            QVERIFY2(thresholds.contains(reason), qPrintable(row + reason));
+            QCOMPARE(decoded(w, 8 * k + 5, definition(s, f + "RATED")).toInt(), rated);
+            QCOMPARE(decoded(w, 8 * k + 6, definition(s, f + "THRESHOLD")).toInt(),
+                     value(s, thresholds[reason]).toInt());
+            QVERIFY(decoded(w, 8 * k + 7, definition(s, f + "HCYCLE")).toInt() >= shortest);
+        }
+    }
+    // None past the latest.
+    const QVector<quint16> past = window(s, "EVENT_READ_ALL", {quint16(latest + 1), 10}, "EVENT_READ_WINDOW");
+    QCOMPARE(past, QVector<quint16>(80, 0));
+}
+
+void TestSimulatorSettings::dualSourceRecords_data() { alarmRecords_data(); }
+
+// The dual-source log holds as many records as its count says: switches the page names
+// between grid and generator, one after another before the meter's clock, with energies
+// that count up to what the dual-source readings show now, the day's record close to it.
+void TestSimulatorSettings::dualSourceRecords()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    Served &s = served(family, firmware);
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const int count = value(s, "DUAL_LOG_NUMBER").toInt();
+    QVERIFY2(count >= 5, qPrintable(QString::number(count)));
+    const QJsonObject modes = s.parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
+    const QJsonObject directions =
+        s.parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    const QDateTime now = timeOf(value(s, "METER_TIME").toString());
+    const char *const energies[] = {"GRID_ENERGY1", "GEN_ENERGY1",  "GRID_ENERGY2",
+                                    "GEN_ENERGY2",  "GRID_ENERGY3", "GEN_ENERGY3"};
+    QDateTime previous;
+    QVector<double> before(6, 0.0);
+    for (int first = 1; first <= count; first += 5) {
+        const QVector<quint16> w = window(s, "DUAL_READ_NUMBER", {quint16(first)}, "DUAL_READ_ALL");
+        QCOMPARE(w.size(), 85);
+        for (int k = 0; k < 5 && first + k <= count; ++k) {
+            const QString row = QStringLiteral("record %1: ").arg(first + k);
+            const QString f = QStringLiteral("DUAL_%1_").arg(k + 1);
+            const QString stampText = decoded(w, 17 * k, definition(s, f + "TIME")).toString();
+            const QDateTime time = timeOf(stampText);
+            QVERIFY2(time.isValid() && time < now && (!previous.isValid() || previous < time),
+                     qPrintable(row + stampText));
+            previous = time;
+            const QString mode = decoded(w, 17 * k + 3, definition(s, f + "CONTROL")).toString();
+            const QString direction = decoded(w, 17 * k + 4, definition(s, f + "DIRECTION")).toString();
+            QVERIFY2(modes.contains(mode) && directions.contains(direction), qPrintable(row + mode + ' ' + direction));
+            for (int e = 0; e < 6; ++e) {
+                const double recorded = decoded(w, 17 * k + 5 + 2 * e, definition(s, f + "GRID_1")).toDouble();
+                const double present = number(s, QLatin1String(energies[e]));
+                // Counting up to the present, the last record (the day's test run) close to it.
+                const bool last = first + k == count;
+                QVERIFY2(
+                    recorded >= before[e] && recorded <= present && (!last || recorded >= 0.98 * present),
+                    qPrintable(
+                        row + QStringLiteral("%1: %2 recorded, %3 now").arg(energies[e]).arg(recorded).arg(present)));
+                before[e] = recorded;
+            }
+        }
+    }
+    const QVector<quint16> past = window(s, "DUAL_READ_NUMBER", {quint16(count + 1)}, "DUAL_READ_ALL");
+    QCOMPARE(past, QVector<quint16>(85, 0));
 }
 
 void TestSimulatorSettings::clockRuns_data()

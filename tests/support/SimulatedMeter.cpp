@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
+#include <modbus.h>
+
 SimulatedMeter::SimulatedMeter(const Options &options) : m_options(options) {}
 
 SimulatedMeter::SimulatedMeter() : SimulatedMeter(Options()) {}
@@ -235,4 +237,21 @@ QString describeRequests(const QVector<SimRequest> &requests)
                      .arg(QString::number(r.address, 16).toUpper().rightJustified(4, QLatin1Char('0')))
                      .arg(r.count);
     return parts.join(QStringLiteral("; "));
+}
+
+QVector<quint16> SimulatedMeter::servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
+                                              int windowCount) const
+{
+    if (m_tcpPort == 0 || windowCount <= 0)
+        return {};
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", m_tcpPort);
+    QVector<quint16> words(windowCount);
+    const bool ok = ctx && modbus_connect(ctx) == 0
+        && modbus_write_registers(ctx, pointerAddress, pointer.size(), pointer.constData()) == pointer.size()
+        && modbus_read_registers(ctx, windowAddress, windowCount, words.data()) == windowCount;
+    if (ctx) {
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    return ok ? words : QVector<quint16>();
 }

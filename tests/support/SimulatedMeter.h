@@ -73,6 +73,12 @@ public:
     bool setRegisters(int address, const QVector<quint16> &words);
     bool setCoils(int address, const QVector<bool> &bits);
     bool setInputs(int address, const QVector<bool> &bits);
+
+    // What a log's record window holds once its pointer register has these words, read
+    // over a Modbus TCP connection of its own (logged as any request): the record the
+    // meter serves, to compare a read with. Empty over RTU or when the transfer fails.
+    QVector<quint16> servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
+                                  int windowCount) const;
     // Faults: functionCode 0 matches every request; address -1 every address.
     bool exceptionOn(int functionCode, int address, int exceptionCode = 2);
     bool delayOn(int delayMs, int functionCode = 0, int address = -1);

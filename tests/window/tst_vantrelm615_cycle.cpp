@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cmath>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -287,14 +289,16 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(!writes.isEmpty());
     for (const SimRequest &w : writes)
         QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);
-    // The simulated records hold their number in every field word: the
-    // one-register THD (hundredths) shows it; two such words make a float
-    // too small to show, so the frequency reads 0.
+    // Each row its own record, a minute after the one before; each column its own
+    // parameter as the network had it: the frequency near 50 Hz, THD V1 near the 2.18 %
+    // it reads now (a one-register value in hundredths).
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
         QCOMPARE(model->item(r, 1)->text(), QStringLiteral("2023-07-18 00:0%1:00").arg(r));
-        QCOMPARE(model->item(r, 2)->text(), QStringLiteral("0.000"));
-        QCOMPARE(model->item(r, 3)->text(), QString::number(r / 100.0, 'f', 3));
+        const double hertz = model->item(r, 2)->text().toDouble();
+        QVERIFY2(std::fabs(hertz - 50.0) <= 0.1, qPrintable(model->item(r, 2)->text()));
+        const double thd = model->item(r, 3)->text().toDouble();
+        QVERIFY2(std::fabs(thd - 2.18) <= 0.03 * 2.18, qPrintable(model->item(r, 3)->text()));
     }
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
     QVERIFY2(meter->savePageTable(prefix + QStringLiteral("data-log-1.csv"), &csv), qPrintable(meter->errorText()));

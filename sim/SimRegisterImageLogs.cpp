@@ -1,0 +1,184 @@
+// The records the log windows serve: data-log records of the parameters each log's
+// slots name, at the values the operating point gave them then; the Event Log's voltage
+// sags and swells; the dual-source log's generator test runs.
+#include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
+#include "sim/SimMeterSetUp.h"
+#include "sim/SimReadingRegisters.h"
+#include "sim/SimRegisterImage.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+
+// The time the device clock starts from: the simulator's start, at its run time.
+const QDateTime clockStart(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC);
+const QDateTime logStart(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
+
+// A time as the record windows carry it: bytes year (from 2000), month, day, hour,
+// minute, second.
+QVector<quint16> stampWords(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {quint16(((d.year() - 2000) << 8) | d.month()), quint16((d.day() << 8) | h.hour()),
+            quint16((h.minute() << 8) | h.second())};
+}
+
+int slotCount(int log) { return log == 4 ? 38 : 114; }
+
+} // namespace
+
+void SimRegisterImage::writeLogCounts()
+{
+    writeSetting("EVENT_LATEST_NUMBER", m_identity.logRecords);
+    writeSetting("DUAL_LOG_NUMBER", m_identity.logRecords);
+}
+
+// Every reading register of one or two words by address: a slot holds an address, the
+// program decodes the field by the register it chose there.
+void SimRegisterImage::indexLogParameters()
+{
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const RegisterDefinition &d = it.value();
+        if (d.readFunctionCode != 3 || d.count < 1 || d.count > 2)
+            continue;
+        m_parameterAt.insert(d.address,
+                             {d, SimReadingRegisters::quantityOf(RegisterKeys::name(m_identity.family, it.key()))});
+    }
+}
+
+QVector<SimRegisterImage::LogParameter> SimRegisterImage::logParametersOf(int log) const
+{
+    const RegisterDefinition first = definitionOf(("LOG" + QByteArray::number(log) + "_SET_1").constData());
+    QVector<LogParameter> parameters;
+    if (first.count != 1)
+        return parameters;
+    const int slots = slotCount(log);
+    const SimReadings counters = m_network->counters(0, true);
+    for (int i = 0; i < slots && reg(first.address + i) != 0;) {
+        const int address = reg(first.address + i);
+        const bool pair = i + 1 < slots && reg(first.address + i + 1) == address + 1;
+        // Of the registers at the address, one the operating point has a value for, of
+        // the width the slots give it.
+        LogParameter chosen{RegisterDefinition{address, 1, 3, 0, DataType::Int16}, QString()};
+        int rank = -1;
+        for (auto it = m_parameterAt.constFind(address); it != m_parameterAt.cend() && it.key() == address; ++it) {
+            const bool known = m_instantaneous.contains(it->quantity) || counters.contains(it->quantity);
+            const int r = (known ? 2 : 0) + ((it->definition.count == 2) == pair ? 1 : 0);
+            if (r > rank) {
+                rank = r;
+                chosen = it.value();
+            }
+        }
+        parameters << chosen;
+        i += chosen.definition.count;
+    }
+    return parameters;
+}
+
+double SimRegisterImage::runTimeAt(const QDateTime &time) const
+{
+    return qMax(0.0, m_network->startRunTimeHours() - double(time.secsTo(clockStart)) / 3600.0);
+}
+
+// The fields of data-log record n: each parameter as the operating point had it then,
+// on its slow swing (pass: 1 for the value or average, above and below for log 4's
+// maximum and minimum); counters as they stood at the record's time; a register the
+// operating point has no value for as it reads now.
+QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &parameters, long long n,
+                                                 double pass) const
+{
+    const SimMeterSetUp::LogSwing swing = SimMeterSetUp::logSwing();
+    const SimReadings counters = m_network->counters(runTimeAt(logStart.addSecs(60 * n)), primaryEnergyReading());
+    QVector<quint16> words;
+    for (int k = 0; k < parameters.size(); ++k) {
+        const LogParameter &p = parameters[k];
+        QVector<quint16> w(p.definition.count, 0);
+        for (int i = 0; i < w.size(); ++i)
+            w[i] = reg(p.definition.address + i);
+        bool steady = counters.contains(p.quantity);
+        for (const char *q : SimMeterSetUp::steadyQuantities())
+            steady = steady || p.quantity == QLatin1String(q);
+        if (counters.contains(p.quantity)) {
+            SimReadingRegisters::encode(p.definition, counters.value(p.quantity), w);
+        } else if (m_instantaneous.contains(p.quantity)) {
+            const double phase = 2.0 * pi * double(n + k * swing.slotShift) / swing.periodRecords;
+            const double factor = steady ? 1.0 : (1.0 + swing.amplitude * std::sin(phase)) * pass;
+            SimReadingRegisters::encode(p.definition, m_instantaneous.value(p.quantity) * factor, w);
+        }
+        words += w;
+    }
+    return words;
+}
+
+// The record number in two words, the time stamp (one record a minute from 2023-07-18
+// 00:00), then the fields; log 4 records each parameter's average, maximum and minimum.
+void SimRegisterImage::writeDataLogRecord(const LogInterface &log, long long n, bool exists)
+{
+    QVector<quint16> w;
+    if (exists) {
+        const int number = qBound(1, (reg(log.pointerAddress) >> 8) + 1, 4);
+        const QVector<LogParameter> parameters = logParametersOf(number);
+        w << quint16(quint64(n) >> 16) << quint16(n & 0xFFFF) << recordStamp(n);
+        if (number == 4) {
+            const double spread = SimMeterSetUp::logSwing().spread;
+            for (double pass : {1.0, 1.0 + spread, 1.0 - spread})
+                w += dataLogFields(parameters, n, pass);
+        } else {
+            w += dataLogFields(parameters, n, 1.0);
+        }
+    }
+    w.resize(log.windowCount);
+    setRegisters(log.windowAddress, w);
+}
+
+// Time stamp with milliseconds, reason bits, rated voltage, the threshold crossed (%)
+// and the event's length in half-cycles.
+void SimRegisterImage::writeEventRecord(int address, int words, int n, bool exists)
+{
+    QVector<quint16> w;
+    const QVector<SimMeterSetUp::EventPattern> patterns = SimMeterSetUp::eventPatterns();
+    if (exists && !patterns.isEmpty()) {
+        const SimMeterSetUp::EventPattern &e = patterns[(n - 1) % patterns.size()];
+        const QDateTime time = logStart.addSecs(60LL * SimMeterSetUp::eventSpacingMinutes() * (n - 1) + e.second);
+        const int family = m_identity.family;
+        w << stampWords(time) << quint16(e.millisecond) << quint16(e.reason)
+          << quint16(SimMeterSetUp::settingValue(family, "RATED_VOLTAGE", 100))
+          << quint16(SimMeterSetUp::settingValue(family, e.thresholdKey, 90)) << quint16(e.halfCycles);
+    }
+    w.resize(words);
+    setRegisters(address, w);
+}
+
+// Time stamp, switching mode, metering direction and the six dual-source energies,
+// as the counters stood at the switch.
+void SimRegisterImage::writeDualRecord(int address, int words, int n, bool exists)
+{
+    QVector<quint16> w;
+    const QVector<SimMeterSetUp::DualSwitch> switches = SimMeterSetUp::dualSwitches();
+    if (exists && !switches.isEmpty()) {
+        const int perRun = switches.size();
+        const int runs = (m_identity.logRecords + perRun - 1) / perRun;
+        const int run = (n - 1) / perRun + 1;
+        const SimMeterSetUp::DualSwitch &s = switches[(n - 1) % perRun];
+        const QDateTime time = QDateTime(logStart.date(), QTime(s.hour, s.minute, s.second), Qt::UTC)
+                                   .addSecs(-3600LL * SimMeterSetUp::dualRunSpacingHours() * (runs - run));
+        w << stampWords(time) << quint16(s.control) << quint16(s.direction);
+        const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading());
+        const RegisterDefinition energy = definitionOf("DUAL_1_GRID_1");
+        for (int k = 1; k <= 3; ++k) {
+            for (const char *source : {"GRID_ENERGY", "GEN_ENERGY"}) {
+                QVector<quint16> e(qMax(energy.count, 1), 0);
+                SimReadingRegisters::encode(energy, counters.value(QLatin1String(source) + QString::number(k)), e);
+                w += e;
+            }
+        }
+    }
+    w.resize(words);
+    setRegisters(address, w);
+}
