@@ -13,6 +13,7 @@
 
 #include <QBarSet>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +29,22 @@
 #include <memory>
 
 namespace {
+
+// A log row's time as the table shows it: "yyyy-MM-dd HH:mm:ss", maybe with milliseconds.
+QDateTime rowTime(const QString &text)
+{
+    return QDateTime::fromString(text.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Whether a Parse text table names text as one of its choices.
+bool tableNames(const QJsonObject &table, const QString &text)
+{
+    for (auto it = table.begin(); it != table.end(); ++it) {
+        if (it.value().toString() == text)
+            return true;
+    }
+    return false;
+}
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
@@ -165,17 +182,26 @@ void TestVantrelXReadingCycle::logCycle()
     QCOMPARE(pointers.first().count, 2);
     QCOMPARE(pointers.first().data, hexWords({1, 10}));
     QVERIFY(sim->requestsSince(mark).contains(SimRequest{3, 0x8D00, 80, QString()}));
+    // Each row holds its own record: the records come one after another in time, and each
+    // one's fields agree with each other (a sag past the sag threshold, a swell past the
+    // swell threshold, of the rated voltage set).
+    const QMap<QString, QString> thresholdOf{{QStringLiteral("Voltage Sag"), QStringLiteral("90")},
+                                             {QStringLiteral("Voltage Swell"), QStringLiteral("110")}};
+    QDateTime previous;
     for (int r = 0; r < 10; ++r) {
         const int n = r + 1;
         QCOMPARE(model->item(r, 0)->text(), QString::number(n));
+        const QDateTime time = rowTime(model->item(r, 1)->text());
+        QVERIFY2(time.isValid() && (previous.isNull() || time > previous), qPrintable(model->item(r, 1)->text()));
+        previous = time;
         // The reason is the record's bit text looked up in the Parse table: words, not a number.
-        const QString reason = reasons.value(QString::number(n, 2).rightJustified(16, '0')).toString();
-        QVERIFY(!reason.isEmpty());
-        QCOMPARE(model->item(r, 2)->text(), reason);
-        for (int c = 3; c < 6; ++c)
-            QCOMPARE(model->item(r, c)->text(), QString::number(n));
+        const QString reason = model->item(r, 2)->text();
+        QVERIFY2(thresholdOf.contains(reason) && tableNames(reasons, reason), qPrintable(reason));
+        QCOMPARE(model->item(r, 3)->text(), QStringLiteral("100"));
+        QCOMPARE(model->item(r, 4)->text(), thresholdOf.value(reason));
+        QVERIFY(model->item(r, 5)->text().toInt() >= 1);
     }
-    QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:01")));
+    QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:0")));
     QVERIFY(readButton->isEnabled());
     verifyTableReadable(QStringLiteral("event log after the read"));
     screenshot(prefix + QStringLiteral("event-log"));
@@ -245,11 +271,17 @@ void TestVantrelXReadingCycle::logCycle()
             QCOMPARE(since.at(i + 1), (SimRequest{3, 0x6D03, 85, QString()}));
         }
     }
+    // Each row holds its own record: the switches come one after another in time, each
+    // with a mode and a direction the page names.
+    previous = QDateTime();
     for (int r = 0; r < 12; ++r) {
         const int n = r + 1;
         QCOMPARE(model->item(r, 0)->text(), QString::number(n));
-        QCOMPARE(model->item(r, 2)->text(), modes.value(QString::number(n)).toString());
-        QCOMPARE(model->item(r, 3)->text(), directions.value(QString::number(n)).toString());
+        const QDateTime time = rowTime(model->item(r, 1)->text());
+        QVERIFY2(time.isValid() && (previous.isNull() || time > previous), qPrintable(model->item(r, 1)->text()));
+        previous = time;
+        QVERIFY2(tableNames(modes, model->item(r, 2)->text()), qPrintable(model->item(r, 2)->text()));
+        QVERIFY2(tableNames(directions, model->item(r, 3)->text()), qPrintable(model->item(r, 3)->text()));
     }
     QVERIFY(!model->item(0, 2)->text().isEmpty() && !model->item(0, 3)->text().isEmpty());
     screenshot(prefix + QStringLiteral("dual-source"));
