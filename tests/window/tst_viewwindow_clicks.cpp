@@ -63,6 +63,17 @@ bool clickPage(ViewWindow *window, const QString &page)
     return true;
 }
 
+// The window shows the page, and the page's tree stands on its entry.
+void verifyShownWithItsTree(ViewWindow *window, const QString &page)
+{
+    QCOMPARE(window->currentPageName(), page);
+    QVERIFY(window->pageWidget()->isVisible());
+    QModelIndex entry;
+    QTreeView *tree = treeOf(window, page, &entry);
+    QVERIFY(tree);
+    QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), page);
+}
+
 QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
 {
     return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
@@ -83,6 +94,10 @@ private slots:
     void clicksWhileAWriteIsOnTheWire();
 
 private:
+    // An OvriDC EV meter window whose late replies still count and whose periodic read
+    // never joins the requests counted.
+    bool startSlowMeterWindow();
+
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
     MessageBoxAnswerer answerer;
@@ -93,6 +108,16 @@ void TestViewWindowClicks::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     answerer.start(); // a command's question is answered OK
+}
+
+bool TestViewWindowClicks::startSlowMeterWindow()
+{
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.timeoutMs = 5000;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    return fixture->start();
 }
 
 void TestViewWindowClicks::lastClickWins_data()
@@ -117,12 +142,7 @@ void TestViewWindowClicks::lastClickWins()
 {
     QFETCH(QString, running);
     QFETCH(QStringList, clicks);
-    MeterWindowFixture::Options o;
-    o.family = 2;
-    o.timeoutMs = 5000;    // the late replies still count
-    o.scanRateMs = 600000; // no periodic read joins the requests counted
-    fixture.reset(new MeterWindowFixture(*folder, o));
-    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    QVERIFY2(startSlowMeterWindow(), qPrintable(fixture->errorText()));
     QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
     ViewWindow *window = fixture->window();
     SimulatedMeter *sim = fixture->sim();
@@ -142,12 +162,9 @@ void TestViewWindowClicks::lastClickWins()
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 
     const QString last = clicks.last();
-    QCOMPARE(window->currentPageName(), last);
-    QVERIFY(window->pageWidget()->isVisible());
-    QModelIndex entry;
-    QTreeView *tree = treeOf(window, last, &entry);
-    QVERIFY(tree);
-    QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), last);
+    verifyShownWithItsTree(window, last);
+    if (QTest::currentTestFailed())
+        return;
 
     // On the wire: the read that was running, then the last page's, and nothing between.
     QVector<SimRequest> expected = pageReads(window, running);
@@ -176,12 +193,7 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     QFETCH(QString, page);
     QFETCH(QString, button);
     QFETCH(QString, edited);
-    MeterWindowFixture::Options o;
-    o.family = 2;
-    o.timeoutMs = 5000;
-    o.scanRateMs = 600000;
-    fixture.reset(new MeterWindowFixture(*folder, o));
-    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    QVERIFY2(startSlowMeterWindow(), qPrintable(fixture->errorText()));
     ViewWindow *window = fixture->window();
     SimulatedMeter *sim = fixture->sim();
     QVERIFY2(fixture->openPage(page, false), qPrintable(fixture->errorText()));
@@ -218,12 +230,9 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
     watchdog.stop();
 
-    QCOMPARE(window->currentPageName(), last);
-    QVERIFY(window->pageWidget()->isVisible());
-    QModelIndex entry;
-    QTreeView *tree = treeOf(window, last, &entry);
-    QVERIFY(tree);
-    QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), last);
+    verifyShownWithItsTree(window, last);
+    if (QTest::currentTestFailed())
+        return;
 
     // On the wire after the write (and its read-back): the read the first click had already
     // asked for, then the last page's.
