@@ -7,6 +7,7 @@
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
+#include "support/ServedMeter.h"
 #include "support/SimulatedMeter.h"
 
 #include <QFile>
@@ -273,15 +274,9 @@ private slots:
 
 private:
     // One simulated meter, its register map and the scaling its reading pages apply.
-    struct Served
+    struct Served : ServedMeter
     {
-        std::unique_ptr<SimulatedMeter> sim;
-        modbus_t *ctx = nullptr;
-        int family = 0;
-        RegisterMap map;
-        QJsonObject parse;
         QMap<QString, double> ratios; // by primary type name
-        QString error;
     };
 
     Served &served(int family, const QString &firmware);
@@ -293,47 +288,13 @@ private:
     Translator m_translator;
 };
 
-void TestSimulatorReadings::cleanupTestCase()
-{
-    for (auto &entry : m_served) {
-        if (entry.second.ctx) {
-            modbus_close(entry.second.ctx);
-            modbus_free(entry.second.ctx);
-        }
-    }
-    m_served.clear();
-}
+void TestSimulatorReadings::cleanupTestCase() { m_served.clear(); }
 
 TestSimulatorReadings::Served &TestSimulatorReadings::served(int family, const QString &firmware)
 {
     Served &s = m_served[QString::number(family) + firmware];
-    if (s.sim || !s.error.isEmpty())
+    if (s.sim || !s.error.isEmpty() || !s.open(family, firmware))
         return s;
-    s.family = family;
-    SimulatedMeter::Options o;
-    o.family = family;
-    o.firmware = firmware;
-    s.sim.reset(new SimulatedMeter(o));
-    if (!s.sim->start()) {
-        s.error = s.sim->errorText();
-        return s;
-    }
-    s.ctx = modbus_new_tcp("127.0.0.1", s.sim->tcpPort());
-    if (!s.ctx || modbus_connect(s.ctx) != 0) {
-        s.error = QStringLiteral("cannot connect to the simulated meter");
-        return s;
-    }
-    Meter meter;
-    meter.setModel(family);
-    meter.loadBaseRegisterMap();
-    if (meter.checkFirmwareVersion(firmware).code == 0)
-        meter.loadRegisterMap();
-    s.map = meter.registerMap();
-    const char *const parseFiles[] = {"VantrelXV3/VantrelXV3_Parse.json", "VantrelMV4/VantrelMV4_Parse.json",
-                                      "OvriDCEV/OvriDCEV_Parse.json"};
-    QFile file(QStringLiteral(QV_DATA_DIR "/Parse/") + QLatin1String(parseFiles[family]));
-    if (file.open(QIODevice::ReadOnly))
-        s.parse = QJsonDocument::fromJson(file.readAll()).object();
     if (family != 2) {
         const double volt = value(s, "PT1", false) / value(s, "PT2", false);
         const double current = value(s, "CT1", false) / value(s, "CT2", false);

@@ -9,6 +9,7 @@
 #include "pages/CommonOrganizer.h"
 #include "pages/DataType.h"
 #include "support/PtyPair.h"
+#include "support/ServedMeter.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
@@ -89,16 +90,7 @@ private slots:
     void clockRuns();
 
 private:
-    struct Served
-    {
-        std::unique_ptr<SimulatedMeter> sim;
-        modbus_t *ctx = nullptr;
-        int family = 0;
-        QString firmware;
-        RegisterMap map;
-        QJsonObject parse;
-        QString error;
-    };
+    using Served = ServedMeter;
 
     Served &served(int family, const QString &firmware = QString());
     RegisterDefinition definition(const Served &s, const QString &key) const;
@@ -126,50 +118,13 @@ void TestSimulatorSettings::initTestCase()
     QVERIFY(m_folder->activate());
 }
 
-void TestSimulatorSettings::cleanupTestCase()
-{
-    for (auto &entry : m_served) {
-        if (entry.second.ctx) {
-            modbus_close(entry.second.ctx);
-            modbus_free(entry.second.ctx);
-        }
-    }
-    m_served.clear();
-}
+void TestSimulatorSettings::cleanupTestCase() { m_served.clear(); }
 
 TestSimulatorSettings::Served &TestSimulatorSettings::served(int family, const QString &firmware)
 {
     Served &s = m_served[QString::number(family) + firmware];
-    if (s.sim || !s.error.isEmpty())
-        return s;
-    s.family = family;
-    SimulatedMeter::Options o;
-    o.family = family;
-    o.firmware = firmware;
-    s.sim.reset(new SimulatedMeter(o));
-    if (!s.sim->start()) {
-        s.error = s.sim->errorText();
-        return s;
-    }
-    s.ctx = modbus_new_tcp("127.0.0.1", s.sim->tcpPort());
-    if (!s.ctx || modbus_connect(s.ctx) != 0) {
-        s.error = QStringLiteral("cannot connect to the simulated meter");
-        return s;
-    }
-    const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
-    s.firmware = firmware.isEmpty() ? descriptor->sampleFirmware : firmware;
-    Meter meter;
-    meter.setModel(family);
-    meter.loadBaseRegisterMap();
-    if (meter.checkFirmwareVersion(s.firmware).code == 0)
-        meter.loadRegisterMap();
-    s.map = meter.registerMap();
-    QFile file(QStringLiteral(QV_DATA_DIR "/Parse/") + descriptor->parseFolder + QLatin1Char('/')
-               + descriptor->parseFolder + QStringLiteral("_Parse.json"));
-    if (file.open(QIODevice::ReadOnly))
-        s.parse = QJsonDocument::fromJson(file.readAll()).object();
-    if (s.parse.isEmpty())
-        s.error = QStringLiteral("no Parse JSON for the family");
+    if (!s.sim && s.error.isEmpty())
+        s.open(family, firmware);
     return s;
 }
 
