@@ -87,6 +87,31 @@ signals:
     void meterWriteFinished(int comNum, int ret);
 };
 
+// The fake boot loader behind COM7 of the working folder, and a request worker to reach
+// it, with quick boot timing while they stand.
+struct BootLoaderOnCom7
+{
+    struct QuickTiming
+    {
+        QuickTiming() { setBootTiming(quickBootTiming()); }
+        ~QuickTiming() { setBootTiming(BootTiming()); }
+    };
+
+    explicit BootLoaderOnCom7(const QString &portsFolder) : pty(portsFolder, 7) {}
+    bool start()
+    {
+        if (!pty.start())
+            return false;
+        bootLoader.reset(new FakeBootLoader(pty.meterDevice(), FakeBootLoader::Behaviour()));
+        return bootLoader->start();
+    }
+
+    QuickTiming timing; // first made, last undone
+    PtyPair pty;
+    std::unique_ptr<FakeBootLoader> bootLoader;
+    RequestWorker worker;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
@@ -613,17 +638,13 @@ void TestMeterUpdateWindow::connectPort7(const QString &firmware)
 // given, sends the boot loader nothing, and Yes writes the whole image.
 void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
 {
-    setBootTiming(quickBootTiming());
-    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
     const QString firmware = firmwareFileFor("QP01");
     QVERIFY(!firmware.isEmpty());
-    PtyPair pty(work->portsFolder(), 7);
-    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
-    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
-    QVERIFY(bootLoader.start());
-    RequestWorker worker;
-    wireTo(&worker);
+    BootLoaderOnCom7 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
+    wireTo(&link.worker);
     connectPort7(firmware);
+    FakeBootLoader &bootLoader = *link.bootLoader;
     QCOMPARE(cell(0, 3), QString("VX01"));
     QCOMPARE(cell(0, 6), QString("Not Matched!"));
     const int framesAtConnect = bootLoader.frames().size();
@@ -664,17 +685,13 @@ void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
 // A file of the meter's own model: Proceed writes at once, without a question.
 void TestMeterUpdateWindow::matchedFileOverBootLoader()
 {
-    setBootTiming(quickBootTiming());
-    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
     const QString firmware = firmwareFileFor("VX01");
     QVERIFY(!firmware.isEmpty());
-    PtyPair pty(work->portsFolder(), 7);
-    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
-    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
-    QVERIFY(bootLoader.start());
-    RequestWorker worker;
-    wireTo(&worker);
+    BootLoaderOnCom7 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
+    wireTo(&link.worker);
     connectPort7(firmware);
+    FakeBootLoader &bootLoader = *link.bootLoader;
     QCOMPARE(cell(0, 6), QString("Matched!"));
 
     // A question would hold the click: it is answered No, and the write never starts.
