@@ -1022,17 +1022,21 @@ void TestModbusAdapter::rtuReplyLateByHalfATimeoutAnswersNoOtherBlock()
 
 void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock_data()
 {
+    QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("replyGapMs");
-    QTest::newRow("10 ms") << 10;
-    QTest::newRow("40 ms") << 40;
-    QTest::newRow("150 ms") << 150;
-    QTest::newRow("600 ms") << 600;
+    QTest::newRow("10 ms") << 1000 << 10;
+    QTest::newRow("40 ms") << 1000 << 40;
+    QTest::newRow("150 ms") << 1000 << 150;
+    QTest::newRow("600 ms") << 1000 << 600;
+    // The true reply later than the failed request's own time-out.
+    QTest::newRow("600 ms, time-out 500 ms") << 500 << 600;
+    QTest::newRow("1200 ms, time-out 1000 ms") << 1000 << 1200;
 }
 
 void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock()
 {
+    QFETCH(int, timeoutMs);
     QFETCH(int, replyGapMs);
-    const int timeoutMs = 1000;
     Link link;
     QVERIFY(openLink(link, true, timeoutMs));
     // Three blocks of one size, as the Max/Min page reads them: a reply to one fits the
