@@ -189,10 +189,26 @@ void SimServer::reply(const uint8_t *query, int length, int exceptionCode, const
     if (m_replySlave >= 0)
         request[modbus_get_header_length(m_ctx) - 1] = char(m_replySlave);
     const auto *q = reinterpret_cast<const uint8_t *>(request.constData());
-    if (exceptionCode != 0)
+    if (exceptionCode < 0)
+        modbus_reply(m_ctx, q, length, m_image.mapping());
+    else if (exceptionCode < MODBUS_EXCEPTION_MAX)
         modbus_reply_exception(m_ctx, q, unsigned(exceptionCode));
     else
-        modbus_reply(m_ctx, q, length, m_image.mapping());
+        replyUnknownException(q, exceptionCode);
+}
+
+void SimServer::replyUnknownException(const uint8_t *query, int exceptionCode)
+{
+    // libmodbus sends only the codes it knows; a meter may send any.
+    const int offset = modbus_get_header_length(m_ctx);
+    const uint8_t function = uint8_t(query[offset] | 0x80);
+    if (m_options.tcpPort < 0) {
+        uint8_t raw[] = {query[0], function, uint8_t(exceptionCode)};
+        modbus_send_raw_request(m_ctx, raw, int(sizeof raw));
+        return;
+    }
+    const uint8_t adu[] = {query[0], query[1], 0, 0, 0, 3, query[6], function, uint8_t(exceptionCode)};
+    ::send(modbus_get_socket(m_ctx), adu, sizeof adu, MSG_NOSIGNAL);
 }
 
 SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
@@ -241,7 +257,7 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
     }
     // A write is applied by the reply; the record window a pointer write selects is
     // filled right after it.
-    reply(query, length, 0, stray, late);
+    reply(query, length, -1, stray, late);
     if (functionCode == 16 || functionCode == 6)
         m_image.afterRegisterWrite(address, count);
     return Outcome::Answered;
@@ -270,7 +286,7 @@ QString SimServer::runCommand(const QString &line)
             bits << (ch == QLatin1Char('1'));
         m_image.setBits(c == QLatin1String("coil"), number(1, 0), bits);
     } else if (c == QLatin1String("exception") && p.size() >= 3) {
-        m_faults << Fault{Fault::Exception, number(1, 0), number(2, -1), number(3, 2)};
+        m_faults << Fault{Fault::Exception, number(1, 0), number(2, -1), qBound(0, number(3, 2), 255)};
     } else if (c == QLatin1String("delay") && p.size() >= 2) {
         m_faults << Fault{Fault::Delay, number(2, 0), number(3, -1), number(1, 0)};
     } else if (c == QLatin1String("drop")) {

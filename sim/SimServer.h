@@ -64,9 +64,11 @@ private:
     // Takes a one-time fault that strikes this request out of the list; a fault of value 0
     // when none does.
     Fault takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count);
-    // Sends the reply to query (an exception reply when exceptionCode is not 0), with the
+    // Sends the reply to query (an exception reply when exceptionCode is 0 or more), with the
     // line faults that apply to it.
     void reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs);
+    // An exception reply with a code libmodbus does not send (12 and above).
+    void replyUnknownException(const uint8_t *query, int exceptionCode);
     // The meter busy for ms: requests sent meanwhile go unheard (RTU).
     void stayBusy(int fd, int ms);
     void writeNoise(int fd, int bytes, bool unasked = false);

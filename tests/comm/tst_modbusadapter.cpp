@@ -111,6 +111,8 @@ private slots:
     void rtuReplyAfterNoiseAnswersNoOtherBlock();
     void replyFromAnotherSlaveIsRefused_data();
     void replyFromAnotherSlaveIsRefused();
+    void exceptionReplyOfAnyCodeIsTheMetersAnswer_data();
+    void exceptionReplyOfAnyCodeIsTheMetersAnswer();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
 
     void dataLogRecord();
@@ -1142,6 +1144,64 @@ void TestModbusAdapter::replyFromAnotherSlaveIsRefused()
     QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp, dhcp}), 0);
     QCOMPARE(link.meter.values().value(password), QVariant(0x1111));
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.009")));
+}
+
+void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::addColumn<int>("functionCode");
+    QTest::addColumn<int>("exceptionCode");
+    QTest::addColumn<int>("error"); // what libmodbus's own reads give for the code
+    // Holding registers go through the split read, coils over TCP through the TCP transfer and
+    // over RTU through libmodbus's own call.
+    const struct
+    {
+        const char *name;
+        bool rtu;
+        int functionCode;
+    } paths[] = {{"rtu registers", true, 3}, {"rtu coils", true, 1}, {"tcp registers", false, 3}, {"tcp coils", false, 1}};
+    const struct
+    {
+        const char *name;
+        int code;
+        int error;
+    } codes[] = {{"code 2", 2, EMBXILADD}, {"code 0", 0, MODBUS_ENOBASE}, {"code 0x0C", 0x0C, EMBBADEXC},
+                 {"code 0x20", 0x20, EMBBADEXC}};
+    for (const auto &path : paths)
+        for (const auto &code : codes)
+            QTest::addRow("%s, %s", path.name, code.name) << path.rtu << path.functionCode << code.code << code.error;
+}
+
+void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer()
+{
+    QFETCH(bool, rtu);
+    QFETCH(int, functionCode);
+    QFETCH(int, exceptionCode);
+    QFETCH(int, error);
+    const int timeoutMs = 1000;
+    Link link;
+    QVERIFY(openLink(link, rtu, timeoutMs));
+    const int password = ovriId("PASSWORD");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000}));
+    const QVector<PageReadInfo> page{{0x1000, 4, functionCode}};
+    // The meter's map holds no coils: a coil block is read for its traffic alone.
+    const QVector<int> ids = functionCode == 3 ? QVector<int>{password} : QVector<int>{};
+
+    // The meter refuses the block: the read fails with libmodbus's text for the code and,
+    // the meter having answered, the line is not waited out for a reply still to come.
+    QVERIFY(link.sim->exceptionOn(functionCode, 0x1000, exceptionCode));
+    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Start Address : 4096 Read Failed : %1!")
+                                                    .arg(QString::fromLocal8Bit(modbus_strerror(error)))));
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 1);
+    QVERIFY2(timer.elapsed() < timeoutMs / 2, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!link.meter.values().value(password).isValid());
+
+    QVERIFY(link.sim->clearFaults());
+    QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 0);
+    if (functionCode == 3)
+        QCOMPARE(link.meter.values().value(password), QVariant(1234));
 }
 
 void TestModbusAdapter::tcpGarbageThenFirstGoodReadWithinOneCycle()
