@@ -1,5 +1,6 @@
 #include "comm/LinkResync.h"
 
+#include "comm/ExceptionReply.h"
 #include "comm/ResponseTimeout.h"
 #include "platform/SerialLine.h"
 
@@ -36,21 +37,22 @@ QElapsedTimer LinkResync::beforeRequest(modbus_t *context)
     return sent;
 }
 
-bool LinkResync::isExceptionReply(int error) { return error >= EMBXILFUN && error <= EMBXGTAR; }
-
 void LinkResync::waitOutFailedRequest(modbus_t *context, const QElapsedTimer &sent)
 {
-    // Noise before a reply (a line turnaround) fails the transfer at once, while the true
-    // reply may still be on its way: it has the same slave, function and byte count and a
-    // good checksum, and sent for the next request it would be taken for that one's. It can
-    // come until the failed request's own time-out has run out, so nothing is sent before.
+    // Whatever failed the transfer (a time-out, noise before the reply as a line turnaround
+    // gives, a bad frame), the true reply may still be on its way: it has the same slave,
+    // function and byte count and a good checksum, and sent for the next request it would be
+    // taken for that one's. The meter may send it until the failed request's own time-out
+    // has run out, and a meter that let its time-out pass may still be working on it with
+    // the line quiet meanwhile. So what comes until the time-out has run out is dropped, and
+    // then the line must stay quiet for a whole time-out; noise that never stops is given up
+    // on after a few of them.
     const int fd = modbus_get_socket(context);
     const int timeout = ResponseTimeout::ms(context, timeoutCeilingMs);
-    const int gap = silenceMs(context);
-    if (!sent.isValid() || SerialLine::discardFor(fd, timeout - int(sent.elapsed())))
-        // The rest of a frame ends before the line falls silent; noise that never stops is
-        // given up on after one more time-out.
-        SerialLine::waitForSilence(fd, gap, qMax(timeout, gap));
+    if (sent.isValid() && !SerialLine::discardFor(fd, timeout - int(sent.elapsed())))
+        return; // the descriptor failed: nothing more comes
+    const int guard = lateReplyGuardMs(context);
+    SerialLine::waitForSilence(fd, guard, lateReplyGuardLimit * guard);
 }
 
 void LinkResync::afterFailure(modbus_t *context, const QElapsedTimer &sent)
@@ -59,19 +61,11 @@ void LinkResync::afterFailure(modbus_t *context, const QElapsedTimer &sent)
         return;
     const int error = errno;
     if (isRtu(context)) {
-        const int fd = modbus_get_socket(context);
-        const int gap = silenceMs(context);
-        if (error == ETIMEDOUT) {
-            // A meter that let its time-out pass may still be working on the reply, with
-            // the line quiet meanwhile; sent now, the next request would take that reply
-            // for its own (same slave, function and byte count, good checksum). So the
-            // line must stay quiet for a whole time-out, and what comes meanwhile is
-            // dropped. Noise that never stops is given up on after a few time-outs.
-            const int guard = lateReplyGuardMs(context);
-            SerialLine::waitForSilence(fd, guard, lateReplyGuardLimit * guard);
-        } else if (isExceptionReply(error)) {
+        if (ExceptionReply::isExceptionReply(error)) {
             // The meter has answered this request; only the rest of its frame may follow.
-            SerialLine::waitForSilence(fd, gap, qMax(ResponseTimeout::ms(context, timeoutCeilingMs), gap));
+            const int gap = silenceMs(context);
+            SerialLine::waitForSilence(modbus_get_socket(context), gap,
+                                       qMax(ResponseTimeout::ms(context, timeoutCeilingMs), gap));
         } else {
             waitOutFailedRequest(context, sent);
         }

@@ -1,5 +1,6 @@
 #include "comm/SplitRegisterRead.h"
 
+#include "comm/ExceptionReply.h"
 #include "comm/LinkResync.h"
 #include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
@@ -103,7 +104,7 @@ int SplitRegisterRead::receiveReply(modbus_t *context, quint16 *words)
         }
         const quint8 function = reply[header];
         if (function == (MODBUS_FC_READ_HOLDING_REGISTERS | 0x80)) {
-            errno = MODBUS_ENOBASE + reply[header + 1];
+            errno = ExceptionReply::errorNumber(reply[header + 1]);
             return -1;
         }
         if (function != MODBUS_FC_READ_HOLDING_REGISTERS || reply[header + 1] != 2 * m_count

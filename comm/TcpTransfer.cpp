@@ -1,5 +1,6 @@
 #include "comm/TcpTransfer.h"
 
+#include "comm/ExceptionReply.h"
 #include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
 
@@ -45,7 +46,7 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
         if (adu[2] != 0 || adu[3] != 0 || adu[6] != unit)
             return failed(EMBBADDATA);
         if (adu[headerLength] == (pdu[0] | 0x80))
-            return failed(MODBUS_ENOBASE + adu[headerLength + 1]);
+            return failed(ExceptionReply::errorNumber(adu[headerLength + 1]));
         if (adu[headerLength] != pdu[0])
             return failed(EMBBADDATA);
         std::memcpy(reply, adu + headerLength, size_t(received - headerLength));
