@@ -6,7 +6,8 @@
 //     meanwhile, the requests sent meanwhile unheard);
 //   - the first block never answered;
 //   - noise before the first block's reply, the true reply 10, 40, 150 or 600 ms behind
-//     it (as a line turnaround gives).
+//     it (as a line turnaround gives), or 1.2 time-outs behind it, after the first
+//     block's own time-out has run out.
 // After each read it checks that every value stored is the meter's (a late reply taken
 // for the second block's would store the first block's words there), and that the read
 // after it succeeds in full.
@@ -161,6 +162,7 @@ int main(int argc, char *argv[])
         {"noise, reply 40 ms behind", QStringLiteral("stray 5 3 4096 40"), 1, {}},
         {"noise, reply 150 ms behind", QStringLiteral("stray 5 3 4096 150"), 1, {}},
         {"noise, reply 600 ms behind", QStringLiteral("stray 5 3 4096 600"), 1, {}},
+        {"noise, reply 1.2 time-outs behind", QStringLiteral("stray 5 3 4096 %1").arg(timeoutMs * 6 / 5), 1, {}},
     };
     int unexpected = 0;
     QElapsedTimer timer;
@@ -185,7 +187,7 @@ int main(int argc, char *argv[])
     printf("page: 2 blocks of 2 registers over a pty at 19200 baud, response time-out %d ms, %d rounds\n", timeoutMs,
            rounds);
     for (const Case &c : cases) {
-        printf("%-32s median %7.0f ms (%.2f time-outs); wrong values stored: %d; failed blocks in the read after: "
+        printf("%-34s median %7.0f ms (%.2f time-outs); wrong values stored: %d; failed blocks in the read after: "
                "%d\n",
                c.name, median(c.times), median(c.times) / timeoutMs, c.wrongValues, c.failedAfter);
     }

@@ -2,10 +2,7 @@
 
 namespace ExceptionReply {
 
-int errorNumber(int code)
-{
-    return code >= 0 && code < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + code : EMBBADEXC;
-}
+int errorNumber(int code) { return code >= 0 && code < MODBUS_EXCEPTION_MAX ? MODBUS_ENOBASE + code : EMBBADEXC; }
 
 bool isExceptionReply(int error)
 {

@@ -1159,13 +1159,16 @@ void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer_data()
         const char *name;
         bool rtu;
         int functionCode;
-    } paths[] = {{"rtu registers", true, 3}, {"rtu coils", true, 1}, {"tcp registers", false, 3}, {"tcp coils", false, 1}};
+    } paths[] = {
+        {"rtu registers", true, 3}, {"rtu coils", true, 1}, {"tcp registers", false, 3}, {"tcp coils", false, 1}};
     const struct
     {
         const char *name;
         int code;
         int error;
-    } codes[] = {{"code 2", 2, EMBXILADD}, {"code 0", 0, MODBUS_ENOBASE}, {"code 0x0C", 0x0C, EMBBADEXC},
+    } codes[] = {{"code 2", 2, EMBXILADD},
+                 {"code 0", 0, MODBUS_ENOBASE},
+                 {"code 0x0C", 0x0C, EMBBADEXC},
                  {"code 0x20", 0x20, EMBBADEXC}};
     for (const auto &path : paths)
         for (const auto &code : codes)
@@ -1190,8 +1193,9 @@ void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer()
     // The meter refuses the block: the read fails with libmodbus's text for the code and,
     // the meter having answered, the line is not waited out for a reply still to come.
     QVERIFY(link.sim->exceptionOn(functionCode, 0x1000, exceptionCode));
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Start Address : 4096 Read Failed : %1!")
-                                                    .arg(QString::fromLocal8Bit(modbus_strerror(error)))));
+    QTest::ignoreMessage(QtDebugMsg,
+                         qPrintable(QStringLiteral("Start Address : 4096 Read Failed : %1!")
+                                        .arg(QString::fromLocal8Bit(modbus_strerror(error)))));
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 1);
