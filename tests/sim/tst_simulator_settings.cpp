@@ -760,9 +760,10 @@ void TestSimulatorSettings::clockRuns()
         after = readClock(s, timer);
     }
     const qint64 counted = before.time.secsTo(after.time);
-    // Two readings of a running clock: one second more or less than passed between them.
+    // Two readings of a running clock: less than a second more or less than passed between
+    // them (a millisecond more for the timer's own steps).
     const qint64 least = after.startedMs - before.endedMs, most = after.endedMs - before.startedMs;
-    QVERIFY2(counted >= 2 && counted * 1000 > least - 1000 && counted * 1000 < most + 1000,
+    QVERIFY2(counted >= 2 && counted * 1000 >= least - 1000 && counted * 1000 <= most + 1000,
              qPrintable(QStringLiteral("%1 to %2: %3 s counted in %4 to %5 ms")
                             .arg(before.text, after.text)
                             .arg(counted)
@@ -806,8 +807,8 @@ TestSimulatorSettings::ClockReading TestSimulatorSettings::readClock(Served &s, 
 }
 
 // A clock set to `set` while the write ran (setStartedMs to setEndedMs) reads `set` plus
-// the whole seconds since, as far as the times measured around both allow, with the
-// weekday of the date it shows.
+// the whole seconds since, as far as the times measured around both allow (give or take
+// a millisecond of the timer's own steps), with the weekday of the date it shows.
 bool TestSimulatorSettings::clockAgrees(const ClockReading &r, const QDateTime &set, qint64 setStartedMs,
                                         qint64 setEndedMs)
 {
@@ -815,8 +816,8 @@ bool TestSimulatorSettings::clockAgrees(const ClockReading &r, const QDateTime &
         return false;
     const qint64 seconds = set.secsTo(r.time);
     const QString weekday = QLocale::c().dayName(r.time.date().dayOfWeek());
-    return seconds >= 0 && seconds * 1000 <= r.endedMs - setStartedMs && (seconds + 1) * 1000 > r.startedMs - setEndedMs
-        && r.text.endsWith(QStringLiteral(", ") + weekday);
+    return seconds >= 0 && seconds * 1000 <= r.endedMs - setStartedMs + 1
+        && (seconds + 1) * 1000 >= r.startedMs - setEndedMs && r.text.endsWith(QStringLiteral(", ") + weekday);
 }
 
 QTEST_MAIN(TestSimulatorSettings)
