@@ -11,7 +11,9 @@ endfunction()
 
 # qv_add_qtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [LABELS <l...>])
 # One Qt Test executable registered with CTest. Tests run offscreen, with the
-# built sample working folder and the simulator path passed in the environment.
+# built sample working folder and the simulator path passed in the environment, and
+# with a home of their own in the build tree for what Qt keeps per user (its settings,
+# the file dialogs' history, caches), so that no test writes to the user's home folder.
 # The built-in families are registered when the test's application object is made:
 # the whole descriptors for a test of the view, the meter window or the shell, the
 # keys, maps and texts for any other.
@@ -38,6 +40,8 @@ function(qv_add_qtest name)
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     "QV_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
+  list(APPEND env "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data")
   if(TARGET quorvane2-sim)
     list(APPEND env "QV_SIM=$<TARGET_FILE:quorvane2-sim>")
   endif()

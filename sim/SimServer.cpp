@@ -304,6 +304,8 @@ QString SimServer::runCommand(const QString &line)
         m_faults.clear();
         m_replySlave = -1;
         m_garbageUntilMs = 0;
+    } else if (c == QLatin1String("record") && p.size() == 5) {
+        return servedRecord(number(1, -1), p[2], number(3, -1), number(4, 0));
     } else if (c == QLatin1String("clear-log")) {
         reopenLog();
     } else if (c == QLatin1String("quit")) {
@@ -314,12 +316,39 @@ QString SimServer::runCommand(const QString &line)
     return QStringLiteral("OK");
 }
 
+// What a log's record window holds once its pointer is written: the pointer words are
+// applied as a write over the wire applies them (but not logged), and the window's words
+// come back in hex after the "OK", so that a test can compare what the program read.
+QString SimServer::servedRecord(int pointerAddress, const QString &pointerHex, int windowAddress, int windowCount)
+{
+    const modbus_mapping_t *mapping = m_image.mapping();
+    QVector<quint16> pointer;
+    for (int i = 0; i + 4 <= pointerHex.size(); i += 4)
+        pointer << quint16(pointerHex.mid(i, 4).toUInt(nullptr, 16));
+    const auto inImage = [mapping](int address, int count) {
+        return address >= 0 && count > 0 && address + count <= mapping->nb_registers;
+    };
+    if (!inImage(pointerAddress, pointer.size()) || !inImage(windowAddress, windowCount))
+        return QStringLiteral("ERROR no such registers");
+    m_image.beforeRequest();
+    m_image.setRegisters(pointerAddress, pointer);
+    m_image.afterRegisterWrite(pointerAddress, pointer.size());
+    QString words;
+    for (int i = 0; i < windowCount; ++i)
+        words += QStringLiteral("%1").arg(uint(mapping->tab_registers[windowAddress + i]), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("OK ") + words.toUpper();
+}
+
 bool SimServer::readCommands()
 {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN))
+        return false;
     if (n <= 0) {
-        m_stdinOpen = false; // no more commands (for instance stdin is /dev/null); keep serving
+        // The end of the commands ends the meter, as "quit" does: whoever started it has
+        // closed its input or has ended, and nobody is left to stop it.
+        m_quit = true;
         return false;
     }
     m_commandBuffer.append(buffer, int(n));
@@ -347,8 +376,7 @@ bool SimServer::waitForActivity(fd_set &readable)
         FD_SET(fd, &readable);
         highest = qMax(highest, fd);
     };
-    if (m_stdinOpen)
-        watch(STDIN_FILENO);
+    watch(STDIN_FILENO);
     if (tcp) {
         watch(m_serverSocket);
         for (int c : qAsConst(m_clients))
@@ -439,7 +467,7 @@ int SimServer::run()
         fd_set readable;
         if (!waitForActivity(readable))
             break;
-        if (m_stdinOpen && FD_ISSET(STDIN_FILENO, &readable))
+        if (FD_ISSET(STDIN_FILENO, &readable))
             readCommands();
         if (tcp)
             serveTcp(readable);

@@ -11,7 +11,8 @@
 
 // The simulated meter's Modbus server loop (libmodbus's own server side), over TCP on
 // 127.0.0.1 or RTU on a serial device. Besides the wire it listens to command lines on
-// standard input (register set-up, faults, request log; each answered "OK" or "ERROR ...")
+// standard input (register set-up, faults, request log, the record a log pointer selects;
+// each answered "OK" or "ERROR ...")
 // and writes one line per request to the request log: function code, address, count and,
 // for writes, the data.
 class SimServer
@@ -38,7 +39,8 @@ public:
     SimServer(SimRegisterImage &image, const Options &options);
     ~SimServer();
 
-    // Serves until "quit" or a signal; returns the process exit code.
+    // Serves until "quit", the end of standard input or a signal; returns the process exit
+    // code.
     int run();
 
 private:
@@ -75,6 +77,7 @@ private:
     bool garbageActive() const;
     bool readCommands();
     QString runCommand(const QString &line);
+    QString servedRecord(int pointerAddress, const QString &pointerHex, int windowAddress, int windowCount);
     void logRequest(int functionCode, int address, int count, const QString &data);
     void reopenLog();
 
@@ -90,6 +93,5 @@ private:
     quint32 m_noiseSeed = 0x2545F491;
     FILE *m_log = nullptr;
     QByteArray m_commandBuffer;
-    bool m_stdinOpen = true;
     bool m_quit = false;
 };

@@ -1,7 +1,9 @@
 // quorvane2-sim: a simulated power meter for trying the program without a meter and
 // for the end-to-end tests. It serves one meter's register image over Modbus TCP or
-// Modbus RTU; see the README for starting it by hand.
+// Modbus RTU; see the README for starting it by hand. It ends with "quit", at the end of
+// its standard input, or when the process that started it ends.
 #include "models/BuiltInFamilies.h"
+#include "platform/EndWithParent.h"
 #include "sim/SimRegisterImage.h"
 #include "sim/SimServer.h"
 
@@ -120,6 +122,8 @@ SimServer::Options readServerOptions(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
+    // Never outlive a test that started it and then crashed or was killed.
+    endWithParent();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane2-sim"));
     registerBuiltInFamilyMaps();

@@ -1,10 +1,55 @@
 #include "support/SimulatedMeter.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <modbus.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether the process has ended: gone, or a zombie nobody has reaped yet.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) == "Z";
+}
+
+// Polls done() until it holds or timeoutMs have passed; its last value.
+bool pollUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QThread::msleep(20);
+    return done();
+}
+
+// The next line the process prints, within timeoutMs; empty when none comes.
+QByteArray nextLine(QProcess &process, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!process.canReadLine() && timer.elapsed() < timeoutMs && process.state() != QProcess::NotRunning)
+        process.waitForReadyRead(100);
+    return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
+}
+
+} // namespace
 
 // The simulated meter seen from a plain libmodbus client: the register image of each
 // family, log windows filled on pointer writes, faults and its command channel.
@@ -20,6 +65,8 @@ private slots:
     void dataLogWindowFollowsPointer();
     void faultsAndCommands();
     void lineFaultOptions();
+    void endsWithItsInput();
+    void endsWithItsParent();
 
 private:
     modbus_t *open(const SimulatedMeter &sim)
@@ -130,6 +177,10 @@ void TestSimulator::dataLogWindowFollowsPointer()
     QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
     QCOMPARE(window.mid(0, 5), (QVector<quint16>{0, 27, 0x1707, 0x1200, 0x1B00}));
     QCOMPARE(sim.requests().at(0).data, QStringLiteral("000100010000001A"));
+    // The record the command channel tells is the one the wire serves, and goes unlogged.
+    const int logged = sim.requests().size();
+    QCOMPARE(sim.servedWindow(0x6000, {0x0001, 0x0001, 0x0000, 0x001B}, 0x6004, 123), window);
+    QCOMPARE(sim.requests().size(), logged);
     // A record past the end of the log reads as zeros.
     const quint16 far[4] = {0x0001, 0x0001, 0x0000, 0x0FFF};
     QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, far), 4);
@@ -190,6 +241,65 @@ void TestSimulator::lineFaultOptions()
     QCOMPARE(modbus_receive_confirmation(ctx, reply), 11);
     close(ctx);
     QVERIFY(sim.clearFaults());
+}
+
+// The end of its standard input ends the simulator as "quit" does: a test that started it
+// and then crashed or was killed leaves no meter behind.
+void TestSimulator::endsWithItsInput()
+{
+    QProcess sim;
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    sim.start(SimulatedMeter::programPath(), {QStringLiteral("--tcp"), QStringLiteral("0")});
+    QVERIFY(sim.waitForStarted(10000));
+    QVERIFY(nextLine(sim, 15000).startsWith("READY tcp"));
+    sim.closeWriteChannel();
+    const bool ended = sim.waitForFinished(15000);
+    if (!ended)
+        sim.kill();
+    QVERIFY(ended);
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+// The simulator ends with the process that started it, even while its standard input
+// stays open: here a shell starts it with its input from a FIFO the test holds open, and
+// is then killed.
+void TestSimulator::endsWithItsParent()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent's end is told only on Linux");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("input")));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int input = ::open(fifo.constData(), O_RDWR); // never at its end while open
+    QVERIFY(input >= 0);
+    QProcess parent;
+    parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    parent.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("\"$0\" --tcp 0 <\"$1\" & echo \"$!\"; exec sleep 600"),
+                  SimulatedMeter::programPath(), QFile::decodeName(fifo)});
+    QVERIFY(parent.waitForStarted(10000));
+    qint64 pid = 0;
+    bool ready = false;
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray line = nextLine(parent, 15000);
+        if (line.startsWith("READY"))
+            ready = true;
+        else
+            pid = line.toLongLong();
+    }
+    QVERIFY(pid > 0 && ready);
+    QVERIFY(!processEnded(pid));
+    parent.kill();
+    QVERIFY(parent.waitForFinished(10000));
+    const bool ended = pollUntil([pid]() { return processEnded(pid); }, 15000);
+    if (!ended)
+        ::kill(pid_t(pid), SIGKILL);
+    ::close(input);
+    QVERIFY(ended);
+#endif
 }
 
 QTEST_APPLESS_MAIN(TestSimulator)

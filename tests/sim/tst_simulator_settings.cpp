@@ -14,9 +14,11 @@
 #include "support/TestWorkFolder.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QtTest>
 
 #include <cmath>
@@ -105,6 +107,16 @@ private:
     QVector<quint16> window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
                             const QString &windowKey);
     QVariant decoded(const QVector<quint16> &w, int position, const RegisterDefinition &d);
+    // A reading of the device clock, taken between startedMs and endedMs of the test's timer.
+    struct ClockReading
+    {
+        QString text;
+        QDateTime time;
+        qint64 startedMs = 0;
+        qint64 endedMs = 0;
+    };
+    ClockReading readClock(Served &s, const QElapsedTimer &timer);
+    static bool clockAgrees(const ClockReading &r, const QDateTime &set, qint64 setStartedMs, qint64 setEndedMs);
     void addFamilies();
 
     std::unique_ptr<TestWorkFolder> m_folder;
@@ -729,29 +741,83 @@ void TestSimulatorSettings::clockRuns_data()
     QTest::newRow("OvriDC EV") << 2;
 }
 
-// The device clock runs with the run time, and runs on from a time written to it.
+// The device clock runs with the run time, and runs on from a time written to it. It
+// counts whole seconds, so each reading is checked against the time the test measured
+// around the reads and writes: never fewer seconds than surely passed, never more than
+// could have.
 void TestSimulatorSettings::clockRuns()
 {
     QFETCH(int, family);
     Served &s = served(family);
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
-    const QDateTime before = timeOf(value(s, "METER_TIME").toString());
-    QVERIFY2(before.isValid(), qPrintable(value(s, "METER_TIME").toString()));
-    QTest::qWait(2200);
-    const qint64 seconds = before.secsTo(timeOf(value(s, "METER_TIME").toString()));
-    QVERIFY2(seconds >= 2 && seconds <= 3, qPrintable(QString::number(seconds)));
+    QElapsedTimer timer;
+    timer.start();
+    const ClockReading before = readClock(s, timer);
+    QVERIFY2(before.time.isValid(), qPrintable(before.text));
+    ClockReading after = readClock(s, timer);
+    while (after.time.isValid() && before.time.secsTo(after.time) < 2 && timer.elapsed() < 30000) {
+        QTest::qWait(50);
+        after = readClock(s, timer);
+    }
+    const qint64 counted = before.time.secsTo(after.time);
+    // Two readings of a running clock: less than a second more or less than passed between
+    // them (a millisecond more for the timer's own steps).
+    const qint64 least = after.startedMs - before.endedMs, most = after.endedMs - before.startedMs;
+    QVERIFY2(counted >= 2 && counted * 1000 >= least - 1000 && counted * 1000 <= most + 1000,
+             qPrintable(QStringLiteral("%1 to %2: %3 s counted in %4 to %5 ms")
+                            .arg(before.text, after.text)
+                            .arg(counted)
+                            .arg(least)
+                            .arg(most)));
 
+    // Written a second before midnight on a Friday, it reads that time, then turns to
+    // Saturday.
     const RegisterDefinition clock = definition(s, "METER_TIME");
-    const quint16 set[7] = {5, 2024, 3, 15, 23, 59, 59}; // a Friday, a second before midnight
+    const quint16 set[7] = {5, 2024, 3, 15, 23, 59, 59};
+    const QDateTime written(QDate(2024, 3, 15), QTime(23, 59, 59));
+    qint64 setStarted = timer.elapsed();
     QCOMPARE(modbus_write_registers(s.ctx, clock.address, 7, set), 7);
-    QCOMPARE(value(s, "METER_TIME").toString(), QStringLiteral("2024-03-15 23:59:59, Friday"));
-    QTest::qWait(1200);
-    QVERIFY2(value(s, "METER_TIME").toString().startsWith(QLatin1String("2024-03-16 00:00:0")),
-             qPrintable(value(s, "METER_TIME").toString()));
-    QVERIFY(value(s, "METER_TIME").toString().endsWith(QLatin1String(", Saturday")));
+    qint64 setEnded = timer.elapsed();
+    ClockReading reading = readClock(s, timer);
+    QVERIFY2(clockAgrees(reading, written, setStarted, setEnded), qPrintable(reading.text));
+    while (reading.time.isValid() && reading.time.date() == written.date() && timer.elapsed() < 60000) {
+        QTest::qWait(50);
+        reading = readClock(s, timer);
+    }
+    QVERIFY2(reading.text.startsWith(QLatin1String("2024-03-16 00:00:0")), qPrintable(reading.text));
+    QVERIFY2(clockAgrees(reading, written, setStarted, setEnded), qPrintable(reading.text));
+
     // Set through the command channel, as the tests set registers, alike.
+    const QDateTime commanded(QDate(2023, 7, 18), QTime(15, 30));
+    setStarted = timer.elapsed();
     QVERIFY(s.sim->setRegisters(clock.address, {2, 2023, 7, 18, 15, 30, 0}));
-    QCOMPARE(value(s, "METER_TIME").toString(), QStringLiteral("2023-07-18 15:30:00, Tuesday"));
+    setEnded = timer.elapsed();
+    reading = readClock(s, timer);
+    QVERIFY2(clockAgrees(reading, commanded, setStarted, setEnded), qPrintable(reading.text));
+}
+
+TestSimulatorSettings::ClockReading TestSimulatorSettings::readClock(Served &s, const QElapsedTimer &timer)
+{
+    ClockReading r;
+    r.startedMs = timer.elapsed();
+    r.text = value(s, "METER_TIME").toString();
+    r.endedMs = timer.elapsed();
+    r.time = timeOf(r.text);
+    return r;
+}
+
+// A clock set to `set` while the write ran (setStartedMs to setEndedMs) reads `set` plus
+// the whole seconds since, as far as the times measured around both allow (give or take
+// a millisecond of the timer's own steps), with the weekday of the date it shows.
+bool TestSimulatorSettings::clockAgrees(const ClockReading &r, const QDateTime &set, qint64 setStartedMs,
+                                        qint64 setEndedMs)
+{
+    if (!r.time.isValid())
+        return false;
+    const qint64 seconds = set.secsTo(r.time);
+    const QString weekday = QLocale::c().dayName(r.time.date().dayOfWeek());
+    return seconds >= 0 && seconds * 1000 <= r.endedMs - setStartedMs + 1
+        && (seconds + 1) * 1000 >= r.startedMs - setEndedMs && r.text.endsWith(QStringLiteral(", ") + weekday);
 }
 
 QTEST_MAIN(TestSimulatorSettings)

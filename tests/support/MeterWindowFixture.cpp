@@ -2,7 +2,10 @@
 
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
+#include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "meter/Meter.h"
+#include "meter/MeterRegistry.h"
 #include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -249,4 +252,27 @@ QByteArray pageTableAsCsv(const QWidget *page)
         csv += '\n';
     }
     return csv;
+}
+
+QVector<QVariant> MeterWindowFixture::servedLogFields(int pointerId, const QVector<quint16> &pointer, int windowId,
+                                                      const QVector<int> &fieldIds, int firstWord) const
+{
+    Meter *meter = MeterRegistry::instance()->meter(m_key);
+    if (!meter || !m_sim)
+        return {};
+    const RegisterDefinition p = meter->registerDefinition(pointerId), w = meter->registerDefinition(windowId);
+    const QVector<quint16> words = m_sim->servedWindow(p.address, pointer, w.address, w.count);
+    if (words.isEmpty())
+        return {};
+    Translator translator;
+    QVector<QVariant> fields;
+    int position = firstWord;
+    for (int id : fieldIds) {
+        const RegisterDefinition d = meter->registerDefinition(id);
+        fields << (position + d.count <= words.size()
+                       ? translator.decodeRegisters(words.constData(), d.count, d.dataType, position)
+                       : QVariant());
+        position += d.count;
+    }
+    return fields;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -121,6 +122,14 @@ public:
     // the table the page shows (pageTableAsCsv); the file's bytes go to *csv. Needs an
     // ExportingViewWindow.
     bool savePageTable(const QString &fileName, QByteArray *csv = nullptr);
+
+    // One window of log records as the simulated meter serves it once the pointer register
+    // pointerId holds these words: the fields fieldIds decoded one after another from the
+    // window's word firstWord on, each by its register in the meter's map, as the program's
+    // log reads decode them. What a log table's rows are compared with; empty when the
+    // meter is not connected or the simulator cannot tell the window.
+    QVector<QVariant> servedLogFields(int pointerId, const QVector<quint16> &pointer, int windowId,
+                                      const QVector<int> &fieldIds, int firstWord = 0) const;
 
     SimulatedMeter *sim() const { return m_sim.get(); }
     RequestWorker *worker() const { return m_worker.get(); }

@@ -7,8 +7,6 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
-#include <modbus.h>
-
 SimulatedMeter::SimulatedMeter(const Options &options) : m_options(options) {}
 
 SimulatedMeter::SimulatedMeter() : SimulatedMeter(Options()) {}
@@ -91,7 +89,7 @@ bool SimulatedMeter::readLine(QString &line, int timeoutMs)
     return true;
 }
 
-bool SimulatedMeter::command(const QString &line, int timeoutMs)
+bool SimulatedMeter::query(const QString &line, QString &answer, int timeoutMs)
 {
     if (m_process.state() != QProcess::Running) {
         m_error = QStringLiteral("simulator not running");
@@ -99,8 +97,19 @@ bool SimulatedMeter::command(const QString &line, int timeoutMs)
     }
     m_process.write(line.toUtf8() + '\n');
     m_process.waitForBytesWritten(timeoutMs);
+    if (!readLine(answer, timeoutMs) || (answer != QLatin1String("OK") && !answer.startsWith(QLatin1String("OK ")))) {
+        m_error = line + QStringLiteral(": ") + answer;
+        return false;
+    }
+    return true;
+}
+
+bool SimulatedMeter::command(const QString &line, int timeoutMs)
+{
     QString answer;
-    if (!readLine(answer, timeoutMs) || answer != QLatin1String("OK")) {
+    if (!query(line, answer, timeoutMs))
+        return false;
+    if (answer != QLatin1String("OK")) {
         m_error = line + QStringLiteral(": ") + answer;
         return false;
     }
@@ -240,18 +249,22 @@ QString describeRequests(const QVector<SimRequest> &requests)
 }
 
 QVector<quint16> SimulatedMeter::servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
-                                              int windowCount) const
+                                              int windowCount)
 {
-    if (m_tcpPort == 0 || windowCount <= 0)
+    QString answer;
+    if (windowCount <= 0
+        || !query(QStringLiteral("record %1 %2 %3 %4")
+                      .arg(pointerAddress)
+                      .arg(commandWords(pointer))
+                      .arg(windowAddress)
+                      .arg(windowCount),
+                  answer, 5000))
         return {};
-    modbus_t *ctx = modbus_new_tcp("127.0.0.1", m_tcpPort);
-    QVector<quint16> words(windowCount);
-    const bool ok = ctx && modbus_connect(ctx) == 0
-        && modbus_write_registers(ctx, pointerAddress, pointer.size(), pointer.constData()) == pointer.size()
-        && modbus_read_registers(ctx, windowAddress, windowCount, words.data()) == windowCount;
-    if (ctx) {
-        modbus_close(ctx);
-        modbus_free(ctx);
-    }
-    return ok ? words : QVector<quint16>();
+    const QString hex = answer.mid(3);
+    if (hex.size() != 4 * windowCount)
+        return {};
+    QVector<quint16> words;
+    for (int i = 0; i < windowCount; ++i)
+        words << quint16(hex.midRef(4 * i, 4).toUInt(nullptr, 16));
+    return words;
 }

@@ -74,11 +74,12 @@ public:
     bool setCoils(int address, const QVector<bool> &bits);
     bool setInputs(int address, const QVector<bool> &bits);
 
-    // What a log's record window holds once its pointer register has these words, read
-    // over a Modbus TCP connection of its own (logged as any request): the record the
-    // meter serves, to compare a read with. Empty over RTU or when the transfer fails.
+    // What a log's record window holds once its pointer register has these words: the
+    // pointer written as a write over the wire writes it, the window then read, through
+    // the command channel (not logged), over TCP and RTU alike. The record the meter
+    // serves, to compare a read with; empty when the simulator cannot answer.
     QVector<quint16> servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
-                                  int windowCount) const;
+                                  int windowCount);
     // Faults: functionCode 0 matches every request; address -1 every address.
     bool exceptionOn(int functionCode, int address, int exceptionCode = 2);
     bool delayOn(int delayMs, int functionCode = 0, int address = -1);
@@ -107,6 +108,8 @@ public:
 
 private:
     bool readLine(QString &line, int timeoutMs);
+    // Sends one command line; its answer, "OK" and what follows it, goes to answer.
+    bool query(const QString &line, QString &answer, int timeoutMs);
 
     Options m_options;
     QProcess m_process;

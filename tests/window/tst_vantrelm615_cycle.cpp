@@ -59,6 +59,7 @@ private slots:
 private:
     void connectMeter(bool rtu);
     void screenshot(const QString &name);
+    void verifyDataLogRows(const QStandardItemModel *model, int mark);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> meter;
@@ -124,6 +125,33 @@ void TestVantrelM615Cycle::connectMeter(bool rtu)
     QVERIFY(window);
     initialMark = sim->requests().size();
     QVERIFY2(meter->initializeWindow(), qPrintable(meter->errorText()));
+}
+
+// Each of the three Data Log 1 rows is the record the meter serves at its offset: the
+// pointer written for it since mark (log and status words, then the offset), its time
+// stamp and every field as the meter holds it, a float with three decimals.
+void TestVantrelM615Cycle::verifyDataLogRows(const QStandardItemModel *model, int mark)
+{
+    const QVector<SimRequest> pointers = sim->writesSince(mark, 0x6000);
+    QCOMPARE(pointers.size(), 3);
+    const QVector<quint16> head{quint16(pointers.at(0).data.mid(0, 4).toUInt(nullptr, 16)),
+                                quint16(pointers.at(0).data.mid(4, 4).toUInt(nullptr, 16))};
+    for (int r = 0; r < 3; ++r) {
+        const QVector<quint16> pointer = head + QVector<quint16>{0, quint16(r)};
+        QCOMPARE(pointers.at(r).data, hexWords({head[0], head[1], 0, r}));
+        const QVector<QVariant> served = meter->servedLogFields(K::LOG123_READ_ALL, pointer, K::LOG123_READ_WINDOW,
+                                                                {K::LOG1_FIRST_TIME, K::FREQ_1S, K::THD_V1_3S}, 2);
+        QCOMPARE(served.size(), 3);
+        for (int f = 0; f < 3; ++f) {
+            const bool number = int(served[f].type()) == QMetaType::Float || int(served[f].type()) == QMetaType::Double;
+            const QString expected = number ? QString::number(served[f].toFloat(), 'f', 3) : served[f].toString();
+            QVERIFY2(!expected.isEmpty() && model->item(r, f + 1)->text() == expected,
+                     qPrintable(QStringLiteral("record %1, column %2: \"%3\", the meter served \"%4\"")
+                                    .arg(r + 1)
+                                    .arg(f + 1)
+                                    .arg(model->item(r, f + 1)->text(), expected)));
+        }
+    }
 }
 
 void TestVantrelM615Cycle::workCycle_data() { MeterWindowFixture::addTransportRows(); }
@@ -300,6 +328,9 @@ void TestVantrelM615Cycle::workCycle()
         const double thd = model->item(r, 3)->text().toDouble();
         QVERIFY2(std::fabs(thd - 2.18) <= 0.03 * 2.18, qPrintable(model->item(r, 3)->text()));
     }
+    verifyDataLogRows(model, mark);
+    if (QTest::currentTestFailed())
+        return;
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
     QVERIFY2(meter->savePageTable(prefix + QStringLiteral("data-log-1.csv"), &csv), qPrintable(meter->errorText()));
     QCOMPARE(csv.trimmed().split('\n').size(), 4);

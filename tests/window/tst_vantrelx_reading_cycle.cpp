@@ -48,6 +48,26 @@ bool tableNames(const QJsonObject &table, const QString &text)
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
+// The register ids of a log window's records, record after record: prefix_<n>_<field>.
+QVector<int> windowFields(const char *prefix, int records, std::initializer_list<const char *> fields)
+{
+    QVector<int> ids;
+    for (int n = 1; n <= records; ++n) {
+        for (const char *field : fields)
+            ids << RegisterKeys::id(0, QStringLiteral("%1_%2_%3").arg(QLatin1String(prefix)).arg(n).arg(field));
+    }
+    return ids;
+}
+
+// Whether a log cell shows the value the meter served: a float as the fewest digits that
+// give it back, anything else as its text.
+bool cellShows(const QString &cell, const QVariant &served)
+{
+    if (int(served.type()) == QMetaType::Float || int(served.type()) == QMetaType::Double)
+        return !cell.isEmpty() && cell.toFloat() == served.toFloat();
+    return cell == served.toString();
+}
+
 } // namespace
 
 // The VantrelX reading pages against the simulated VantrelX meter: the event and
@@ -70,6 +90,13 @@ private:
     void connectMeter(bool rtu);
     void screenshot(const QString &name);
     void verifyTableReadable(const QString &when);
+    // Each of the table's rows holds the record the meter serves under its number: the
+    // event records from firstRecord on, the dual-source records from 1 on, in the windows
+    // of ten and of five the log reads fetch them in.
+    void verifyEventRows(const QStandardItemModel *model, int firstRecord, int rows);
+    void verifyDualRows(const QStandardItemModel *model, int rows);
+    void verifyRow(const QStandardItemModel *model, int row, int record, const QVector<QVariant> &served,
+                   const QVector<QJsonObject> &texts);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -146,6 +173,62 @@ void TestVantrelXReadingCycle::verifyTableReadable(const QString &when)
     }
 }
 
+void TestVantrelXReadingCycle::verifyEventRows(const QStandardItemModel *model, int firstRecord, int rows)
+{
+    const QVector<int> fields = windowFields("EVENT", 10, {"TIME", "REASON", "RATED", "THRESHOLD", "HCYCLE"});
+    const QJsonObject reasons = parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
+    for (int first = 0; first < rows; first += 10) {
+        const int batch = qMin(10, rows - first);
+        const QVector<QVariant> served = fixture->servedLogFields(
+            vxId("EVENT_READ_ALL"), {quint16(firstRecord + first), quint16(batch)}, vxId("EVENT_READ_WINDOW"), fields);
+        QCOMPARE(served.size(), fields.size());
+        for (int k = 0; k < batch; ++k) {
+            verifyRow(model, first + k, firstRecord + first + k, served.mid(5 * k, 5), {QJsonObject(), reasons});
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+void TestVantrelXReadingCycle::verifyDualRows(const QStandardItemModel *model, int rows)
+{
+    const QVector<int> fields = windowFields(
+        "DUAL", 5, {"TIME", "CONTROL", "DIRECTION", "GRID_1", "GEN_1", "GRID_2", "GEN_2", "GRID_3", "GEN_3"});
+    const QJsonObject modes = parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
+    const QJsonObject directions =
+        parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    for (int first = 0; first < rows; first += 5) {
+        const QVector<QVariant> served = fixture->servedLogFields(vxId("DUAL_READ_NUMBER"), {quint16(first + 1)},
+                                                                  vxId("DUAL_READ_ALL"), fields);
+        QCOMPARE(served.size(), fields.size());
+        for (int k = 0; k < qMin(5, rows - first); ++k) {
+            verifyRow(model, first + k, first + k + 1, served.mid(9 * k, 9), {QJsonObject(), modes, directions});
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+}
+
+// A row: its record number, then each field the meter served, a field with a text table
+// (texts[i] not empty) as the text the table gives its value.
+void TestVantrelXReadingCycle::verifyRow(const QStandardItemModel *model, int row, int record,
+                                         const QVector<QVariant> &served, const QVector<QJsonObject> &texts)
+{
+    QCOMPARE(model->columnCount(), served.size() + 1);
+    QCOMPARE(model->item(row, 0)->text(), QString::number(record));
+    for (int f = 0; f < served.size(); ++f) {
+        const QString cell = model->item(row, f + 1)->text();
+        const QJsonObject table = texts.value(f);
+        const QString text = table.value(served[f].toString()).toString();
+        const bool shown = table.isEmpty() ? cellShows(cell, served[f]) : !text.isEmpty() && cell == text;
+        QVERIFY2(shown,
+                 qPrintable(QStringLiteral("record %1, column %2: \"%3\", the meter served %4 (%5)")
+                                .arg(record)
+                                .arg(f + 1)
+                                .arg(cell, served[f].toString(), text)));
+    }
+}
+
 void TestVantrelXReadingCycle::logCycle_data() { MeterWindowFixture::addTransportRows(); }
 
 void TestVantrelXReadingCycle::logCycle()
@@ -202,6 +285,9 @@ void TestVantrelXReadingCycle::logCycle()
         QVERIFY(model->item(r, 5)->text().toInt() >= 1);
     }
     QVERIFY(model->item(0, 1)->text().startsWith(QStringLiteral("2023-07-18 00:0")));
+    verifyEventRows(model, 1, 10);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(readButton->isEnabled());
     verifyTableReadable(QStringLiteral("event log after the read"));
     screenshot(prefix + QStringLiteral("event-log"));
@@ -238,6 +324,9 @@ void TestVantrelXReadingCycle::logCycle()
     QCOMPARE(pointerData, (QStringList{hexWords({1, 10}), hexWords({11, 10}), hexWords({21, 10}), hexWords({31, 5})}));
     for (int r = 0; r < 35; ++r)
         QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
+    verifyEventRows(model, 1, 35);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-1000.csv")), qPrintable(fixture->errorText()));
 
     // ---- Dual-source log: twelve records, window after window from record 1.
@@ -284,6 +373,9 @@ void TestVantrelXReadingCycle::logCycle()
         QVERIFY2(tableNames(directions, model->item(r, 3)->text()), qPrintable(model->item(r, 3)->text()));
     }
     QVERIFY(!model->item(0, 2)->text().isEmpty() && !model->item(0, 3)->text().isEmpty());
+    verifyDualRows(model, 12);
+    if (QTest::currentTestFailed())
+        return;
     screenshot(prefix + QStringLiteral("dual-source"));
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual.csv")), qPrintable(fixture->errorText()));
 
@@ -314,6 +406,9 @@ void TestVantrelXReadingCycle::logCycle()
     QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
     const int shown = model->rowCount();
     QVERIFY2(shown > 0 && shown < 60, qPrintable(QString::number(shown)));
+    verifyDualRows(model, shown);
+    if (QTest::currentTestFailed())
+        return;
     const int windowsRead = sim->writesSince(mark, 0x6D00).size();
     QVERIFY2(windowsRead < 12, qPrintable(QString::number(windowsRead)));
     QCOMPARE(window->isBusy(), 0);
