@@ -182,6 +182,13 @@ void TestViewWindowClicks::lastClickWins()
     verifyShownWithItsTree(window, last);
     if (QTest::currentTestFailed())
         return;
+    // The pages clicked in between were never shown: no tree stands on one of them.
+    for (const QString &page : clicks) {
+        if (page == last || page == running)
+            continue;
+        for (const char *tree : {"reading_tree", "setting_tree"})
+            QVERIFY2(currentEntry(window, tree) != page, tree);
+    }
 
     // On the wire: the read that was running, then the last page's, and nothing between.
     QVector<SimRequest> expected = pageReads(window, running);
