@@ -25,6 +25,7 @@ public:
         deferredPage = page;
         hasDeferred = true;
     }
+    bool isDeferred(const QString &page) const { return hasDeferred && deferredPage == page; }
     // The opening kept by defer, once: false when there is none.
     bool takeDeferred(QString *page)
     {

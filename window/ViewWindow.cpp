@@ -431,11 +431,41 @@ void ViewWindow::connectPageButtons()
 
 void ViewWindow::itemSelected(QModelIndex index)
 {
-    if (showViewStatusWarn() || !organizer)
+    // The tree made the clicked item current on the press; when the page does not open,
+    // the tree must not go on naming a page that is not shown.
+    if (showViewStatusWarn()) {
+        pointTreeAtPageShown(index.model());
+        return;
+    }
+    if (!organizer)
         return;
     const QString name = index.data(Qt::DisplayRole).toString();
-    if (!organizer->getPageInfo(name).readBlocks.isEmpty())
-        generatePage(name, false);
+    if (organizer->getPageInfo(name).readBlocks.isEmpty())
+        return;
+    generatePage(name, false);
+    // An opening that gave way (to a later click or a refresh of the page shown) has not
+    // happened; one kept until the opening in progress has built still comes.
+    if (currentPage != name && !pageRequests.isDeferred(name))
+        pointTreeAtPageShown(index.model());
+}
+
+void ViewWindow::pointTreeAtPageShown(const QAbstractItemModel *treeModel)
+{
+    QTreeView *tree = nullptr;
+    for (QTreeView *view : {ui->reading_tree, ui->setting_tree}) {
+        if (treeModel && view->model() == treeModel)
+            tree = view;
+    }
+    if (!tree || !tree->selectionModel())
+        return;
+    const QModelIndexList hits = currentPage.isEmpty()
+        ? QModelIndexList()
+        : treeModel->match(treeModel->index(0, 0), Qt::DisplayRole, currentPage, 1,
+                           Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        tree->selectionModel()->clear();
+    else
+        tree->setCurrentIndex(hits.first());
 }
 
 bool ViewWindow::showViewStatusWarn()

@@ -25,6 +25,7 @@
 
 class CommonOrganizer;
 class CommonTemplate;
+class QAbstractItemModel;
 class QStandardItemModel;
 class QTimerEvent;
 class ViewMsgBox;
@@ -185,6 +186,9 @@ private:
     void showLogRecords(LogKind kind, int requested);
     void writeMonthTouFile(const QString &fileName, const QString &pageName);
     void appendMenuEntry(QStandardItemModel *model, int row, const QString &title, const QVector<QString> &pages);
+    // Moves the current item of the tree showing treeModel to the page shown; a tree that
+    // does not list it is left without a current item.
+    void pointTreeAtPageShown(const QAbstractItemModel *treeModel);
     // The first descendant of the page area of that class and object name.
     template <class T>
     T *pageChild(const char *name) const

@@ -1,6 +1,7 @@
 // Clicks in the page trees while a slow meter still answers a page read: the page the user
 // clicked last is the one built, read and shown, the tree stands on it, and the pages
-// clicked in between cost no read.
+// clicked in between cost no read. A click refused while a data log is read leaves the
+// page and the trees on the page shown.
 
 #include "comm/RequestWorker.h"
 #include "meter/RegisterKeys.h"
@@ -11,6 +12,7 @@
 #include "support/TestWorkFolder.h"
 #include "window/ViewWindow.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -74,6 +76,13 @@ void verifyShownWithItsTree(ViewWindow *window, const QString &page)
     QCOMPARE(tree->currentIndex().data(Qt::DisplayRole).toString(), page);
 }
 
+// The text of the tree's current item; empty when it has none.
+QString currentEntry(ViewWindow *window, const char *treeName)
+{
+    auto *view = window->findChild<QTreeView *>(QString::fromLatin1(treeName));
+    return view ? view->currentIndex().data(Qt::DisplayRole).toString() : QStringLiteral("<no tree>");
+}
+
 QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
 {
     return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
@@ -87,11 +96,13 @@ class TestViewWindowClicks : public QObject
 
 private slots:
     void initTestCase();
-    void cleanup() { fixture.reset(); }
+    void cleanup();
     void lastClickWins_data();
     void lastClickWins();
     void clicksWhileAWriteIsOnTheWire_data();
     void clicksWhileAWriteIsOnTheWire();
+    void refusedClickDuringDataLogRead_data();
+    void refusedClickDuringDataLogRead();
 
 private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
@@ -108,6 +119,12 @@ void TestViewWindowClicks::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     answerer.start(); // a command's question is answered OK
+}
+
+void TestViewWindowClicks::cleanup()
+{
+    fixture.reset();
+    answerer.start(); // a test that reads a box's text itself stops it
 }
 
 bool TestViewWindowClicks::startSlowMeterWindow()
@@ -165,6 +182,13 @@ void TestViewWindowClicks::lastClickWins()
     verifyShownWithItsTree(window, last);
     if (QTest::currentTestFailed())
         return;
+    // The pages clicked in between were never shown: no tree stands on one of them.
+    for (const QString &page : clicks) {
+        if (page == last || page == running)
+            continue;
+        for (const char *tree : {"reading_tree", "setting_tree"})
+            QVERIFY2(currentEntry(window, tree) != page, tree);
+    }
 
     // On the wire: the read that was running, then the last page's, and nothing between.
     QVector<SimRequest> expected = pageReads(window, running);
@@ -245,6 +269,70 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     QVERIFY2(
         reads == expected,
         qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+}
+
+void TestViewWindowClicks::refusedClickDuringDataLogRead_data()
+{
+    // tree: where the refused click comes from; clicked: the page clicked there.
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("clicked");
+    QTest::newRow("reading tree") << QStringLiteral("reading_tree") << QStringLiteral("Real-Time Energy");
+    QTest::newRow("setting tree") << QStringLiteral("setting_tree") << QStringLiteral("General");
+}
+
+void TestViewWindowClicks::refusedClickDuringDataLogRead()
+{
+    QFETCH(QString, tree);
+    QFETCH(QString, clicked);
+    const QByteArray treeName = tree.toLatin1();
+    const QString shown = QStringLiteral("Data Log 1 Reading");
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    QVERIFY(fixture->sim()->setRegisters(0x6102, {0, 100})); // data log 1 holds 100 records
+    QVERIFY(clickPage(window, shown));
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    verifyShownWithItsTree(window, shown);
+    if (QTest::currentTestFailed())
+        return;
+    auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
+    auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
+    QVERIFY(readButton && stopButton && combo);
+    combo->setCurrentIndex(2); // every record from the first: a read of some seconds
+
+    // The box is answered here, where its text is read.
+    answerer.stop();
+    QString seen, pageDuring, readingDuring, clickedDuring;
+    bool readRan = false;
+    QTimer::singleShot(1500, stopButton, [&]() {
+        readRan = !readButton->isEnabled();
+        closeNextMessageBox(&seen);
+        QVERIFY(clickPage(window, clicked));
+        pageDuring = window->currentPageName();
+        readingDuring = currentEntry(window, "reading_tree");
+        clickedDuring = currentEntry(window, treeName.constData());
+        stopButton->click();
+    });
+    readButton->click(); // the display runs inside the click
+    QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
+
+    QVERIFY(readRan);
+    QCOMPARE(seen, QStringLiteral("Warning|Please Stop Datalog Reading First!"));
+    QCOMPARE(pageDuring, shown);
+    QCOMPARE(readingDuring, shown);
+    // A tree that does not list the page shown stands on no entry.
+    const QString expectedInClicked = tree == QLatin1String("reading_tree") ? shown : QString();
+    QCOMPARE(clickedDuring, expectedInClicked);
+
+    // After the read the trees still tell the page shown, and the page shown is the same.
+    QCOMPARE(window->currentPageName(), shown);
+    QVERIFY(window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->isEnabled());
+    QCOMPARE(currentEntry(window, "reading_tree"), shown);
+    QCOMPARE(currentEntry(window, treeName.constData()), expectedInClicked);
 }
 
 QTEST_MAIN(TestViewWindowClicks)
