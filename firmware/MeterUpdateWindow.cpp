@@ -283,13 +283,13 @@ void MeterUpdateWindow::onConnectClicked()
 
 void MeterUpdateWindow::onProceedClicked()
 {
-    // Another model's firmware may leave a meter that no longer starts: that
-    // write takes a deliberate answer, and a refusal leaves everything as it was.
     const QVector<int> ports = connectedPorts();
     if (ports.isEmpty()) {
         ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
         return;
     }
+    // Another model's firmware may leave a meter that no longer starts: that
+    // write takes a deliberate answer, and a refusal leaves everything as it was.
     const QStringList mismatched = mismatchedPorts(ports);
     if (!mismatched.isEmpty() && !confirmMismatchedWrite(mismatched))
         return;
