@@ -194,6 +194,11 @@ private:
     QString firmwareFileFor(const QByteArray &model);
     // A firmware file of the name holding the image, written to the working folder; its path.
     QString firmwareFile(const QString &name, const QByteArray &image);
+    // A firmware file of six pages from 0x3000 for the model, so that a blank model still
+    // leaves pages to write; its path.
+    QString highFirmwareFileFor(const QByteArray &model);
+    // Clicks Proceed, answering No to the question if one comes; the question's text.
+    QString proceedAnsweringNo();
     // Clicks Connect and waits for the phase to end with the status text.
     void connectAndWait(const QString &status = QStringLiteral("Connect Finished!"));
     // The window wired to the worker as the main window wires them.
@@ -665,6 +670,24 @@ QString TestMeterUpdateWindow::firmwareFile(const QString &name, const QByteArra
     return writeBytes(path, makeFirmwareFile(image, name, secrets.masterKey)) ? path : QString();
 }
 
+QString TestMeterUpdateWindow::highFirmwareFileFor(const QByteArray &model)
+{
+    const QString name = QString::fromLatin1(model.toHex()) + "_Main_615.mfw";
+    return firmwareFile(name, makeImage(0x3000 + 240 * 6, model, "615"));
+}
+
+QString TestMeterUpdateWindow::proceedAnsweringNo()
+{
+    QString text;
+    QObject watch;
+    whenMessageBoxShows(&watch, [&](QMessageBox *box) {
+        text = box->text();
+        answer(box, Answer::NoButton);
+    });
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    return text;
+}
+
 void TestMeterUpdateWindow::connectAndWait(const QString &status)
 {
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
@@ -828,12 +851,7 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification()
     QFETCH(QByteArray, otherModel);
     QFETCH(QString, otherVerdict);
 
-    // Images that start writing at 0x3000, so that a blank model still leaves pages to write.
-    const auto fileFor = [this](const QByteArray &model) {
-        const QString name = QString::fromLatin1(model.toHex()) + "_Main_615.mfw";
-        return firmwareFile(name, makeImage(0x3000 + 240 * 6, model, "615"));
-    };
-    const QString firmware = fileFor(fileModel);
+    const QString firmware = highFirmwareFileFor(fileModel);
     QVERIFY(!firmware.isEmpty());
     FakeBootLoader::Behaviour meter;
     meter.model = meterModel;
@@ -842,17 +860,6 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification()
     wireTo(&link.worker);
     FakeBootLoader &bootLoader = *link.bootLoader;
     QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
-    // Clicks Proceed, answering No to the question if one comes; its text.
-    const auto proceedAnsweringNo = [this] {
-        QString text;
-        QObject watch;
-        whenMessageBoxShows(&watch, [&](QMessageBox *box) {
-            text = box->text();
-            answer(box, Answer::NoButton);
-        });
-        QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
-        return text;
-    };
 
     connectPort7(firmware);
     if (QTest::currentTestFailed())
@@ -879,7 +886,7 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification()
         box(0)->setChecked(true);
         break;
     case Then::OtherFile:
-        chooseFile(fileFor(otherModel));
+        chooseFile(highFirmwareFileFor(otherModel));
         fileShown = label("file_label")->text();
         break;
     }
