@@ -43,6 +43,15 @@ RequestWorker::~RequestWorker()
     mdnsAdapter.reset();
     mdnsWatcher.reset();
     comAdapter.reset();
+    // The firmware tasks use this worker and their adapters: they end first.
+    for (const BootTask &task : qAsConst(bootTasks))
+        task.watcher->waitForFinished();
+    progressFuture.waitForFinished();
+    for (const BootTask &task : qAsConst(bootTasks)) {
+        delete task.comAdapter;
+        delete task.watcher;
+    }
+    bootTasks.clear();
     progressWatcher.reset();
     // Waits for running tasks, closes every meter's connection and frees the objects.
     reset();

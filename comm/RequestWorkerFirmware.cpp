@@ -4,6 +4,7 @@
 #include "comm/CommLogging.h"
 #include "comm/ModbusAdapter.h"
 #include "discovery/MdnsAdapter.h"
+#include "firmware/BootConnectResult.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
 #include "meter/Meter.h"
@@ -88,7 +89,7 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
             if (previous->watcher->isRunning() || previous->watcher->property(writingProperty).toBool()) {
                 lock.unlock();
                 qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is still busy!";
-                emit meterUpdateConnectFinished(comNum, 1);
+                emit meterUpdateConnectFinished(comNum, BootConnectFailed);
                 continue;
             }
             // An earlier connect that was never written: its adapter may still
@@ -109,11 +110,11 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
 int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs)
 {
     sleepMs(delayMs);
-    int result = 1;
+    int result = BootConnectFailed;
     for (int attempt = 0; attempt < 3 && result != 0; ++attempt) {
         // First as a meter already in its boot loader, then by asking it in.
         result = adapter->bootConnect(comNum, filePath);
-        if (result != 0) {
+        if (result != 0 && !adapter->fileRefused()) {
             result = adapter->enterBootMode(comNum, filePath);
             if (result == 0)
                 result = adapter->bootHandshake(comNum);
@@ -125,6 +126,11 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const
             emit sendDeviceInfo(device.comNum, device.model, device.hardVer, device.softVer);
         } else {
             adapter->closePort(comNum);
+            // Another attempt would load the same file again.
+            if (adapter->fileRefused()) {
+                result = BootFileRefused;
+                break;
+            }
         }
     }
     emit meterUpdateConnectFinished(comNum, result);

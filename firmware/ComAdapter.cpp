@@ -226,9 +226,17 @@ void ComAdapter::closeAllPorts()
 
 int ComAdapter::loadFirmware(const QString &filePath)
 {
+    refusedFile = false;
     if (updater->loadFile(filePath.toUtf8().toStdString()) != 0)
         return 1;
     updater->readVersion();
+    // Decided before any frame goes out: the write would erase the meter and
+    // then have nothing to send.
+    if (!updater->hasImageToWrite()) {
+        qCDebug(lcFirmware) << "The firmware file has nothing to write!";
+        refusedFile = true;
+        return 1;
+    }
     return 0;
 }
 
@@ -365,6 +373,11 @@ int ComAdapter::identify(int comNum)
 int ComAdapter::writeFirmware(const int &comNum)
 {
     const BootTiming &t = bootTiming();
+    // Never erase a meter for an image that writes nothing (the connect refuses it already).
+    if (!updater->hasImageToWrite()) {
+        closePort(comNum);
+        return 1;
+    }
     if (!send(comNum, updater->buildEraseFrame(), t.commandPauseMs)) {
         closePort(comNum);
         return 1;

@@ -50,6 +50,10 @@ public:
     int bootConnect(const int &comNum, const QString &filePath);
     int writeFirmware(const int &comNum);
 
+    // The last load found a firmware file with nothing to write (see
+    // MeterUpdater::hasImageToWrite): the sequence failed before opening the port.
+    bool fileRefused() const { return refusedFile; }
+
     BinInfo binInfo() const { return fileInfo; }
     BootDeviceInfo deviceInfo() const { return bootInfo; }
     // Write progress in percent; safe from any thread at any time.
@@ -73,5 +77,6 @@ private:
     BinInfo fileInfo;
     BootDeviceInfo bootInfo;
     std::atomic<float> writeProgress{0.0f};
+    bool refusedFile = false;
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
 };

@@ -3,6 +3,7 @@
 #include "ui_MeterUpdateWindow.h"
 
 #include "config/AppSetting.h"
+#include "firmware/BootConnectResult.h"
 #include "firmware/FirmwareLogging.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
@@ -29,8 +30,6 @@ enum Column {
     ColumnCount = 7,
 };
 
-const QString notMatchedText = QStringLiteral("Not Matched!");
-
 const QColor forestGreen(34, 139, 34, 255);
 const QColor crimson(220, 20, 60, 255);
 
@@ -42,16 +41,20 @@ QString redText(const QString &text)
 }
 
 // A model as the question shows it. The texts are raw bytes of the image and of
-// the boot loader's reply, where a blank block reads as NUL characters.
+// the boot loader's reply, where a blank block reads as NUL or 0xFF characters:
+// models are plain ASCII, so only its printable characters count.
 QString printableModel(const QString &model)
 {
     QString shown;
     for (const QChar c : model) {
-        if (c.isPrint())
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
             shown += c;
     }
     return shown.trimmed();
 }
+
+// A blank model names nothing, so it matches nothing either.
+bool namesModel(const QString &model) { return !printableModel(model).isEmpty(); }
 
 } // namespace
 
@@ -126,10 +129,10 @@ void MeterUpdateWindow::setStatusCell(int row, const QString &text, const QColor
     ui->com_table->item(row, StatusColumn)->setForeground(colour);
 }
 
-void MeterUpdateWindow::showPhase(const QString &text)
+void MeterUpdateWindow::showPhase(const QString &text, int portCount)
 {
     ui->status_label->setText(text + QString::number(resultCounter) + QStringLiteral(" / ")
-                              + QString::number(toDoVec.size()));
+                              + QString::number(portCount));
 }
 
 void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec)
@@ -185,6 +188,30 @@ void MeterUpdateWindow::reset()
     toDoVec.clear();
     resultCounter = 0;
     ui->com_table->clearContents();
+    // What Proceed writes belongs to this opening: an earlier one's file and
+    // connect are forgotten with it.
+    ui->file_label->clear();
+    forgetConnection();
+}
+
+void MeterUpdateWindow::forgetConnection()
+{
+    portConnections.clear();
+    connecting = false;
+    fileRefused = false;
+    fileModel.clear();
+    ui->info_label->clear();
+    ui->proceed_button->setEnabled(false);
+}
+
+QVector<int> MeterUpdateWindow::connectedPorts() const
+{
+    QVector<int> ports;
+    for (const int comNum : toDoVec) {
+        if (portConnections.value(comNum).connected)
+            ports.append(comNum);
+    }
+    return ports;
 }
 
 void MeterUpdateWindow::selectFile()
@@ -192,6 +219,13 @@ void MeterUpdateWindow::selectFile()
     filePath = QFileDialog::getOpenFileName(this, QStringLiteral("Open Configuration File"),
                                             AppSetting::instance()->folderPath(BaseFolder),
                                             QStringLiteral("Firmware (*.mfw)"));
+    // The boot loaders were connected with the file chosen before: their
+    // verdicts no longer hold, and only a new Connect loads this one.
+    forgetConnection();
+    for (int row = 0; row < ui->com_table->rowCount(); ++row) {
+        if (ui->com_table->item(row, StatusColumn))
+            setCell(row, StatusColumn, QString());
+    }
     if (filePath.isEmpty()) {
         ui->file_label->setText(QStringLiteral("Please Select Firmware File!"));
         return;
@@ -238,40 +272,50 @@ void MeterUpdateWindow::onConnectClicked()
         ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
         return;
     }
+    // The worker replaces each port's boot-loader session: Proceed waits for
+    // this phase to end.
+    forgetConnection();
+    connecting = true;
     emit meterUpdateConnectStart(toDoVec, filePath);
     resultCounter = 0;
-    showPhase(QStringLiteral("Connecting...   "));
+    showPhase(QStringLiteral("Connecting...   "), toDoVec.size());
 }
 
 void MeterUpdateWindow::onProceedClicked()
 {
+    const QVector<int> ports = connectedPorts();
+    if (ports.isEmpty()) {
+        ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
+        return;
+    }
     // Another model's firmware may leave a meter that no longer starts: that
     // write takes a deliberate answer, and a refusal leaves everything as it was.
-    const QStringList mismatched = mismatchedPorts();
+    const QStringList mismatched = mismatchedPorts(ports);
     if (!mismatched.isEmpty() && !confirmMismatchedWrite(mismatched))
         return;
+    // A write ends the port's boot-loader session: writing again takes a new Connect.
+    for (const int comNum : ports)
+        portConnections[comNum].connected = false;
+    writingPorts = ports;
     resultCounter = 0;
-    showPhase(QStringLiteral("Writing Firmware...   "));
-    emit meterUpdateWriteStart(toDoVec);
+    showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
+    emit meterUpdateWriteStart(ports);
 }
 
-QStringList MeterUpdateWindow::mismatchedPorts() const
+QStringList MeterUpdateWindow::mismatchedPorts(const QVector<int> &ports) const
 {
     const QString fileShown = printableModel(fileModel);
     const QString file = fileShown.isEmpty() ? QStringLiteral("the file names no model")
                                              : QStringLiteral("the file is for ") + fileShown;
     QStringList lines;
-    for (const int comNum : toDoVec) {
-        for (const int row : rowsOf(comNum)) {
-            const QTableWidgetItem *status = ui->com_table->item(row, StatusColumn);
-            if (!status || status->text() != notMatchedText)
-                continue;
-            const QTableWidgetItem *modelItem = ui->com_table->item(row, ModelColumn);
-            const QString model = modelItem ? printableModel(modelItem->text()) : QString();
-            const QString meter = model.isEmpty() ? QStringLiteral("the meter reports no model")
-                                                  : QStringLiteral("the meter is a ") + model;
-            lines << QStringLiteral("COM%1: %2, %3").arg(comNum).arg(meter, file);
-        }
+    for (const int comNum : ports) {
+        const PortConnection port = portConnections.value(comNum);
+        if (port.matched)
+            continue;
+        const QString model = printableModel(port.model);
+        const QString meter = model.isEmpty() ? QStringLiteral("the meter reports no model")
+                                              : QStringLiteral("the meter is a ") + model;
+        lines << QStringLiteral("COM%1: %2, %3").arg(comNum).arg(meter, file);
     }
     return lines;
 }
@@ -308,10 +352,13 @@ void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
 void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer)
 {
     // The boot loader's model matches when the file's model holds its first two
-    // characters; a boot loader that reports "FP" accepts any file.
+    // characters; a boot loader that reports "FP" accepts any file that names a model.
     const QString prefix = model.left(2);
-    const bool matched = prefix.size() == 2
+    const bool matched = prefix.size() == 2 && namesModel(model) && namesModel(fileModel)
         && (prefix == QLatin1String("FP") || fileModel.contains(prefix, Qt::CaseSensitive));
+    PortConnection &port = portConnections[comNum];
+    port.model = model;
+    port.matched = matched;
     for (int row : rowsOf(comNum)) {
         setCell(row, ModelColumn, model);
         setCell(row, HardwareColumn, formatVersion(hardVer));
@@ -319,7 +366,7 @@ void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer
         if (matched)
             setStatusCell(row, QStringLiteral("Matched!"), forestGreen);
         else
-            setStatusCell(row, notMatchedText, crimson);
+            setStatusCell(row, QStringLiteral("Not Matched!"), crimson);
     }
 }
 
@@ -329,12 +376,23 @@ void MeterUpdateWindow::showConnectResult(int comNum, int ret)
         for (int row : rowsOf(comNum))
             setStatusCell(row, QStringLiteral("Connect Failed!"), crimson);
     }
+    // Only a connect asked for in this opening, with the file shown, opens a
+    // port for writing.
+    if (connecting && toDoVec.contains(comNum)) {
+        if (ret == BootConnected)
+            portConnections[comNum].connected = true;
+        else if (ret == BootFileRefused)
+            fileRefused = true;
+    }
     ++resultCounter;
     if (resultCounter == toDoVec.size()) {
-        ui->status_label->setText(QStringLiteral("Connect Finished!"));
-        ui->proceed_button->setEnabled(true);
+        ui->status_label->setText(fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
+                                              : QStringLiteral("Connect Finished!"));
+        if (connecting)
+            ui->proceed_button->setEnabled(true);
+        connecting = false;
     } else {
-        showPhase(QStringLiteral("Connecting...   "));
+        showPhase(QStringLiteral("Connecting...   "), toDoVec.size());
     }
 }
 
@@ -347,10 +405,10 @@ void MeterUpdateWindow::showWriteResult(int comNum, int ret)
             setStatusCell(row, QStringLiteral("Write Success!"), forestGreen);
     }
     ++resultCounter;
-    if (resultCounter == toDoVec.size())
+    if (resultCounter == writingPorts.size())
         ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
     else
-        showPhase(QStringLiteral("Writing Firmware...   "));
+        showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
 }
 
 void MeterUpdateWindow::showUpdateStatus(int comNum, float status)

@@ -2,6 +2,7 @@
 
 #include "meter/SortString.h"
 
+#include <QMap>
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
@@ -67,10 +68,16 @@ private:
     QList<int> rowsOf(int comNum) const;
     void setCell(int row, int column, const QString &text);
     void setStatusCell(int row, const QString &text, const QColor &colour);
-    void showPhase(const QString &text);
-    // One line per port of the to-do list whose row says its meter is another
-    // model's, in to-do order: "COM7: the meter is a VX01, the file is for QP01".
-    QStringList mismatchedPorts() const;
+    void showPhase(const QString &text, int portCount);
+    // Forgets what a connect found: the ports' verdicts and boot-loader
+    // sessions, the file's identification and the Proceed button.
+    void forgetConnection();
+    // The ticked ports whose boot loader was connected in this opening with the
+    // file shown, in to-do order.
+    QVector<int> connectedPorts() const;
+    // One line per port of the list whose meter is another model's:
+    // "COM7: the meter is a VX01, the file is for QP01".
+    QStringList mismatchedPorts(const QVector<int> &ports) const;
     // Asks before writing a file to meters of another model; true when the user
     // chose to write anyway.
     bool confirmMismatchedWrite(const QStringList &ports);
@@ -82,4 +89,16 @@ private:
     QVector<int> toDoVec;
     int resultCounter = 0;
     QString fileModel; // the firmware file's model, as reported with its identification
+
+    // What the connect of this opening found on a port, for the file shown.
+    struct PortConnection
+    {
+        QString model;          // the boot loader's model
+        bool matched = false;   // the verdict shown in its Status cell
+        bool connected = false; // its boot loader waits for the write
+    };
+    QMap<int, PortConnection> portConnections;
+    bool connecting = false;   // a connect phase of this opening runs
+    bool fileRefused = false;  // that phase found a file with nothing to write
+    QVector<int> writingPorts; // the ports of the last write request
 };

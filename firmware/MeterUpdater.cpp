@@ -85,15 +85,23 @@ void MeterUpdater::readVersion()
     version.assign(reinterpret_cast<const char *>(image.get() + base + 4), 3);
 }
 
-const std::uint8_t *MeterUpdater::identificationBytes() const
+std::size_t MeterUpdater::identificationOffset() const
 {
     const bool low = !version.empty() && version[0] == '3';
-    return image.get() + (low ? lowIdentOffset : highIdentOffset);
+    return low ? lowIdentOffset : highIdentOffset;
 }
+
+const std::uint8_t *MeterUpdater::identificationBytes() const { return image.get() + identificationOffset(); }
 
 std::uint32_t MeterUpdater::startAddress() const
 {
     return (!version.empty() && version[0] == '3') ? 0 : highStartAddress;
+}
+
+bool MeterUpdater::hasImageToWrite() const
+{
+    const std::size_t end = std::size_t(std::uint32_t(imageLength));
+    return identificationOffset() + 7 <= end && startAddress() < end;
 }
 
 int MeterUpdater::readFirmwareFile(const char *path, std::uint8_t *target, int *length)

@@ -65,6 +65,10 @@ public:
     const std::string &imageVersion() const { return version; }
     const std::uint8_t *identificationBytes() const;
     std::uint32_t startAddress() const;
+    // False when the identification block lies outside the image or writing
+    // would start at or past its end: erasing a meter for it would leave it
+    // with nothing written.
+    bool hasImageToWrite() const;
     std::uint32_t length() const { return std::uint32_t(imageLength); }
     const std::uint8_t *imageData() const { return image.get(); }
 
@@ -88,6 +92,7 @@ public:
 
 private:
     BootFrame frameOf(int length) const { return {frame.get(), std::uint32_t(length)}; }
+    std::size_t identificationOffset() const;
 
     std::int32_t imageLength = 0;
     std::string version;

@@ -58,7 +58,7 @@ private slots:
     void blankPagesOnlySkippedAtTheEnd();
     void pageLoop_data();
     void pageLoop();
-    void shortHighImageSendsNoPage();
+    void shortHighImageIsRefused();
 
 private:
     bool startFake(const FakeBootLoader::Behaviour &behaviour);
@@ -506,17 +506,28 @@ void TestBootSequences::pageLoop()
     QCOMPARE(adapter.progress(), 100.0f);
 }
 
-void TestBootSequences::shortHighImageSendsNoPage()
+// An image that ends at the start address of its kind would have the meter erased
+// and then nothing written: it is refused where the file is loaded, before the port
+// opens, on either connect path, and the write refuses it as well.
+void TestBootSequences::shortHighImageIsRefused()
 {
     QVERIFY(startFake(FakeBootLoader::Behaviour()));
     QByteArray image = makeImage(0x3000, "CD34", "615");
     const QString path = writeFirmware("CD34_Main_615.mfw", image);
 
     ComAdapter adapter;
-    QCOMPARE(adapter.bootConnect(comNum, path), 0);
-    QCOMPARE(adapter.writeFirmware(comNum), 0);
-    QVERIFY(fake->pages().isEmpty());
-    QCOMPARE(fake->lengthFrameTotal(), qint64(0));
+    QCOMPARE(adapter.bootConnect(comNum, path), 1);
+    QVERIFY(adapter.fileRefused());
+    QCOMPARE(adapter.enterBootMode(comNum, path), 1);
+    QVERIFY(adapter.fileRefused());
+    QCOMPARE(adapter.writeFirmware(comNum), 1);
+    QVERIFY(fake->frames().isEmpty());
+    QCOMPARE(fake->lengthFrameTotal(), qint64(-1));
+
+    // The next load of a file with pages to write is taken again.
+    const QString good = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+    QCOMPARE(adapter.bootConnect(comNum, good), 0);
+    QVERIFY(!adapter.fileRefused());
 }
 
 QTEST_GUILESS_MAIN(TestBootSequences)

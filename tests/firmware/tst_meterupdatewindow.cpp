@@ -97,24 +97,48 @@ struct BootLoaderOnCom7
         ~QuickTiming() { setBootTiming(BootTiming()); }
     };
 
-    explicit BootLoaderOnCom7(const QString &portsFolder) : pty(portsFolder, 7) {}
+    explicit BootLoaderOnCom7(const QString &portsFolder,
+                              const FakeBootLoader::Behaviour &behaviour = FakeBootLoader::Behaviour())
+        : pty(portsFolder, 7), behaviour(behaviour)
+    {}
     bool start()
     {
         if (!pty.start())
             return false;
-        bootLoader.reset(new FakeBootLoader(pty.meterDevice(), FakeBootLoader::Behaviour()));
+        bootLoader.reset(new FakeBootLoader(pty.meterDevice(), behaviour));
         return bootLoader->start();
     }
 
     QuickTiming timing; // first made, last undone
     PtyPair pty;
+    FakeBootLoader::Behaviour behaviour;
     std::unique_ptr<FakeBootLoader> bootLoader;
     RequestWorker worker;
 };
 
+// What the user does after the first connect, in the cases where nothing may be written.
+enum class Then {
+    Nothing,           // Proceed at once
+    Reopen,            // the window is opened again and the file chosen again
+    ReopenWithoutFile, // the window is opened again, no file chosen
+    OtherFile,         // another file is chosen in the same opening
+};
+
+// Identify frames as sent: the file's identification is at bytes 9 to 15.
+QByteArrayList identificationsSent(const FakeBootLoader &bootLoader)
+{
+    QByteArrayList sent;
+    for (const QByteArray &frame : bootLoader.frames()) {
+        if (frame.size() == 18 && quint8(frame[0]) == 0xFE && quint8(frame[2]) == 0x01)
+            sent << frame.mid(9, 7);
+    }
+    return sent;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Then)
 
 class TestMeterUpdateWindow : public QObject
 {
@@ -144,6 +168,10 @@ private slots:
     void mismatchQuestion();
     void otherModelsFileOverBootLoader();
     void matchedFileOverBootLoader();
+    void nothingWrittenPastIdentification_data();
+    void nothingWrittenPastIdentification();
+    void fileWithNothingToWriteRefused_data();
+    void fileWithNothingToWriteRefused();
     void resultsForUnknownPort();
 
 private:
@@ -164,6 +192,15 @@ private:
     void chooseFile(const QString &path);
     // A firmware file of twelve pages for the model, written to the working folder; its path.
     QString firmwareFileFor(const QByteArray &model);
+    // A firmware file of the name holding the image, written to the working folder; its path.
+    QString firmwareFile(const QString &name, const QByteArray &image);
+    // A firmware file of six pages from 0x3000 for the model, so that a blank model still
+    // leaves pages to write; its path.
+    QString highFirmwareFileFor(const QByteArray &model);
+    // Clicks Proceed, answering No to the question if one comes; the question's text.
+    QString proceedAnsweringNo();
+    // Clicks Connect and waits for the phase to end with the status text.
+    void connectAndWait(const QString &status = QStringLiteral("Connect Finished!"));
     // The window wired to the worker as the main window wires them.
     void wireTo(RequestWorker *worker);
     // Connects port 7, whose boot loader is the given fake, with the file.
@@ -457,6 +494,16 @@ void TestMeterUpdateWindow::matchVerdict_data()
     QTest::newRow("no file identification") << ""
                                             << "VX01"
                                             << "Not Matched!";
+    // Blank blocks read as NUL or 0xFF characters: they name no model, so match nothing.
+    const QString nul(4, QChar(0));
+    const QString ff(4, QChar(0xFF));
+    QTest::newRow("NUL models") << nul << nul << "Not Matched!";
+    QTest::newRow("0xFF models") << ff << ff << "Not Matched!";
+    QTest::newRow("NUL file, FP boot loader") << nul << "FP00"
+                                              << "Not Matched!";
+    QTest::newRow("spaces") << "    "
+                            << "    "
+                            << "Not Matched!";
 }
 
 void TestMeterUpdateWindow::matchVerdict()
@@ -520,7 +567,14 @@ void TestMeterUpdateWindow::writePhase()
     box(1)->setChecked(true);
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton); // disabled: nothing happens
     QCOMPARE(writes.count(), 0);
-    button("proceed_button")->setEnabled(true);
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    window->setBinInfo("VX01", "100");
+    for (const int comNum : {3, 5}) {
+        window->setDeviceInfo(comNum, "VX01", "100", "315");
+        window->showConnectResult(comNum, 0);
+    }
+    QVERIFY(button("proceed_button")->isEnabled());
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
     QCOMPARE(writes.count(), 1);
     QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({3, 5}));
@@ -555,6 +609,8 @@ void TestMeterUpdateWindow::mismatchQuestion()
     box(2)->setChecked(true);
     box(0)->setChecked(true);
     box(1)->setChecked(true);
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
     window->setBinInfo("QP01", "100");
     window->setDeviceInfo(7, "VX01", "100", "315");
     window->setDeviceInfo(3, "QP02", "100", "315");
@@ -605,11 +661,37 @@ void TestMeterUpdateWindow::mismatchQuestion()
 
 QString TestMeterUpdateWindow::firmwareFileFor(const QByteArray &model)
 {
-    const QString name = QString::fromLatin1(model) + "_Main_315_R1.mfw";
+    return firmwareFile(QString::fromLatin1(model) + "_Main_315_R1.mfw", makeImage(240 * 12, model, "315"));
+}
+
+QString TestMeterUpdateWindow::firmwareFile(const QString &name, const QByteArray &image)
+{
     const QString path = work->filePath(name);
-    if (!writeBytes(path, makeFirmwareFile(makeImage(240 * 12, model, "315"), name, secrets.masterKey)))
-        return QString();
-    return path;
+    return writeBytes(path, makeFirmwareFile(image, name, secrets.masterKey)) ? path : QString();
+}
+
+QString TestMeterUpdateWindow::highFirmwareFileFor(const QByteArray &model)
+{
+    const QString name = QString::fromLatin1(model.toHex()) + "_Main_615.mfw";
+    return firmwareFile(name, makeImage(0x3000 + 240 * 6, model, "615"));
+}
+
+QString TestMeterUpdateWindow::proceedAnsweringNo()
+{
+    QString text;
+    QObject watch;
+    whenMessageBoxShows(&watch, [&](QMessageBox *box) {
+        text = box->text();
+        answer(box, Answer::NoButton);
+    });
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    return text;
+}
+
+void TestMeterUpdateWindow::connectAndWait(const QString &status)
+{
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), status, 20000);
 }
 
 void TestMeterUpdateWindow::wireTo(RequestWorker *worker)
@@ -630,8 +712,7 @@ void TestMeterUpdateWindow::connectPort7(const QString &firmware)
     window->setUpdateTable({7}, {});
     chooseFile(firmware);
     box(0)->setChecked(true);
-    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), QString("Connect Finished!"), 20000);
+    connectAndWait();
 }
 
 // The file of model QP01 for a meter whose boot loader reports VX01: No, however it is
@@ -648,6 +729,7 @@ void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
     QCOMPARE(cell(0, 3), QString("VX01"));
     QCOMPARE(cell(0, 6), QString("Not Matched!"));
     const int framesAtConnect = bootLoader.frames().size();
+    QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
 
     for (const Answer no : {Answer::ReturnKey, Answer::EscapeKey, Answer::NoButton}) {
         QString text;
@@ -662,7 +744,8 @@ void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
                          "Writing it may leave the meter without working firmware.\n\n"
                          "Do you want to write it anyway?"));
     }
-    QTest::qWait(500);
+    // The write request is a direct call: without it no frame can follow.
+    QCOMPARE(writeRequests.count(), 0);
     QCOMPARE(bootLoader.count(0x02), 0);
     QVERIFY(bootLoader.pages().isEmpty());
     QCOMPARE(bootLoader.frames().size(), framesAtConnect);
@@ -678,14 +761,14 @@ void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
     QCOMPARE(bootLoader.pages().size(), 12);
     QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 12));
     QCOMPARE(bootLoader.count(0xF3), 1);
-    // The worker's progress task ends on its next pass.
-    QTest::qWait(3 * quickBootTiming().progressPollMs);
 }
 
-// A file of the meter's own model: Proceed writes at once, without a question.
+// A file of the meter's own model: Proceed writes at once, without a question: the
+// erase, every page of the image in order, its length, the finish and the closing 0xF2.
 void TestMeterUpdateWindow::matchedFileOverBootLoader()
 {
-    const QString firmware = firmwareFileFor("VX01");
+    const QByteArray image = makeImage(240 * 12, "VX01", "315");
+    const QString firmware = firmwareFile("VX01_Main_315_R1.mfw", image);
     QVERIFY(!firmware.isEmpty());
     BootLoaderOnCom7 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
@@ -693,6 +776,8 @@ void TestMeterUpdateWindow::matchedFileOverBootLoader()
     connectPort7(firmware);
     FakeBootLoader &bootLoader = *link.bootLoader;
     QCOMPARE(cell(0, 6), QString("Matched!"));
+    QCOMPARE(identificationsSent(bootLoader).last(), QByteArray("VX01315"));
+    const int framesAtConnect = bootLoader.frames().size();
 
     // A question would hold the click: it is answered No, and the write never starts.
     bool asked = false;
@@ -705,11 +790,173 @@ void TestMeterUpdateWindow::matchedFileOverBootLoader()
     QVERIFY(!asked);
     QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
     QTRY_COMPARE_WITH_TIMEOUT(cell(0, 6), QString("Write Success!"), 20000);
-    QCOMPARE(bootLoader.count(0x02), 1);
-    QCOMPARE(bootLoader.pages().size(), 12);
-    QCOMPARE(bootLoader.count(0xF3), 1);
-    QTest::qWait(3 * quickBootTiming().progressPollMs);
+    QCOMPARE(table()->item(0, 6)->foreground().color(), QColor(34, 139, 34));
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+
+    QByteArray commands;
+    for (const QByteArray &frame : bootLoader.frames().mid(framesAtConnect))
+        commands += frame.at(2);
+    // Erase, twelve data frames of 240 (0xF0) bytes, length, finish, 0xF2.
+    QCOMPARE(commands.toHex(), ("02" + QByteArray("f0").repeated(12) + "f1f3f2"));
+    const QVector<FakeBootLoader::Page> pages = bootLoader.pages();
+    QCOMPARE(pages.size(), 12);
+    for (int i = 0; i < pages.size(); ++i) {
+        QCOMPARE(pages.at(i).address, quint32(240 * i));
+        QCOMPARE(pages.at(i).data, image.mid(240 * i, 240));
+    }
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 12));
+    QCOMPARE(bootLoader.badCrcFrames(), 0);
     QVERIFY(!asked);
+}
+
+// What Proceed writes belongs to this opening and the file it shows. After the first
+// connect's verdict (and No to the question where one comes), the user reopens the
+// window or picks another file, or both models are blank: the boot loader then gets
+// nothing past its identification, and a new Connect loads the file now shown.
+void TestMeterUpdateWindow::nothingWrittenPastIdentification_data()
+{
+    QTest::addColumn<QByteArray>("fileModel");
+    QTest::addColumn<QByteArray>("meterModel");
+    QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("question"); // its port line; empty: Proceed is not pressed
+    QTest::addColumn<Then>("then");
+    QTest::addColumn<QByteArray>("otherModel");
+    QTest::addColumn<QString>("otherVerdict");
+
+    const QString qp01OnVx01 = "COM7: the meter is a VX01, the file is for QP01";
+    const QString blank = "COM7: the meter reports no model, the file names no model";
+    QTest::newRow("reopen, file chosen again") << QByteArray("QP01") << QByteArray("VX01") << "Not Matched!"
+                                               << qp01OnVx01 << Then::Reopen << QByteArray() << QString();
+    QTest::newRow("reopen, no file chosen") << QByteArray("QP01") << QByteArray("VX01") << "Not Matched!" << qp01OnVx01
+                                            << Then::ReopenWithoutFile << QByteArray() << QString();
+    QTest::newRow("another file after a matched connect")
+        << QByteArray("VX01") << QByteArray("VX01") << "Matched!" << QString() << Then::OtherFile << QByteArray("QP01")
+        << "Not Matched!";
+    QTest::newRow("another file after a mismatched connect")
+        << QByteArray("QP01") << QByteArray("VX01") << "Not Matched!" << qp01OnVx01 << Then::OtherFile
+        << QByteArray("VX01") << "Matched!";
+    QTest::newRow("NUL models") << QByteArray(4, '\0') << QByteArray(4, '\0') << "Not Matched!" << blank
+                                << Then::Nothing << QByteArray() << QString();
+    QTest::newRow("0xFF models") << QByteArray(4, '\xFF') << QByteArray(4, '\xFF') << "Not Matched!" << blank
+                                 << Then::Nothing << QByteArray() << QString();
+}
+
+void TestMeterUpdateWindow::nothingWrittenPastIdentification()
+{
+    QFETCH(QByteArray, fileModel);
+    QFETCH(QByteArray, meterModel);
+    QFETCH(QString, verdict);
+    QFETCH(QString, question);
+    QFETCH(Then, then);
+    QFETCH(QByteArray, otherModel);
+    QFETCH(QString, otherVerdict);
+
+    const QString firmware = highFirmwareFileFor(fileModel);
+    QVERIFY(!firmware.isEmpty());
+    FakeBootLoader::Behaviour meter;
+    meter.model = meterModel;
+    BootLoaderOnCom7 link(work->portsFolder(), meter);
+    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
+    wireTo(&link.worker);
+    FakeBootLoader &bootLoader = *link.bootLoader;
+    QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+
+    connectPort7(firmware);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(cell(0, 6), verdict);
+    if (!question.isEmpty()) {
+        QCOMPARE(proceedAnsweringNo(),
+                 QString("The firmware file is not made for the meter on this port:\n" + question
+                         + "\n\nWriting it may leave the meter without working firmware.\n\n"
+                           "Do you want to write it anyway?"));
+    }
+
+    QString fileShown;
+    switch (then) {
+    case Then::Nothing:
+        break;
+    case Then::Reopen:
+    case Then::ReopenWithoutFile:
+        window->setUpdateTable({7}, {});
+        if (then == Then::Reopen) {
+            chooseFile(firmware);
+            fileShown = label("file_label")->text();
+        }
+        box(0)->setChecked(true);
+        break;
+    case Then::OtherFile:
+        chooseFile(highFirmwareFileFor(otherModel));
+        fileShown = label("file_label")->text();
+        break;
+    }
+    const bool proceedEnabled = button("proceed_button")->isEnabled();
+    const QString askedAfter = then == Then::Nothing ? QString() : proceedAnsweringNo();
+    QCOMPARE(writeRequests.count(), 0);
+    QCOMPARE(bootLoader.count(0x02), 0);
+    QVERIFY(bootLoader.pages().isEmpty());
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(-1));
+    if (then != Then::Nothing) {
+        QCOMPARE(askedAfter, QString());
+        QVERIFY(!proceedEnabled);
+        // Only what belongs to the file now shown is on screen.
+        QCOMPARE(label("info_label")->text(), QString());
+        QCOMPARE(label("file_label")->text(), fileShown);
+        QCOMPARE(cell(0, 6), QString());
+    }
+
+    if (then == Then::OtherFile) {
+        connectAndWait();
+        QCOMPARE(identificationsSent(bootLoader).last(), otherModel + "615");
+        QCOMPARE(cell(0, 6), otherVerdict);
+        QVERIFY(button("proceed_button")->isEnabled());
+    }
+}
+
+// A file whose image holds nothing to write fails its Connect before any frame goes
+// out, with the reason in the status label: the meter is never erased for it.
+void TestMeterUpdateWindow::fileWithNothingToWriteRefused_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    // Writing would start at 0x3000, where the image ends.
+    QTest::newRow("ends where writing starts") << makeImage(0x3000, "CD34", "615");
+    // The version read at 2084 starts writing at 0x3000, beyond the image's 9,600 bytes.
+    QByteArray lowVersion = makeImage(9600, "CD34", "615");
+    lowVersion.replace(2080, 7, "CD34615");
+    QTest::newRow("ends before where writing starts") << lowVersion;
+    // Version "31": writing starts at 0, but the identification's last byte is missing.
+    QByteArray cut = makeImage(2086, "VX01", "315");
+    cut.replace(2080, 6, "VX0131");
+    QTest::newRow("identification past the end") << cut;
+}
+
+void TestMeterUpdateWindow::fileWithNothingToWriteRefused()
+{
+    QFETCH(QByteArray, image);
+    const QString firmware = firmwareFile("CD34_Main_615.mfw", image);
+    QVERIFY(!firmware.isEmpty());
+    BootLoaderOnCom7 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
+    wireTo(&link.worker);
+    QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    window->setUpdateTable({7}, {});
+    chooseFile(firmware);
+    box(0)->setChecked(true);
+    connectAndWait("<font color=\"#DC143C\">Firmware File Has Nothing to Write!</color>");
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(cell(0, 6), QString("Connect Failed!"));
+    QCOMPARE(table()->item(0, 6)->foreground().color(), QColor(220, 20, 60));
+    // The reason is read whole in its label.
+    const QStringList unfit = checkWidgetsFit(window.get()).filter("status_label");
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    saveArtifact(window.get(), "meter-update-file-refused.png");
+
+    // Proceed has no connected port to write.
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("<font color=\"#DC143C\">Please Select Available Meter!</color>"));
+    QCOMPARE(writeRequests.count(), 0);
+    QVERIFY(link.bootLoader->frames().isEmpty());
 }
 
 void TestMeterUpdateWindow::resultsForUnknownPort()
