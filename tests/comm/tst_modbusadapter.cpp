@@ -849,8 +849,11 @@ void TestModbusAdapter::dualLogBatches()
         QSKIP("the VantrelX map does not hold the dual-source log registers yet");
     QVector<int> fields;
     for (int record = 1; record <= 5; ++record) {
-        for (const char *field : {"TIME", "MODE", "DIRECTION", "GRID_1", "GEN_1", "GRID_2", "GEN_2", "GRID_3", "GEN_3"})
+        for (const char *field :
+             {"TIME", "CONTROL", "DIRECTION", "GRID_1", "GEN_1", "GRID_2", "GEN_2", "GRID_3", "GEN_3"}) {
             fields << RegisterKeys::id(0, QStringLiteral("DUAL_%1_%2").arg(record).arg(field));
+            QVERIFY2(meter.registerDefinition(fields.last()).count > 0, field);
+        }
     }
     sim.clearRequests();
     QCOMPARE(adapter.readDualLog(&meter, {{pointer, ""}, {window, ""}}, fields, 12), 0);
@@ -862,8 +865,25 @@ void TestModbusAdapter::dualLogBatches()
     QCOMPARE(requests.at(4).data, QStringLiteral("000B"));
     const QVector<LogRecord> records = meter.dualRecordsFrom(0);
     QCOMPARE(records.size(), 12);
-    QCOMPARE(records[10].recordNumber, 11);
-    QCOMPARE(records[10].fieldValues.size(), 9);
+    // Each record is the one the meter serves under its number: every field from the window
+    // of its batch, at its slot.
+    Translator translator;
+    const int window0 = meter.registerDefinition(fields.first()).address;
+    for (int first : {1, 6, 11}) {
+        const QVector<quint16> served = sim.servedWindow(0x6D00, {quint16(first)}, 0x6D03, 85);
+        QCOMPARE(served.size(), 85);
+        for (int i = first - 1; i < qMin(first + 4, 12); ++i) {
+            QCOMPARE(records[i].recordNumber, i + 1);
+            QCOMPARE(records[i].fieldValues.size(), 9);
+            for (int f = 0; f < 9; ++f) {
+                const ModbusValuePair &pair = records[i].fieldValues[f];
+                const RegisterDefinition d = meter.registerDefinition(pair.first);
+                QCOMPARE(pair.first, fields[9 * (i % 5) + f]);
+                QCOMPARE(pair.second,
+                         translator.decodeRegisters(served.constData(), d.count, d.dataType, d.address - window0));
+            }
+        }
+    }
 
     // A stop request ends the read after the batch in hand.
     adapter.setRunState(3);
