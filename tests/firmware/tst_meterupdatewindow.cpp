@@ -205,6 +205,9 @@ private:
     void wireTo(RequestWorker *worker);
     // Connects port 7, whose boot loader is the given fake, with the file.
     void connectPort7(const QString &firmware);
+    // Starts the boot loader behind COM7, wires the window to its worker and connects port 7
+    // with the file (one that was written).
+    void connectThrough(BootLoaderOnCom7 &link, const QString &firmware);
 
     FirmwareSecrets secrets;
 
@@ -715,16 +718,23 @@ void TestMeterUpdateWindow::connectPort7(const QString &firmware)
     connectAndWait();
 }
 
+void TestMeterUpdateWindow::connectThrough(BootLoaderOnCom7 &link, const QString &firmware)
+{
+    QVERIFY(!firmware.isEmpty());
+    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
+    wireTo(&link.worker);
+    connectPort7(firmware);
+}
+
 // The file of model QP01 for a meter whose boot loader reports VX01: No, however it is
 // given, sends the boot loader nothing, and Yes writes the whole image.
 void TestMeterUpdateWindow::otherModelsFileOverBootLoader()
 {
     const QString firmware = firmwareFileFor("QP01");
-    QVERIFY(!firmware.isEmpty());
     BootLoaderOnCom7 link(work->portsFolder());
-    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
-    connectPort7(firmware);
+    connectThrough(link, firmware);
+    if (QTest::currentTestFailed())
+        return;
     FakeBootLoader &bootLoader = *link.bootLoader;
     QCOMPARE(cell(0, 3), QString("VX01"));
     QCOMPARE(cell(0, 6), QString("Not Matched!"));
@@ -769,11 +779,10 @@ void TestMeterUpdateWindow::matchedFileOverBootLoader()
 {
     const QByteArray image = makeImage(240 * 12, "VX01", "315");
     const QString firmware = firmwareFile("VX01_Main_315_R1.mfw", image);
-    QVERIFY(!firmware.isEmpty());
     BootLoaderOnCom7 link(work->portsFolder());
-    QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
-    connectPort7(firmware);
+    connectThrough(link, firmware);
+    if (QTest::currentTestFailed())
+        return;
     FakeBootLoader &bootLoader = *link.bootLoader;
     QCOMPARE(cell(0, 6), QString("Matched!"));
     QCOMPARE(identificationsSent(bootLoader).last(), QByteArray("VX01315"));

@@ -59,6 +59,18 @@ QDateTime timeOf(const QString &text)
     return d;
 }
 
+// The first entry of the catalogue whose parameter starts at the address; null for none.
+const ParaCatalogueEntry *catalogueEntry(const ParaSelectDefinition &selection, int address)
+{
+    for (const ParaCatalogueClass &c : selection.catalogue) {
+        for (const ParaCatalogueEntry &e : c.entries) {
+            if (e.startAddress == address)
+                return &e;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestSimulatorSettings : public QObject
@@ -95,6 +107,8 @@ private:
     using Served = ServedMeter;
 
     Served &served(int family, const QString &firmware = QString());
+    // The meter of the test row's family and firmware columns.
+    Served &fetchedServed();
     RegisterDefinition definition(const Served &s, const QString &key) const;
     // The key's value as decoded; invalid for a key the map lacks or a failed read.
     QVariant value(Served &s, const QString &key);
@@ -117,7 +131,8 @@ private:
     };
     ClockReading readClock(Served &s, const QElapsedTimer &timer);
     static bool clockAgrees(const ClockReading &r, const QDateTime &set, qint64 setStartedMs, qint64 setEndedMs);
-    void addFamilies();
+    // The family and firmware columns, a row for each meter (the OvriDC EV's if asked).
+    void addFamilies(bool withOvriDc = true);
 
     std::unique_ptr<TestWorkFolder> m_folder;
     std::map<QString, Served> m_served;
@@ -138,6 +153,13 @@ TestSimulatorSettings::Served &TestSimulatorSettings::served(int family, const Q
     if (!s.sim && s.error.isEmpty())
         s.open(family, firmware);
     return s;
+}
+
+TestSimulatorSettings::Served &TestSimulatorSettings::fetchedServed()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    return served(family, firmware);
 }
 
 RegisterDefinition TestSimulatorSettings::definition(const Served &s, const QString &key) const
@@ -202,14 +224,15 @@ double TestSimulatorSettings::shown(Served &s, const QString &key)
     return number(s, key) * ratio(s, ratioName);
 }
 
-void TestSimulatorSettings::addFamilies()
+void TestSimulatorSettings::addFamilies(bool withOvriDc)
 {
     QTest::addColumn<int>("family");
     QTest::addColumn<QString>("firmware");
     QTest::newRow("VantrelX 6.08") << 0 << QStringLiteral("6.08");
     QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15");
     QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15");
-    QTest::newRow("OvriDC EV") << 2 << QString();
+    if (withOvriDc)
+        QTest::newRow("OvriDC EV") << 2 << QString();
 }
 
 void TestSimulatorSettings::choicesAndRanges_data() { addFamilies(); }
@@ -219,9 +242,7 @@ void TestSimulatorSettings::choicesAndRanges_data() { addFamilies(); }
 // record is one the Alarm Log names.
 void TestSimulatorSettings::choicesAndRanges()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QStringList wrong;
     int checked = 0;
@@ -328,9 +349,7 @@ void TestSimulatorSettings::intervalsFit_data() { addFamilies(); }
 // its logging interval apart.
 void TestSimulatorSettings::intervalsFit()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const int interval = int(number(s, "DEMAND_INTERVAL")), window = int(number(s, "DEMAND_WINDOW"));
     QVERIFY2(interval >= 1 && window >= interval && window % interval == 0,
@@ -353,9 +372,7 @@ void TestSimulatorSettings::networkSetUp_data() { addFamilies(); }
 // address, two distinct ports.
 void TestSimulatorSettings::networkSetUp()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const auto address = [&](const char *key) {
         const QStringList parts = value(s, key).toString().split(QLatin1Char('.'));
@@ -372,9 +389,9 @@ void TestSimulatorSettings::networkSetUp()
     }
     QVERIFY(ip != gateway);
     QVERIFY(address("DNS1_IP") != 0);
-    const QString portKey = family == 2 ? QStringLiteral("TCP_PORT") : QStringLiteral("MODBUS_PORT");
+    const QString portKey = s.family == 2 ? QStringLiteral("TCP_PORT") : QStringLiteral("MODBUS_PORT");
     QCOMPARE(number(s, portKey), 502.0);
-    if (family != 2)
+    if (s.family != 2)
         QCOMPARE(number(s, "HTTP_PORT"), 80.0);
 }
 
@@ -402,13 +419,11 @@ void TestSimulatorSettings::dataLogPagesAgree_data()
 // record window serves exactly the used records, at the times the status gives.
 void TestSimulatorSettings::dataLogPagesAgree()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
     QFETCH(int, log);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const QString n = QString::number(log);
-    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(family)->createOrganizer(s.firmware));
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(s.family)->createOrganizer(s.firmware));
     QVERIFY(organizer);
     const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
     QVERIFY(!selection.catalogue.isEmpty());
@@ -421,13 +436,7 @@ void TestSimulatorSettings::dataLogPagesAgree()
     QStringList columns;
     int used = 0;
     while (used < slotCount && slotWords.at(used) != 0) {
-        const ParaCatalogueEntry *entry = nullptr;
-        for (const ParaCatalogueClass &c : selection.catalogue) {
-            for (const ParaCatalogueEntry &e : c.entries) {
-                if (e.startAddress == slotWords.at(used) && !entry)
-                    entry = &e;
-            }
-        }
+        const ParaCatalogueEntry *entry = catalogueEntry(selection, slotWords.at(used));
         QVERIFY2(entry,
                  qPrintable(QStringLiteral("slot %1 holds 0x%2, no parameter of the catalogue")
                                 .arg(used + 1)
@@ -436,7 +445,7 @@ void TestSimulatorSettings::dataLogPagesAgree()
             QVERIFY(used + 1 < slotCount);
             QCOMPARE(int(slotWords.at(used + 1)), entry->startAddress + 1);
         }
-        columns << RegisterKeys::name(family, entry->registerId);
+        columns << RegisterKeys::name(s.family, entry->registerId);
         used += entry->width;
     }
     QVERIFY2(columns.size() >= 3, qPrintable(columns.join(QStringLiteral(", "))));
@@ -488,24 +497,16 @@ void TestSimulatorSettings::dataLogRecordsFit_data() { dataLogPagesAgree_data();
 // values move from record to record, and the records come a minute apart.
 void TestSimulatorSettings::dataLogRecordsFit()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
     QFETCH(int, log);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const QString n = QString::number(log);
-    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(family)->createOrganizer(s.firmware));
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(s.family)->createOrganizer(s.firmware));
     const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
     const QVector<quint16> slotWords = words(s, definition(s, "LOG" + n + "_SET_1").address, log == 4 ? 38 : 114);
     QVector<ParaCatalogueEntry> entries;
     for (int used = 0; used < slotWords.size() && slotWords.at(used) != 0;) {
-        const ParaCatalogueEntry *entry = nullptr;
-        for (const ParaCatalogueClass &c : selection.catalogue) {
-            for (const ParaCatalogueEntry &e : c.entries) {
-                if (e.startAddress == slotWords.at(used) && !entry)
-                    entry = &e;
-            }
-        }
+        const ParaCatalogueEntry *entry = catalogueEntry(selection, slotWords.at(used));
         QVERIFY(entry);
         entries << *entry;
         used += entry->width;
@@ -531,7 +532,7 @@ void TestSimulatorSettings::dataLogRecordsFit()
         for (int pass = 0; pass < passes; ++pass) {
             for (const ParaCatalogueEntry &e : entries) {
                 const RegisterDefinition d = s.map.value(e.registerId);
-                const QString key = RegisterKeys::name(family, e.registerId);
+                const QString key = RegisterKeys::name(s.family, e.registerId);
                 const double recorded = decoded(w, position, d).toDouble(), present = number(s, key);
                 position += d.count;
                 values << recorded;
@@ -557,23 +558,15 @@ void TestSimulatorSettings::dataLogRecordsFit()
     QVERIFY2(moved, "every record holds the same values");
 }
 
-void TestSimulatorSettings::alarmRecords_data()
-{
-    QTest::addColumn<int>("family");
-    QTest::addColumn<QString>("firmware");
-    QTest::newRow("VantrelX 6.08") << 0 << QStringLiteral("6.08");
-    QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15");
-    QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15");
-}
+// The OvriDC EV keeps none of these logs.
+void TestSimulatorSettings::alarmRecords_data() { addFamilies(false); }
 
 // Every alarm record names a real channel, the alarm setting (its limit) that watches
 // that channel, and a value near what the channel reads now, as the Alarm Log shows it;
 // the records come one after another before the meter's clock, as many as the count says.
 void TestSimulatorSettings::alarmRecords()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const QJsonObject channelItem = s.parse.value("ALARM_1_VALUE").toObject();
     const QDateTime now = timeOf(value(s, "METER_TIME").toString());
@@ -615,9 +608,7 @@ void TestSimulatorSettings::soeRecords_data() { alarmRecords_data(); }
 // the count says.
 void TestSimulatorSettings::soeRecords()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     QCOMPARE(value(s, "SOE_ENABLED").toInt(), 1);
     const QDateTime now = timeOf(value(s, "METER_TIME").toString());
@@ -644,9 +635,7 @@ void TestSimulatorSettings::eventRecords_data() { alarmRecords_data(); }
 // least as long as the half-cycles the sag setting asks for, one after another.
 void TestSimulatorSettings::eventRecords()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const int latest = value(s, "EVENT_LATEST_NUMBER").toInt();
     QVERIFY2(latest >= 10 && latest <= 65535, qPrintable(QString::number(latest)));
@@ -688,9 +677,7 @@ void TestSimulatorSettings::dualSourceRecords_data() { alarmRecords_data(); }
 // that count up to what the dual-source readings show now, the day's record close to it.
 void TestSimulatorSettings::dualSourceRecords()
 {
-    QFETCH(int, family);
-    QFETCH(QString, firmware);
-    Served &s = served(family, firmware);
+    Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
     const int count = value(s, "DUAL_LOG_NUMBER").toInt();
     QVERIFY2(count >= 5, qPrintable(QString::number(count)));

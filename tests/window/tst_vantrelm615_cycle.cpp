@@ -60,6 +60,14 @@ private:
     void connectMeter(bool rtu);
     void screenshot(const QString &name);
     void verifyDataLogRows(const QStandardItemModel *model, int mark);
+    // The steps of the work cycle, in order, the screenshots and CSV files named with
+    // the prefix.
+    void verifyInitialPages();
+    void readMaxMin(const QString &prefix);
+    void readIndependentMaxMin(const QString &prefix);
+    void updateCustomRead(const QString &prefix);
+    void updateDataLog1(const QString &prefix);
+    void readDataLog1(const QString &prefix);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> meter;
@@ -163,9 +171,22 @@ void TestVantrelM615Cycle::workCycle()
     if (QTest::currentTestFailed())
         return;
     const QString prefix = QString::fromLatin1(rtu ? "rtu-" : "tcp-");
+    verifyInitialPages();
+    if (QTest::currentTestFailed())
+        return;
+    for (const auto step : {&TestVantrelM615Cycle::readMaxMin, &TestVantrelM615Cycle::readIndependentMaxMin,
+                            &TestVantrelM615Cycle::updateCustomRead, &TestVantrelM615Cycle::updateDataLog1,
+                            &TestVantrelM615Cycle::readDataLog1}) {
+        (this->*step)(prefix);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
 
-    // ---- Connect: the "6.15" model, and the initial pages read one after the
-    // other, the four data-log setting pages with their built-in blocks.
+// Connect: the "6.15" model, and the initial pages read one after the other, the four
+// data-log setting pages with their built-in blocks.
+void TestVantrelM615Cycle::verifyInitialPages()
+{
     const CommonOrganizer *organizer = window->pageOrganizer();
     QVERIFY(organizer);
     const QVector<NavigationEntry> menu = organizer->getMenuListUnfiltered();
@@ -204,8 +225,11 @@ void TestVantrelM615Cycle::workCycle()
              (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency (Avg) [Hz]")},
                                {K::FREQ_1S, QStringLiteral("Frequency (Max) [Hz]")},
                                {K::FREQ_1S, QStringLiteral("Frequency (Min) [Hz]")}}));
+}
 
-    // ---- Max/Min: the five blocks from 0x5000, the cells as decoded.
+// Max/Min: the five blocks from 0x5000, the cells as decoded.
+void TestVantrelM615Cycle::readMaxMin(const QString &prefix)
+{
     QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
     int mark = sim->requests().size();
     QVERIFY2(meter->openPage(QStringLiteral("Max/Min")), qPrintable(meter->errorText()));
@@ -230,36 +254,42 @@ void TestVantrelM615Cycle::workCycle()
     QCOMPARE(lines.first(), QByteArray("Channel,Maximum,Time Stamp,Minimum,Time Stamp,"));
     QVERIFY(lines.at(1).startsWith("Volts AN,230.500 V,23-05-12 14:30:05,"));
     QVERIFY2(lines.last().startsWith("I C (Demand),") && lines.last().endsWith(",,,"), lines.last().constData());
+}
 
-    // ---- Independent Wiring Max/Min: 14 requests, the demand minima block twice. Max/Min's
-    // periodic read may have begun while its table was saved: let it end before counting.
+// Independent Wiring Max/Min: 14 requests, the demand minima block twice. Max/Min's
+// periodic read may have begun while its table was saved: let it end before counting.
+void TestVantrelM615Cycle::readIndependentMaxMin(const QString &prefix)
+{
     QVERIFY2(meter->quietPage(), qPrintable(meter->errorText()));
-    mark = sim->requests().size();
+    const int mark = sim->requests().size();
     QVERIFY2(meter->openPage(QStringLiteral("Independent Wiring Max/Min")), qPrintable(meter->errorText()));
     const QVector<SimRequest> wiringBlocks = QVector<SimRequest>{{3, 0x1430, 9, {}}} + maxMinBlocks
         + QVector<SimRequest>{{3, 0x52E0, 88, {}}, {3, 0x5338, 88, {}}, {3, 0x5390, 88, {}}, {3, 0x53E8, 88, {}},
                               {3, 0x5440, 88, {}}, {3, 0x5498, 88, {}}, {3, 0x54F0, 88, {}}, {3, 0x5498, 88, {}}};
     QCOMPARE(sim->requestsSince(mark).mid(0, 14), wiringBlocks);
-    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QCOMPARE(model->rowCount(), 62);
     QCOMPARE(model->item(61, 0)->text(), QStringLiteral("Input Channel 4 Current THD"));
     auto *status = window->pageWidget()->findChild<QLabel *>(QStringLiteral("statusLabel"));
     QVERIFY(status);
     QCOMPARE(status->text(), QStringLiteral("Setting"));
     screenshot(prefix + QStringLiteral("independent-max-min"));
+}
 
-    // ---- Custom Read: one write of the 33 registers, then the read-back.
+// Custom Read: one write of the 33 registers, then the read-back.
+void TestVantrelM615Cycle::updateCustomRead(const QString &prefix)
+{
     QVERIFY2(meter->openPage(QStringLiteral("Custom Read"), false), qPrintable(meter->errorText()));
     QWidget *page = window->pageWidget();
     QCOMPARE(page->findChild<QComboBox *>(QStringLiteral("selectBox"))->count(), 15);
     chooseSelectionRows(page, 0, {0}); // FREQ_1S
     chooseSelectionRows(page, 5, {0}); // THD_V1_3S
-    mark = sim->requests().size();
+    const int mark = sim->requests().size();
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
     QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 15000));
-    QVector<SimRequest> since = sim->requestsSince(mark);
-    QVector<SimRequest> writes = sim->writesSince(mark);
+    const QVector<SimRequest> since = sim->requestsSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 1);
     QCOMPARE(writes.first(), (SimRequest{16, 0x6B00, 33, {}}));
     QCOMPARE(writes.first().data, hexWords({6, 0x4000, 0x4001, 0x405A}, 33));
@@ -270,18 +300,21 @@ void TestVantrelM615Cycle::workCycle()
     QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S, K::THD_V1_3S}; }, 5000));
     QCOMPARE(page->findChild<QLabel *>(QStringLiteral("usedValueLabel"))->text(), QStringLiteral("3"));
     screenshot(prefix + QStringLiteral("custom-read"));
+}
 
-    // ---- Data Log 1: the first block of 116 registers, then the second of 7.
+// Data Log 1: the first block of 116 registers, then the second of 7.
+void TestVantrelM615Cycle::updateDataLog1(const QString &prefix)
+{
     QVERIFY2(meter->openPage(QStringLiteral("Data Log 1"), false), qPrintable(meter->errorText()));
-    page = window->pageWidget();
+    QWidget *page = window->pageWidget();
     QVERIFY(waitUntil([page]() { return chosenSelectionIds(page) == QVector<int>{K::FREQ_1S}; }, 5000));
     chooseSelectionRows(page, 3, {0}); // THD_V1_3S
-    mark = sim->requests().size();
+    const int mark = sim->requests().size();
     meter->clearReports();
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
     QVERIFY(waitUntil([this]() { return meter->reports().contains(int(ViewUpdate) * 100); }, 20000));
-    since = sim->requestsSince(mark);
-    writes = sim->writesSince(mark);
+    const QVector<SimRequest> since = sim->requestsSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QCOMPARE(writes.size(), 2);
     QCOMPARE(writes.at(0), (SimRequest{16, 0x1100, 116, {}}));
     QCOMPARE(writes.at(0).data, hexWords({0x030A, 15, 0x4000, 0x4001, 0x405A}, 116));
@@ -296,24 +329,27 @@ void TestVantrelM615Cycle::workCycle()
              (LogParameterList{{K::FREQ_1S, QStringLiteral("Frequency [Hz]")},
                                {K::THD_V1_3S, QStringLiteral("THD Volts AN/AB [%]")}}));
     screenshot(prefix + QStringLiteral("data-log-1"));
+}
 
-    // ---- Data Log 1 Reading: three records under the new field list, and their CSV.
+// Data Log 1 Reading: three records under the new field list, and their CSV.
+void TestVantrelM615Cycle::readDataLog1(const QString &prefix)
+{
     QVERIFY(sim->setRegisters(0x6102, {0, 3})); // LOG1_USED_RECORD
     QVERIFY2(meter->openPage(QStringLiteral("Data Log 1 Reading")), qPrintable(meter->errorText()));
-    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
     QVERIFY(model);
     QStringList headers;
     for (int c = 0; c < model->columnCount(); ++c)
         headers << model->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{"No.", "TimeStamp", "Frequency [Hz]", "THD Volts AN/AB [%]"}));
     window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"))->setCurrentIndex(0);
-    mark = sim->requests().size();
+    const int mark = sim->requests().size();
     window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
     QVERIFY(waitUntil([&]() { return model->rowCount() == 3; }, 10000));
     QVERIFY(waitUntil([this]() { return !worker->isAnyTaskBusy(); }, 10000));
     // Each record: its number into the pointer, then the record window.
-    since = sim->requestsSince(mark);
-    writes = sim->writesSince(mark);
+    const QVector<SimRequest> since = sim->requestsSince(mark);
+    const QVector<SimRequest> writes = sim->writesSince(mark);
     QVERIFY(!writes.isEmpty());
     for (const SimRequest &w : writes)
         QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);
@@ -332,6 +368,7 @@ void TestVantrelM615Cycle::workCycle()
     if (QTest::currentTestFailed())
         return;
     screenshot(prefix + QStringLiteral("data-log-1-reading"));
+    QByteArray csv;
     QVERIFY2(meter->savePageTable(prefix + QStringLiteral("data-log-1.csv"), &csv), qPrintable(meter->errorText()));
     QCOMPARE(csv.trimmed().split('\n').size(), 4);
 }

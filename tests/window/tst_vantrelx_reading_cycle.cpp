@@ -68,6 +68,23 @@ bool cellShows(const QString &cell, const QVariant &served)
     return cell == served.toString();
 }
 
+// The row counts a table goes through while a read runs, sampled every 50 ms from now on.
+struct RowCounts
+{
+    explicit RowCounts(const QStandardItemModel *model)
+    {
+        QObject::connect(&sampler, &QTimer::timeout, [this, model]() {
+            if (seen.isEmpty() || seen.last() != model->rowCount())
+                seen << model->rowCount();
+        });
+        sampler.start(50);
+    }
+    void stop() { sampler.stop(); }
+
+    QTimer sampler;
+    QVector<int> seen;
+};
+
 } // namespace
 
 // The VantrelX reading pages against the simulated VantrelX meter: the event and
@@ -90,6 +107,20 @@ private:
     void connectMeter(bool rtu);
     void screenshot(const QString &name);
     void verifyTableReadable(const QString &when);
+    template <class T>
+    T *pageChild(const char *name) const
+    {
+        return window->pageWidget()->findChild<T *>(QLatin1String(name));
+    }
+    // The log pages opened on a meter that holds that many records, once the page has
+    // read their number.
+    void openEventLog(int latest);
+    void openDualSourceLog(int records);
+    // The steps of the log cycle, each page's CSV file named with the prefix.
+    void readLatestEvents(const QString &prefix);
+    void readThousandEvents(const QString &prefix);
+    void readDualSourceLog(const QString &prefix);
+    void stopLongDualSourceRead(const QString &prefix);
     // Each of the table's rows holds the record the meter serves under its number: the
     // event records from firstRecord on, the dual-source records from 1 on, in the windows
     // of ten and of five the log reads fetch them in.
@@ -238,29 +269,64 @@ void TestVantrelXReadingCycle::logCycle()
     if (QTest::currentTestFailed())
         return;
     const QString prefix = QString::fromLatin1(rtu ? "rtu-" : "tcp-");
-    const QJsonObject reasons = parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
-    const QJsonObject modes = parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
-    const QJsonObject directions =
-        parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    readLatestEvents(prefix);
+    if (QTest::currentTestFailed())
+        return;
+    readThousandEvents(prefix);
+    if (QTest::currentTestFailed())
+        return;
+    readDualSourceLog(prefix);
+    if (QTest::currentTestFailed())
+        return;
+    stopLongDualSourceRead(prefix);
+}
 
-    // ---- Event log: the latest ten records in one window.
-    QVERIFY(sim->setRegisters(0x8CFD, {10}));
+void TestVantrelXReadingCycle::openEventLog(int latest)
+{
+    QVERIFY(sim->setRegisters(0x8CFD, {quint16(latest)}));
     QVERIFY2(fixture->openPage(QStringLiteral("Event Log")), qPrintable(fixture->errorText()));
-    auto *combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
-    auto *readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
-    QVERIFY(combo && readButton);
-    QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 10; }, 5000));
+    auto *combo = pageChild<QComboBox>("readCombo");
+    QVERIFY(combo);
+    QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == latest; }, 5000));
+}
+
+void TestVantrelXReadingCycle::openDualSourceLog(int records)
+{
+    QVERIFY(sim->setRegisters(0x6D01, {quint16(records)}));
+    QVERIFY2(fixture->openPage(QStringLiteral("Dual Source")), qPrintable(fixture->errorText()));
+    auto *statusFrame = pageChild<QFrame>("statusFrame");
+    QVERIFY(statusFrame);
+    QVERIFY(waitUntil(
+        [&]() {
+            auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
+            return v && v->text() == QString::number(records);
+        },
+        5000));
+}
+
+// The Event Log: the latest ten records in one window.
+void TestVantrelXReadingCycle::readLatestEvents(const QString &prefix)
+{
+    const QJsonObject reasons = parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
+    openEventLog(10);
+    if (QTest::currentTestFailed())
+        return;
+    auto *combo = pageChild<QComboBox>("readCombo");
+    auto *readButton = pageChild<QPushButton>("readButton");
+    QVERIFY(readButton);
     QCOMPARE(combo->itemText(0), QStringLiteral("Read Latest 10 Records"));
     QCOMPARE(combo->itemText(2), QStringLiteral("Read 1000 Records"));
     verifyTableReadable(QStringLiteral("event log before the read"));
+    if (QTest::currentTestFailed())
+        return;
     combo->setCurrentIndex(0);
-    int mark = sim->requests().size();
+    const int mark = sim->requests().size();
     fixture->clearReports();
     readButton->click(); // the display runs inside the click
-    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    auto *model = pageChild<QStandardItemModel>("mainModel");
     QVERIFY(model);
     QCOMPARE(model->rowCount(), 10);
-    QVector<SimRequest> pointers = sim->writesSince(mark, 0x8CFE);
+    const QVector<SimRequest> pointers = sim->writesSince(mark, 0x8CFE);
     QCOMPARE(pointers.size(), 1);
     QCOMPARE(pointers.first().count, 2);
     QCOMPARE(pointers.first().data, hexWords({1, 10}));
@@ -290,36 +356,33 @@ void TestVantrelXReadingCycle::logCycle()
         return;
     QVERIFY(readButton->isEnabled());
     verifyTableReadable(QStringLiteral("event log after the read"));
+    if (QTest::currentTestFailed())
+        return;
     screenshot(prefix + QStringLiteral("event-log"));
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv")), qPrintable(fixture->errorText()));
+}
 
-    // ---- "Read 1000 Records" from record 1 of 35: four windows, the table filling
-    // while the slowed windows arrive.
-    QVERIFY(sim->setRegisters(0x8CFD, {35}));
-    QVERIFY2(fixture->openPage(QStringLiteral("Event Log")), qPrintable(fixture->errorText()));
-    combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
-    QVERIFY(waitUntil([&]() { return combo->property("latestRecord").toInt() == 35; }, 5000));
-    combo->setCurrentIndex(2);
-    if (auto *spin = window->pageWidget()->findChild<QSpinBox *>(QStringLiteral("startNumSpin")))
+// "Read 1000 Records" from record 1 of 35: four windows, the table filling while the
+// slowed windows arrive.
+void TestVantrelXReadingCycle::readThousandEvents(const QString &prefix)
+{
+    openEventLog(35);
+    if (QTest::currentTestFailed())
+        return;
+    pageChild<QComboBox>("readCombo")->setCurrentIndex(2);
+    if (auto *spin = pageChild<QSpinBox>("startNumSpin"))
         spin->setValue(1);
     QVERIFY(sim->delayOn(500, 3, 0x8D00));
-    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    QVector<int> seen;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, this, [&]() {
-        if (seen.isEmpty() || seen.last() != model->rowCount())
-            seen << model->rowCount();
-    });
-    sampler.start(50);
-    mark = sim->requests().size();
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
-    sampler.stop();
+    auto *model = pageChild<QStandardItemModel>("mainModel");
+    RowCounts counts(model);
+    const int mark = sim->requests().size();
+    pageChild<QPushButton>("readButton")->click();
+    counts.stop();
     QVERIFY(sim->clearFaults());
     QCOMPARE(model->rowCount(), 35);
-    QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size()))); // 0, some, all
-    pointers = sim->writesSince(mark, 0x8CFE);
+    QVERIFY2(counts.seen.size() >= 3, qPrintable(QString::number(counts.seen.size()))); // 0, some, all
     QStringList pointerData;
-    for (const SimRequest &r : pointers)
+    for (const SimRequest &r : sim->writesSince(mark, 0x8CFE))
         pointerData << r.data;
     QCOMPARE(pointerData, (QStringList{hexWords({1, 10}), hexWords({11, 10}), hexWords({21, 10}), hexWords({31, 5})}));
     for (int r = 0; r < 35; ++r)
@@ -328,25 +391,28 @@ void TestVantrelXReadingCycle::logCycle()
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-1000.csv")), qPrintable(fixture->errorText()));
+}
 
-    // ---- Dual-source log: twelve records, window after window from record 1.
-    QVERIFY(sim->setRegisters(0x6D01, {12}));
-    QVERIFY2(fixture->openPage(QStringLiteral("Dual Source")), qPrintable(fixture->errorText()));
-    auto *statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
-    QVERIFY(statusFrame);
-    QVERIFY(waitUntil(
-        [&]() {
-            auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
-            return v && v->text() == QStringLiteral("12");
-        },
-        5000));
+// The dual-source log: twelve records, window after window from record 1.
+void TestVantrelXReadingCycle::readDualSourceLog(const QString &prefix)
+{
+    const QJsonObject modes = parse.value("DUAL_1_CONTROL").toObject().value("controlIntToStringTable").toObject();
+    const QJsonObject directions =
+        parse.value("DUAL_1_DIRECTION").toObject().value("directionIntToStringTable").toObject();
+    openDualSourceLog(12);
+    if (QTest::currentTestFailed())
+        return;
     verifyTableReadable(QStringLiteral("dual-source log before the read"));
-    mark = sim->requests().size();
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
-    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    if (QTest::currentTestFailed())
+        return;
+    const int mark = sim->requests().size();
+    pageChild<QPushButton>("readButton")->click();
+    auto *model = pageChild<QStandardItemModel>("mainModel");
     QCOMPARE(model->rowCount(), 12);
     verifyTableReadable(QStringLiteral("dual-source log after the read"));
-    pointerData.clear();
+    if (QTest::currentTestFailed())
+        return;
+    QStringList pointerData;
     for (const SimRequest &r : sim->writesSince(mark, 0x6D00)) {
         QCOMPARE(r.count, 1);
         pointerData << r.data;
@@ -362,7 +428,7 @@ void TestVantrelXReadingCycle::logCycle()
     }
     // Each row holds its own record: the switches come one after another in time, each
     // with a mode and a direction the page names.
-    previous = QDateTime();
+    QDateTime previous;
     for (int r = 0; r < 12; ++r) {
         const int n = r + 1;
         QCOMPARE(model->item(r, 0)->text(), QString::number(n));
@@ -378,32 +444,28 @@ void TestVantrelXReadingCycle::logCycle()
         return;
     screenshot(prefix + QStringLiteral("dual-source"));
     QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("dual.csv")), qPrintable(fixture->errorText()));
+}
 
-    // ---- A long dual-source read, slowed down: rows arrive while it runs, and Stop
-    // ends it between windows with the rows read so far.
-    QVERIFY(sim->setRegisters(0x6D01, {60}));
-    QVERIFY2(fixture->openPage(QStringLiteral("Dual Source")), qPrintable(fixture->errorText()));
-    statusFrame = window->pageWidget()->findChild<QFrame *>(QStringLiteral("statusFrame"));
-    QVERIFY(waitUntil(
-        [&]() {
-            auto *v = statusFrame->findChild<QLabel *>(QStringLiteral("value"));
-            return v && v->text() == QStringLiteral("60");
-        },
-        5000));
+// A long dual-source read, slowed down: rows arrive while it runs, and Stop ends it
+// between windows with the rows read so far.
+void TestVantrelXReadingCycle::stopLongDualSourceRead(const QString &prefix)
+{
+    openDualSourceLog(60);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(sim->delayOn(300, 3, 0x6D03));
-    model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
-    seen.clear();
-    sampler.start(50);
-    auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
+    auto *model = pageChild<QStandardItemModel>("mainModel");
+    RowCounts counts(model);
+    auto *stopButton = pageChild<QPushButton>("stopButton");
     QVERIFY(stopButton);
     QTimer::singleShot(2600, stopButton, [&]() { stopButton->click(); });
-    mark = sim->requests().size();
+    const int mark = sim->requests().size();
     fixture->clearReports();
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
-    sampler.stop();
+    pageChild<QPushButton>("readButton")->click();
+    counts.stop();
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewReadDualSourceLog) * 100); }, 20000));
     QVERIFY(sim->clearFaults());
-    QVERIFY2(seen.size() >= 3, qPrintable(QString::number(seen.size())));
+    QVERIFY2(counts.seen.size() >= 3, qPrintable(QString::number(counts.seen.size())));
     const int shown = model->rowCount();
     QVERIFY2(shown > 0 && shown < 60, qPrintable(QString::number(shown)));
     verifyDualRows(model, shown);
