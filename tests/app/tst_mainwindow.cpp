@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QScreen>
@@ -309,6 +310,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void formAsDesigned();
     void formBuiltOnceStartWindowIsShown();
@@ -339,6 +341,9 @@ private slots:
     void exitWhenIdleEndsAtOnce();
 
 private:
+    // Makes the main window the later test functions share, with every listed device
+    // connected; the test fails when the start-up does not end as a connect does.
+    void connectAllMeters();
     // Asks the main window to close, answers the exit question Yes and waits for the end.
     // whileAsked, when given, runs while the question is open, and Yes follows 100 ms later.
     CloseOutcome closeConfirmed(const std::function<void()> &whileAsked = {});
@@ -398,6 +403,26 @@ void TestMainWindow::cleanupTestCase()
     for (auto &meter : meters)
         meter->stop();
     ProcessExit::resetHandler();
+}
+
+// The test functions from the connect of every meter on share its main window. One of
+// them run on its own (or after the connect failed) makes that window first.
+void TestMainWindow::init()
+{
+    static const QSet<QByteArray> ownWindows{
+        "formAsDesigned",
+        "formBuiltOnceStartWindowIsShown",
+        "connectWithoutDevicesOpensNoTab",
+        "proceedConnectsOneMeter",
+        "timeoutOfZeroOrLessTakesTheDefault",
+        "timeoutAboveTheCeilingIsKeptButNotUsed",
+        "sharedAddressDeviceIsNamed",
+        "connectsMetersInKeyOrder",
+        "exitQuestionTexts",
+    };
+    if (window || ownWindows.contains(QTest::currentTestFunction()))
+        return;
+    connectAllMeters();
 }
 
 void TestMainWindow::formAsDesigned()
@@ -663,7 +688,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
-void TestMainWindow::connectsMetersInKeyOrder()
+void TestMainWindow::connectAllMeters()
 {
     window = std::make_unique<MainWindow>();
     QVector<int> rows;
@@ -672,6 +697,13 @@ void TestMainWindow::connectsMetersInKeyOrder()
     connectRowsWhenShown(rows);
     QCOMPARE(window->startUp(), 0);
     QCOMPARE(window->finishStartUp(), 0);
+}
+
+void TestMainWindow::connectsMetersInKeyOrder()
+{
+    connectAllMeters();
+    if (QTest::currentTestFailed())
+        return;
 
     // Expected tabs in key order; the last device answers nobody.
     QVector<SimSpec> specs = simSpecs();
