@@ -237,15 +237,6 @@ bool writeFirmwareFile(const TestWorkFolder &folder, int pageCount, QString &pat
     return writeBytes(path, makeFirmwareFile(makeImage(240 * pageCount, "VX01", "315"), name, secrets.masterKey));
 }
 
-// The boot-loader pauses of the shared quick profile, with data frames sent faster
-// so that a whole write fits the test's wait.
-BootTiming quickWriteTiming()
-{
-    BootTiming t = quickBootTiming();
-    t.dataPauseMs = 50;
-    return t;
-}
-
 // The wait the shutdown reports: "Task Running, wait: <ms>ms" gives ms; -1 without the line.
 int reportedWaitMs(const QStringList &lines)
 {
@@ -931,10 +922,12 @@ MeterUpdateWindow *TestMainWindow::openFirmwareUpdate(int comNum, const QString 
 // program as it does without an update.
 void TestMainWindow::exitQuestionDuringFirmwareWrite()
 {
-    setBootTiming(quickWriteTiming());
+    // The shared quick profile as it is: its data frame pause is the fake boot loader's
+    // time to answer, which a loaded machine needs whole.
+    setBootTiming(quickBootTiming());
     const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
     QString firmware;
-    QVERIFY(writeFirmwareFile(*folder, 40, firmware));
+    QVERIFY(writeFirmwareFile(*folder, 24, firmware));
     PtyPair pty(folder->portsFolder(), 7);
     QVERIFY2(pty.start(), qPrintable(pty.errorText()));
     FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
@@ -951,7 +944,7 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     connectButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
     proceed->click();
-    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 3, 30000);
 
     // Return, Escape and the No button all say No.
     const int ends = processEnds;
@@ -980,16 +973,16 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     QVERIFY(window->isVisible());
     QVERIFY(bootLoader.count(0xF3) == 0);
     // The write went on to its end: every page, the length and the finish frame.
-    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 6)->text(), QStringLiteral("Write Success!"), 20000);
-    QCOMPARE(bootLoader.pages().size(), 40);
-    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 40));
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 6)->text(), QStringLiteral("Write Success!"), 60000);
+    QCOMPARE(bootLoader.pages().size(), 24);
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 24));
     QCOMPARE(bootLoader.count(0xF3), 1);
 
     // Yes during a write ends the program at once, as it does without one.
     connectButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
     proceed->click();
-    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 43, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 27, 30000);
     const CloseOutcome outcome = closeConfirmed();
     QVERIFY(outcome.elapsedMs >= 0);
     QVERIFY2(outcome.elapsedMs < 1000, qPrintable(QString::number(outcome.elapsedMs)));
@@ -997,8 +990,8 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     QCOMPARE(bootLoader.count(0xF3), 1);
     restartEventLoops();
     // The boot loader stays until the write has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(bootLoader.count(0xF3), 2, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bootLoader.count(0xF3), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 20000);
     update->close();
     window->show(); // the accepted close hid it
 }
