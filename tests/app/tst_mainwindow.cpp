@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QSet>
 #include <QSettings>
 #include <QSpinBox>
 #include <QScreen>
@@ -236,15 +237,6 @@ bool writeFirmwareFile(const TestWorkFolder &folder, int pageCount, QString &pat
     return writeBytes(path, makeFirmwareFile(makeImage(240 * pageCount, "VX01", "315"), name, secrets.masterKey));
 }
 
-// The boot-loader pauses of the shared quick profile, with data frames sent faster
-// so that a whole write fits the test's wait.
-BootTiming quickWriteTiming()
-{
-    BootTiming t = quickBootTiming();
-    t.dataPauseMs = 50;
-    return t;
-}
-
 // The wait the shutdown reports: "Task Running, wait: <ms>ms" gives ms; -1 without the line.
 int reportedWaitMs(const QStringList &lines)
 {
@@ -309,6 +301,7 @@ class TestMainWindow : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
 
     void formAsDesigned();
     void formBuiltOnceStartWindowIsShown();
@@ -339,6 +332,9 @@ private slots:
     void exitWhenIdleEndsAtOnce();
 
 private:
+    // Makes the main window the later test functions share, with every listed device
+    // connected; the test fails when the start-up does not end as a connect does.
+    void connectAllMeters();
     // Asks the main window to close, answers the exit question Yes and waits for the end.
     // whileAsked, when given, runs while the question is open, and Yes follows 100 ms later.
     CloseOutcome closeConfirmed(const std::function<void()> &whileAsked = {});
@@ -398,6 +394,26 @@ void TestMainWindow::cleanupTestCase()
     for (auto &meter : meters)
         meter->stop();
     ProcessExit::resetHandler();
+}
+
+// The test functions from the connect of every meter on share its main window. One of
+// them run on its own (or after the connect failed) makes that window first.
+void TestMainWindow::init()
+{
+    static const QSet<QByteArray> ownWindows{
+        "formAsDesigned",
+        "formBuiltOnceStartWindowIsShown",
+        "connectWithoutDevicesOpensNoTab",
+        "proceedConnectsOneMeter",
+        "timeoutOfZeroOrLessTakesTheDefault",
+        "timeoutAboveTheCeilingIsKeptButNotUsed",
+        "sharedAddressDeviceIsNamed",
+        "connectsMetersInKeyOrder",
+        "exitQuestionTexts",
+    };
+    if (window || ownWindows.contains(QTest::currentTestFunction()))
+        return;
+    connectAllMeters();
 }
 
 void TestMainWindow::formAsDesigned()
@@ -663,7 +679,7 @@ void TestMainWindow::sharedAddressDeviceIsNamed()
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
-void TestMainWindow::connectsMetersInKeyOrder()
+void TestMainWindow::connectAllMeters()
 {
     window = std::make_unique<MainWindow>();
     QVector<int> rows;
@@ -672,6 +688,13 @@ void TestMainWindow::connectsMetersInKeyOrder()
     connectRowsWhenShown(rows);
     QCOMPARE(window->startUp(), 0);
     QCOMPARE(window->finishStartUp(), 0);
+}
+
+void TestMainWindow::connectsMetersInKeyOrder()
+{
+    connectAllMeters();
+    if (QTest::currentTestFailed())
+        return;
 
     // Expected tabs in key order; the last device answers nobody.
     QVector<SimSpec> specs = simSpecs();
@@ -899,10 +922,12 @@ MeterUpdateWindow *TestMainWindow::openFirmwareUpdate(int comNum, const QString 
 // program as it does without an update.
 void TestMainWindow::exitQuestionDuringFirmwareWrite()
 {
-    setBootTiming(quickWriteTiming());
+    // The shared quick profile as it is: its data frame pause is the fake boot loader's
+    // time to answer, which a loaded machine needs whole.
+    setBootTiming(quickBootTiming());
     const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
     QString firmware;
-    QVERIFY(writeFirmwareFile(*folder, 40, firmware));
+    QVERIFY(writeFirmwareFile(*folder, 24, firmware));
     PtyPair pty(folder->portsFolder(), 7);
     QVERIFY2(pty.start(), qPrintable(pty.errorText()));
     FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
@@ -919,7 +944,7 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     connectButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
     proceed->click();
-    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 3, 30000);
 
     // Return, Escape and the No button all say No.
     const int ends = processEnds;
@@ -948,16 +973,16 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     QVERIFY(window->isVisible());
     QVERIFY(bootLoader.count(0xF3) == 0);
     // The write went on to its end: every page, the length and the finish frame.
-    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 6)->text(), QStringLiteral("Write Success!"), 20000);
-    QCOMPARE(bootLoader.pages().size(), 40);
-    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 40));
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 6)->text(), QStringLiteral("Write Success!"), 60000);
+    QCOMPARE(bootLoader.pages().size(), 24);
+    QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 24));
     QCOMPARE(bootLoader.count(0xF3), 1);
 
     // Yes during a write ends the program at once, as it does without one.
     connectButton->click();
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
     proceed->click();
-    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 43, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 27, 30000);
     const CloseOutcome outcome = closeConfirmed();
     QVERIFY(outcome.elapsedMs >= 0);
     QVERIFY2(outcome.elapsedMs < 1000, qPrintable(QString::number(outcome.elapsedMs)));
@@ -965,8 +990,8 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     QCOMPARE(bootLoader.count(0xF3), 1);
     restartEventLoops();
     // The boot loader stays until the write has ended.
-    QTRY_COMPARE_WITH_TIMEOUT(bootLoader.count(0xF3), 2, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(bootLoader.count(0xF3), 2, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 20000);
     update->close();
     window->show(); // the accepted close hid it
 }

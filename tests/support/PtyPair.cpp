@@ -1,9 +1,21 @@
 #include "support/PtyPair.h"
 
+#include "platform/EndWithParent.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
+
+#include <unistd.h>
+
+void PtyPair::EndingWithParent::setupChildProcess()
+{
+    // The request holds from here on; a test that ended before it has already handed
+    // the child to another parent.
+    if (endWithParent() && ::getppid() != pid_t(m_parent))
+        ::_exit(1);
+}
 
 PtyPair::PtyPair(const QString &portsFolder, int comNumber) : m_portsFolder(portsFolder), m_comNumber(comNumber) {}
 

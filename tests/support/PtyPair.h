@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 
@@ -22,10 +23,24 @@ public:
     // The meter's end, a link beside the ports folder.
     QString meterDevice() const;
     QString errorText() const { return m_error; }
+    // socat's process id while it runs; 0 otherwise.
+    qint64 processId() const { return m_socat.processId(); }
 
 private:
+    // socat asks the system to end it with the test that started it, so that a test
+    // killed or crashed leaves no cable behind. On Linux that is the thread that calls
+    // start(): a pair started on a thread lives no longer than that thread.
+    class EndingWithParent : public QProcess
+    {
+    protected:
+        void setupChildProcess() override;
+
+    private:
+        const qint64 m_parent = QCoreApplication::applicationPid();
+    };
+
     QString m_portsFolder;
     int m_comNumber;
-    QProcess m_socat;
+    EndingWithParent m_socat;
     QString m_error;
 };
