@@ -1,3 +1,4 @@
+#include "support/ChildProcessWatch.h"
 #include "support/PtyPair.h"
 
 #include <QElapsedTimer>
@@ -16,36 +17,9 @@ namespace {
 
 const char *const holdOption = "--hold-pty-pair";
 
-// Whether the process has ended: gone, or a zombie nobody has reaped yet.
-bool processEnded(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const int end = line.lastIndexOf(')');
-    return end < 0 || line.mid(end + 2, 1) == "Z";
-}
-
-// Polls done() until it holds or timeoutMs have passed; its last value.
-bool pollUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QThread::msleep(20);
-    return done();
-}
-
-// The next line the process prints, within timeoutMs; empty when none comes.
-QByteArray nextLine(QProcess &process, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!process.canReadLine() && timer.elapsed() < timeoutMs && process.state() != QProcess::NotRunning)
-        process.waitForReadyRead(100);
-    return process.canReadLine() ? process.readLine().trimmed() : QByteArray();
-}
+using ChildProcessWatch::nextLine;
+using ChildProcessWatch::pollUntil;
+using ChildProcessWatch::processEnded;
 
 // The test program started again as a test that holds a pty pair: it prints socat's
 // process id and then waits to be killed.
