@@ -786,7 +786,8 @@ void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
     const QString place = boxPlace(later);
     later->hide();
     for (const QString &box : qAsConst(seen))
-        QVERIFY2(box.endsWith(QStringLiteral(" at ") + place), qPrintable(box + QStringLiteral(", later boxes at ") + place));
+        QVERIFY2(box.endsWith(QStringLiteral(" at ") + place),
+                 qPrintable(box + QStringLiteral(", later boxes at ") + place));
 
     // The tab whose connect failed keeps its box there.
     auto *failed = qobject_cast<ViewWindow *>(view->widget(view->count() - 1));

@@ -303,7 +303,8 @@ void TestViewWindowRules::csvCellsReadBackWhole()
     QVector<QStringList> records;
     QString error;
     QVERIFY2(CsvRecords::read(f.readAll(), &records, &error), qPrintable(error));
-    QCOMPARE(records, (QVector<QStringList>{header + QStringList{""}, cells + QStringList{""}, cells + QStringList{""}}));
+    QCOMPARE(records,
+             (QVector<QStringList>{header + QStringList{""}, cells + QStringList{""}, cells + QStringList{""}}));
 }
 
 void TestViewWindowRules::csvFailures()
