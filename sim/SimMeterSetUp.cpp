@@ -187,7 +187,9 @@ const SoeRecord soeLog[] = {
 };
 
 // The Event Log's events: sags below 90 % and swells above 110 % of the rated voltage,
-// each a few half-cycles long, as a feeder with a large motor load sees them.
+// each a few half-cycles long, as a feeder with a large motor load sees them; the
+// seventh a sag that deepened into an interruption and swelled on recovery, recorded
+// as one event past the sag threshold ("Voltage Sag, Swell and Interruption").
 const EventPattern eventLog[] = {
     {1, "V_SAG_LEVEL_THRESHOLD", 3, 12, 340},
     {1, "V_SAG_LEVEL_THRESHOLD", 6, 41, 80},
@@ -195,6 +197,7 @@ const EventPattern eventLog[] = {
     {1, "V_SAG_LEVEL_THRESHOLD", 4, 27, 450},
     {1, "V_SAG_LEVEL_THRESHOLD", 11, 53, 220},
     {2, "V_SWELL_THRESHOLD", 3, 18, 670},
+    {7, "V_SAG_LEVEL_THRESHOLD", 14, 9, 220},
 };
 
 // A test run: the load goes to the generator ("Grid to Generator", metered "To

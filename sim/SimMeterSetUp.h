@@ -79,9 +79,10 @@ LogSwing logSwing();
 QVector<const char *> steadyQuantities();
 
 // The power-quality events of the Event Log repeat this pattern, one event every
-// eventSpacingMinutes from 2023-07-18 00:00 on: the event's reason bits (1 sag, 2 swell),
-// the setting whose threshold it crossed, how many half-cycles it lasted and the second
-// and millisecond of its minute. The record carries the rated voltage setting too.
+// eventSpacingMinutes from 2023-07-18 00:00 on: the event's reason bits (1 sag, 2 swell,
+// 4 interruption, so 7 all three in one event), the setting whose threshold it crossed,
+// how many half-cycles it lasted and the second and millisecond of its minute. The
+// record carries the rated voltage setting too.
 struct EventPattern
 {
     int reason;

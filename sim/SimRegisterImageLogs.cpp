@@ -1,6 +1,6 @@
 // The records the log windows serve: data-log records of the parameters each log's
 // slots name, at the values the operating point gave them then; the Event Log's voltage
-// sags and swells; the dual-source log's generator test runs.
+// sags, swells and interruptions; the dual-source log's generator test runs.
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
 #include "sim/SimMeterSetUp.h"

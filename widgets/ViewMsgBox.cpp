@@ -2,6 +2,7 @@
 
 #include "ui_ViewMsgBox.h"
 
+#include <QEvent>
 #include <QPixmap>
 
 ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox)
@@ -10,6 +11,22 @@ ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox
     m_drawnLabelHeight = ui->msg_label->height();
     m_drawnButtonTop = ui->button_box->y();
     m_drawnHeight = height();
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+// A dialog is placed over its parent's window when it is shown. The meter window shows
+// its first notice before the main window takes it into a tab, so that notice was placed
+// over the meter window alone, hidden and not yet sized by the tab; placed again once the
+// window has its place, it stands where every later box of the tab opens.
+bool ViewMsgBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::ParentChange && isVisible()) {
+        adjustPosition(parentWidget());
+        // As after the placement on show: a later show places the box again.
+        setAttribute(Qt::WA_Moved, false);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 ViewMsgBox::~ViewMsgBox() = default;

@@ -9,7 +9,10 @@ class ViewMsgBox;
 
 // The meter window's notice and question box: an icon, a message and Ok/Cancel.
 // show() for a progress notice, exec() for a question (1 Ok, 0 Cancel). A text longer
-// than the drawn label holds makes the label, and the box with it, taller.
+// than the drawn label holds makes the label, and the box with it, taller. A box shown
+// while its window is still a window of its own (the meter window's "Connecting..."
+// before the window is put into its tab) moves, when the window is put into another,
+// to where a box of that window opens, centred over the window that now holds it.
 class ViewMsgBox : public QDialog
 {
     Q_OBJECT
@@ -21,6 +24,9 @@ public:
     void setText(const QString &text);
     // An image that cannot be loaded leaves an empty pixmap.
     void setIcon(const QString &filePath);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitTextHeight();

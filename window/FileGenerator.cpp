@@ -9,11 +9,22 @@ FileGenerator::FileGenerator(QObject *parent) : QObject(parent) {}
 
 FileGenerator::~FileGenerator() = default;
 
+QString FileGenerator::csvCell(const QString &text)
+{
+    const bool needsQuotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needsQuotes)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 QString FileGenerator::csvLine(const QStringList &cells)
 {
     QString line;
     for (const QString &cell : cells) {
-        line += cell;
+        line += csvCell(cell);
         line += QLatin1Char(',');
     }
     line += QLatin1Char('\n');

@@ -8,9 +8,12 @@
 class QIODevice;
 
 // Writes one table of a page as CSV: a header line, then one line per row; every cell
-// is followed by "," and every line ends with a single line feed. Cells are written as
-// they are (no quoting), through a text stream in the locale's 8-bit encoding. The
-// file is opened in append mode, so saving again extends it.
+// is followed by "," and every line ends with a single line feed, through a text stream
+// in the locale's 8-bit encoding. A cell is written as it is, unless it holds a comma,
+// a double quote or a line break: such a cell is quoted, its quotes doubled, so that a
+// spreadsheet reads it as one cell under its header (an event reason such as "Voltage
+// Sag, Swell and Interruption"). The file is opened in append mode, so saving again
+// extends it.
 class FileGenerator : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,8 @@ public:
     // did not open or a write or the flush failed (a full disk never counts as saved).
     int generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec);
 
+    // One cell as the file holds it: "a" as a, "a,b" as "\"a,b\"", "2\" pipe" as "\"2\"\" pipe\"".
+    static QString csvCell(const QString &text);
     // The CSV line of one list of cells: "a,b,\n".
     static QString csvLine(const QStringList &cells);
     // Writes the lines to an open device; false when a write fails.

@@ -312,6 +312,7 @@ private slots:
     void timeoutAboveTheCeilingIsKeptButNotUsed_data();
     void timeoutAboveTheCeilingIsKeptButNotUsed();
     void sharedAddressDeviceIsNamed();
+    void connectingBoxOpensWhereTheTabsBoxesDo();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
@@ -409,6 +410,7 @@ void TestMainWindow::init()
         "timeoutAboveTheCeilingIsKeptButNotUsed",
         "sharedAddressDeviceIsNamed",
         "connectsMetersInKeyOrder",
+        "connectingBoxOpensWhereTheTabsBoxesDo",
         "exitQuestionTexts",
     };
     if (window || ownWindows.contains(QTest::currentTestFunction()))
@@ -731,6 +733,69 @@ void TestMainWindow::connectsMetersInKeyOrder()
         else
             QCOMPARE(view->tabIcon(i).pixmap(16).toImage(), icons[spec.icon]);
     }
+}
+
+namespace {
+
+QString boxPlace(const QDialog *box)
+{
+    return QStringLiteral("%1,%2").arg(box->frameGeometry().x()).arg(box->frameGeometry().y());
+}
+
+} // namespace
+
+// Every tab's "Connecting..." box opens where the boxes its pages show later open,
+// centred over the main window that holds the tab, and the failure text stays there.
+void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
+{
+    MainWindow w;
+    QVector<int> rows;
+    for (int i = 0; i <= simSpecs().size(); ++i)
+        rows << i;
+    connectRowsWhenShown(rows);
+    QCOMPARE(w.startUp(), 0);
+    // Once the tabs are there, while the connect tasks run: every box on screen (a meter
+    // that answered at once may already be reading its settings).
+    QStringList seen;
+    int connecting = 0;
+    retryUntilDone([&w, &seen, &connecting] {
+        auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+        if (!view || view->count() < 4)
+            return false;
+        for (int i = 0; i < view->count(); ++i) {
+            auto *box = view->widget(i)->findChild<QDialog *>();
+            if (!box || !box->isVisible())
+                continue;
+            const QString text = box->findChild<QLabel *>(QStringLiteral("msg_label"))->text();
+            connecting += text == QLatin1String(ViewWindow::connectingText);
+            seen << QStringLiteral("tab %1 \"%2\" at %3").arg(i).arg(text, boxPlace(box));
+        }
+        return true;
+    });
+    QCOMPARE(w.finishStartUp(), 0);
+    QVERIFY2(connecting > 0, qPrintable(QStringLiteral("no tab was seen connecting: ") + seen.join(", ")));
+
+    // Where a connected tab's page shows its box.
+    QTabWidget *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+    view->setCurrentIndex(0);
+    auto *connected = qobject_cast<ViewWindow *>(view->widget(0));
+    QVERIFY(connected && connected->isConnected());
+    connected->showMsg(QStringLiteral("Nothing need to be updated!"));
+    auto *later = connected->findChild<QDialog *>();
+    QVERIFY(later && later->isVisible());
+    const QString place = boxPlace(later);
+    later->hide();
+    for (const QString &box : qAsConst(seen))
+        QVERIFY2(box.endsWith(QStringLiteral(" at ") + place),
+                 qPrintable(box + QStringLiteral(", later boxes at ") + place));
+
+    // The tab whose connect failed keeps its box there.
+    auto *failed = qobject_cast<ViewWindow *>(view->widget(view->count() - 1));
+    auto *box = failed->findChild<QDialog *>();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("msg_label"))->text(),
+             QString::fromLatin1(ViewWindow::connectFailedText));
+    QCOMPARE(boxPlace(box), place);
 }
 
 void TestMainWindow::updateActionOpensFirmwareWindow()

@@ -631,8 +631,10 @@ void TestSimulatorSettings::soeRecords()
 void TestSimulatorSettings::eventRecords_data() { alarmRecords_data(); }
 
 // The Event Log holds as many events as its latest number says: each a sag or a swell
-// the Event Log names, of the rated voltage set, past the threshold set for it, at
-// least as long as the half-cycles the sag setting asks for, one after another.
+// the Event Log names, or a sag that became an interruption and swelled on recovery, of
+// the rated voltage set, past the threshold set for it (the sag's for the combined
+// event), at least as long as the half-cycles the sag setting asks for, one after
+// another; every ten events hold a combined one.
 void TestSimulatorSettings::eventRecords()
 {
     Served &s = fetchedServed();
@@ -640,8 +642,10 @@ void TestSimulatorSettings::eventRecords()
     const int latest = value(s, "EVENT_LATEST_NUMBER").toInt();
     QVERIFY2(latest >= 10 && latest <= 65535, qPrintable(QString::number(latest)));
     const QJsonObject reasons = s.parse.value("EVENT_1_REASON").toObject().value("bitToStringTable").toObject();
+    const QString combined = QStringLiteral("Voltage Sag, Swell and Interruption");
     const QMap<QString, QString> thresholds{{"Voltage Sag", "V_SAG_LEVEL_THRESHOLD"},
-                                            {"Voltage Swell", "V_SWELL_THRESHOLD"}};
+                                            {"Voltage Swell", "V_SWELL_THRESHOLD"},
+                                            {combined, "V_SAG_LEVEL_THRESHOLD"}};
     const int rated = value(s, "RATED_VOLTAGE").toInt(), shortest = value(s, "V_SAG_HCYCLE_THRESHOLD").toInt();
     QDateTime previous;
     for (int first : {1, 11, latest - 9}) {
@@ -649,6 +653,7 @@ void TestSimulatorSettings::eventRecords()
         QCOMPARE(w.size(), 80);
         if (first == latest - 9)
             previous = QDateTime();
+        int combinedEvents = 0;
         for (int k = 0; k < 10; ++k) {
             const QString row = QStringLiteral("event %1: ").arg(first + k);
             const QString f = QStringLiteral("EVENT_%1_").arg(k + 1);
@@ -659,11 +664,13 @@ void TestSimulatorSettings::eventRecords()
             const QString reason =
                 reasons.value(decoded(w, 8 * k + 4, definition(s, f + "REASON")).toString()).toString();
             QVERIFY2(thresholds.contains(reason), qPrintable(row + reason));
+            combinedEvents += reason == combined;
             QCOMPARE(decoded(w, 8 * k + 5, definition(s, f + "RATED")).toInt(), rated);
             QCOMPARE(decoded(w, 8 * k + 6, definition(s, f + "THRESHOLD")).toInt(),
                      value(s, thresholds[reason]).toInt());
             QVERIFY(decoded(w, 8 * k + 7, definition(s, f + "HCYCLE")).toInt() >= shortest);
         }
+        QVERIFY2(combinedEvents >= 1, qPrintable(QStringLiteral("events %1 to %2").arg(first).arg(first + 9)));
     }
     // None past the latest.
     const QVector<quint16> past = window(s, "EVENT_READ_ALL", {quint16(latest + 1), 10}, "EVENT_READ_WINDOW");

@@ -237,6 +237,20 @@ bool MeterWindowFixture::savePageTable(const QString &fileName, QByteArray *csv)
     return true;
 }
 
+namespace {
+
+// A cell as a CSV file holds it: quoted, its quotes doubled, when it holds a comma, a
+// quote or a line break; else as it is.
+QByteArray csvCell(const QString &text)
+{
+    QByteArray cell = text.toLocal8Bit();
+    if (cell.contains(',') || cell.contains('"') || cell.contains('\n') || cell.contains('\r'))
+        cell = '"' + cell.replace("\"", "\"\"") + '"';
+    return cell;
+}
+
+} // namespace
+
 QByteArray pageTableAsCsv(const QWidget *page)
 {
     auto *model = page ? page->findChild<QStandardItemModel *>(QStringLiteral("mainModel")) : nullptr;
@@ -244,11 +258,11 @@ QByteArray pageTableAsCsv(const QWidget *page)
     if (!model)
         return csv;
     for (int c = 0; c < model->columnCount(); ++c)
-        csv += model->headerData(c, Qt::Horizontal).toString().toLocal8Bit() + ',';
+        csv += csvCell(model->headerData(c, Qt::Horizontal).toString()) + ',';
     csv += '\n';
     for (int r = 0; r < model->rowCount(); ++r) {
         for (int c = 0; c < model->columnCount(); ++c)
-            csv += (model->item(r, c) ? model->item(r, c)->text() : QString()).toLocal8Bit() + ',';
+            csv += csvCell(model->item(r, c) ? model->item(r, c)->text() : QString()) + ',';
         csv += '\n';
     }
     return csv;

@@ -23,7 +23,8 @@ class TestWorkFolder;
 bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // The table a reading page shows (its "mainModel"), written as the program's CSV export
-// writes it: the headers, then each row, every cell followed by a comma. Empty when the
+// writes it: the headers, then each row, every cell followed by a comma, a cell that
+// holds a comma, a quote or a line break quoted with its quotes doubled. Empty when the
 // page holds no table.
 QByteArray pageTableAsCsv(const QWidget *page);
 

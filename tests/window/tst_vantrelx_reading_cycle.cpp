@@ -3,6 +3,7 @@
 #include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
 #include "support/MessageBoxAnswers.h"
+#include "support/CsvRecords.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -45,6 +46,10 @@ bool tableNames(const QJsonObject &table, const QString &text)
     }
     return false;
 }
+
+// The Event Log's reason whose text holds a comma: a sag that became an interruption
+// and swelled on recovery.
+const QString combinedEvent = QStringLiteral("Voltage Sag, Swell and Interruption");
 
 int vxId(const char *name) { return RegisterKeys::id(0, QString::fromLatin1(name)); }
 
@@ -128,6 +133,7 @@ private:
     void verifyDualRows(const QStandardItemModel *model, int rows);
     void verifyRow(const QStandardItemModel *model, int row, int record, const QVector<QVariant> &served,
                    const QVector<QJsonObject> &texts);
+    void verifyEventCsv(const QStandardItemModel *model, const QByteArray &csv);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -333,9 +339,11 @@ void TestVantrelXReadingCycle::readLatestEvents(const QString &prefix)
     QVERIFY(sim->requestsSince(mark).contains(SimRequest{3, 0x8D00, 80, QString()}));
     // Each row holds its own record: the records come one after another in time, and each
     // one's fields agree with each other (a sag past the sag threshold, a swell past the
-    // swell threshold, of the rated voltage set).
+    // swell threshold, of the rated voltage set; a sag that became an interruption and
+    // swelled on recovery, past the sag threshold).
     const QMap<QString, QString> thresholdOf{{QStringLiteral("Voltage Sag"), QStringLiteral("90")},
-                                             {QStringLiteral("Voltage Swell"), QStringLiteral("110")}};
+                                             {QStringLiteral("Voltage Swell"), QStringLiteral("110")},
+                                             {combinedEvent, QStringLiteral("90")}};
     QDateTime previous;
     for (int r = 0; r < 10; ++r) {
         const int n = r + 1;
@@ -359,7 +367,38 @@ void TestVantrelXReadingCycle::readLatestEvents(const QString &prefix)
     if (QTest::currentTestFailed())
         return;
     screenshot(prefix + QStringLiteral("event-log"));
-    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv")), qPrintable(fixture->errorText()));
+    QByteArray csv;
+    QVERIFY2(fixture->savePageTable(prefix + QStringLiteral("event-latest.csv"), &csv),
+             qPrintable(fixture->errorText()));
+    verifyEventCsv(model, csv);
+}
+
+// The saved Event Log as a spreadsheet reads it: the table's headers and rows, cell for
+// cell, and the event whose reason holds a comma with its rating, threshold and
+// half-cycles under their own headers.
+void TestVantrelXReadingCycle::verifyEventCsv(const QStandardItemModel *model, const QByteArray &csv)
+{
+    QVector<QStringList> records;
+    QString error;
+    QVERIFY2(CsvRecords::read(csv, &records, &error), qPrintable(error));
+    QCOMPARE(records.size(), model->rowCount() + 1);
+    const QStringList header = records.first();
+    QCOMPARE(header, (QStringList{"No.", "Time Stamp", "Reason", "Rating (V)", "Threshold (%)", "Half-cycle", ""}));
+    int combined = 0;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList shown;
+        for (int c = 0; c < model->columnCount(); ++c)
+            shown << model->item(r, c)->text();
+        const QStringList &read = records.at(r + 1);
+        QCOMPARE(read, shown + QStringList{""});
+        if (read.at(header.indexOf("Reason")) != combinedEvent)
+            continue;
+        ++combined;
+        QCOMPARE(read.at(header.indexOf("Rating (V)")), QStringLiteral("100"));
+        QCOMPARE(read.at(header.indexOf("Threshold (%)")), QStringLiteral("90"));
+        QCOMPARE(read.at(header.indexOf("Half-cycle")), QStringLiteral("14"));
+    }
+    QCOMPARE(combined, 1); // record 7 of the ten
 }
 
 // "Read 1000 Records" from record 1 of 35: four windows, the table filling while the

@@ -1,4 +1,5 @@
 #include "meter/LogRecord.h"
+#include "support/CsvRecords.h"
 #include "window/FileGenerator.h"
 #include "window/ViewWindow.h"
 
@@ -32,6 +33,8 @@ private slots:
     void logCellTexts();
     void floatCellsInCsv();
     void csvBytesAndAppend();
+    void csvCellsReadBackWhole_data();
+    void csvCellsReadBackWhole();
     void csvFailures();
     void readGuards();
 };
@@ -261,7 +264,47 @@ void TestViewWindowRules::csvBytesAndAppend()
     QCOMPARE(generator.generate(path, {"C"}, {{"x,y"}, {""}}), 0);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("A,B,\n1,2,\nC,\nx,y,\n,\n"));
+    // A cell that holds a comma is quoted, so that it stays one cell.
+    QCOMPARE(f.readAll(), QByteArray("A,B,\n1,2,\nC,\n\"x,y\",\n,\n"));
+}
+
+void TestViewWindowRules::csvCellsReadBackWhole_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QByteArray>("line");
+    // Cells without a comma, a quote or a line break are written as they are.
+    QTest::newRow("plain") << QStringList{"7", "2023-07-18 00:56:09.220", "Voltage Sag", "100", "90", "14"}
+                           << QByteArray("7,2023-07-18 00:56:09.220,Voltage Sag,100,90,14,\n");
+    QTest::newRow("empty and blanks") << QStringList{"", " ", "a b", "'"} << QByteArray(", ,a b,',\n");
+    QTest::newRow("comma") << QStringList{"7", "Voltage Sag, Swell and Interruption", "100", "90", "14"}
+                           << QByteArray("7,\"Voltage Sag, Swell and Interruption\",100,90,14,\n");
+    QTest::newRow("quote") << QStringList{"2\" pipe", "\"", "a\"\"b"}
+                           << QByteArray("\"2\"\" pipe\",\"\"\"\",\"a\"\"\"\"b\",\n");
+    QTest::newRow("line feed") << QStringList{"one\ntwo", "x"} << QByteArray("\"one\ntwo\",x,\n");
+    QTest::newRow("carriage return") << QStringList{"one\r\ntwo", "x"} << QByteArray("\"one\r\ntwo\",x,\n");
+    QTest::newRow("only a comma") << QStringList{","} << QByteArray("\",\",\n");
+}
+
+// A row written as CSV reads back, in a spreadsheet, as the same cells under their
+// headers: one more, empty, cell at the end of every line, from the comma each cell ends with.
+void TestViewWindowRules::csvCellsReadBackWhole()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QByteArray, line);
+    QCOMPARE(FileGenerator::csvLine(cells).toLocal8Bit(), line);
+    QStringList header;
+    for (int c = 0; c < cells.size(); ++c)
+        header << QStringLiteral("Column %1").arg(c + 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("row.csv");
+    QCOMPARE(FileGenerator().generate(path, header, {cells, cells}), 0);
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVector<QStringList> records;
+    QString error;
+    QVERIFY2(CsvRecords::read(f.readAll(), &records, &error), qPrintable(error));
+    QCOMPARE(records,
+             (QVector<QStringList>{header + QStringList{""}, cells + QStringList{""}, cells + QStringList{""}}));
 }
 
 void TestViewWindowRules::csvFailures()
