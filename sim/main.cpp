@@ -1,7 +1,8 @@
 // quorvane2-sim: a simulated power meter for trying the program without a meter and
 // for the end-to-end tests. It serves one meter's register image over Modbus TCP or
 // Modbus RTU; see the README for starting it by hand. It ends with "quit", at the end of
-// its standard input, or when the process that started it ends.
+// its standard input (unless that is /dev/null), on a signal, when its serial line's other
+// end goes away, or when the process that started it ends; it says which on standard error.
 #include "models/BuiltInFamilies.h"
 #include "platform/EndWithParent.h"
 #include "sim/SimRegisterImage.h"
@@ -122,8 +123,13 @@ SimServer::Options readServerOptions(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
-    // Never outlive a test that started it and then crashed or was killed.
+    // Never outlive a test or script that started it and then ended, crashed or was
+    // killed, also when that happened before the system could be asked to tell.
     endWithParent();
+    if (parentHasEnded()) {
+        fprintf(stderr, "quorvane2-sim: ends: the process that started it has already ended\n");
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane2-sim"));
     registerBuiltInFamilyMaps();
@@ -139,6 +145,8 @@ int main(int argc, char *argv[])
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",
             identity.family, qPrintable(image.identity().modelCode), qPrintable(image.identity().firmware),
             qPrintable(identity.serial), image.definitionCount());
-    SimServer server(image, readServerOptions(parser));
+    SimServer::Options options = readServerOptions(parser);
+    options.commandsOnInput = SimServer::inputCanBringCommands();
+    SimServer server(image, options);
     return server.run();
 }
