@@ -563,8 +563,8 @@ int SimServer::run()
     }
     if (!m_options.commandsOnInput)
         fprintf(stderr,
-                "quorvane2-sim: its input is /dev/null, no console: it serves until a signal (Ctrl-C, "
-                "kill) or the end of the process that started it\n");
+                "quorvane2-sim: its input is /dev/null, no console: it serves until a signal (kill PID) "
+                "or the end of the process that started it\n");
     while (m_end == End::None && !stopSignal) {
         fd_set readable;
         if (!waitForActivity(readable))

@@ -11,7 +11,7 @@
 
 // The simulated meter's Modbus server loop (libmodbus's own server side), over TCP on
 // 127.0.0.1 or RTU on a serial device. Besides the wire it listens to command lines on
-// standard input (register set-up, faults, request log, the record a log pointer selects;
+// standard input, unless that is /dev/null (register set-up, faults, request log, the record a log pointer selects;
 // each answered "OK" or "ERROR ...")
 // and writes one line per request to the request log: function code, address, count and,
 // for writes, the data.

@@ -367,8 +367,11 @@ void TestSimulator::endsWithItsParent()
     QVERIFY(input >= 0);
     QProcess parent;
     parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const QString script = QStringLiteral("\"$0\" --tcp 0 <\"$1\" 2>\"$2\" & echo \"$!\"")
-        + (starterEndsFirst ? QString() : QStringLiteral("; exec sleep 600"));
+    // A starter that ends first has its child wait for that end before it runs the simulator.
+    const QString simulator = QStringLiteral("\"$0\" --tcp 0 <\"$1\" 2>\"$2\"");
+    const QString script = starterEndsFirst
+        ? QStringLiteral("(while kill -0 $$ 2>/dev/null; do sleep 0.02; done; exec %1) & echo \"$!\"").arg(simulator)
+        : simulator + QStringLiteral(" & echo \"$!\"; exec sleep 600");
     parent.start(QStringLiteral("sh"),
                  {QStringLiteral("-c"), script, SimulatedMeter::programPath(), QFile::decodeName(fifo), errors});
     QVERIFY(parent.waitForStarted(10000));
