@@ -545,11 +545,15 @@ int SimServer::sayWhyItEnds() const
     return exitCode;
 }
 
-int SimServer::run()
+void SimServer::catchStopSignals()
 {
     handleSignal(SIGTERM, false);
     handleSignal(SIGINT, true);
     handleSignal(SIGHUP, true);
+}
+
+int SimServer::run()
+{
     std::signal(SIGPIPE, SIG_IGN);
     if (!m_image.mapping()) {
         fprintf(stderr, "quorvane2-sim: cannot allocate the register image\n");

@@ -42,9 +42,14 @@ public:
     SimServer(SimRegisterImage &image, const Options &options);
     ~SimServer();
 
-    // Serves until "quit", the end of standard input, a signal (the one the system sends
-    // when the process that started it ends among them) or the serial line's end; says
-    // which on standard error and returns the process exit code.
+    // From here on SIGTERM, SIGINT and SIGHUP (those two unless ignored from the start) end
+    // run() with their name instead of the process. The first thing to do, so that one
+    // that comes while the simulator starts ends it with its reason too.
+    static void catchStopSignals();
+
+    // Serves until "quit", the end of standard input, a signal caught (the one the system
+    // sends when the process that started it ends among them) or the serial line's end;
+    // says which on standard error and returns the process exit code.
     int run();
 
     // Whether standard input can bring commands: not when it is /dev/null (the input of a

@@ -130,6 +130,7 @@ int main(int argc, char *argv[])
         fprintf(stderr, "quorvane2-sim: ends: the process that started it has already ended\n");
         return 1;
     }
+    SimServer::catchStopSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane2-sim"));
     registerBuiltInFamilyMaps();
