@@ -518,8 +518,9 @@ int SimServer::sayWhyItEnds() const
     QByteArray why;
     int exitCode = 0;
     if (stopSignal != 0 && m_end == End::None) {
-        // The system ends it with SIGTERM when the process that started it ends.
-        why = stopSignal == SIGTERM && parentHasEnded() ? QByteArray("the process that started it ended")
+        // The system ends it with SIGTERM when the process that started it ends (never
+        // under nohup, which does not ask for that).
+        why = stopSignal == SIGTERM && m_options.endsWithStarter && parentHasEnded() ? QByteArray("the process that started it ended")
                                                         : QByteArray("signal ") + signalName(stopSignal);
     } else {
         switch (m_end) {
@@ -545,6 +546,12 @@ int SimServer::sayWhyItEnds() const
     return exitCode;
 }
 
+bool SimServer::startedUnderNohup()
+{
+    struct sigaction action = {};
+    return sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
 void SimServer::catchStopSignals()
 {
     handleSignal(SIGTERM, false);
@@ -566,9 +573,8 @@ int SimServer::run()
         return 1;
     }
     if (!m_options.commandsOnInput)
-        fprintf(stderr,
-                "quorvane2-sim: its input is /dev/null, no console: it serves until a signal (kill PID) "
-                "or the end of the process that started it\n");
+        fprintf(stderr, "quorvane2-sim: its input is /dev/null, no console: it serves until a signal (kill PID)%s\n",
+                m_options.endsWithStarter ? " or the end of the process that started it" : "");
     while (m_end == End::None && !stopSignal) {
         fd_set readable;
         if (!waitForActivity(readable))

@@ -37,6 +37,8 @@ public:
         // Commands come on standard input, whose end ends the simulator; false for an
         // input that is no console (/dev/null), which is never read.
         bool commandsOnInput = true;
+        // It ends with the process that started it (false under nohup).
+        bool endsWithStarter = true;
     };
 
     SimServer(SimRegisterImage &image, const Options &options);
@@ -46,6 +48,10 @@ public:
     // run() with their name instead of the process. The first thing to do, so that one
     // that comes while the simulator starts ends it with its reason too.
     static void catchStopSignals();
+
+    // Whether hang-ups were ignored when it started: the mark of nohup, which asks a
+    // program to outlive the terminal (and the shell) that started it.
+    static bool startedUnderNohup();
 
     // Serves until "quit", the end of standard input, a signal caught (the one the system
     // sends when the process that started it ends among them) or the serial line's end;

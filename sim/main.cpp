@@ -2,7 +2,8 @@
 // for the end-to-end tests. It serves one meter's register image over Modbus TCP or
 // Modbus RTU; see the README for starting it by hand. It ends with "quit", at the end of
 // its standard input (unless that is /dev/null), on a signal, when its serial line's other
-// end goes away, or when the process that started it ends; it says which on standard error.
+// end goes away, or when the process that started it ends (not under nohup); it says which
+// on standard error.
 #include "models/BuiltInFamilies.h"
 #include "platform/EndWithParent.h"
 #include "sim/SimRegisterImage.h"
@@ -124,11 +125,15 @@ SimServer::Options readServerOptions(const QCommandLineParser &parser)
 int main(int argc, char *argv[])
 {
     // Never outlive a test or script that started it and then ended, crashed or was
-    // killed, also when that happened before the system could be asked to tell.
-    endWithParent();
-    if (parentHasEnded()) {
-        fprintf(stderr, "quorvane2-sim: ends: the process that started it has already ended\n");
-        return 1;
+    // killed, also when that happened before the system could be asked to tell; but
+    // under nohup serve on after the terminal and shell that started it, as asked.
+    const bool underNohup = SimServer::startedUnderNohup();
+    if (!underNohup) {
+        endWithParent();
+        if (parentHasEnded()) {
+            fprintf(stderr, "quorvane2-sim: ends: the process that started it has already ended\n");
+            return 1;
+        }
     }
     SimServer::catchStopSignals();
     QCoreApplication app(argc, argv);
@@ -148,6 +153,7 @@ int main(int argc, char *argv[])
             qPrintable(identity.serial), image.definitionCount());
     SimServer::Options options = readServerOptions(parser);
     options.commandsOnInput = SimServer::inputCanBringCommands();
+    options.endsWithStarter = !underNohup;
     SimServer server(image, options);
     return server.run();
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -70,6 +71,7 @@ private slots:
     void keepsServingWithoutAConsole();
     void endsWithItsParent_data();
     void endsWithItsParent();
+    void outlivesItsStarterUnderNohup();
     void endsWhenItsSerialLineCloses();
 
 private:
@@ -365,7 +367,7 @@ void TestSimulator::endsWithItsParent()
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     const int input = ::open(fifo.constData(), O_RDWR); // never at its end while open
     QVERIFY(input >= 0);
-    QProcess parent;
+    ProcessWithDefaultSignals parent; // not taken for nohup when the test runs under it
     parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // A starter that ends first has its child wait for that end before it runs the simulator.
     const QString simulator = QStringLiteral("\"$0\" --tcp 0 <\"$1\" 2>\"$2\"");
@@ -393,6 +395,68 @@ void TestSimulator::endsWithItsParent()
     QFile log(errors);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(endLine(log.readAll()), reason);
+#endif
+}
+
+// nohup asks a program to outlive the terminal and shell that started it: a simulator
+// started under it from a script that then ends serves on until it is stopped, and a
+// stop then is told as the signal it is.
+void TestSimulator::outlivesItsStarterUnderNohup()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent's end is told only on Linux");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("output"));
+    const QString errors = dir.filePath(QStringLiteral("errors"));
+    ProcessWithDefaultSignals starter;
+    starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    starter.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("nohup \"$0\" --tcp 0 </dev/null >\"$1\" 2>\"$2\" & echo \"$!\""),
+                   SimulatedMeter::programPath(), output, errors});
+    QVERIFY(starter.waitForStarted(10000));
+    const qint64 pid = nextLine(starter, 15000).toLongLong();
+    QVERIFY(pid > 0);
+    const auto stopSimulator = qScopeGuard([pid]() {
+        if (!processEnded(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    QVERIFY(starter.waitForFinished(10000));
+    int port = 0;
+    const auto readyPort = [&output, &port]() {
+        QFile file(output);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = file.readLine();
+        if (!line.startsWith("READY tcp "))
+            return false;
+        port = line.mid(10).trimmed().toInt();
+        return port > 0;
+    };
+    const auto errorText = [&errors]() {
+        QFile file(errors);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY2(pollUntil(readyPort, 15000), errorText().constData());
+    // Its starter has ended: the simulator keeps serving after that.
+    const auto readsIdentity = [&port]() {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (!ctx)
+            return false;
+        modbus_set_response_timeout(ctx, 2, 0);
+        quint16 words[2] = {0, 0};
+        const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
+    };
+    QVERIFY2(readsIdentity(), errorText().constData());
+    QVERIFY2(!pollUntil([pid]() { return processEnded(pid); }, 2000), errorText().constData());
+    QVERIFY(readsIdentity());
+    ::kill(pid_t(pid), SIGTERM);
+    QVERIFY(pollUntil([pid]() { return processEnded(pid); }, 15000));
+    QCOMPARE(endLine(errorText()), QByteArray("quorvane2-sim: ends: signal SIGTERM"));
 #endif
 }
 
