@@ -1,5 +1,7 @@
 #include "sim/SimServer.h"
 
+#include "platform/EndWithParent.h"
+
 #include <QStringList>
 
 #include <arpa/inet.h>
@@ -7,17 +9,54 @@
 #include <csignal>
 #include <cstring>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <ctime>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t stopRequested = 0;
+volatile std::sig_atomic_t stopSignal = 0; // the signal that asks it to end; 0: none
 
-void onSignal(int) { stopRequested = 1; }
+void onSignal(int number) { stopSignal = number; }
+
+// Ends the simulator on the signal, unless whoever started it asked it to ignore that
+// one: a shell ignores interrupts for a script's background jobs, nohup hang-ups.
+void handleSignal(int number, bool unlessIgnored)
+{
+    struct sigaction action = {};
+    if (unlessIgnored && sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+        return;
+    action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr); // no restart: the wait for requests returns at once
+}
+
+const char *signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "?";
+    }
+}
+
+// Whether the serial line's other end has gone: a pty whose master closed (the socat of a
+// pty pair ended), a serial adapter unplugged.
+bool lineHungUp(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
 
 int word16(const uint8_t *p) { return (p[0] << 8) | p[1]; }
 
@@ -309,7 +348,7 @@ QString SimServer::runCommand(const QString &line)
     } else if (c == QLatin1String("clear-log")) {
         reopenLog();
     } else if (c == QLatin1String("quit")) {
-        m_quit = true;
+        endServing(End::Quit);
     } else {
         return QStringLiteral("ERROR unknown command: ") + line;
     }
@@ -348,7 +387,7 @@ bool SimServer::readCommands()
     if (n <= 0) {
         // The end of the commands ends the meter, as "quit" does: whoever started it has
         // closed its input or has ended, and nobody is left to stop it.
-        m_quit = true;
+        endServing(End::InputEnded, n < 0 ? QString::fromLocal8Bit(strerror(errno)) : QString());
         return false;
     }
     m_commandBuffer.append(buffer, int(n));
@@ -376,7 +415,8 @@ bool SimServer::waitForActivity(fd_set &readable)
         FD_SET(fd, &readable);
         highest = qMax(highest, fd);
     };
-    watch(STDIN_FILENO);
+    if (m_options.commandsOnInput)
+        watch(STDIN_FILENO);
     if (tcp) {
         watch(m_serverSocket);
         for (int c : qAsConst(m_clients))
@@ -398,7 +438,10 @@ bool SimServer::waitForActivity(fd_set &readable)
     timeval tick{0, garbage ? garbageIntervalMs * 1000 : 200000};
     if (select(highest + 1, &readable, nullptr, nullptr, &tick) < 0) {
         FD_ZERO(&readable);
-        return errno == EINTR;
+        if (errno == EINTR)
+            return true;
+        endServing(End::WaitFailed, QString::fromLocal8Bit(strerror(errno)));
+        return false;
     }
     return true;
 }
@@ -437,6 +480,11 @@ void SimServer::serveRtu(const fd_set &readable)
 {
     if (!FD_ISSET(modbus_get_socket(m_ctx), &readable))
         return;
+    // A line without its other end reads as always ready and never brings a byte.
+    if (lineHungUp(modbus_get_socket(m_ctx))) {
+        endServing(End::LineClosed);
+        return;
+    }
     uint8_t query[MODBUS_MAX_ADU_LENGTH];
     const int length = modbus_receive(m_ctx, query);
     if (length > 0) {
@@ -448,10 +496,71 @@ void SimServer::serveRtu(const fd_set &readable)
     }
 }
 
+bool SimServer::inputCanBringCommands()
+{
+    struct stat input = {};
+    if (::fstat(STDIN_FILENO, &input) != 0)
+        return false;
+    struct stat null = {};
+    return !(S_ISCHR(input.st_mode) && ::stat("/dev/null", &null) == 0 && input.st_rdev == null.st_rdev);
+}
+
+void SimServer::endServing(End end, const QString &reason)
+{
+    if (m_end != End::None)
+        return;
+    m_end = end;
+    m_endReason = reason;
+}
+
+int SimServer::sayWhyItEnds() const
+{
+    QByteArray why;
+    int exitCode = 0;
+    if (stopSignal != 0 && m_end == End::None) {
+        // The system ends it with SIGTERM when the process that started it ends (never
+        // under nohup, which does not ask for that).
+        why = stopSignal == SIGTERM && m_options.endsWithStarter && parentHasEnded() ? QByteArray("the process that started it ended")
+                                                        : QByteArray("signal ") + signalName(stopSignal);
+    } else {
+        switch (m_end) {
+        case End::InputEnded:
+            why = m_endReason.isEmpty() ? QByteArray("the end of its input")
+                                        : "its input failed: " + m_endReason.toLocal8Bit();
+            break;
+        case End::Quit:
+            why = "\"quit\" on its input";
+            break;
+        case End::LineClosed:
+            why = "its serial line " + m_options.rtuDevice.toLocal8Bit() + " closed: the other end went away";
+            exitCode = 1;
+            break;
+        case End::WaitFailed:
+        case End::None:
+            why = "cannot wait for requests: " + m_endReason.toLocal8Bit();
+            exitCode = 1;
+            break;
+        }
+    }
+    fprintf(stderr, "quorvane2-sim: ends: %s\n", why.constData());
+    return exitCode;
+}
+
+bool SimServer::startedUnderNohup()
+{
+    struct sigaction action = {};
+    return sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void SimServer::catchStopSignals()
+{
+    handleSignal(SIGTERM, false);
+    handleSignal(SIGINT, true);
+    handleSignal(SIGHUP, true);
+}
+
 int SimServer::run()
 {
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
     std::signal(SIGPIPE, SIG_IGN);
     if (!m_image.mapping()) {
         fprintf(stderr, "quorvane2-sim: cannot allocate the register image\n");
@@ -463,7 +572,10 @@ int SimServer::run()
                 tcp ? "the TCP port" : m_options.rtuDevice.toLocal8Bit().constData(), modbus_strerror(errno));
         return 1;
     }
-    while (!m_quit && !stopRequested) {
+    if (!m_options.commandsOnInput)
+        fprintf(stderr, "quorvane2-sim: its input is /dev/null, no console: it serves until a signal (kill PID)%s\n",
+                m_options.endsWithStarter ? " or the end of the process that started it" : "");
+    while (m_end == End::None && !stopSignal) {
         fd_set readable;
         if (!waitForActivity(readable))
             break;
@@ -474,5 +586,5 @@ int SimServer::run()
         else
             serveRtu(readable);
     }
-    return 0;
+    return sayWhyItEnds();
 }

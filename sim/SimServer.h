@@ -11,7 +11,7 @@
 
 // The simulated meter's Modbus server loop (libmodbus's own server side), over TCP on
 // 127.0.0.1 or RTU on a serial device. Besides the wire it listens to command lines on
-// standard input (register set-up, faults, request log, the record a log pointer selects;
+// standard input, unless that is /dev/null (register set-up, faults, request log, the record a log pointer selects;
 // each answered "OK" or "ERROR ...")
 // and writes one line per request to the request log: function code, address, count and,
 // for writes, the data.
@@ -34,14 +34,33 @@ public:
         int lateReplyMs = 0;
         int faultAfter = 3; // requests answered normally before the one-time faults strike
         int replySlave = -1;
+        // Commands come on standard input, whose end ends the simulator; false for an
+        // input that is no console (/dev/null), which is never read.
+        bool commandsOnInput = true;
+        // It ends with the process that started it (false under nohup).
+        bool endsWithStarter = true;
     };
 
     SimServer(SimRegisterImage &image, const Options &options);
     ~SimServer();
 
-    // Serves until "quit", the end of standard input or a signal; returns the process exit
-    // code.
+    // From here on SIGTERM, SIGINT and SIGHUP (those two unless ignored from the start) end
+    // run() with their name instead of the process. The first thing to do, so that one
+    // that comes while the simulator starts ends it with its reason too.
+    static void catchStopSignals();
+
+    // Whether hang-ups were ignored when it started: the mark of nohup, which asks a
+    // program to outlive the terminal (and the shell) that started it.
+    static bool startedUnderNohup();
+
+    // Serves until "quit", the end of standard input, a signal caught (the one the system
+    // sends when the process that started it ends among them) or the serial line's end;
+    // says which on standard error and returns the process exit code.
     int run();
+
+    // Whether standard input can bring commands: not when it is /dev/null (the input of a
+    // script's background job, or of a program under nohup) or not open at all.
+    static bool inputCanBringCommands();
 
 private:
     struct Fault
@@ -55,6 +74,8 @@ private:
         int gapMs = 0;    // Stray: the true reply follows the stray bytes this much later
     };
     enum class Outcome { Reply, Answered, Drop };
+    // Why the serving loop ends (a signal aside).
+    enum class End { None, InputEnded, Quit, LineClosed, WaitFailed };
 
     bool openTcp();
     bool openRtu();
@@ -76,6 +97,9 @@ private:
     void writeNoise(int fd, int bytes, bool unasked = false);
     bool garbageActive() const;
     bool readCommands();
+    void endServing(End end, const QString &reason = QString());
+    // Says why the simulator ends; the exit code that goes with it.
+    int sayWhyItEnds() const;
     QString runCommand(const QString &line);
     QString servedRecord(int pointerAddress, const QString &pointerHex, int windowAddress, int windowCount);
     void logRequest(int functionCode, int address, int count, const QString &data);
@@ -93,5 +117,6 @@ private:
     quint32 m_noiseSeed = 0x2545F491;
     FILE *m_log = nullptr;
     QByteArray m_commandBuffer;
-    bool m_quit = false;
+    End m_end = End::None;
+    QString m_endReason; // what the end's own text leaves out
 };

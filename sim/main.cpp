@@ -1,7 +1,9 @@
 // quorvane2-sim: a simulated power meter for trying the program without a meter and
 // for the end-to-end tests. It serves one meter's register image over Modbus TCP or
 // Modbus RTU; see the README for starting it by hand. It ends with "quit", at the end of
-// its standard input, or when the process that started it ends.
+// its standard input (unless that is /dev/null), on a signal, when its serial line's other
+// end goes away, or when the process that started it ends (not under nohup); it says which
+// on standard error.
 #include "models/BuiltInFamilies.h"
 #include "platform/EndWithParent.h"
 #include "sim/SimRegisterImage.h"
@@ -122,8 +124,18 @@ SimServer::Options readServerOptions(const QCommandLineParser &parser)
 
 int main(int argc, char *argv[])
 {
-    // Never outlive a test that started it and then crashed or was killed.
-    endWithParent();
+    // Never outlive a test or script that started it and then ended, crashed or was
+    // killed, also when that happened before the system could be asked to tell; but
+    // under nohup serve on after the terminal and shell that started it, as asked.
+    const bool underNohup = SimServer::startedUnderNohup();
+    if (!underNohup) {
+        endWithParent();
+        if (parentHasEnded()) {
+            fprintf(stderr, "quorvane2-sim: ends: the process that started it has already ended\n");
+            return 1;
+        }
+    }
+    SimServer::catchStopSignals();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane2-sim"));
     registerBuiltInFamilyMaps();
@@ -139,6 +151,9 @@ int main(int argc, char *argv[])
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",
             identity.family, qPrintable(image.identity().modelCode), qPrintable(image.identity().firmware),
             qPrintable(identity.serial), image.definitionCount());
-    SimServer server(image, readServerOptions(parser));
+    SimServer::Options options = readServerOptions(parser);
+    options.commandsOnInput = SimServer::inputCanBringCommands();
+    options.endsWithStarter = !underNohup;
+    SimServer server(image, options);
     return server.run();
 }

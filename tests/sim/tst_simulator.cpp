@@ -1,9 +1,12 @@
 #include "support/ChildProcessWatch.h"
+#include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -19,9 +22,32 @@
 
 namespace {
 
+using ChildProcessWatch::cpuTimeMs;
 using ChildProcessWatch::nextLine;
 using ChildProcessWatch::pollUntil;
 using ChildProcessWatch::processEnded;
+
+// The line in which a simulator said why it ended; empty when it wrote none.
+QByteArray endLine(const QByteArray &errors)
+{
+    for (const QByteArray &line : errors.split('\n')) {
+        if (line.startsWith("quorvane2-sim: ends: "))
+            return line;
+    }
+    return QByteArray();
+}
+
+// A child that takes interrupts and hang-ups as a program started from a terminal does,
+// also when the test runs with them ignored (from a script's background job, under nohup).
+class ProcessWithDefaultSignals : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+    }
+};
 
 } // namespace
 
@@ -39,8 +65,14 @@ private slots:
     void dataLogWindowFollowsPointer();
     void faultsAndCommands();
     void lineFaultOptions();
-    void endsWithItsInput();
+    void saysWhyItEnds_data();
+    void saysWhyItEnds();
+    void keepsServingWithoutAConsole_data();
+    void keepsServingWithoutAConsole();
+    void endsWithItsParent_data();
     void endsWithItsParent();
+    void outlivesItsStarterUnderNohup();
+    void endsWhenItsSerialLineCloses();
 
 private:
     modbus_t *open(const SimulatedMeter &sim)
@@ -217,63 +249,258 @@ void TestSimulator::lineFaultOptions()
     QVERIFY(sim.clearFaults());
 }
 
-// The end of its standard input ends the simulator as "quit" does: a test that started it
-// and then crashed or was killed leaves no meter behind.
-void TestSimulator::endsWithItsInput()
+// The simulator says why it ends on its standard error, in a line of its own.
+void TestSimulator::saysWhyItEnds_data()
 {
-    QProcess sim;
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QByteArray>("reason");
+    // The end of its standard input ends it as "quit" does: a test that started it and
+    // then crashed or was killed leaves no meter behind.
+    QTest::newRow("end of its input") << "close" << 0 << QByteArray("quorvane2-sim: ends: the end of its input");
+    QTest::newRow("quit") << "quit" << 0 << QByteArray("quorvane2-sim: ends: \"quit\" on its input");
+    QTest::newRow("SIGTERM") << "signal" << int(SIGTERM) << QByteArray("quorvane2-sim: ends: signal SIGTERM");
+    QTest::newRow("SIGINT (Ctrl-C)") << "signal" << int(SIGINT) << QByteArray("quorvane2-sim: ends: signal SIGINT");
+    QTest::newRow("SIGHUP (its terminal closed)")
+        << "signal" << int(SIGHUP) << QByteArray("quorvane2-sim: ends: signal SIGHUP");
+}
+
+void TestSimulator::saysWhyItEnds()
+{
+    QFETCH(QString, how);
+    QFETCH(int, signal);
+    QFETCH(QByteArray, reason);
+    ProcessWithDefaultSignals sim;
     sim.start(SimulatedMeter::programPath(), {QStringLiteral("--tcp"), QStringLiteral("0")});
     QVERIFY(sim.waitForStarted(10000));
     QVERIFY(nextLine(sim, 15000).startsWith("READY tcp"));
-    sim.closeWriteChannel();
+    if (how == QLatin1String("close")) {
+        sim.closeWriteChannel();
+    } else if (how == QLatin1String("quit")) {
+        sim.write("quit\n");
+    } else {
+        ::kill(pid_t(sim.processId()), signal);
+    }
     const bool ended = sim.waitForFinished(15000);
     if (!ended)
         sim.kill();
     QVERIFY(ended);
     QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
     QCOMPARE(sim.exitCode(), 0);
+    QCOMPARE(endLine(sim.readAllStandardError()), reason);
+}
+
+// An input that is /dev/null is no console: the simulator in the background of a script
+// (whose input the shell sets to /dev/null) or under nohup from a terminal (which leaves
+// /dev/null open for writing only, and hang-ups ignored) serves until it is stopped.
+void TestSimulator::keepsServingWithoutAConsole_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("hangUp");
+    QTest::newRow("input /dev/null, as a script's background job has")
+        << QStringLiteral("exec \"$0\" --tcp 0 </dev/null") << false;
+    QTest::newRow("nohup from a terminal: /dev/null for writing only, a hang-up")
+        << QStringLiteral("exec nohup \"$0\" --tcp 0 0>/dev/null") << true;
+}
+
+void TestSimulator::keepsServingWithoutAConsole()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, hangUp);
+    ProcessWithDefaultSignals sim;
+    sim.start(QStringLiteral("sh"), {QStringLiteral("-c"), script, SimulatedMeter::programPath()});
+    QVERIFY(sim.waitForStarted(10000));
+    const QByteArray ready = nextLine(sim, 15000);
+    QVERIFY2(ready.startsWith("READY tcp"), sim.readAllStandardError().constData());
+    const int port = ready.mid(10).toInt();
+    const auto readsIdentity = [port]() {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (!ctx)
+            return false;
+        modbus_set_response_timeout(ctx, 2, 0);
+        quint16 words[2] = {0, 0};
+        const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
+    };
+    QVERIFY(readsIdentity());
+    if (hangUp)
+        ::kill(pid_t(sim.processId()), SIGHUP);
+    // Its input at its end from the start, it ended within a tick when it took that for
+    // "quit".
+    const bool ended = sim.waitForFinished(3000);
+    QVERIFY2(!ended, sim.readAllStandardError().constData());
+    QVERIFY(readsIdentity());
+    sim.terminate();
+    QVERIFY(sim.waitForFinished(15000));
 }
 
 // The simulator ends with the process that started it, even while its standard input
 // stays open: here a shell starts it with its input from a FIFO the test holds open, and
-// is then killed.
+// is then killed, or has already ended when the simulator starts (which it can no longer
+// ask to be told of).
+void TestSimulator::endsWithItsParent_data()
+{
+    QTest::addColumn<bool>("starterEndsFirst");
+    QTest::addColumn<QByteArray>("reason");
+    QTest::newRow("killed while it serves")
+        << false << QByteArray("quorvane2-sim: ends: the process that started it ended");
+    QTest::newRow("ended before it starts")
+        << true << QByteArray("quorvane2-sim: ends: the process that started it has already ended");
+}
+
 void TestSimulator::endsWithItsParent()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the parent's end is told only on Linux");
+#else
+    QFETCH(bool, starterEndsFirst);
+    QFETCH(QByteArray, reason);
+    // An orphan goes to process 1; one in the test's own session would pass for a parent.
+    if (starterEndsFirst && ::getsid(1) == ::getsid(0))
+        QSKIP("process 1 is in the test's session");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("input")));
+    const QString errors = dir.filePath(QStringLiteral("errors"));
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    const int input = ::open(fifo.constData(), O_RDWR); // never at its end while open
+    QVERIFY(input >= 0);
+    ProcessWithDefaultSignals parent; // not taken for nohup when the test runs under it
+    parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A starter that ends first has its child wait for that end before it runs the simulator.
+    const QString simulator = QStringLiteral("\"$0\" --tcp 0 <\"$1\" 2>\"$2\"");
+    const QString script = starterEndsFirst
+        ? QStringLiteral("(while kill -0 $$ 2>/dev/null; do sleep 0.02; done; exec %1) & echo \"$!\"").arg(simulator)
+        : simulator + QStringLiteral(" & echo \"$!\"; exec sleep 600");
+    parent.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), script, SimulatedMeter::programPath(), QFile::decodeName(fifo), errors});
+    QVERIFY(parent.waitForStarted(10000));
+    const qint64 pid = nextLine(parent, 15000).toLongLong();
+    QVERIFY(pid > 0);
+    if (starterEndsFirst) {
+        QVERIFY(parent.waitForFinished(10000));
+    } else {
+        QVERIFY(nextLine(parent, 15000).startsWith("READY"));
+        QVERIFY(!processEnded(pid));
+        parent.kill();
+        QVERIFY(parent.waitForFinished(10000));
+    }
+    const bool ended = pollUntil([pid]() { return processEnded(pid); }, 15000);
+    if (!ended)
+        ::kill(pid_t(pid), SIGKILL);
+    ::close(input);
+    QVERIFY(ended);
+    QFile log(errors);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(endLine(log.readAll()), reason);
+#endif
+}
+
+// nohup asks a program to outlive the terminal and shell that started it: a simulator
+// started under it from a script that then ends serves on until it is stopped, and a
+// stop then is told as the signal it is.
+void TestSimulator::outlivesItsStarterUnderNohup()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the parent's end is told only on Linux");
 #else
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QByteArray fifo = QFile::encodeName(dir.filePath(QStringLiteral("input")));
-    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
-    const int input = ::open(fifo.constData(), O_RDWR); // never at its end while open
-    QVERIFY(input >= 0);
-    QProcess parent;
-    parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    parent.start(QStringLiteral("sh"),
-                 {QStringLiteral("-c"), QStringLiteral("\"$0\" --tcp 0 <\"$1\" & echo \"$!\"; exec sleep 600"),
-                  SimulatedMeter::programPath(), QFile::decodeName(fifo)});
-    QVERIFY(parent.waitForStarted(10000));
-    qint64 pid = 0;
-    bool ready = false;
-    for (int i = 0; i < 2; ++i) {
-        const QByteArray line = nextLine(parent, 15000);
-        if (line.startsWith("READY"))
-            ready = true;
-        else
-            pid = line.toLongLong();
-    }
-    QVERIFY(pid > 0 && ready);
-    QVERIFY(!processEnded(pid));
-    parent.kill();
-    QVERIFY(parent.waitForFinished(10000));
-    const bool ended = pollUntil([pid]() { return processEnded(pid); }, 15000);
-    if (!ended)
-        ::kill(pid_t(pid), SIGKILL);
-    ::close(input);
-    QVERIFY(ended);
+    const QString output = dir.filePath(QStringLiteral("output"));
+    const QString errors = dir.filePath(QStringLiteral("errors"));
+    ProcessWithDefaultSignals starter;
+    starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    starter.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"), QStringLiteral("nohup \"$0\" --tcp 0 </dev/null >\"$1\" 2>\"$2\" & echo \"$!\""),
+                   SimulatedMeter::programPath(), output, errors});
+    QVERIFY(starter.waitForStarted(10000));
+    const qint64 pid = nextLine(starter, 15000).toLongLong();
+    QVERIFY(pid > 0);
+    const auto stopSimulator = qScopeGuard([pid]() {
+        if (!processEnded(pid))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    QVERIFY(starter.waitForFinished(10000));
+    int port = 0;
+    const auto readyPort = [&output, &port]() {
+        QFile file(output);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = file.readLine();
+        if (!line.startsWith("READY tcp "))
+            return false;
+        port = line.mid(10).trimmed().toInt();
+        return port > 0;
+    };
+    const auto errorText = [&errors]() {
+        QFile file(errors);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QVERIFY2(pollUntil(readyPort, 15000), errorText().constData());
+    // Its starter has ended: the simulator keeps serving after that.
+    const auto readsIdentity = [&port]() {
+        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+        if (!ctx)
+            return false;
+        modbus_set_response_timeout(ctx, 2, 0);
+        quint16 words[2] = {0, 0};
+        const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
+        modbus_close(ctx);
+        modbus_free(ctx);
+        return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
+    };
+    QVERIFY2(readsIdentity(), errorText().constData());
+    QVERIFY2(!pollUntil([pid]() { return processEnded(pid); }, 2000), errorText().constData());
+    QVERIFY(readsIdentity());
+    ::kill(pid_t(pid), SIGTERM);
+    QVERIFY(pollUntil([pid]() { return processEnded(pid); }, 15000));
+    QCOMPARE(endLine(errorText()), QByteArray("quorvane2-sim: ends: signal SIGTERM"));
 #endif
+}
+
+// When the other end of its serial line goes away (the socat of its pty pair ends), the
+// simulator says so and ends with a failure, without spinning on the dead line first.
+void TestSimulator::endsWhenItsSerialLineCloses()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtyPair pty(dir.filePath(QStringLiteral("User/Ports")), 7);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    const QString device = QDir::cleanPath(pty.meterDevice());
+    QProcess sim;
+    sim.start(SimulatedMeter::programPath(),
+              {QStringLiteral("--family"), QStringLiteral("vantrelx"), QStringLiteral("--rtu"), device});
+    QVERIFY(sim.waitForStarted(10000));
+    QVERIFY2(nextLine(sim, 15000).startsWith("READY rtu"), sim.readAllStandardError().constData());
+    const qint64 pid = sim.processId();
+    const qint64 cpuAtStart = cpuTimeMs(pid);
+    QVERIFY(cpuAtStart >= 0);
+    QElapsedTimer wall;
+    wall.start();
+    pty.stop();
+    qint64 cpu = cpuAtStart;
+    while (wall.elapsed() < 5000) {
+        const qint64 now = cpuTimeMs(pid);
+        if (now >= 0)
+            cpu = now;
+        if (sim.waitForFinished(100))
+            break;
+    }
+    const bool ended = sim.state() == QProcess::NotRunning;
+    if (!ended) {
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+    const qint64 used = cpu - cpuAtStart;
+    QVERIFY2(used <= wall.elapsed() / 2 + 200,
+             qPrintable(QStringLiteral("%1 ms of processor time in %2 ms").arg(used).arg(wall.elapsed())));
+    QVERIFY(ended);
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QVERIFY(sim.exitCode() != 0);
+    QCOMPARE(endLine(sim.readAllStandardError()),
+             "quorvane2-sim: ends: its serial line " + QFile::encodeName(device) + " closed: the other end went away");
 }
 
 QTEST_APPLESS_MAIN(TestSimulator)

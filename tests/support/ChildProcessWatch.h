@@ -20,4 +20,8 @@ bool pollUntil(const std::function<bool()> &done, int timeoutMs);
 // The next line the process prints, within timeoutMs; empty when none comes.
 QByteArray nextLine(QProcess &process, int timeoutMs);
 
+// The processor time (user and system) the process has used so far, in ms; -1 once it is
+// gone.
+qint64 cpuTimeMs(qint64 pid);
+
 } // namespace ChildProcessWatch
