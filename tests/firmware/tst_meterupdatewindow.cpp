@@ -1314,7 +1314,8 @@ void TestMeterUpdateWindow::reopenDuringConnect()
     QTRY_VERIFY_WITH_TIMEOUT(link.idle() && !identificationsSent(*link.com7).isEmpty(), 30000);
     QCoreApplication::processEvents();
 
-    QCOMPARE(statusTexts, (QMap<int, QStringList>()));
+    QCOMPARE(statusTexts.value(rowOfCom7).join(", "), QString());
+    QVERIFY(statusTexts.isEmpty());
     QCOMPARE(label("info_label")->text(), QString());
     QCOMPARE(label("file_label")->text(), QString());
     QCOMPARE(label("status_label")->text(), statusBefore);
