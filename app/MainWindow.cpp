@@ -206,11 +206,11 @@ void MainWindow::showUpdateWindow()
     updateWindow->show();
 }
 
-void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath)
+void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase)
 {
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
-    worker->bootFirmwareConnectStart(toDoVec, filePath);
+    worker->bootFirmwareConnectStart(toDoVec, filePath, phase);
 }
 
 void MainWindow::createMeterTabs()

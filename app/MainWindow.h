@@ -79,7 +79,7 @@ private:
     void createMeterTabs();
     void reportSkippedDevices();
     void showUpdateWindow();
-    void startFirmwareConnect(QVector<int> toDoVec, QString filePath);
+    void startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase);
     void showStatusWarning(SortString key, QString msg);
     void showStatusText(const QString &text, bool success);
     void waitMs(const int &ms);

@@ -9,6 +9,7 @@ class ComAdapter;
 struct BootTask
 {
     ComAdapter *comAdapter = nullptr;       // the port's own adapter
-    QFuture<int> future;                    // empty: the tasks' futures go to the watcher
+    QFuture<int> future;                    // the port's connect task: its write goes out only after its success
     QFutureWatcher<int> *watcher = nullptr; // follows the port's connect task, then its write task
+    int phase = 0;                          // the update window's Connect that made this connection
 };

@@ -12,6 +12,7 @@
 #include "meter/SortString.h"
 #include "pages/PageReadInfo.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -65,10 +66,13 @@ public:
 
     // Firmware update, COM list and LAN scan.
     QVector<int> scanComPorts();
-    int bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs);
-    int bootWriteTask(ComAdapter *adapter, const int &comNum, const int &delayMs);
+    // The firmware tasks carry the update window's Connect (its phase) into every
+    // report they make.
+    int bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs,
+                        const int &phase);
+    int bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase);
     void bootProgressTask();
-    void onBootWriteDone(int comNum, int result);
+    void onBootWriteDone(int comNum, int result, int phase);
     void mdnsScanStart();
     void onMdnsScanDone();
     QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys, QVector<SortString> tags);
@@ -97,8 +101,8 @@ public slots:
     void modbusThreadPause(const SortString &key);
     void generateTableFile(const SortString &key, QString fileName, QStringList headerList,
                            QVector<QStringList> dataVec);
-    void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath);
-    void bootFirmwareWriteStart(QVector<int> toDoVec);
+    void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase);
+    void bootFirmwareWriteStart(QVector<int> toDoVec, int phase);
     void reset();
 
 signals:
@@ -110,11 +114,11 @@ signals:
     void pageUpdateFinished(SortString key, int ret);
     void pageClearFinished(SortString key, int ret);
     void pageUpdateDataLogReadFinished(SortString key, int ret);
-    void meterUpdateConnectFinished(int comNum, int ret);
-    void meterWriteFinished(int comNum, int ret);
-    void sendBinInfo(QString model, QString hardVer);
-    void sendDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
-    void sendUpdateStatus(int comNum, float status);
+    void meterUpdateConnectFinished(int phase, int comNum, int ret);
+    void meterWriteFinished(int phase, int comNum, int ret);
+    void sendBinInfo(int phase, QString model, QString hardVer);
+    void sendDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
+    void sendUpdateStatus(int phase, int comNum, float status);
 
 private:
     void createMeterTask(const SortString &key, const IniSetting &setting);
@@ -126,6 +130,16 @@ private:
     // no meter task (then nothing is started).
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
     void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
+    // A port's connect for a Connect of the update window: a new adapter and task.
+    void startBootConnect(int comNum, const QString &filePath, int phase, int delayMs);
+    // Holds a port's connect until the earlier connect that still runs on it has ended.
+    void queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs);
+    // A held connect that a later Connect replaces ends as failed for its own Connect.
+    void dropQueuedBootConnect(int comNum);
+    // A port's task has ended: the connect held for it starts.
+    void onBootTaskEnded(int comNum);
+    // A write asked for a port that cannot be written so still gets its result.
+    void refuseBootWrite(int phase, int comNum);
 
     std::unique_ptr<ComAdapter> comAdapter;
     std::unique_ptr<MdnsAdapter> mdnsAdapter;
@@ -135,6 +149,13 @@ private:
     std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;
     QMap<SortString, MeterTask> meterTasks;
     QMap<int, BootTask> bootTasks;
+    struct QueuedBootConnect
+    {
+        QString filePath;
+        int phase = 0;
+        QDeadlineTimer start; // when its stagger would have started it
+    };
+    QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
     QVector<SkippedDevice> skipped;
     QElapsedTimer operationTimer;
     bool shuttingDown = false;

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 // On a port's watcher: its write was started. Set in the GUI thread and read
@@ -60,7 +62,7 @@ void sleepMs(int ms)
 
 } // namespace
 
-void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath)
+void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
 {
     // Every serial meter gives up its port for the boot loader, whatever port
     // it is on; TCP meters stay connected. A request still running on a
@@ -80,16 +82,24 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
     const int staggerMs = bootTiming().connectStaggerMs;
     for (int i = 0; i < toDoVec.size(); ++i) {
         const int comNum = toDoVec.at(i);
+        dropQueuedBootConnect(comNum);
         QMutexLocker lock(&bootTasksMutex);
         const auto previous = bootTasks.constFind(comNum);
         if (previous != bootTasks.constEnd()) {
-            // A port whose connect or write still runs keeps its adapter: it
-            // cannot be taken from under its task. Nor can a written port
-            // before its result has been handled, which frees the adapter.
-            if (previous->watcher->isRunning() || previous->watcher->property(writingProperty).toBool()) {
+            // A port whose write runs keeps its adapter: it cannot be taken from
+            // under its task. Nor can a written port before its result has been
+            // handled, which frees the adapter.
+            if (previous->watcher->property(writingProperty).toBool()) {
                 lock.unlock();
                 qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is still busy!";
-                emit meterUpdateConnectFinished(comNum, BootConnectFailed);
+                emit meterUpdateConnectFinished(phase, comNum, BootConnectFailed);
+                continue;
+            }
+            // An earlier Connect's connect still runs on the port: this one
+            // follows it, so that its result is what this Connect found.
+            if (previous->watcher->isRunning()) {
+                lock.unlock();
+                queueBootConnect(comNum, filePath, phase, i * staggerMs);
                 continue;
             }
             // An earlier connect that was never written: its adapter may still
@@ -98,16 +108,73 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
             delete previous->watcher;
             bootTasks.remove(comNum);
         }
-        BootTask task;
-        task.comAdapter = new ComAdapter;
-        task.watcher = new QFutureWatcher<int>;
-        bootTasks.insert(comNum, task);
-        task.watcher->setFuture(
-            QtConcurrent::run(this, &RequestWorker::bootConnectTask, task.comAdapter, comNum, filePath, i * staggerMs));
+        lock.unlock();
+        startBootConnect(comNum, filePath, phase, i * staggerMs);
     }
 }
 
-int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs)
+void RequestWorker::startBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
+{
+    QMutexLocker lock(&bootTasksMutex);
+    BootTask task;
+    task.comAdapter = new ComAdapter;
+    task.watcher = new QFutureWatcher<int>;
+    task.phase = phase;
+    connect(task.watcher, &QFutureWatcher<int>::finished, this, [this, comNum] { onBootTaskEnded(comNum); });
+    ComAdapter *adapter = task.comAdapter;
+    task.future = QtConcurrent::run([this, adapter, comNum, filePath, delayMs, phase] {
+        return bootConnectTask(adapter, comNum, filePath, delayMs, phase);
+    });
+    task.watcher->setFuture(task.future);
+    bootTasks.insert(comNum, task);
+}
+
+void RequestWorker::queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
+{
+    dropQueuedBootConnect(comNum);
+    qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " waits for its earlier connect to end";
+    QueuedBootConnect queued;
+    queued.filePath = filePath;
+    queued.phase = phase;
+    queued.start = QDeadlineTimer(delayMs);
+    queuedBootConnects.insert(comNum, queued);
+}
+
+void RequestWorker::dropQueuedBootConnect(int comNum)
+{
+    const auto it = queuedBootConnects.find(comNum);
+    if (it == queuedBootConnects.end())
+        return;
+    const int phase = it->phase;
+    queuedBootConnects.erase(it);
+    emit meterUpdateConnectFinished(phase, comNum, BootConnectFailed);
+}
+
+void RequestWorker::onBootTaskEnded(int comNum)
+{
+    const auto queued = queuedBootConnects.find(comNum);
+    if (queued == queuedBootConnects.end())
+        return;
+    {
+        QMutexLocker lock(&bootTasksMutex);
+        const auto it = bootTasks.find(comNum);
+        if (it != bootTasks.end()) {
+            if (it->watcher->isRunning())
+                return;
+            // The earlier connect's adapter may hold the port open: it goes
+            // before the new one opens it. Its watcher is the sender.
+            delete it->comAdapter;
+            it->watcher->deleteLater();
+            bootTasks.erase(it);
+        }
+    }
+    const QueuedBootConnect next = queued.value();
+    queuedBootConnects.erase(queued);
+    startBootConnect(comNum, next.filePath, next.phase, int(std::max<qint64>(0, next.start.remainingTime())));
+}
+
+int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs,
+                                   const int &phase)
 {
     sleepMs(delayMs);
     int result = BootConnectFailed;
@@ -122,8 +189,8 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const
         if (result == 0) {
             const BinInfo file = adapter->binInfo();
             const BootDeviceInfo device = adapter->deviceInfo();
-            emit sendBinInfo(file.model, file.hardVer);
-            emit sendDeviceInfo(device.comNum, device.model, device.hardVer, device.softVer);
+            emit sendBinInfo(phase, file.model, file.hardVer);
+            emit sendDeviceInfo(phase, device.comNum, device.model, device.hardVer, device.softVer);
         } else {
             adapter->closePort(comNum);
             // Another attempt would load the same file again.
@@ -133,23 +200,36 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const
             }
         }
     }
-    emit meterUpdateConnectFinished(comNum, result);
+    emit meterUpdateConnectFinished(phase, comNum, result);
     return result;
 }
 
-void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec)
+void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
 {
     QMutexLocker lock(&bootTasksMutex);
     bool started = false;
     for (const int comNum : toDoVec) {
-        const auto it = bootTasks.constFind(comNum);
-        if (it == bootTasks.constEnd())
+        const auto it = bootTasks.find(comNum);
+        const bool ours = it != bootTasks.end() && it->phase == phase;
+        // One write per port at a time: a second Proceed while it runs starts
+        // nothing, and the running write's result answers it.
+        if (ours && it->watcher->property(writingProperty).toBool())
             continue;
-        // One write per port at a time: a second Proceed while it runs starts nothing.
-        if (it->watcher->isRunning())
+        // Only the boot-loader connection that this Connect made is written; a
+        // port a later Connect waits for is that Connect's.
+        const bool writable = ours && !queuedBootConnects.contains(comNum)
+            && !(it->future.isFinished() && it->future.result() != BootConnected);
+        if (!writable) {
+            qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is not connected for this write!";
+            refuseBootWrite(phase, comNum);
             continue;
+        }
         it->watcher->setProperty(writingProperty, true);
-        it->watcher->setFuture(QtConcurrent::run(this, &RequestWorker::bootWriteTask, it->comAdapter, comNum, 0));
+        ComAdapter *adapter = it->comAdapter;
+        const QFuture<int> connectTask = it->future;
+        it->watcher->setFuture(QtConcurrent::run([this, adapter, comNum, connectTask, phase] {
+            return bootWriteTask(adapter, comNum, connectTask, phase);
+        }));
         started = true;
     }
     // One progress task reports every port being written; a running one picks
@@ -161,10 +241,21 @@ void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec)
     }
 }
 
-int RequestWorker::bootWriteTask(ComAdapter *adapter, const int &comNum, const int &delayMs)
+void RequestWorker::refuseBootWrite(int phase, int comNum)
 {
-    sleepMs(delayMs);
-    const int result = adapter->writeFirmware(comNum);
+    // Reported from the event loop, as a write's result always is, never from
+    // inside the request.
+    QTimer::singleShot(0, this, [this, phase, comNum] { emit meterWriteFinished(phase, comNum, 1); });
+}
+
+int RequestWorker::bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase)
+{
+    // The write goes out on the connection its Connect made, once that has been
+    // made: a connect still ending when Proceed came is waited for.
+    connectTask.waitForFinished();
+    int result = 1;
+    if (connectTask.result() == BootConnected)
+        result = adapter->writeFirmware(comNum);
     if (result != 0)
         adapter->closePort(comNum);
     // The result is handled in the GUI thread after a fixed delay. The timer is
@@ -173,8 +264,8 @@ int RequestWorker::bootWriteTask(ComAdapter *adapter, const int &comNum, const i
     // (A written port's entry stays until then: no connect replaces it.)
     QMetaObject::invokeMethod(
         this,
-        [this, comNum, result, delay] {
-            QTimer::singleShot(delay, this, [this, comNum, result] { onBootWriteDone(comNum, result); });
+        [this, comNum, result, delay, phase] {
+            QTimer::singleShot(delay, this, [this, comNum, result, phase] { onBootWriteDone(comNum, result, phase); });
         },
         Qt::QueuedConnection);
     return result;
@@ -194,7 +285,7 @@ void RequestWorker::bootProgressTask()
                 // A write that ended since the last pass is reported once more,
                 // so its row shows where it stopped.
                 if (writing || reportedRunning.contains(it.key()))
-                    emit sendUpdateStatus(it.key(), it->comAdapter->progress());
+                    emit sendUpdateStatus(it->phase, it.key(), it->comAdapter->progress());
                 if (writing)
                     running.insert(it.key());
             }
@@ -208,7 +299,7 @@ void RequestWorker::bootProgressTask()
     }
 }
 
-void RequestWorker::onBootWriteDone(int comNum, int result)
+void RequestWorker::onBootWriteDone(int comNum, int result, int phase)
 {
     qCDebug(lcComm).noquote() << "Current comNum is : " + QString::number(comNum);
     {
@@ -221,7 +312,7 @@ void RequestWorker::onBootWriteDone(int comNum, int result)
         }
     }
     QThread::msleep(unsigned(bootTiming().writeResultSleepMs));
-    emit meterWriteFinished(comNum, result);
+    emit meterWriteFinished(phase, comNum, result);
 }
 
 QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
@@ -229,7 +320,8 @@ QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
     QVector<FirmwareUpdateState> updates;
     QMutexLocker lock(&bootTasksMutex);
     for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
-        if (!it->watcher->isRunning())
+        // A connect held for the port follows the one that runs on it.
+        if (!it->watcher->isRunning() && !queuedBootConnects.contains(it.key()))
             continue;
         FirmwareUpdateState state;
         state.comNum = it.key();

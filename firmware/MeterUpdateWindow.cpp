@@ -40,9 +40,10 @@ QString redText(const QString &text)
     return QStringLiteral("<font color=\"#DC143C\">") + text + QStringLiteral("</color>");
 }
 
-// A model as the question shows it. The texts are raw bytes of the image and of
-// the boot loader's reply, where a blank block reads as NUL or 0xFF characters:
-// models are plain ASCII, so only its printable characters count.
+// A model as the question shows it and the verdict reads it. The texts are raw
+// bytes of the image and of the boot loader's reply, where a blank block reads as
+// NUL or 0xFF characters: models are plain ASCII, so only its printable characters
+// count, and a model without any names nothing (and matches nothing).
 QString printableModel(const QString &model)
 {
     QString shown;
@@ -53,8 +54,13 @@ QString printableModel(const QString &model)
     return shown.trimmed();
 }
 
-// A blank model names nothing, so it matches nothing either.
-bool namesModel(const QString &model) { return !printableModel(model).isEmpty(); }
+// Phases are numbered across every window of the process, so that a report of one
+// window's Connect can never pass for another's.
+int startPhase()
+{
+    static int lastPhase = 0;
+    return ++lastPhase;
+}
 
 } // namespace
 
@@ -189,19 +195,50 @@ void MeterUpdateWindow::reset()
     resultCounter = 0;
     ui->com_table->clearContents();
     // What Proceed writes belongs to this opening: an earlier one's file and
-    // connect are forgotten with it.
+    // connect are forgotten with it, and what its Connect still reports is dropped.
     ui->file_label->clear();
     forgetConnection();
 }
 
 void MeterUpdateWindow::forgetConnection()
 {
-    portConnections.clear();
+    connectPhase = 0;
     connecting = false;
+    phasePorts.clear();
+    connectReported.clear();
+    writingPorts.clear();
+    writtenPorts.clear();
+    writeReported.clear();
+    portConnections.clear();
     fileRefused = false;
     fileModel.clear();
     ui->info_label->clear();
     ui->proceed_button->setEnabled(false);
+    setConnectControlsEnabled(true);
+}
+
+void MeterUpdateWindow::setConnectControlsEnabled(bool enabled)
+{
+    ui->connect_button->setEnabled(enabled);
+    ui->select_button->setEnabled(enabled);
+    ui->select_all_button->setEnabled(enabled);
+    QTableWidget *table = ui->com_table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (QWidget *cell = table->cellWidget(row, SelectColumn))
+            cell->setEnabled(enabled);
+    }
+}
+
+bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
+{
+    return connectPhase != 0 && phase == connectPhase && connecting && phasePorts.contains(comNum)
+        && !connectReported.contains(comNum);
+}
+
+bool MeterUpdateWindow::awaitsWriteReport(int phase, int comNum) const
+{
+    return connectPhase != 0 && phase == connectPhase && writtenPorts.contains(comNum)
+        && !writeReported.contains(comNum);
 }
 
 QVector<int> MeterUpdateWindow::connectedPorts() const
@@ -272,13 +309,16 @@ void MeterUpdateWindow::onConnectClicked()
         ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
         return;
     }
-    // The worker replaces each port's boot-loader session: Proceed waits for
-    // this phase to end.
+    // The worker replaces each port's boot-loader session: Proceed, and whatever
+    // would change what this Connect connects, wait for it to end.
     forgetConnection();
+    connectPhase = startPhase();
     connecting = true;
-    emit meterUpdateConnectStart(toDoVec, filePath);
+    phasePorts = toDoVec;
+    setConnectControlsEnabled(false);
     resultCounter = 0;
-    showPhase(QStringLiteral("Connecting...   "), toDoVec.size());
+    showPhase(QStringLiteral("Connecting...   "), phasePorts.size());
+    emit meterUpdateConnectStart(phasePorts, filePath, connectPhase);
 }
 
 void MeterUpdateWindow::onProceedClicked()
@@ -297,9 +337,13 @@ void MeterUpdateWindow::onProceedClicked()
     for (const int comNum : ports)
         portConnections[comNum].connected = false;
     writingPorts = ports;
+    for (const int comNum : ports) {
+        writtenPorts.insert(comNum);
+        writeReported.remove(comNum);
+    }
     resultCounter = 0;
     showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
-    emit meterUpdateWriteStart(ports);
+    emit meterUpdateWriteStart(ports, connectPhase);
 }
 
 QStringList MeterUpdateWindow::mismatchedPorts(const QVector<int> &ports) const
@@ -339,8 +383,10 @@ bool MeterUpdateWindow::confirmMismatchedWrite(const QStringList &ports)
     return box.exec() == QMessageBox::Yes;
 }
 
-void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
+void MeterUpdateWindow::setBinInfo(int phase, QString model, QString hardVer)
 {
+    if (connectPhase == 0 || phase != connectPhase || !connecting)
+        return;
     fileModel = model;
     const QString red = QStringLiteral("<font color=\"#DC143C\">");
     ui->info_label->setText(QStringLiteral("Model is : ") + red + model.toHtmlEscaped()
@@ -349,13 +395,17 @@ void MeterUpdateWindow::setBinInfo(QString model, QString hardVer)
                             + red + softwareVersionOfFile(fileName).toHtmlEscaped() + QStringLiteral("<font>"));
 }
 
-void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer)
+void MeterUpdateWindow::setDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer)
 {
-    // The boot loader's model matches when the file's model holds its first two
-    // characters; a boot loader that reports "FP" accepts any file that names a model.
-    const QString prefix = model.left(2);
-    const bool matched = prefix.size() == 2 && namesModel(model) && namesModel(fileModel)
-        && (prefix == QLatin1String("FP") || fileModel.contains(prefix, Qt::CaseSensitive));
+    if (!awaitsConnectReport(phase, comNum))
+        return;
+    // The boot loader's model matches when the file's model holds the first two
+    // characters of its text; a boot loader that reports "FP" accepts any file that
+    // names a model. Blank bytes before the text are no part of it.
+    const QString prefix = printableModel(model).left(2);
+    const QString file = printableModel(fileModel);
+    const bool matched = prefix.size() == 2 && !file.isEmpty()
+        && (prefix == QLatin1String("FP") || file.contains(prefix, Qt::CaseSensitive));
     PortConnection &port = portConnections[comNum];
     port.model = model;
     port.matched = matched;
@@ -370,40 +420,48 @@ void MeterUpdateWindow::setDeviceInfo(int comNum, QString model, QString hardVer
     }
 }
 
-void MeterUpdateWindow::showConnectResult(int comNum, int ret)
+void MeterUpdateWindow::showConnectResult(int phase, int comNum, int ret)
 {
+    // One result per port of this Connect: a report of an earlier Connect or
+    // opening, or a second one for a port, is neither shown nor counted.
+    if (!awaitsConnectReport(phase, comNum))
+        return;
+    connectReported.insert(comNum);
     if (ret != 0) {
         for (int row : rowsOf(comNum))
             setStatusCell(row, QStringLiteral("Connect Failed!"), crimson);
     }
-    // Only a connect asked for in this opening, with the file shown, opens a
-    // port for writing.
-    if (connecting && toDoVec.contains(comNum)) {
-        if (ret == BootConnected)
-            portConnections[comNum].connected = true;
-        else if (ret == BootFileRefused)
-            fileRefused = true;
-    }
+    if (ret == BootConnected)
+        portConnections[comNum].connected = true;
+    else if (ret == BootFileRefused)
+        fileRefused = true;
     ++resultCounter;
-    if (resultCounter == toDoVec.size()) {
-        ui->status_label->setText(fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
-                                              : QStringLiteral("Connect Finished!"));
-        if (connecting)
-            ui->proceed_button->setEnabled(true);
-        connecting = false;
-    } else {
-        showPhase(QStringLiteral("Connecting...   "), toDoVec.size());
+    if (resultCounter < phasePorts.size()) {
+        showPhase(QStringLiteral("Connecting...   "), phasePorts.size());
+        return;
     }
+    ui->status_label->setText(fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
+                                          : QStringLiteral("Connect Finished!"));
+    connecting = false;
+    ui->proceed_button->setEnabled(true);
+    setConnectControlsEnabled(true);
 }
 
-void MeterUpdateWindow::showWriteResult(int comNum, int ret)
+void MeterUpdateWindow::showWriteResult(int phase, int comNum, int ret)
 {
+    if (!awaitsWriteReport(phase, comNum))
+        return;
+    writeReported.insert(comNum);
     for (int row : rowsOf(comNum)) {
         if (ret != 0)
             setStatusCell(row, QStringLiteral("Write Failed!"), crimson);
         else
             setStatusCell(row, QStringLiteral("Write Success!"), forestGreen);
     }
+    // The counter is that of the last Proceed; a port of an earlier Proceed of
+    // this Connect still shows its result.
+    if (!writingPorts.contains(comNum))
+        return;
     ++resultCounter;
     if (resultCounter == writingPorts.size())
         ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
@@ -411,8 +469,10 @@ void MeterUpdateWindow::showWriteResult(int comNum, int ret)
         showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
 }
 
-void MeterUpdateWindow::showUpdateStatus(int comNum, float status)
+void MeterUpdateWindow::showUpdateStatus(int phase, int comNum, float status)
 {
+    if (!awaitsWriteReport(phase, comNum))
+        return;
     const QString text = status == 0.0f ? QStringLiteral("Clearing...")
                                         : QString::number(double(status), 'g', 6) + QStringLiteral("%");
     for (int row : rowsOf(comNum))

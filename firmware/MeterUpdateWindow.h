@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QScopedPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +33,9 @@ public:
     // The COM numbers of the ticked rows, in the order they were ticked.
     QVector<int> toDoList() const { return toDoVec; }
     QString firmwarePath() const { return filePath; }
+    // The Connect whose reports the window takes: every Connect starts one of its
+    // own; 0 once it has been ended by another file or a new opening.
+    int phase() const { return connectPhase; }
 
     // "315" gives "3.15"; a text of one or two characters gives its first
     // character, "." and the whole text; an empty text stays empty.
@@ -42,16 +46,18 @@ public:
 
 signals:
     void scanComPort();
-    void meterUpdateConnectStart(QVector<int> toDoVec, QString filePath);
-    void meterUpdateWriteStart(QVector<int> toDoVec);
+    void meterUpdateConnectStart(QVector<int> toDoVec, QString filePath, int phase);
+    void meterUpdateWriteStart(QVector<int> toDoVec, int phase);
 
 public slots:
+    // The worker's reports name the Connect they belong to: only the current
+    // phase's are shown and counted.
     void setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec);
-    void setBinInfo(QString model, QString hardVer);
-    void setDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
-    void showConnectResult(int comNum, int ret);
-    void showWriteResult(int comNum, int ret);
-    void showUpdateStatus(int comNum, float status);
+    void setBinInfo(int phase, QString model, QString hardVer);
+    void setDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
+    void showConnectResult(int phase, int comNum, int ret);
+    void showWriteResult(int phase, int comNum, int ret);
+    void showUpdateStatus(int phase, int comNum, float status);
     void selectFile();
     void selectAll();
     void reset();
@@ -69,9 +75,17 @@ private:
     void setCell(int row, int column, const QString &text);
     void setStatusCell(int row, const QString &text, const QColor &colour);
     void showPhase(const QString &text, int portCount);
-    // Forgets what a connect found: the ports' verdicts and boot-loader
-    // sessions, the file's identification and the Proceed button.
+    // Ends the current phase and forgets what its connect found: the ports'
+    // verdicts and boot-loader sessions, the file's identification and the
+    // Proceed button.
     void forgetConnection();
+    // Connect, Select file, Select All and the ticks: what would change the
+    // Connect under way.
+    void setConnectControlsEnabled(bool enabled);
+    // A report of this phase's connect, for one of its ports still to report.
+    bool awaitsConnectReport(int phase, int comNum) const;
+    // A report of this phase's write, for one of its ports still to report.
+    bool awaitsWriteReport(int phase, int comNum) const;
     // The ticked ports whose boot loader was connected in this opening with the
     // file shown, in to-do order.
     QVector<int> connectedPorts() const;
@@ -98,7 +112,12 @@ private:
         bool connected = false; // its boot loader waits for the write
     };
     QMap<int, PortConnection> portConnections;
-    bool connecting = false;   // a connect phase of this opening runs
+    int connectPhase = 0;      // the Connect whose reports count; 0 none
+    bool connecting = false;   // its connect runs
+    QVector<int> phasePorts;   // the ports it connects
+    QSet<int> connectReported; // those whose connect result came
     bool fileRefused = false;  // that phase found a file with nothing to write
     QVector<int> writingPorts; // the ports of the last write request
+    QSet<int> writtenPorts;    // every port this phase sent to be written
+    QSet<int> writeReported;   // those whose write result came
 };

@@ -15,17 +15,22 @@
 #include "window/ViewWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -264,9 +269,33 @@ private slots:
     {
         MeterUpdateWindow window;
         window.setUpdateTable({3, 12, 255}, {SortString(QStringLiteral("Com12-247"))});
-        window.setBinInfo(QStringLiteral("OvriDC EV"), QStringLiteral("315"));
-        window.setDeviceInfo(12, QStringLiteral("OvriDC EV"), QStringLiteral("3.15"), QStringLiteral("3.15"));
-        window.showUpdateStatus(12, 99.9f);
+        // The window shows what a Connect of its own reports: a file is chosen, the
+        // row of port 12 ticked and Connect pressed first.
+        const QString firmware = QStringLiteral("OvriDC_EV_315_Release.mfw");
+        QVERIFY(folder->writeFile(firmware, "FW"));
+        QTimer answer;
+        answer.setInterval(20);
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                answer.stop();
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(folder->filePath(firmware));
+                static_cast<QDialog *>(dialog)->accept();
+            }
+        });
+        answer.start();
+        window.selectFile();
+        answer.stop();
+        QCOMPARE(window.firmwarePath(), folder->filePath(firmware));
+        QTableWidget *table = window.findChild<QTableWidget *>(QStringLiteral("com_table"));
+        table->cellWidget(1, 0)->findChild<QCheckBox *>()->setChecked(true);
+        window.findChild<QPushButton *>(QStringLiteral("connect_button"))->click();
+        const int phase = window.phase();
+        window.setBinInfo(phase, QStringLiteral("OvriDC EV"), QStringLiteral("315"));
+        window.setDeviceInfo(phase, 12, QStringLiteral("OvriDC EV"), QStringLiteral("3.15"), QStringLiteral("3.15"));
+        window.showConnectResult(phase, 12, 0);
+        window.findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
+        window.showUpdateStatus(phase, 12, 99.9f);
+        QCOMPARE(table->item(1, 6)->text(), QStringLiteral("99.9%"));
         verifyFits(&window, QStringLiteral("firmware-update"));
     }
 };

@@ -508,7 +508,8 @@ void TestBootSequences::pageLoop()
 
 // An image that ends at the start address of its kind would have the meter erased
 // and then nothing written: it is refused where the file is loaded, before the port
-// opens, on either connect path, and the write refuses it as well.
+// opens, on either connect path, and the write refuses it as well, also on a port
+// that an earlier connect left open at 38400 for it.
 void TestBootSequences::shortHighImageIsRefused()
 {
     QVERIFY(startFake(FakeBootLoader::Behaviour()));
@@ -520,14 +521,25 @@ void TestBootSequences::shortHighImageIsRefused()
     QVERIFY(adapter.fileRefused());
     QCOMPARE(adapter.enterBootMode(comNum, path), 1);
     QVERIFY(adapter.fileRefused());
-    QCOMPARE(adapter.writeFirmware(comNum), 1);
     QVERIFY(fake->frames().isEmpty());
-    QCOMPARE(fake->lengthFrameTotal(), qint64(-1));
 
     // The next load of a file with pages to write is taken again.
     const QString good = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
     QCOMPARE(adapter.bootConnect(comNum, good), 0);
     QVERIFY(!adapter.fileRefused());
+    QVERIFY(adapter.isPortOpen(comNum));
+    const int framesAtConnect = fake->frames().size();
+
+    // The refused file is loaded on the connected port, which stays open: the write
+    // still sends the meter nothing, not even the erase.
+    QCOMPARE(adapter.bootConnect(comNum, path), 1);
+    QVERIFY(adapter.fileRefused());
+    QVERIFY(adapter.isPortOpen(comNum));
+    QCOMPARE(adapter.writeFirmware(comNum), 1);
+    QCOMPARE(fake->count(0x02), 0);
+    QCOMPARE(fake->frames().size(), framesAtConnect);
+    QCOMPARE(fake->lengthFrameTotal(), qint64(-1));
+    QVERIFY(!adapter.isPortOpen(comNum));
 }
 
 QTEST_GUILESS_MAIN(TestBootSequences)

@@ -39,11 +39,11 @@ public:
     }
 
 signals:
-    void sendBinInfo(QString model, QString hardVer);
-    void sendDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
-    void meterUpdateConnectFinished(int comNum, int ret);
-    void sendUpdateStatus(int comNum, float status);
-    void meterWriteFinished(int comNum, int ret);
+    void sendBinInfo(int phase, QString model, QString hardVer);
+    void sendDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
+    void meterUpdateConnectFinished(int phase, int comNum, int ret);
+    void sendUpdateStatus(int phase, int comNum, float status);
+    void meterWriteFinished(int phase, int comNum, int ret);
 };
 
 } // namespace
@@ -124,32 +124,47 @@ void TestBootWorker::updateOfTwoPorts()
 
     QElapsedTimer clock;
     clock.start();
-    worker.bootFirmwareConnectStart({8, 7}, firmwarePath);
+    worker.bootFirmwareConnectStart({8, 7}, firmwarePath, 11);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 20000);
     // Port 8 went first; port 7 started one stagger later, so its boot
-    // loader saw its first frame no sooner.
-    QCOMPARE(connected.at(0).at(1).toInt(), 0);
-    QCOMPARE(connected.at(1).at(1).toInt(), 0);
+    // loader saw its first frame no sooner. Every report names its Connect.
+    QSet<int> connectedPorts;
+    for (const QList<QVariant> &args : connected) {
+        QCOMPARE(args.at(0).toInt(), 11);
+        connectedPorts.insert(args.at(1).toInt());
+        QCOMPARE(args.at(2).toInt(), 0);
+    }
+    QCOMPARE(connectedPorts, QSet<int>({7, 8}));
     QVERIFY(clock.elapsed() >= quickBootTiming().connectStaggerMs);
     QCOMPARE(binInfo.count(), 2);
-    QCOMPARE(binInfo.at(0).at(0).toString(), QString("VX01"));
-    QCOMPARE(binInfo.at(0).at(1).toString(), QString("315"));
+    QCOMPARE(binInfo.at(0), QVariantList({11, "VX01", "315"}));
     QCOMPARE(deviceInfo.count(), 2);
     QSet<int> reported;
     for (const QList<QVariant> &args : deviceInfo) {
-        reported.insert(args.at(0).toInt());
-        QCOMPARE(args.at(1).toString(), QString("VX02"));
+        QCOMPARE(args.at(0).toInt(), 11);
+        reported.insert(args.at(1).toInt());
+        QCOMPARE(args.at(2).toString(), QString("VX02"));
     }
     QCOMPARE(reported, QSet<int>({7, 8}));
     QCOMPARE(eight->enterBootRequests(), 1);
     QCOMPARE(seven->enterBootRequests(), 0);
 
-    worker.bootFirmwareWriteStart({8, 7});
+    // A write for another Connect than the one that connected the port fails
+    // without a frame.
+    const int framesAtConnect = eight->frames().size();
+    worker.bootFirmwareWriteStart({8}, 12);
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
+    QCOMPARE(written.takeFirst(), QVariantList({12, 8, 1}));
+    QCOMPARE(eight->frames().size(), framesAtConnect);
+
+    worker.bootFirmwareWriteStart({8, 7}, 11);
     // A second Proceed while the writes run starts nothing more.
-    worker.bootFirmwareWriteStart({8, 7});
+    worker.bootFirmwareWriteStart({8, 7}, 11);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 30000);
-    for (const QList<QVariant> &args : written)
-        QCOMPARE(args.at(1).toInt(), 0);
+    for (const QList<QVariant> &args : written) {
+        QCOMPARE(args.at(0).toInt(), 11);
+        QCOMPARE(args.at(2).toInt(), 0);
+    }
     QCOMPARE(seven->pages().size(), 12);
     QCOMPARE(eight->pages().size(), 12);
     QCOMPARE(seven->count(0x02), 1);
@@ -158,8 +173,9 @@ void TestBootWorker::updateOfTwoPorts()
     // value repeats out of order.
     QMap<int, float> last;
     for (const QList<QVariant> &args : progress) {
-        const int com = args.at(0).toInt();
-        const float value = args.at(1).toFloat();
+        QCOMPARE(args.at(0).toInt(), 11);
+        const int com = args.at(1).toInt();
+        const float value = args.at(2).toFloat();
         QVERIFY2(value >= last.value(com, 0.0f), "progress went back");
         last[com] = value;
     }
@@ -173,9 +189,9 @@ void TestBootWorker::updateOfTwoPorts()
 
     // The ports are free again for a new connect.
     connected.clear();
-    worker.bootFirmwareConnectStart({7}, firmwarePath);
+    worker.bootFirmwareConnectStart({7}, firmwarePath, 13);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 20000);
-    QCOMPARE(connected.at(0).at(1).toInt(), 0);
+    QCOMPARE(connected.at(0), QVariantList({13, 7, 0}));
 }
 
 void TestBootWorker::failingPortAndUnknownWrite()
@@ -190,23 +206,25 @@ void TestBootWorker::failingPortAndUnknownWrite()
     QSignalSpy binInfo(&relay, &FirmwareSignalRelay::sendBinInfo);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
     QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
-    worker.bootFirmwareConnectStart({9}, firmwarePath);
+    worker.bootFirmwareConnectStart({9}, firmwarePath, 1);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
-    QCOMPARE(connected.at(0).at(0).toInt(), 9);
-    QCOMPARE(connected.at(0).at(1).toInt(), 1);
+    QCOMPARE(connected.at(0), QVariantList({1, 9, 1}));
     QCOMPARE(binInfo.count(), 0);
     // Three attempts, each with six enter-boot requests.
     QCOMPARE(nine->enterBootRequests(), 18);
 
-    // A port without a connect starts no write; a port whose connect failed
-    // reports its write as failed.
-    worker.bootFirmwareWriteStart({4});
-    worker.bootFirmwareWriteStart({9});
-    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
-    QCOMPARE(written.at(0).at(0).toInt(), 9);
-    QCOMPARE(written.at(0).at(1).toInt(), 1);
+    // A port without a connect and a port whose connect failed are not written, and
+    // each write asked for gets its result: a failure.
+    const int framesAtConnect = nine->frames().size();
+    worker.bootFirmwareWriteStart({4}, 1);
+    worker.bootFirmwareWriteStart({9}, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 10000);
+    QCOMPARE(written.at(0), QVariantList({1, 4, 1}));
+    QCOMPARE(written.at(1), QVariantList({1, 9, 1}));
+    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 10000);
+    QCOMPARE(nine->frames().size(), framesAtConnect);
     QTest::qWait(500);
-    QCOMPARE(written.count(), 1);
+    QCOMPARE(written.count(), 2);
 }
 
 void TestBootWorker::filterKeysByPrefix()
@@ -272,13 +290,13 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
     // it, the TCP meter stays connected.
     FirmwareSignalRelay relay(&worker);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
-    worker.bootFirmwareConnectStart({5}, firmwarePath);
+    worker.bootFirmwareConnectStart({5}, firmwarePath, 1);
     QVERIFY(!serial->connection().context);
     QVERIFY(lan->connection().context);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     // The simulated meter speaks no boot-loader protocol; what counts is that
     // the port was opened and closed again, leaving it free.
-    QCOMPARE(connected.at(0).at(1).toInt(), 1);
+    QCOMPARE(connected.at(0).at(2).toInt(), 1);
     QVERIFY(!ComPortClaims::isClaimed(device));
 }
 

@@ -80,11 +80,11 @@ class WorkerSignals : public QObject
 {
     Q_OBJECT
 signals:
-    void sendBinInfo(QString model, QString hardVer);
-    void sendDeviceInfo(int comNum, QString model, QString hardVer, QString softVer);
-    void meterUpdateConnectFinished(int comNum, int ret);
-    void sendUpdateStatus(int comNum, float status);
-    void meterWriteFinished(int comNum, int ret);
+    void sendBinInfo(int phase, QString model, QString hardVer);
+    void sendDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
+    void meterUpdateConnectFinished(int phase, int comNum, int ret);
+    void sendUpdateStatus(int phase, int comNum, float status);
+    void meterWriteFinished(int phase, int comNum, int ret);
 };
 
 // The fake boot loader behind COM7 of the working folder, and a request worker to reach
@@ -116,6 +116,67 @@ struct BootLoaderOnCom7
     RequestWorker worker;
 };
 
+// Ports that lead nowhere ahead of the boot loaders in the table: ticked before them,
+// each holds the next port's connect back by one stagger.
+const QVector<int> portsOfTheSequences{2, 3, 4, 5, 7, 8};
+constexpr int rowOfCom7 = 4;
+constexpr int rowOfCom8 = 5;
+
+// Two meters' boot loaders, COM7 a VX01 and COM8 a QP01, and a request worker to reach
+// them, with quick boot timing but the program's own stagger of a second between the
+// connects of one request.
+struct BootLoadersOnCom7And8
+{
+    struct Timing
+    {
+        Timing()
+        {
+            BootTiming t = quickBootTiming();
+            t.connectStaggerMs = BootTiming().connectStaggerMs;
+            setBootTiming(t);
+        }
+        ~Timing() { setBootTiming(BootTiming()); }
+    };
+
+    explicit BootLoadersOnCom7And8(const QString &portsFolder) : pty7(portsFolder, 7), pty8(portsFolder, 8) {}
+    bool start()
+    {
+        if (!pty7.start() || !pty8.start())
+            return false;
+        FakeBootLoader::Behaviour vx01;
+        vx01.model = "VX01";
+        FakeBootLoader::Behaviour qp01;
+        qp01.model = "QP01";
+        com7.reset(new FakeBootLoader(pty7.meterDevice(), vx01));
+        com8.reset(new FakeBootLoader(pty8.meterDevice(), qp01));
+        return com7->start() && com8->start();
+    }
+    bool idle() const { return worker.firmwareUpdatesInProgress().isEmpty(); }
+
+    Timing timing; // first made, last undone
+    PtyPair pty7;
+    PtyPair pty8;
+    std::unique_ptr<FakeBootLoader> com7;
+    std::unique_ptr<FakeBootLoader> com8;
+    RequestWorker worker;
+};
+
+// The bytes of every data page a boot loader received, in order.
+QByteArray pagesReceived(const FakeBootLoader &bootLoader)
+{
+    QByteArray bytes;
+    for (const FakeBootLoader::Page &page : bootLoader.pages())
+        bytes += page.data;
+    return bytes;
+}
+
+// What the user does while a Connect of COM2 to COM5 and COM7 with the VX01 file runs.
+enum class During {
+    OtherPortOtherFile, // unticks COM7, ticks COM8, picks the QP01 file, Connect, ticks COM7 again
+    OtherFileKeptPort,  // ticks COM8, picks the QP01 file, Connect
+    OtherFile,          // picks the QP01 file
+};
+
 // What the user does after the first connect, in the cases where nothing may be written.
 enum class Then {
     Nothing,           // Proceed at once
@@ -139,6 +200,7 @@ QByteArrayList identificationsSent(const FakeBootLoader &bootLoader)
 
 Q_DECLARE_METATYPE(Answer)
 Q_DECLARE_METATYPE(Then)
+Q_DECLARE_METATYPE(During)
 
 class TestMeterUpdateWindow : public QObject
 {
@@ -173,6 +235,10 @@ private slots:
     void fileWithNothingToWriteRefused_data();
     void fileWithNothingToWriteRefused();
     void resultsForUnknownPort();
+    void connectPhaseHoldsItsControls_data();
+    void connectPhaseHoldsItsControls();
+    void reopenDuringConnect();
+    void secondConnectOfBusyPort();
 
 private:
     QTableWidget *table() const { return window->findChild<QTableWidget *>("com_table"); }
@@ -190,6 +256,17 @@ private:
     }
     // Picks the file in the dialog that selectFile opens (or cancels it).
     void chooseFile(const QString &path);
+    // Clicks "Select Firmware File" and picks the file in the dialog; false when no
+    // dialog opened (the button is disabled).
+    bool clickSelectFile(const QString &path);
+    // Runs open, which opens the file dialog, and answers the dialog with the path
+    // (an empty path cancels it); true when a file dialog was answered so.
+    bool answerFileDialog(const QString &path, const std::function<void()> &open);
+    // Clicks a row's check box as the user does.
+    void clickTick(int row);
+    // Whether the user can change what a Connect connects: Connect, Select file,
+    // Select All and every row's tick.
+    QString usableControls() const;
     // A firmware file of twelve pages for the model, written to the working folder; its path.
     QString firmwareFileFor(const QByteArray &model);
     // A firmware file of the name holding the image, written to the working folder; its path.
@@ -205,6 +282,11 @@ private:
     void wireTo(RequestWorker *worker);
     // Connects port 7, whose boot loader is the given fake, with the file.
     void connectPort7(const QString &firmware);
+    // Ticks COM2 to COM5 and COM7 of the sequences' table, picks the file and presses
+    // Connect, as the user does.
+    void startHeldBackConnect(const QString &firmware);
+    // Records each text the Status cell of each row shows from now on.
+    void recordStatusTexts(QMap<int, QStringList> &texts);
     // Starts the boot loader behind COM7, wires the window to its worker and connects port 7
     // with the file (one that was written).
     void connectThrough(BootLoaderOnCom7 &link, const QString &firmware);
@@ -261,31 +343,64 @@ void TestMeterUpdateWindow::cleanup()
 
 void TestMeterUpdateWindow::chooseFile(const QString &path)
 {
-    QTimer::singleShot(200, window.get(), [path] {
+    QVERIFY2(answerFileDialog(path, [this] { window->selectFile(); }), "no file dialog was answered");
+}
+
+bool TestMeterUpdateWindow::clickSelectFile(const QString &path)
+{
+    return answerFileDialog(path, [this] { QTest::mouseClick(button("select_button"), Qt::LeftButton); });
+}
+
+bool TestMeterUpdateWindow::answerFileDialog(const QString &path, const std::function<void()> &open)
+{
+    // The dialog runs its own modal loop inside open(): it is answered from there, as
+    // soon as it is the active modal widget, however long it takes to come up.
+    bool answered = false;
+    QString failure;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         if (!dialog) {
             // Never leave a modal loop running: close whatever is open.
             if (auto *other = qobject_cast<QDialog *>(modal))
                 other->reject();
-            QFAIL("no file dialog");
+            failure = QStringLiteral("a window other than the file dialog opened");
+            return;
         }
-        QCOMPARE(dialog->windowTitle(), QString("Open Configuration File"));
+        if (dialog->windowTitle() != QLatin1String("Open Configuration File"))
+            failure = QStringLiteral("the file dialog is titled \"%1\"").arg(dialog->windowTitle());
         if (path.isEmpty()) {
             dialog->reject();
+            answered = failure.isEmpty();
             return;
         }
         // Type the path as a user would; the dialog checks that the file exists.
         auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
-        QVERIFY(edit);
+        if (!edit) {
+            dialog->reject();
+            failure = QStringLiteral("the file dialog has no file name field");
+            return;
+        }
         edit->setText(path);
         static_cast<QDialog *>(dialog)->accept();
         if (QApplication::activeModalWidget() == dialog) {
             dialog->reject();
-            QFAIL("the file dialog refused the file");
+            failure = QStringLiteral("the file dialog refused the file");
+            return;
         }
+        answered = failure.isEmpty();
     });
-    window->selectFile();
+    poll.start();
+    open();
+    poll.stop();
+    if (!failure.isEmpty())
+        qWarning("%s", qPrintable(failure));
+    return answered;
 }
 
 void TestMeterUpdateWindow::form()
@@ -407,6 +522,8 @@ void TestMeterUpdateWindow::connectRefusals()
     QCOMPARE(connects.count(), 1);
     QCOMPARE(connects.at(0).at(0).value<QVector<int>>(), QVector<int>({5, 3}));
     QCOMPARE(connects.at(0).at(1).toString(), work->filePath("VX01_Main_315.mfw"));
+    QCOMPARE(connects.at(0).at(2).toInt(), window->phase());
+    QVERIFY(window->phase() != 0);
     QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 2"));
 }
 
@@ -438,14 +555,24 @@ void TestMeterUpdateWindow::connectPhaseOverQueuedSignals()
     box(0)->setChecked(true);
     box(1)->setChecked(true);
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
 
     std::thread pool([&] {
-        emit worker.sendBinInfo("VX01", "120");
-        emit worker.sendDeviceInfo(5, "VX77", "100", "315");
-        emit worker.meterUpdateConnectFinished(5, 0);
+        // Reports of another Connect come first: they are dropped.
+        emit worker.sendBinInfo(phase - 1, "QP01", "999");
+        emit worker.sendDeviceInfo(phase - 1, 5, "QP01", "999", "999");
+        emit worker.meterUpdateConnectFinished(phase - 1, 5, 1);
+        emit worker.meterUpdateConnectFinished(phase - 1, 3, 0);
+        emit worker.sendBinInfo(phase, "VX01", "120");
+        emit worker.sendDeviceInfo(phase, 5, "VX77", "100", "315");
+        emit worker.meterUpdateConnectFinished(phase, 5, 0);
+        // A port reports once: a second result is not counted.
+        emit worker.meterUpdateConnectFinished(phase, 5, 1);
     });
     pool.join();
     QTRY_COMPARE(label("status_label")->text(), QString("Connecting...   1 / 2"));
+    QCoreApplication::processEvents();
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   1 / 2"));
     QVERIFY(!button("proceed_button")->isEnabled());
     QCOMPARE(cell(1, 3), QString("VX77"));
     QCOMPARE(cell(1, 4), QString("1.00"));
@@ -456,12 +583,18 @@ void TestMeterUpdateWindow::connectPhaseOverQueuedSignals()
              QString("Model is : <font color=\"#DC143C\">VX01</font>, Hardware Version is : <font "
                      "color=\"#DC143C\">1.20</font>, Software Version is : <font color=\"#DC143C\">3.15.mfw<font>"));
 
-    std::thread second([&] { emit worker.meterUpdateConnectFinished(3, 1); });
+    std::thread second([&] { emit worker.meterUpdateConnectFinished(phase, 3, 1); });
     second.join();
     QTRY_COMPARE(label("status_label")->text(), QString("Connect Finished!"));
     QVERIFY(button("proceed_button")->isEnabled());
     QCOMPARE(cell(0, 6), QString("Connect Failed!"));
     QCOMPARE(table()->item(0, 6)->foreground().color(), QColor(220, 20, 60));
+
+    // A second Connect: Proceed and what would change the Connect are held until it ends.
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 2"));
+    QVERIFY(!button("proceed_button")->isEnabled());
+    QCOMPARE(usableControls(), QString());
 }
 
 void TestMeterUpdateWindow::matchVerdict_data()
@@ -507,6 +640,10 @@ void TestMeterUpdateWindow::matchVerdict_data()
     QTest::newRow("spaces") << "    "
                             << "    "
                             << "Not Matched!";
+    // The first two characters of the model's printable text are its prefix.
+    QTest::newRow("NUL bytes before other models")
+        << QString::fromLatin1("\0\0B2", 4) << QString::fromLatin1("\0\0A1", 4) << "Not Matched!";
+    QTest::newRow("NUL bytes before the file's family") << "VX01" << QString::fromLatin1("\0\0VX", 4) << "Matched!";
 }
 
 void TestMeterUpdateWindow::matchVerdict()
@@ -515,9 +652,12 @@ void TestMeterUpdateWindow::matchVerdict()
     QFETCH(QString, deviceModel);
     QFETCH(QString, verdict);
     window->setUpdateTable({4}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
     if (!fileModel.isEmpty())
-        window->setBinInfo(fileModel, "100");
-    window->setDeviceInfo(4, deviceModel, "", "");
+        window->setBinInfo(window->phase(), fileModel, "100");
+    window->setDeviceInfo(window->phase(), 4, deviceModel, "", "");
     QCOMPARE(cell(0, 6), verdict);
     QCOMPARE(cell(0, 3), deviceModel);
 }
@@ -536,7 +676,9 @@ void TestMeterUpdateWindow::versionTexts()
     // A "_" in a folder name does not shift the fields: the name alone counts.
     window->setUpdateTable({4}, {});
     chooseFile(work->filePath("my_fw_folder/AHB_V3_615_Release.mfw"));
-    window->setBinInfo("VX01", "");
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    window->setBinInfo(window->phase(), "VX01", "");
     QVERIFY(label("info_label")->text().contains("Software Version is : <font color=\"#DC143C\">6.15<font>"));
     QVERIFY(label("info_label")->text().contains("Hardware Version is : <font color=\"#DC143C\"></font>"));
 }
@@ -557,7 +699,21 @@ void TestMeterUpdateWindow::progressTexts()
     QFETCH(float, status);
     QFETCH(QString, text);
     window->setUpdateTable({4, 6}, {});
-    window->showUpdateStatus(6, status);
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(1)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    window->setBinInfo(phase, "VX01", "100");
+    window->setDeviceInfo(phase, 6, "VX01", "100", "315");
+    window->showConnectResult(phase, 6, 0);
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    window->showUpdateStatus(phase, 6, status);
+    QCOMPARE(cell(1, 6), text);
+    QCOMPARE(cell(0, 6), QString());
+    // Progress of another Connect's write, or of a port not written, is not shown.
+    window->showUpdateStatus(phase + 1, 6, 42.0f);
+    window->showUpdateStatus(phase, 4, 42.0f);
     QCOMPARE(cell(1, 6), text);
     QCOMPARE(cell(0, 6), QString());
 }
@@ -572,20 +728,28 @@ void TestMeterUpdateWindow::writePhase()
     QCOMPARE(writes.count(), 0);
     chooseFile(work->filePath("VX01_Main_315.mfw"));
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
-    window->setBinInfo("VX01", "100");
+    const int phase = window->phase();
+    window->setBinInfo(phase, "VX01", "100");
     for (const int comNum : {3, 5}) {
-        window->setDeviceInfo(comNum, "VX01", "100", "315");
-        window->showConnectResult(comNum, 0);
+        window->setDeviceInfo(phase, comNum, "VX01", "100", "315");
+        window->showConnectResult(phase, comNum, 0);
     }
     QVERIFY(button("proceed_button")->isEnabled());
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
     QCOMPARE(writes.count(), 1);
     QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({3, 5}));
+    QCOMPARE(writes.at(0).at(1).toInt(), phase);
     QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 2"));
-    window->showWriteResult(5, 1);
+    window->showWriteResult(phase, 5, 1);
     QCOMPARE(cell(1, 6), QString("Write Failed!"));
     QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   1 / 2"));
-    window->showWriteResult(3, 0);
+    // Another Connect's result, or a second one for the port, is not counted.
+    window->showWriteResult(phase + 1, 3, 1);
+    window->showWriteResult(phase, 5, 0);
+    QCOMPARE(cell(0, 6), QString("Matched!"));
+    QCOMPARE(cell(1, 6), QString("Write Failed!"));
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   1 / 2"));
+    window->showWriteResult(phase, 3, 0);
     QCOMPARE(cell(0, 6), QString("Write Success!"));
     QCOMPARE(table()->item(0, 6)->foreground().color(), QColor(34, 139, 34));
     QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
@@ -614,15 +778,16 @@ void TestMeterUpdateWindow::mismatchQuestion()
     box(1)->setChecked(true);
     chooseFile(work->filePath("VX01_Main_315.mfw"));
     QTest::mouseClick(button("connect_button"), Qt::LeftButton);
-    window->setBinInfo("QP01", "100");
-    window->setDeviceInfo(7, "VX01", "100", "315");
-    window->setDeviceInfo(3, "QP02", "100", "315");
-    window->setDeviceInfo(5, QString(4, QChar(0)), "", "");
+    const int phase = window->phase();
+    window->setBinInfo(phase, "QP01", "100");
+    window->setDeviceInfo(phase, 7, "VX01", "100", "315");
+    window->setDeviceInfo(phase, 3, "QP02", "100", "315");
+    window->setDeviceInfo(phase, 5, QString(4, QChar(0)), "", "");
     QCOMPARE(cell(2, 6), QString("Not Matched!"));
     QCOMPARE(cell(1, 6), QString("Not Matched!"));
-    window->showConnectResult(7, 0);
-    window->showConnectResult(3, 0);
-    window->showConnectResult(5, 0);
+    window->showConnectResult(phase, 7, 0);
+    window->showConnectResult(phase, 3, 0);
+    window->showConnectResult(phase, 5, 0);
     QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
 
     QString title;
@@ -848,6 +1013,10 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification_data()
                                 << Then::Nothing << QByteArray() << QString();
     QTest::newRow("0xFF models") << QByteArray(4, '\xFF') << QByteArray(4, '\xFF') << "Not Matched!" << blank
                                  << Then::Nothing << QByteArray() << QString();
+    // Only the printable text names the model: "A1" is not "B2" for the NUL bytes before them.
+    QTest::newRow("models after NUL bytes")
+        << QByteArray("\0\0B2", 4) << QByteArray("\0\0A1", 4) << "Not Matched!"
+        << "COM7: the meter is a A1, the file is for B2" << Then::Nothing << QByteArray() << QString();
 }
 
 void TestMeterUpdateWindow::nothingWrittenPastIdentification()
@@ -968,17 +1137,243 @@ void TestMeterUpdateWindow::fileWithNothingToWriteRefused()
     QVERIFY(link.bootLoader->frames().isEmpty());
 }
 
+// Reports for a port that this Connect did not ask for change no cell and are not
+// counted: the counter never passes the number of ports.
 void TestMeterUpdateWindow::resultsForUnknownPort()
 {
     window->setUpdateTable({3, 5}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
     box(0)->setChecked(true);
     box(1)->setChecked(true);
-    window->showConnectResult(8, 1);
-    window->setDeviceInfo(8, "VX01", "100", "100");
-    window->showUpdateStatus(8, 50.0f);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    window->showConnectResult(phase, 8, 1);
+    window->setDeviceInfo(phase, 8, "VX01", "100", "100");
+    window->showUpdateStatus(phase, 8, 50.0f);
     for (int row = 0; row < 2; ++row)
         QCOMPARE(cell(row, 6), QString());
-    QCOMPARE(label("status_label")->text(), QString("Connecting...   1 / 2"));
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 2"));
+    window->showConnectResult(phase, 3, 1);
+    window->showConnectResult(phase, 5, 1);
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+}
+
+void TestMeterUpdateWindow::clickTick(int row)
+{
+    SelectCheckBox *tick = box(row);
+    QVERIFY(tick);
+    QTest::mouseClick(tick, Qt::LeftButton, Qt::NoModifier, tick->rect().center());
+}
+
+QString TestMeterUpdateWindow::usableControls() const
+{
+    QStringList usable;
+    for (const char *name : {"connect_button", "select_button", "select_all_button"}) {
+        if (button(name)->isEnabled())
+            usable << name;
+    }
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        if (box(row) && box(row)->isEnabledTo(window.get()))
+            usable << cell(row, 1);
+    }
+    return usable.join(", ");
+}
+
+void TestMeterUpdateWindow::startHeldBackConnect(const QString &firmware)
+{
+    window->setUpdateTable(portsOfTheSequences, {});
+    for (int row = 0; row <= rowOfCom7; ++row)
+        clickTick(row);
+    QCOMPARE(window->toDoList(), QVector<int>({2, 3, 4, 5, 7}));
+    QVERIFY(clickSelectFile(firmware));
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 5"));
+}
+
+void TestMeterUpdateWindow::recordStatusTexts(QMap<int, QStringList> &texts)
+{
+    QAbstractItemModel *model = table()->model();
+    connect(model, &QAbstractItemModel::dataChanged, window.get(),
+            [model, &texts](const QModelIndex &from, const QModelIndex &to) {
+                for (int row = from.row(); row <= to.row(); ++row) {
+                    if (from.column() <= 6 && to.column() >= 6) {
+                        // A result's text and then its colour are set: one text shown.
+                        const QString text = model->index(row, 6).data().toString();
+                        if (!text.isEmpty() && (texts.value(row).isEmpty() || texts.value(row).last() != text))
+                            texts[row] << text;
+                    }
+                }
+            });
+}
+
+// While a Connect runs, what it connects cannot be changed: the user's clicks on the
+// ticks, Select file, Select All and Connect do nothing until it ends. What Proceed
+// then writes is the file shown, to the port connected with it.
+void TestMeterUpdateWindow::connectPhaseHoldsItsControls_data()
+{
+    QTest::addColumn<During>("during");
+    QTest::newRow("file changed during a Connect") << During::OtherPortOtherFile;
+    QTest::newRow("same, COM7 kept ticked") << During::OtherFileKeptPort;
+    QTest::newRow("file changed during a Connect, one port") << During::OtherFile;
+}
+
+void TestMeterUpdateWindow::connectPhaseHoldsItsControls()
+{
+    QFETCH(During, during);
+    BootLoadersOnCom7And8 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
+    wireTo(&link.worker);
+    const QByteArray imageA = makeImage(240 * 12, "VX01", "315");
+    const QString fileA = firmwareFile("VX01_Main_315_R1.mfw", imageA);
+    const QString fileB = firmwareFileFor("QP01");
+    QSignalSpy connects(window.get(), &MeterUpdateWindow::meterUpdateConnectStart);
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    QMap<int, QStringList> statusTexts;
+    recordStatusTexts(statusTexts);
+
+    startHeldBackConnect(fileA);
+    if (QTest::currentTestFailed())
+        return;
+    const QString usableWhileConnecting = usableControls();
+    const bool proceedWhileConnecting = button("proceed_button")->isEnabled();
+    // COM7's connect is held back behind the four ports ahead of it.
+    QVERIFY(link.com7->frames().isEmpty());
+    switch (during) {
+    case During::OtherPortOtherFile:
+        clickTick(rowOfCom7);
+        clickTick(rowOfCom8);
+        clickSelectFile(fileB);
+        QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+        clickTick(rowOfCom7);
+        break;
+    case During::OtherFileKeptPort:
+        clickTick(rowOfCom8);
+        clickSelectFile(fileB);
+        QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+        break;
+    case During::OtherFile:
+        clickSelectFile(fileB);
+        break;
+    }
+    QVERIFY(link.com7->frames().isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(button("proceed_button")->isEnabled() && link.idle(), 30000);
+    QCoreApplication::processEvents();
+    const QString fileShown = label("file_label")->text();
+    const QString modelShown = label("info_label")->text();
+    const QString asked = proceedAnsweringNo();
+    QTRY_VERIFY_WITH_TIMEOUT(link.idle(), 30000);
+
+    // What was written is the file shown, to the port connected with it.
+    QCOMPARE(fileShown, QString("<font color=\"#8B4513\">VX01_Main_315_R1.mfw</color>"));
+    QVERIFY2(pagesReceived(*link.com8).isEmpty(), "COM8 was written");
+    QCOMPARE(link.com8->count(0x02), 0);
+    QCOMPARE(pagesReceived(*link.com7), imageA);
+    QCOMPARE(asked, QString());
+    QVERIFY2(modelShown.startsWith("Model is : <font color=\"#DC143C\">VX01</font>"), qPrintable(modelShown));
+    // One Connect, one result per port, one write.
+    QCOMPARE(connects.count(), 1);
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({7}));
+    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), QString("Write Firmware Finished!"), 10000);
+    const QStringList com7Texts = statusTexts.value(rowOfCom7);
+    QVERIFY2(com7Texts.size() >= 2, qPrintable(com7Texts.join(", ")));
+    QCOMPARE(com7Texts.first(), QString("Matched!"));
+    QCOMPARE(com7Texts.last(), QString("Write Success!"));
+    QVERIFY2(!com7Texts.contains("Connect Failed!"), qPrintable(com7Texts.join(", ")));
+    QVERIFY(!statusTexts.contains(rowOfCom8));
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(statusTexts.value(row), QStringList({"Connect Failed!"}));
+    // The controls were held while the Connect ran, Proceed too, and are free again.
+    QCOMPARE(usableWhileConnecting, QString());
+    QVERIFY(!proceedWhileConnecting);
+    QCOMPARE(usableControls(),
+             QString("connect_button, select_button, select_all_button, Com 2, Com 3, Com 4, "
+                     "Com 5, Com 7, Com 8"));
+    QCOMPARE(window->toDoList(), QVector<int>({2, 3, 4, 5, 7}));
+}
+
+// Opening the window again ends the Connect under way: what it still reports is
+// neither shown nor counted, and nothing of it can be written.
+void TestMeterUpdateWindow::reopenDuringConnect()
+{
+    BootLoadersOnCom7And8 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
+    wireTo(&link.worker);
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    startHeldBackConnect(firmwareFileFor("VX01"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString statusBefore = label("status_label")->text();
+
+    window->setUpdateTable(portsOfTheSequences, {});
+    QMap<int, QStringList> statusTexts;
+    recordStatusTexts(statusTexts);
+    clickTick(rowOfCom7);
+    // The earlier Connect goes on in the worker: COM7 is identified with its file.
+    QTRY_VERIFY_WITH_TIMEOUT(link.idle() && !identificationsSent(*link.com7).isEmpty(), 30000);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(statusTexts.value(rowOfCom7).join(", "), QString());
+    QVERIFY(statusTexts.isEmpty());
+    QCOMPARE(label("info_label")->text(), QString());
+    QCOMPARE(label("file_label")->text(), QString());
+    QCOMPARE(label("status_label")->text(), statusBefore);
+    QCOMPARE(cell(rowOfCom7, 3), QString());
+    QVERIFY(!button("proceed_button")->isEnabled());
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(link.com7->count(0x02), 0);
+    QVERIFY(link.com8->frames().isEmpty());
+    QCOMPARE(usableControls(),
+             QString("connect_button, select_button, select_all_button, Com 2, Com 3, Com 4, "
+                     "Com 5, Com 7, Com 8"));
+}
+
+// A port whose earlier connect still runs, asked for again with another file after a
+// reopen: its row shows what this Connect found, never a failure of its own asking
+// followed by the earlier connect's verdict.
+void TestMeterUpdateWindow::secondConnectOfBusyPort()
+{
+    BootLoadersOnCom7And8 link(work->portsFolder());
+    QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
+    wireTo(&link.worker);
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    startHeldBackConnect(firmwareFileFor("VX01"));
+    if (QTest::currentTestFailed())
+        return;
+
+    window->setUpdateTable(portsOfTheSequences, {});
+    QMap<int, QStringList> statusTexts;
+    recordStatusTexts(statusTexts);
+    for (int row = 0; row <= rowOfCom8; ++row)
+        clickTick(row);
+    QVERIFY(clickSelectFile(firmwareFileFor("QP01")));
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 6"));
+    // The first Connect has not reached COM7 yet.
+    QVERIFY(link.com7->frames().isEmpty());
+
+    QTRY_VERIFY_WITH_TIMEOUT(button("proceed_button")->isEnabled() && link.idle(), 40000);
+    QCoreApplication::processEvents();
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+    QCOMPARE(statusTexts.value(rowOfCom7), QStringList({"Not Matched!"}));
+    QCOMPARE(statusTexts.value(rowOfCom8), QStringList({"Matched!"}));
+    for (int row = 0; row < 4; ++row)
+        QCOMPARE(statusTexts.value(row), QStringList({"Connect Failed!"}));
+    QCOMPARE(cell(rowOfCom7, 3), QString("VX01"));
+    QVERIFY(label("info_label")->text().startsWith("Model is : <font color=\"#DC143C\">QP01</font>"));
+    // COM7 was identified with the first file, then with the one shown.
+    QCOMPARE(identificationsSent(*link.com7), QByteArrayList({"VX01315", "QP01315"}));
+
+    QCOMPARE(proceedAnsweringNo(),
+             QString("The firmware file is not made for the meter on this port:\n"
+                     "COM7: the meter is a VX01, the file is for QP01\n\n"
+                     "Writing it may leave the meter without working firmware.\n\n"
+                     "Do you want to write it anyway?"));
+    QCOMPARE(writes.count(), 0);
+    QCOMPARE(link.com7->count(0x02), 0);
+    QCOMPARE(link.com8->count(0x02), 0);
 }
 
 QTEST_MAIN(TestMeterUpdateWindow)
