@@ -9,12 +9,14 @@
 #include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
+#include "support/StepsOnState.h"
 #include "support/TestWorkFolder.h"
 #include "window/ViewWindow.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -26,7 +28,6 @@ namespace {
 
 // Late enough that every click of a row comes while the first read is still on the wire.
 const int slowReplyMs = 1000;
-const int clickSpacingMs = 300;
 
 // The tree that lists the page ("reading_tree" or "setting_tree") and the page's entry in it.
 QTreeView *treeOf(ViewWindow *window, const QString &page, QModelIndex *entry)
@@ -170,12 +171,16 @@ void TestViewWindowClicks::lastClickWins()
     QVERIFY(clickPage(window, running));
     QCOMPARE(window->currentPageName(), running);
 
-    // The later clicks come while the first one waits for that read, as a user's do.
+    // The later clicks come while the first one waits for that read (the window is busy
+    // opening it), as a user's do.
+    QVector<std::function<void()>> laterClicks;
     for (int i = 1; i < clicks.size(); ++i) {
         const QString page = clicks.at(i);
-        QTimer::singleShot(clickSpacingMs * i, window, [window, page]() { QVERIFY(clickPage(window, page)); });
+        laterClicks << [window, page]() { QVERIFY(clickPage(window, page)); };
     }
+    StepsOnState clicker([window]() { return window->isBusy() != 0; }, laterClicks);
     QVERIFY(clickPage(window, clicks.first()));
+    QVERIFY2(clicker.allRun(), qPrintable(QStringLiteral("%1 later clicks came in time").arg(clicker.stepsRun())));
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 
     const QString last = clicks.last();
@@ -248,9 +253,13 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     const int mark = sim->requests().size();
     write->click();
     const QString first = QStringLiteral("System Status"), last = QStringLiteral("Real-Time Energy");
-    QTimer::singleShot(100, window, [window, first]() { QVERIFY(clickPage(window, first)); });
-    QTimer::singleShot(100 + clickSpacingMs, window, [window, last]() { QVERIFY(clickPage(window, last)); });
-    QTest::qWait(100 + clickSpacingMs + 100);
+    // The first click once the write is on the wire; the second while the first one's read
+    // waits in the worker (the window busy opening it).
+    QVERIFY(waitUntil([&]() { return !sim->requestsSince(mark).isEmpty(); }, 10000));
+    StepsOnState clicker([window]() { return window->isBusy() != 0; },
+                         {[window, last]() { QVERIFY(clickPage(window, last)); }});
+    QVERIFY(clickPage(window, first));
+    QVERIFY(clicker.allRun());
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
     watchdog.stop();
 
@@ -308,15 +317,18 @@ void TestViewWindowClicks::refusedClickDuringDataLogRead()
     answerer.stop();
     QString seen, pageDuring, readingDuring, clickedDuring;
     bool readRan = false;
-    QTimer::singleShot(1500, stopButton, [&]() {
-        readRan = !readButton->isEnabled();
-        closeNextMessageBox(&seen);
-        QVERIFY(clickPage(window, clicked));
-        pageDuring = window->currentPageName();
-        readingDuring = currentEntry(window, "reading_tree");
-        clickedDuring = currentEntry(window, treeName.constData());
-        stopButton->click();
-    });
+    // Once records show, while the read goes on.
+    auto *mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(mainModel);
+    StepsOnState clickThenStop([&]() { return !readButton->isEnabled() && mainModel->rowCount() > 0; }, {[&]() {
+                                   readRan = !readButton->isEnabled();
+                                   closeNextMessageBox(&seen);
+                                   QVERIFY(clickPage(window, clicked));
+                                   pageDuring = window->currentPageName();
+                                   readingDuring = currentEntry(window, "reading_tree");
+                                   clickedDuring = currentEntry(window, treeName.constData());
+                                   stopButton->click();
+                               }});
     readButton->click(); // the display runs inside the click
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 
