@@ -1,7 +1,8 @@
 // Clicks in the page trees while a slow meter still answers a page read: the page the user
 // clicked last is the one built, read and shown, the tree stands on it, and the pages
 // clicked in between cost no read. A click refused while a data log is read leaves the
-// page and the trees on the page shown.
+// page and the trees on the page shown. A page left while its read waits out a failed
+// transfer gives way at once.
 
 #include "comm/RequestWorker.h"
 #include "meter/RegisterKeys.h"
@@ -104,6 +105,7 @@ private slots:
     void clicksWhileAWriteIsOnTheWire();
     void refusedClickDuringDataLogRead_data();
     void refusedClickDuringDataLogRead();
+    void pageLeftWhileItsReadWaitsOutAFailure();
 
 private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
@@ -345,6 +347,53 @@ void TestViewWindowClicks::refusedClickDuringDataLogRead()
     QVERIFY(window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->isEnabled());
     QCOMPARE(currentEntry(window, "reading_tree"), shown);
     QCOMPARE(currentEntry(window, treeName.constData()), expectedInClicked);
+}
+
+// A page left while its read waits out a failed block over RTU: the read ends at once and the
+// page clicked is shown at once; the line's wait still holds for that page's own read, which
+// goes out once the failed request's time-out has run out and the line has been quiet for a
+// time-out, and nothing else goes out before it.
+void TestViewWindowClicks::pageLeftWhileItsReadWaitsOutAFailure()
+{
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.rtu = true;
+    o.timeoutMs = 3000;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    const QString left = QStringLiteral("Max/Min"), next = QStringLiteral("System Status");
+    const QVector<SimRequest> leftReads = pageReads(window, left);
+    QVERIFY(leftReads.size() > 1);
+
+    // Noise fails the page's first block, its true reply half a time-out behind.
+    QVERIFY(sim->strayBytesOn(5, 3, leftReads.first().address, o.timeoutMs / 2));
+    const int mark = sim->requests().size();
+    QElapsedTimer sinceNoise;
+    QVERIFY(clickPage(window, left));
+    QVERIFY(waitUntil([&]() { return sim->requestsSince(mark).size() >= 1; }, 10000));
+    sinceNoise.start();
+    fixture->clearReports();
+    QElapsedTimer clickTook;
+    clickTook.start();
+    QVERIFY(clickPage(window, next));
+    QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
+    // At once: well before the two time-outs the failed block costs the line.
+    QVERIFY2(clickTook.elapsed() < o.timeoutMs, qPrintable(QString::number(clickTook.elapsed())));
+
+    QVERIFY(waitUntil([&]() { return fixture->reports().size() >= 2; }, 20000));
+    QVERIFY(fixture->reports().at(0) != 0); // the page left: its read ended failed
+    QCOMPARE(fixture->reports().at(1), 0);  // the page shown: read in full
+    QVERIFY2(sinceNoise.elapsed() >= 2 * o.timeoutMs - 100, qPrintable(QString::number(sinceNoise.elapsed())));
+    verifyShownWithItsTree(window, next);
+    const QVector<SimRequest> expected = QVector<SimRequest>{leftReads.first()} + pageReads(window, next);
+    const QVector<SimRequest> sent = sim->requestsSince(mark);
+    QVERIFY2(
+        sent == expected,
+        qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
 }
 
 QTEST_MAIN(TestViewWindowClicks)
