@@ -117,6 +117,7 @@ private slots:
     void exceptionReplyNamingAnotherFunctionIsABadFrame();
     void waitingTaskEndsAtOnce_data();
     void waitingTaskEndsAtOnce();
+    void lineQuietSinceItsWaitWasLeftNeedsNoNewWait();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
 
     void dataLogRecord();
@@ -1362,6 +1363,44 @@ void TestModbusAdapter::waitingTaskEndsAtOnce()
     link.adapter.setRunState(ModbusAdapter::RunBusy);
     QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
     QVERIFY2(sinceStart.elapsed() >= 2 * timeoutMs, qPrintable(QString::number(sinceStart.elapsed())));
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+}
+
+void TestModbusAdapter::lineQuietSinceItsWaitWasLeftNeedsNoNewWait()
+{
+    const int timeoutMs = 1000;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001}));
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    link.sim->clearRequests();
+
+    // The meter stays silent on the first block; its page is left at once, so the read ends
+    // with the time-out and leaves the line's wait owed.
+    QVERIFY(link.sim->dropOn(3, 0x1000));
+    QElapsedTimer sinceSend;
+    sinceSend.start();
+    int failures = -1;
+    std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
+    QDeadlineTimer deadline(10000);
+    while (link.sim->requests().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    link.adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(failures, 2);
+    QVERIFY2(sinceSend.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceSend.elapsed())));
+    QCOMPARE(link.sim->requests().size(), 1);
+    QVERIFY(link.sim->clearFaults());
+
+    // Nothing comes on the line while it is not read, for longer than the wait was owed: the
+    // line has kept quiet for the whole guard, and the next read goes out at once.
+    QTest::qWait(int(qMax<qint64>(2 * timeoutMs + 300 - sinceSend.elapsed(), 0)) + 300);
+    QElapsedTimer next;
+    next.start();
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+    QVERIFY2(next.elapsed() < timeoutMs / 2, qPrintable(QString::number(next.elapsed())));
     QCOMPARE(link.meter.values().value(password), QVariant(7));
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
 }
