@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <modbus.h>
 
 // Keeps a Modbus link's byte stream in step with its requests. An RTU frame carries no
@@ -12,20 +13,35 @@
 // the failed request can still come, and drops what came meanwhile: whatever the failure
 // (a time-out, noise, a bad frame), the failed request's time-out must have run out,
 // counted from when it was sent, and the line must then stay quiet for a whole response
-// time-out. A reply still on its way thus arrives while nothing is asked and is dropped,
-// instead of answering the next request. An exception reply is the meter's answer to the
-// request: the line need only fall silent. A TCP link drops what is pending after a
-// failed transfer as well: garbage from the peer is never parsed as the start of the
-// next reply (late TCP replies are told apart by their transaction id anyway).
+// time-out, however long the time-out is set. A reply still on its way thus arrives while
+// nothing is asked and is dropped, instead of answering the next request. A reply later
+// than that (more than about twice the time-out after its request) cannot be told from
+// the next request's own. An exception reply is the meter's answer to the request: the
+// line need only fall silent. A TCP link drops what is pending after a failed transfer as
+// well: garbage from the peer is never parsed as the start of the next reply (late TCP
+// replies are told apart by their transaction id anyway).
+//
+// The wait after a failure belongs to the line, not to the task that waits: a task nobody
+// wants any more (see the abandon check) stops waiting at once and sends nothing more, and
+// the rest of the wait is owed to whatever is sent on the line next. One per link; used by
+// the link's running task only.
 class LinkResync
 {
 public:
-    // Before a request is sent: drops pending input and starts the clock the waits after
-    // a failure count from.
-    static QElapsedTimer beforeRequest(modbus_t *context);
+    // Asked while a wait runs: true when the task waiting is no longer wanted.
+    using AbandonCheck = std::function<bool()>;
+    explicit LinkResync(AbandonCheck abandoned = AbandonCheck());
+
+    // Before a request is sent: waits out what an earlier failure still owes the line, drops
+    // pending input and starts sent, the clock the waits after a failure count from. False,
+    // with errno ECANCELED, when the task was abandoned meanwhile: nothing may be sent.
+    bool beforeRequest(modbus_t *context, QElapsedTimer &sent);
     // After a request failed (time-out, bad frame, refused reply); sent is the clock
-    // beforeRequest gave for it. Keeps errno.
-    static void afterFailure(modbus_t *context, const QElapsedTimer &sent);
+    // beforeRequest started for it. Keeps errno.
+    void afterFailure(modbus_t *context, const QElapsedTimer &sent);
+    // Whether the line is still owed the wait of a failure: a task abandoned in it sends
+    // nothing more.
+    bool owesWait() const { return m_owed; }
 
     // The quiet that tells the end of a burst on a serial line: the inter-frame gap of the
     // line's speed, and no less than what the system's serial drivers and USB adapters
@@ -39,13 +55,21 @@ public:
 
 private:
     static bool isRtu(modbus_t *context);
-    // After any failure but an exception reply: the failed request's time-out runs out,
-    // then the line must stay quiet for the late-reply guard; what comes is dropped.
-    static void waitOutFailedRequest(modbus_t *context, const QElapsedTimer &sent);
+    bool abandoned() const { return m_abandoned && m_abandoned(); }
+    // Waits out the owed wait: the failed request's time-out runs out, then the line must
+    // stay quiet for the late-reply guard; what comes is dropped. False when abandoned:
+    // the wait is owed still.
+    bool waitOutFailedRequest(modbus_t *context);
+
     static constexpr int minimumSilenceMs = 20;
-    // The waits after a failure count the response time-out as this long at most, whatever
-    // the setting.
-    static constexpr int timeoutCeilingMs = 5000;
     // The guard's wait ends after this many guards of unbroken noise at most.
     static constexpr int lateReplyGuardLimit = 3;
+
+    AbandonCheck m_abandoned;
+    // The wait a failed request owes the line: from its send, its time-out; then the guard.
+    bool m_owed = false;
+    QElapsedTimer m_failedSent;
+    int m_failedTimeoutMs = 0;
+    // When an abandoned wait stopped reading the line: all input up to then was dropped.
+    QElapsedTimer m_readUntil;
 };

@@ -23,19 +23,19 @@ namespace {
 
 QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(error)); }
 
-// One request and its reply through the plain libmodbus calls, on a link kept in step
-// (LinkResync): -1 (errno set) or the call's result.
+} // namespace
+
 template <typename Call>
-int transfer(modbus_t *context, Call call)
+int ModbusAdapter::transfer(modbus_t *context, Call call)
 {
-    const QElapsedTimer sent = LinkResync::beforeRequest(context);
+    QElapsedTimer sent;
+    if (!m_link.beforeRequest(context, sent))
+        return -1;
     const int rc = call();
     if (rc == -1)
-        LinkResync::afterFailure(context, sent);
+        m_link.afterFailure(context, sent);
     return rc;
 }
-
-} // namespace
 
 ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
 
@@ -82,6 +82,21 @@ void ModbusAdapter::haltTransfers(bool halted) { m_halted.store(halted); }
 
 bool ModbusAdapter::transfersHalted() const { return m_halted.load(); }
 
+void ModbusAdapter::endWaitingTask() { m_waitEnded.store(true); }
+
+void ModbusAdapter::beginOperation(bool endsOnStop)
+{
+    m_endsOnStop.store(endsOnStop);
+    m_waitEnded.store(false);
+}
+
+bool ModbusAdapter::waitAbandoned() const
+{
+    return transfersHalted() || m_waitEnded.load() || (m_endsOnStop.load() && runState() == RunStopRequested);
+}
+
+bool ModbusAdapter::sendsNoMore() const { return transfersHalted() || (m_link.owesWait() && waitAbandoned()); }
+
 void ModbusAdapter::closeMeterConnection(Meter *meter)
 {
     if (!meter)
@@ -101,9 +116,9 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
     switch (functionCode) {
     case 3:
         if (SplitRegisterRead::suits(context, count)) {
-            if (m_splitRead.send(context, address, count) == -1)
+            if (m_splitRead.send(m_link, context, address, count) == -1)
                 return -1;
-            return m_splitRead.receive(context, words);
+            return m_splitRead.receive(m_link, context, words);
         }
         return transfer(context, [&] { return modbus_read_registers(context, address, count, words); });
     case 2:
@@ -111,10 +126,11 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
         if (TcpTransfer::suits(context))
             return transfer(context,
                             [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
-        return transfer(context, [&] {
-            return functionCode == 2 ? modbus_read_input_bits(context, address, count, bits)
-                                     : modbus_read_bits(context, address, count, bits);
-        });
+        if (RtuTransfer::suits(context))
+            return transfer(context,
+                            [&] { return m_rtuTransfer.readBits(context, functionCode, address, count, bits); });
+        errno = EINVAL;
+        return -1;
     default:
         errno = EINVAL;
         return -1;
@@ -125,6 +141,7 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
 
 int ModbusAdapter::connectMeter(Meter *meter, const IniSetting &setting)
 {
+    beginOperation(false);
     int result = 1;
     QList<int> families;
     if (setting.commonSetting.meterModel == MeterFamily::Automatic) {
@@ -360,6 +377,7 @@ void ModbusAdapter::prepareValueLines(MeterModel model)
 
 int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
 {
+    beginOperation(false);
     modbus_t *context = meter->connection().context;
     const PagePlan &plan = pagePlan(meter, blocks, registerIds);
     if (ValueLines::enabled())
@@ -376,8 +394,9 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         pending = -1;
     };
     for (int b = 0; b < blocks.size(); ++b) {
-        // A halted read ends with the block already on the wire; the rest count as failed.
-        if (transfersHalted()) {
+        // A halted read, or one left while it waited out a failed block, ends with the block
+        // already on the wire; the rest count as failed.
+        if (sendsNoMore()) {
             failures += blocks.size() - b;
             break;
         }
@@ -388,11 +407,11 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         int error = ENOTCONN;
         if (block.functionCode == 3 && SplitRegisterRead::suits(context, block.count)) {
             buffer.words.fill(0, size);
-            rc = m_splitRead.send(context, block.startAddress, block.count);
+            rc = m_splitRead.send(m_link, context, block.startAddress, block.count);
             error = errno;
             storePending();
             if (rc != -1) {
-                rc = m_splitRead.receive(context, buffer.words.data());
+                rc = m_splitRead.receive(m_link, context, buffer.words.data());
                 error = errno;
             }
         } else {
@@ -493,7 +512,7 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
                         [&] {
                             return TcpTransfer::suits(context)
                                 ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
-                                : modbus_write_registers(context, d.address, d.count, words.constData());
+                                : m_rtuTransfer.writeRegisters(context, d.address, d.count, words.constData());
                         })
                 == -1
             ? 1
@@ -504,7 +523,7 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
         return transfer(context,
                         [&] {
                             return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
-                                                               : modbus_write_bit(context, d.address, on ? 1 : 0);
+                                                               : m_rtuTransfer.writeBit(context, d.address, on);
                         })
                 == -1
             ? 1
@@ -517,16 +536,17 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
 
 int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
 {
+    beginOperation(false);
     modbus_t *context = meter->connection().context;
     const MeterModel model = meter->model();
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
         // Halted: neither the next write nor the read-back of the last one goes out.
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
         total += writeRegister(context, d, pair.second);
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readValue;
@@ -552,10 +572,11 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
 
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
 {
+    beginOperation(false);
     modbus_t *context = meter->connection().context;
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         total += writeRegister(context, meter->registerDefinition(pair.first), pair.second);
         if (!transfersHalted())
@@ -612,6 +633,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
 int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                const int &startNum, const int &readNum)
 {
+    beginOperation(true);
     meter->clearDataLogRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
@@ -621,7 +643,7 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
     const QString prefix = control[0].second.toString().left(8);
     int total = 0;
     for (int i = 0; i < readNum; ++i) {
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         const int n = startNum + i;
         const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
@@ -638,6 +660,7 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
 int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                 const int &startNum, const int &readNum)
 {
+    beginOperation(false);
     meter->clearEventRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
@@ -646,7 +669,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     int remaining = qMax(readNum, 0);
     int current = startNum;
     while (remaining != 0) {
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         const int batch = qMin(remaining, 10);
         remaining -= batch;
@@ -668,6 +691,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
 int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                const int &readNum)
 {
+    beginOperation(true);
     meter->clearDualRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
@@ -678,7 +702,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     int n = 1;
     while (n <= readNum) {
-        if (transfersHalted())
+        if (sendsNoMore())
             return total + 1;
         const QVariant pointer = numberPointer ? QVariant(n)
                                                : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "comm/LinkResync.h"
+#include "comm/RtuTransfer.h"
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
 #include "comm/ValueLines.h"
@@ -78,6 +80,12 @@ public:
     // after the request already sent, before its next one. For the program's end.
     void haltTransfers(bool halted);
     bool transfersHalted() const;
+    // A task that waits out a failed transfer is no longer wanted (its page was left, its
+    // meter's tab closed): the wait ends at once and the task sends nothing more. The rest
+    // of the wait is kept for the next request on the line. Holds until the next operation
+    // starts. A stop request does the same for the reads that end on it (the data-log and
+    // dual-source reads), the halt for every task.
+    void endWaitingTask();
 
     // Pauses of the device protocols, in ms.
     static constexpr int connectRetryPauseMs = 500;
@@ -92,6 +100,17 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
+    // One request and its reply through call, on the link kept in step (LinkResync): -1
+    // (errno set) or the call's result.
+    template <typename Call>
+    int transfer(modbus_t *context, Call call);
+    // Called as each operation starts: whether a stop request ends it, and a new task
+    // nobody has abandoned yet.
+    void beginOperation(bool endsOnStop);
+    // Whether the running task's waits are to end at once (see endWaitingTask).
+    bool waitAbandoned() const;
+    // Whether the running task ends before its next request: halted, or left in a wait.
+    bool sendsNoMore() const;
     // One read by function code (3, 2 or 1) with the replies checked and the link kept
     // in step. -1 (errno set) or the count.
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
@@ -133,8 +152,12 @@ private:
     std::unique_ptr<Translator> m_translator;
     // Used only by the adapter's running task.
     PagePlan m_plan;
+    std::atomic<bool> m_waitEnded{false};
+    std::atomic<bool> m_endsOnStop{false};
+    LinkResync m_link{[this] { return waitAbandoned(); }};
     SplitRegisterRead m_splitRead;
     TcpTransfer m_tcpTransfer;
+    RtuTransfer m_rtuTransfer;
     BlockBuffer m_blockBuffers[2]; // the block on the wire and the block before it
     QVector<ModbusValuePair> m_decoded;
     ValueLines m_valueLines;

@@ -129,8 +129,10 @@ void RequestWorker::reset()
 {
     for (auto it = meterTasks.begin(); it != meterTasks.end(); ++it) {
         MeterTask &task = it.value();
-        // A task still running uses these objects: let it end before they go.
+        // A task still running uses these objects: let it end before they go, without
+        // waiting out a failed transfer nobody wants now.
         task.watcher->disconnect();
+        task.adapter->endWaitingTask();
         task.watcher->waitForFinished();
         if (task.meter->connection().connected)
             ModbusAdapter::closeMeterConnection(task.meter);
@@ -365,6 +367,13 @@ void RequestWorker::modbusThreadPause(const SortString &key)
     const auto it = meterTasks.constFind(key);
     if (it != meterTasks.constEnd())
         it->adapter->setRunState(ModbusAdapter::RunStopRequested);
+}
+
+void RequestWorker::endWaitingTask(const SortString &key)
+{
+    const auto it = meterTasks.constFind(key);
+    if (it != meterTasks.constEnd())
+        it->adapter->endWaitingTask();
 }
 
 void RequestWorker::generateTableFile(const SortString &key, QString fileName, QStringList headerList,

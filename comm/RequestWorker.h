@@ -99,6 +99,8 @@ public slots:
     void modbusConfigDownloadStart(QVector<QString> toDoVec, QString description = QString());
     void modbusConfigUploadStart(QVector<QString> toDoVec, QVector<QString> uploadPageVec);
     void modbusThreadPause(const SortString &key);
+    // The key's task, if it waits out a failed transfer, ends at once (ModbusAdapter::endWaitingTask).
+    void endWaitingTask(const SortString &key);
     void generateTableFile(const SortString &key, QString fileName, QStringList headerList,
                            QVector<QStringList> dataVec);
     void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase);

@@ -9,6 +9,8 @@ class ResponseTimeout
 public:
     // The time-out in ms, at most ceilingMs; 1000 ms when the context cannot tell.
     static int ms(modbus_t *context, int ceilingMs);
+    // The time-out in ms as the context is set (the adapter sets at most 30000 ms).
+    static int ms(modbus_t *context) { return ms(context, sendCeilingMs); }
 
     // The ceiling for a socket write, which waits as long as the time-out for room: far above
     // any time-out a user sets, it only keeps the milliseconds inside an int.

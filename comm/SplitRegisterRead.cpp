@@ -15,7 +15,7 @@ bool SplitRegisterRead::suits(modbus_t *context, int count)
     return header == tcpHeaderLength || header == rtuHeaderLength;
 }
 
-int SplitRegisterRead::send(modbus_t *context, int address, int count)
+int SplitRegisterRead::send(LinkResync &link, modbus_t *context, int address, int count)
 {
     m_sent = false;
     if (!suits(context, count) || address < 0 || address + count > 0x10000) {
@@ -29,9 +29,10 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
     if (modbus_get_header_length(context) == rtuHeaderLength) {
         // libmodbus adds the checksum to a raw request of slave address and PDU.
         const quint8 request[] = {quint8(m_slave), pdu[0], pdu[1], pdu[2], pdu[3], pdu[4]};
-        m_sentAt = LinkResync::beforeRequest(context);
+        if (!link.beforeRequest(context, m_sentAt))
+            return -1;
         if (modbus_send_raw_request(context, request, int(sizeof request)) == -1) {
-            LinkResync::afterFailure(context, m_sentAt);
+            link.afterFailure(context, m_sentAt);
             return -1;
         }
     } else {
@@ -50,10 +51,11 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
                                   pdu[2],
                                   pdu[3],
                                   pdu[4]};
-        m_sentAt = LinkResync::beforeRequest(context);
+        if (!link.beforeRequest(context, m_sentAt))
+            return -1;
         if (!StreamSocket::sendAll(modbus_get_socket(context), request, sizeof request,
                                    ResponseTimeout::ms(context, ResponseTimeout::sendCeilingMs))) {
-            LinkResync::afterFailure(context, m_sentAt);
+            link.afterFailure(context, m_sentAt);
             return -1;
         }
     }
@@ -61,7 +63,7 @@ int SplitRegisterRead::send(modbus_t *context, int address, int count)
     return 0;
 }
 
-int SplitRegisterRead::receive(modbus_t *context, quint16 *words)
+int SplitRegisterRead::receive(LinkResync &link, modbus_t *context, quint16 *words)
 {
     if (!context || !m_sent) {
         errno = EINVAL;
@@ -70,7 +72,7 @@ int SplitRegisterRead::receive(modbus_t *context, quint16 *words)
     m_sent = false;
     const int count = receiveReply(context, words);
     if (count == -1)
-        LinkResync::afterFailure(context, m_sentAt);
+        link.afterFailure(context, m_sentAt);
     return count;
 }
 
@@ -102,13 +104,13 @@ int SplitRegisterRead::receiveReply(modbus_t *context, quint16 *words)
             errno = EMBBADDATA;
             return -1;
         }
-        const quint8 function = reply[header];
-        if (function == (MODBUS_FC_READ_HOLDING_REGISTERS | 0x80)) {
-            errno = ExceptionReply::errorNumber(reply[header + 1]);
+        const int error = ExceptionReply::replyError(MODBUS_FC_READ_HOLDING_REGISTERS, reply + header,
+                                                     length - header - checksum);
+        if (error != 0) {
+            errno = error;
             return -1;
         }
-        if (function != MODBUS_FC_READ_HOLDING_REGISTERS || reply[header + 1] != 2 * m_count
-            || length != header + 2 + 2 * m_count + checksum) {
+        if (reply[header + 1] != 2 * m_count || length != header + 2 + 2 * m_count + checksum) {
             errno = EMBBADDATA;
             return -1;
         }

@@ -5,14 +5,17 @@
 
 #include <modbus.h>
 
+class LinkResync;
+
 // One read of holding registers (function 3) taken apart into sending the request and
 // receiving its reply, so that a page read can decode the block before while the meter
 // prepares this block's reply.
 //
 // The reply is checked as strictly as libmodbus checks its own reads: the function code
 // or an exception, the byte count, the length, the slave address (RTU) or unit id (TCP)
-// and the transaction id (TCP). The link is kept in step as LinkResync describes. On TCP, a reply that carries another transaction id answers a
-// request this connection already gave up on (it came after its timeout): it is dropped
+// and the transaction id (TCP); ExceptionReply decides what an exception reply is. The link
+// is kept in step by the link's LinkResync. On TCP, a reply that carries another transaction
+// id answers a request this connection already gave up on (it came after its timeout): it is dropped
 // and the wait goes on for this request's own reply, instead of being taken for it.
 // Failures set errno as libmodbus does, so its error texts describe them.
 class SplitRegisterRead
@@ -22,11 +25,11 @@ public:
     // registers); otherwise the caller reads with the plain libmodbus call.
     static bool suits(modbus_t *context, int count);
 
-    // Sends the request. 0, or -1 with errno set.
-    int send(modbus_t *context, int address, int count);
+    // Sends the request, once link lets it go out. 0, or -1 with errno set.
+    int send(LinkResync &link, modbus_t *context, int address, int count);
     // Waits for the reply of the request sent last and lays its registers into words
     // (count of them). The count, or -1 with errno set.
-    int receive(modbus_t *context, quint16 *words);
+    int receive(LinkResync &link, modbus_t *context, quint16 *words);
 
 private:
     int receiveReply(modbus_t *context, quint16 *words);

@@ -1,6 +1,7 @@
 #include "comm/TcpTransfer.h"
 
 #include "comm/ExceptionReply.h"
+#include "comm/RequestPdu.h"
 #include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
 
@@ -45,10 +46,9 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
             continue; // a late reply to an earlier request
         if (adu[2] != 0 || adu[3] != 0 || adu[6] != unit)
             return failed(EMBBADDATA);
-        if (adu[headerLength] == (pdu[0] | 0x80))
-            return failed(ExceptionReply::errorNumber(adu[headerLength + 1]));
-        if (adu[headerLength] != pdu[0])
-            return failed(EMBBADDATA);
+        const int error = ExceptionReply::replyError(pdu[0], adu + headerLength, received - headerLength);
+        if (error != 0)
+            return failed(error);
         std::memcpy(reply, adu + headerLength, size_t(received - headerLength));
         return received - headerLength;
     }
@@ -57,56 +57,33 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
 
 int TcpTransfer::readBits(modbus_t *context, int functionCode, int address, int count, quint8 *bits)
 {
-    if (!suits(context) || count < 1 || count > MODBUS_MAX_READ_BITS || address < 0 || address + count > 0x10000)
+    quint8 pdu[RequestPdu::maxLength];
+    const int pduLength = RequestPdu::readBits(pdu, functionCode, address, count);
+    if (!suits(context) || pduLength == -1)
         return failed(EINVAL);
-    const quint8 pdu[] = {quint8(functionCode), quint8(address >> 8), quint8(address), quint8(count >> 8),
-                          quint8(count)};
     quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, int(sizeof pdu), reply);
-    if (length == -1)
-        return -1;
-    const int bytes = (count + 7) / 8;
-    if (reply[1] != bytes || length != 2 + bytes)
-        return failed(EMBBADDATA);
-    for (int i = 0; i < count; ++i)
-        bits[i] = quint8((reply[2 + i / 8] >> (i % 8)) & 1);
-    return count;
+    const int length = exchange(context, pdu, pduLength, reply);
+    return length == -1 ? -1 : RequestPdu::bitsOfReply(reply, length, count, bits);
 }
 
 int TcpTransfer::writeRegisters(modbus_t *context, int address, int count, const quint16 *words)
 {
-    if (!suits(context) || count < 1 || count > MODBUS_MAX_WRITE_REGISTERS || address < 0 || address + count > 0x10000)
+    quint8 pdu[RequestPdu::maxLength];
+    const int pduLength = RequestPdu::writeRegisters(pdu, address, count, words);
+    if (!suits(context) || pduLength == -1)
         return failed(EINVAL);
-    quint8 pdu[6 + 2 * MODBUS_MAX_WRITE_REGISTERS] = {quint8(MODBUS_FC_WRITE_MULTIPLE_REGISTERS),
-                                                      quint8(address >> 8),
-                                                      quint8(address),
-                                                      quint8(count >> 8),
-                                                      quint8(count),
-                                                      quint8(2 * count)};
-    for (int i = 0; i < count; ++i) {
-        pdu[6 + 2 * i] = quint8(words[i] >> 8);
-        pdu[7 + 2 * i] = quint8(words[i]);
-    }
     quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, 6 + 2 * count, reply);
-    if (length == -1)
-        return -1;
-    if (length != 5 || std::memcmp(reply + 1, pdu + 1, 4) != 0)
-        return failed(EMBBADDATA);
-    return count;
+    const int length = exchange(context, pdu, pduLength, reply);
+    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : count;
 }
 
 int TcpTransfer::writeBit(modbus_t *context, int address, bool on)
 {
-    if (!suits(context) || address < 0 || address > 0xFFFF)
+    quint8 pdu[RequestPdu::maxLength];
+    const int pduLength = RequestPdu::writeBit(pdu, address, on);
+    if (!suits(context) || pduLength == -1)
         return failed(EINVAL);
-    const quint8 pdu[] = {quint8(MODBUS_FC_WRITE_SINGLE_COIL), quint8(address >> 8), quint8(address),
-                          quint8(on ? 0xFF : 0x00), 0x00};
     quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, int(sizeof pdu), reply);
-    if (length == -1)
-        return -1;
-    if (length != 5 || std::memcmp(reply + 1, pdu + 1, 4) != 0)
-        return failed(EMBBADDATA);
-    return 1;
+    const int length = exchange(context, pdu, pduLength, reply);
+    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : 1;
 }

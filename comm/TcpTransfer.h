@@ -9,8 +9,9 @@
 // transaction id but not its unit id, so a reply from another unit behind a gateway
 // would be taken; here it is refused, as an RTU reply from another slave is. A reply
 // with an earlier transaction id answers a request given up on: it is dropped and the
-// wait goes on. Failures set errno as libmodbus does. (Holding registers are read with
-// SplitRegisterRead, which checks the same.)
+// wait goes on. ExceptionReply decides what an exception reply is. Failures set errno as
+// libmodbus does. (Holding registers are read with SplitRegisterRead, which checks the
+// same; over RTU RtuTransfer does the same work.)
 class TcpTransfer
 {
 public:

@@ -51,6 +51,9 @@ namespace {
 
 enum class Input { Quiet, Dropped, Failed };
 
+// A cancel check is asked at least this often while a wait runs.
+constexpr int cancelCheckMs = 20;
+
 // Waits up to ms for input and drops what came.
 Input dropInput(int fd, int ms)
 {
@@ -73,43 +76,59 @@ Input dropInput(int fd, int ms)
     }
 }
 
+bool isCancelled(const CancelCheck &cancelled) { return cancelled && cancelled(); }
+
 } // namespace
 
-bool waitForSilence(int fd, int silenceMs, int limitMs)
+Wait waitForSilence(int fd, int silenceMs, int limitMs, const CancelCheck &cancelled)
 {
     if (fd < 0)
-        return false;
-    QElapsedTimer timer;
-    timer.start();
+        return Wait::Failed;
+    QElapsedTimer total, quiet;
+    total.start();
+    quiet.start();
     for (;;) {
-        const int left = limitMs - int(timer.elapsed());
+        if (isCancelled(cancelled))
+            return Wait::Cancelled;
+        const int quietLeft = silenceMs - int(quiet.elapsed());
+        if (quietLeft <= 0)
+            return Wait::Done;
+        const int left = limitMs - int(total.elapsed());
         if (left <= 0)
-            return false;
-        const int wait = qMin(silenceMs, left);
-        switch (dropInput(fd, wait)) {
+            return Wait::Unbroken;
+        switch (dropInput(fd, qMin(qMin(quietLeft, left), cancelCheckMs))) {
         case Input::Quiet:
-            return wait == silenceMs; // nothing for silenceMs
+            break;
         case Input::Failed:
-            return false;
+            return Wait::Failed;
         case Input::Dropped:
+            quiet.restart();
             break;
         }
     }
 }
 
-bool discardFor(int fd, int ms)
+Wait discardFor(int fd, int ms, const CancelCheck &cancelled)
 {
     if (fd < 0)
-        return false;
+        return Wait::Failed;
     QElapsedTimer timer;
     timer.start();
     for (;;) {
+        if (isCancelled(cancelled))
+            return Wait::Cancelled;
         const int left = ms - int(timer.elapsed());
         if (left <= 0)
-            return true;
-        if (dropInput(fd, left) == Input::Failed)
-            return false;
+            return Wait::Done;
+        if (dropInput(fd, qMin(left, cancelCheckMs)) == Input::Failed)
+            return Wait::Failed;
     }
+}
+
+bool inputPending(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    return fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 } // namespace SerialLine

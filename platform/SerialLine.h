@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The quiet of an open serial line, by its file descriptor (the descriptor of a
 // libmodbus RTU context).
 namespace SerialLine {
@@ -11,13 +13,25 @@ int baudRate(int fd);
 // 1750 us above 19200 baud. In microseconds.
 int interFrameGapUs(int baudRate);
 
-// Reads and discards input until silenceMs pass without a byte arriving, for at most
-// limitMs. True when the line fell silent, false when the bytes never stopped (or the
-// descriptor failed).
-bool waitForSilence(int fd, int silenceMs, int limitMs);
+// How a wait on the line ended.
+enum class Wait {
+    Done,      // it ran its course
+    Unbroken,  // the bytes never stopped for the silence asked for
+    Failed,    // the descriptor failed
+    Cancelled, // the caller's cancel check said so
+};
 
-// Reads and discards whatever arrives for ms (nothing when ms is not above 0). False when
-// the descriptor failed.
-bool discardFor(int fd, int ms);
+// Asked while a wait runs, a few times in every 20 ms: true ends the wait at once.
+using CancelCheck = std::function<bool()>;
+
+// Reads and discards input until silenceMs pass without a byte arriving, for at most
+// limitMs.
+Wait waitForSilence(int fd, int silenceMs, int limitMs, const CancelCheck &cancelled = CancelCheck());
+
+// Reads and discards whatever arrives for ms (nothing when ms is not above 0).
+Wait discardFor(int fd, int ms, const CancelCheck &cancelled = CancelCheck());
+
+// Whether input waits to be read, without waiting for any.
+bool inputPending(int fd);
 
 } // namespace SerialLine

@@ -213,7 +213,8 @@ void SimServer::stayBusy(int fd, int ms)
         tcflush(fd, TCIFLUSH);
 }
 
-void SimServer::reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs)
+void SimServer::reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs,
+                      int replyFunction)
 {
     const int fd = modbus_get_socket(m_ctx);
     if (lateMs > 0)
@@ -230,17 +231,18 @@ void SimServer::reply(const uint8_t *query, int length, int exceptionCode, const
     const auto *q = reinterpret_cast<const uint8_t *>(request.constData());
     if (exceptionCode < 0)
         modbus_reply(m_ctx, q, length, m_image.mapping());
-    else if (exceptionCode < MODBUS_EXCEPTION_MAX)
+    else if (exceptionCode < MODBUS_EXCEPTION_MAX && replyFunction == 0)
         modbus_reply_exception(m_ctx, q, unsigned(exceptionCode));
     else
-        replyUnknownException(q, exceptionCode);
+        replyRawException(q, exceptionCode, replyFunction);
 }
 
-void SimServer::replyUnknownException(const uint8_t *query, int exceptionCode)
+void SimServer::replyRawException(const uint8_t *query, int exceptionCode, int replyFunction)
 {
-    // libmodbus sends only the codes it knows; a meter may send any.
+    // libmodbus sends only the codes it knows, for the request's own function; a meter may
+    // send any.
     const int offset = modbus_get_header_length(m_ctx);
-    const uint8_t function = uint8_t(query[offset] | 0x80);
+    const uint8_t function = uint8_t((replyFunction != 0 ? replyFunction : query[offset]) | 0x80);
     if (m_options.tcpPort < 0) {
         uint8_t raw[] = {query[0], function, uint8_t(exceptionCode)};
         modbus_send_raw_request(m_ctx, raw, int(sizeof raw));
@@ -291,7 +293,7 @@ SimServer::Outcome SimServer::handle(const uint8_t *query, int length)
     const Fault stray = takeOneTimeFault(Fault::Stray, functionCode, address, count);
     const int late = takeOneTimeFault(Fault::Late, functionCode, address, count).value;
     if (const Fault *exception = matchingFault(Fault::Exception, functionCode, address, count)) {
-        reply(query, length, exception->value, stray, late);
+        reply(query, length, exception->value, stray, late, exception->replyFunction);
         return Outcome::Answered;
     }
     // A write is applied by the reply; the record window a pointer write selects is
@@ -325,7 +327,9 @@ QString SimServer::runCommand(const QString &line)
             bits << (ch == QLatin1Char('1'));
         m_image.setBits(c == QLatin1String("coil"), number(1, 0), bits);
     } else if (c == QLatin1String("exception") && p.size() >= 3) {
-        m_faults << Fault{Fault::Exception, number(1, 0), number(2, -1), qBound(0, number(3, 2), 255)};
+        Fault exception{Fault::Exception, number(1, 0), number(2, -1), qBound(0, number(3, 2), 255)};
+        exception.replyFunction = qBound(0, number(4, 0), 127);
+        m_faults << exception;
     } else if (c == QLatin1String("delay") && p.size() >= 2) {
         m_faults << Fault{Fault::Delay, number(2, 0), number(3, -1), number(1, 0)};
     } else if (c == QLatin1String("drop")) {

@@ -67,11 +67,12 @@ private:
     {
         // Stray and Late strike once, the others every matching request.
         enum Kind { Exception, Delay, Drop, Stray, Late } kind;
-        int functionCode; // 0: any
-        int address;      // -1: any
-        int value;        // exception code, delay in ms, stray byte count or lateness in ms
-        int skip = 0;     // matching requests to let pass first
-        int gapMs = 0;    // Stray: the true reply follows the stray bytes this much later
+        int functionCode;      // 0: any
+        int address;           // -1: any
+        int value;             // exception code, delay in ms, stray byte count or lateness in ms
+        int skip = 0;          // matching requests to let pass first
+        int gapMs = 0;         // Stray: the true reply follows the stray bytes this much later
+        int replyFunction = 0; // Exception: the function the reply names (0: the request's)
     };
     enum class Outcome { Reply, Answered, Drop };
     // Why the serving loop ends (a signal aside).
@@ -87,11 +88,13 @@ private:
     // Takes a one-time fault that strikes this request out of the list; a fault of value 0
     // when none does.
     Fault takeOneTimeFault(Fault::Kind kind, int functionCode, int address, int count);
-    // Sends the reply to query (an exception reply when exceptionCode is 0 or more), with the
-    // line faults that apply to it.
-    void reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs);
-    // An exception reply with a code libmodbus does not send (12 and above).
-    void replyUnknownException(const uint8_t *query, int exceptionCode);
+    // Sends the reply to query (an exception reply when exceptionCode is 0 or more, naming
+    // replyFunction when that is not 0), with the line faults that apply to it.
+    void reply(const uint8_t *query, int length, int exceptionCode, const Fault &stray, int lateMs,
+               int replyFunction = 0);
+    // An exception reply libmodbus does not send: a code of 12 and above, or one that names
+    // another function than the request's (as a late reply to an earlier request does).
+    void replyRawException(const uint8_t *query, int exceptionCode, int replyFunction);
     // The meter busy for ms: requests sent meanwhile go unheard (RTU).
     void stayBusy(int fd, int ms);
     void writeNoise(int fd, int bytes, bool unasked = false);

@@ -87,6 +87,7 @@ ViewWindow::ViewWindow(QWidget *parent) : QWidget(parent), ui(new Ui::ViewWindow
 ViewWindow::~ViewWindow()
 {
     stopPeriodicRead();
+    emit pageLeftSig(deviceKey);
     // The pages are children of the page area; the templates only build them.
     qDeleteAll(templates);
     templates.clear();
@@ -306,6 +307,10 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
         return;
     }
     viewState = 1;
+    // Another page is wanted: a read of the page left that waits out a failed block ends at
+    // once instead of holding the new page for up to two time-outs.
+    if (!readDone && preloadDone && pageName != currentPage)
+        emit pageLeftSig(deviceKey);
     while (!readDone && preloadDone)
         waitMs(100);
     // A page asked for inside the wait has been opened there: the user wants that one, so

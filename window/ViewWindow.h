@@ -143,6 +143,9 @@ signals:
                           int readNum = 0);
     void pageDualReadSig(SortString key, QVector<ModbusValuePair> updateVec, QVector<int> enumVec, int readNum = 0);
     void pageReadStopSig(SortString key);
+    // The page shown is left (another page opens, the window closes): a task of the meter
+    // that waits out a failed transfer is not waited for.
+    void pageLeftSig(SortString key);
     void tableFileSaveSig(SortString key, QString fileName, QStringList headerList, QVector<QStringList> dataVec);
 
 public slots:

@@ -14,6 +14,7 @@ void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
     QObject::connect(window, &ViewWindow::pageEventReadSig, worker, &RequestWorker::modbusPageEventReadStart);
     QObject::connect(window, &ViewWindow::pageDualReadSig, worker, &RequestWorker::modbusPageDualReadStart);
     QObject::connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
+    QObject::connect(window, &ViewWindow::pageLeftSig, worker, &RequestWorker::endWaitingTask);
     QObject::connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
 }
 

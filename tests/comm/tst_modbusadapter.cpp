@@ -113,6 +113,11 @@ private slots:
     void replyFromAnotherSlaveIsRefused();
     void exceptionReplyOfAnyCodeIsTheMetersAnswer_data();
     void exceptionReplyOfAnyCodeIsTheMetersAnswer();
+    void exceptionReplyNamingAnotherFunctionIsABadFrame_data();
+    void exceptionReplyNamingAnotherFunctionIsABadFrame();
+    void waitingTaskEndsAtOnce_data();
+    void waitingTaskEndsAtOnce();
+    void lineQuietSinceItsWaitWasLeftNeedsNoNewWait();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
 
     void dataLogRecord();
@@ -926,7 +931,7 @@ void TestModbusAdapter::strayBytesThenEveryReadSucceeds_data()
     QTest::addColumn<int>("functionCode");
     QTest::addColumn<int>("address");
     // The stray bytes come before the reply of a page block (a split read), of a coil
-    // block or a single register (the plain libmodbus reads) or of a write.
+    // block or a single register (the RTU transfer and the split read) or of a write.
     QTest::newRow("rtu page block") << true << 3 << 0x1004;
     QTest::newRow("rtu coil block") << true << 1 << 0x1000;
     QTest::newRow("rtu single register") << true << 3 << 0x1001;
@@ -1046,19 +1051,25 @@ void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock_data()
 {
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<int>("replyGapMs");
-    QTest::newRow("10 ms") << 1000 << 10;
-    QTest::newRow("40 ms") << 1000 << 40;
-    QTest::newRow("150 ms") << 1000 << 150;
-    QTest::newRow("600 ms") << 1000 << 600;
+    QTest::addColumn<int>("noisyBlocks");
+    QTest::newRow("10 ms") << 1000 << 10 << 2;
+    QTest::newRow("40 ms") << 1000 << 40 << 2;
+    QTest::newRow("150 ms") << 1000 << 150 << 2;
+    QTest::newRow("600 ms") << 1000 << 600 << 2;
     // The true reply later than the failed request's own time-out.
-    QTest::newRow("600 ms, time-out 500 ms") << 500 << 600;
-    QTest::newRow("1200 ms, time-out 1000 ms") << 1000 << 1200;
+    QTest::newRow("600 ms, time-out 500 ms") << 500 << 600 << 2;
+    QTest::newRow("1200 ms, time-out 1000 ms") << 1000 << 1200 << 2;
+    // A long time-out, as slow lines take: the waits follow it however long it is. The true
+    // reply comes past twice 5 s, inside the time-out. One noisy block keeps the test at
+    // about two time-outs.
+    QTest::newRow("10200 ms, time-out 10500 ms") << 10500 << 10200 << 1;
 }
 
 void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock()
 {
     QFETCH(int, timeoutMs);
     QFETCH(int, replyGapMs);
+    QFETCH(int, noisyBlocks);
     Link link;
     QVERIFY(openLink(link, true, timeoutMs));
     // Three blocks of one size, as the Max/Min page reads them: a reply to one fits the
@@ -1107,14 +1118,14 @@ void TestModbusAdapter::rtuReplyAfterNoiseAnswersNoOtherBlock()
     QVERIFY(withA[0] != withA[1] && withA[1] != withA[2]);
     QVERIFY(readAll(0x4220, withB));
 
-    // Back to the first words; the replies to the first two blocks come after noise, the
-    // true reply replyGapMs behind it. A block may fail and keep what it held, but never
-    // takes another block's words; the third block, answered cleanly, gets its own.
+    // Back to the first words; the replies to the first blocks come after noise, the true
+    // reply replyGapMs behind it. A block may fail and keep what it held, but never takes
+    // another block's words; the last block, answered cleanly, gets its own.
     QVERIFY(fill(0x4120));
-    QVERIFY(link.sim->strayBytesOn(5, 3, page[0].startAddress, replyGapMs));
-    QVERIFY(link.sim->strayBytesOn(5, 3, page[1].startAddress, replyGapMs));
-    QVERIFY(link.adapter.readPage(&link.meter, page, ids) <= 2);
-    for (int b = 0; b < 2; ++b) {
+    for (int b = 0; b < noisyBlocks; ++b)
+        QVERIFY(link.sim->strayBytesOn(5, 3, page[b].startAddress, replyGapMs));
+    QVERIFY(link.adapter.readPage(&link.meter, page, ids) <= noisyBlocks);
+    for (int b = 0; b < page.size() - 1; ++b) {
         const QVector<QVariant> stored = valuesOf(b);
         QVERIFY2(stored == withA[b] || stored == withB[b], qPrintable(QStringLiteral("block %1").arg(b + 1)));
     }
@@ -1172,8 +1183,7 @@ void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer_data()
     QTest::addColumn<int>("functionCode");
     QTest::addColumn<int>("exceptionCode");
     QTest::addColumn<int>("error"); // what libmodbus's own reads give for the code
-    // Holding registers go through the split read, coils over TCP through the TCP transfer and
-    // over RTU through libmodbus's own call.
+    // Holding registers go through the split read, coils through the TCP and the RTU transfer.
     const struct
     {
         const char *name;
@@ -1219,13 +1229,180 @@ void TestModbusAdapter::exceptionReplyOfAnyCodeIsTheMetersAnswer()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 1);
-    QVERIFY2(timer.elapsed() < timeoutMs / 2, qPrintable(QString::number(timer.elapsed())));
+    // Waited out, the line would have cost at least two time-outs.
+    QVERIFY2(timer.elapsed() < timeoutMs, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!link.meter.values().value(password).isValid());
 
     QVERIFY(link.sim->clearFaults());
     QCOMPARE(link.adapter.readPage(&link.meter, page, ids), 0);
     if (functionCode == 3)
         QCOMPARE(link.meter.values().value(password), QVariant(1234));
+}
+
+void TestModbusAdapter::exceptionReplyNamingAnotherFunctionIsABadFrame_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::addColumn<int>("functionCode");
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("namedFunction");
+    // A late exception reply to an earlier request names that request's function. Coil reads
+    // and writes over RTU go through their own transfer, holding registers through the split
+    // read, TCP through the TCP transfer: each refuses such a frame alike.
+    QTest::newRow("rtu coils") << true << 1 << 0x1000 << 3;
+    QTest::newRow("rtu multiple write") << true << 16 << 0x1001 << 3;
+    QTest::newRow("rtu registers") << true << 3 << 0x1000 << 16;
+    QTest::newRow("tcp coils") << false << 1 << 0x1000 << 3;
+    QTest::newRow("tcp multiple write") << false << 16 << 0x1001 << 3;
+}
+
+void TestModbusAdapter::exceptionReplyNamingAnotherFunctionIsABadFrame()
+{
+    QFETCH(bool, rtu);
+    QFETCH(int, functionCode);
+    QFETCH(int, address);
+    QFETCH(int, namedFunction);
+    const int timeoutMs = 1000;
+    Link link;
+    QVERIFY(openLink(link, rtu, timeoutMs));
+    QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000}));
+    modbus_t *context = link.meter.connection().context;
+    const RegisterDefinition baud = link.meter.registerDefinition(ovriId("RTU_BAUD"));
+    QCOMPARE(baud.address, 0x1001);
+    const auto transfer = [&] {
+        if (functionCode == 16)
+            return link.adapter.writeRegister(context, baud, 3);
+        QVariant value;
+        RegisterDefinition block{0x1000, 4, functionCode, 0, 1};
+        return link.adapter.readRegister(context, block, value);
+    };
+
+    // The frame is no answer to this request: a bad frame, and the line is waited out as
+    // after any failed transfer (the request's time-out from its send, then a quiet
+    // time-out on RTU), so that the true reply, still to come, answers no other request.
+    QVERIFY(link.sim->exceptionOn(functionCode, address, 2, namedFunction));
+    QElapsedTimer timer;
+    timer.start();
+    errno = 0;
+    QCOMPARE(transfer(), 1);
+    const int error = errno;
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(error == EMBBADDATA, modbus_strerror(error));
+    if (rtu)
+        QVERIFY2(elapsed >= 2 * timeoutMs - 20, qPrintable(QString::number(elapsed)));
+
+    // The meter's own exception reply is its answer: the short wait only.
+    QVERIFY(link.sim->clearFaults());
+    QVERIFY(link.sim->exceptionOn(functionCode, address, 2));
+    timer.restart();
+    QCOMPARE(transfer(), 1);
+    QCOMPARE(errno, int(EMBXILADD));
+    QVERIFY2(timer.elapsed() < timeoutMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(link.sim->clearFaults());
+    QCOMPARE(transfer(), 0);
+}
+
+void TestModbusAdapter::waitingTaskEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("stop of a data-log read") << "stop";
+    QTest::newRow("page left during a page read") << "page left";
+    QTest::newRow("exit during a page read") << "exit";
+}
+
+void TestModbusAdapter::waitingTaskEndsAtOnce()
+{
+    QFETCH(QString, end);
+    const int timeoutMs = 3000;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    const int pointer = ovriId("LOG123_READ_ALL"), window = ovriId("LOG123_READ_WINDOW");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001}));
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    const bool logRead = end == QLatin1String("stop");
+    link.sim->clearRequests();
+
+    // Noise fails the task's first request, the true reply half a time-out behind it: the
+    // task then waits out the line, for two time-outs, and is ended meanwhile.
+    QVERIFY(link.sim->strayBytesOn(5, logRead ? 16 : 3, logRead ? 0x6000 : 0x1000, timeoutMs / 2));
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 endedAt = -1;
+    std::thread task([&] {
+        if (logRead)
+            link.adapter.readDataLog(&link.meter, {{pointer, "00010001"}, {window, ""}}, {ovriId("LOG1_INTERVAL")}, 0,
+                                     5);
+        else
+            link.adapter.readPage(&link.meter, page, {password, netIp});
+        endedAt = sinceStart.elapsed();
+    });
+    QDeadlineTimer deadline(10000);
+    while (link.sim->requests().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    QCOMPARE(link.sim->requests().size(), 1);
+    const qint64 endedBy = sinceStart.elapsed();
+    if (end == QLatin1String("stop"))
+        link.adapter.setRunState(ModbusAdapter::RunStopRequested);
+    else if (end == QLatin1String("page left"))
+        link.adapter.endWaitingTask();
+    else
+        link.adapter.haltTransfers(true);
+    task.join();
+    // At once: the transfer on the wire fails on its noise (the byte time-out), the wait
+    // after it ends with it.
+    QVERIFY2(endedAt - endedBy < timeoutMs / 3, qPrintable(QString::number(endedAt - endedBy)));
+    QCOMPARE(link.sim->requests().size(), 1);
+
+    // The line's guard holds for the next request all the same: it goes out once the failed
+    // request's time-out has run out and the line has kept quiet for a time-out, and every
+    // block gets its own reply. (The guard is the line's, however the task ended: one row
+    // shows it.)
+    if (end != QLatin1String("page left"))
+        return;
+    link.adapter.haltTransfers(false);
+    link.adapter.setRunState(ModbusAdapter::RunBusy);
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+    QVERIFY2(sinceStart.elapsed() >= 2 * timeoutMs, qPrintable(QString::number(sinceStart.elapsed())));
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+}
+
+void TestModbusAdapter::lineQuietSinceItsWaitWasLeftNeedsNoNewWait()
+{
+    const int timeoutMs = 1000;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QVERIFY(link.sim->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001}));
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    link.sim->clearRequests();
+
+    // The meter stays silent on the first block; its page is left at once, so the read ends
+    // with the time-out and leaves the line's wait owed.
+    QVERIFY(link.sim->dropOn(3, 0x1000));
+    QElapsedTimer sinceSend;
+    sinceSend.start();
+    int failures = -1;
+    std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
+    QDeadlineTimer deadline(10000);
+    while (link.sim->requests().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(10);
+    link.adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(failures, 2);
+    QVERIFY2(sinceSend.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceSend.elapsed())));
+    QCOMPARE(link.sim->requests().size(), 1);
+    QVERIFY(link.sim->clearFaults());
+
+    // Nothing comes on the line while it is not read, for longer than the wait was owed: the
+    // line has kept quiet for the whole guard, and the next read goes out at once.
+    QTest::qWait(int(qMax<qint64>(2 * timeoutMs + 300 - sinceSend.elapsed(), 0)) + 300);
+    QElapsedTimer next;
+    next.start();
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+    QVERIFY2(next.elapsed() < timeoutMs / 2, qPrintable(QString::number(next.elapsed())));
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
 }
 
 void TestModbusAdapter::tcpGarbageThenFirstGoodReadWithinOneCycle()

@@ -147,9 +147,10 @@ bool SimulatedMeter::setInputs(int address, const QVector<bool> &bits)
     return command(QStringLiteral("input %1 %2").arg(address).arg(bitText(bits)));
 }
 
-bool SimulatedMeter::exceptionOn(int functionCode, int address, int exceptionCode)
+bool SimulatedMeter::exceptionOn(int functionCode, int address, int exceptionCode, int replyFunction)
 {
-    return command(QStringLiteral("exception %1 %2 %3").arg(functionCode).arg(address).arg(exceptionCode));
+    return command(
+        QStringLiteral("exception %1 %2 %3 %4").arg(functionCode).arg(address).arg(exceptionCode).arg(replyFunction));
 }
 
 bool SimulatedMeter::delayOn(int delayMs, int functionCode, int address)

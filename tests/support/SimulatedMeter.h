@@ -81,7 +81,8 @@ public:
     QVector<quint16> servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
                                   int windowCount);
     // Faults: functionCode 0 matches every request; address -1 every address.
-    bool exceptionOn(int functionCode, int address, int exceptionCode = 2);
+    // An exception reply; with replyFunction not 0 it names that function, not the request's.
+    bool exceptionOn(int functionCode, int address, int exceptionCode = 2, int replyFunction = 0);
     bool delayOn(int delayMs, int functionCode = 0, int address = -1);
     bool dropOn(int functionCode = 0, int address = -1);
     // Line faults: stray bytes before the next such reply (with a gap: the true reply gapMs

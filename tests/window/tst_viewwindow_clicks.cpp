@@ -1,7 +1,8 @@
 // Clicks in the page trees while a slow meter still answers a page read: the page the user
 // clicked last is the one built, read and shown, the tree stands on it, and the pages
 // clicked in between cost no read. A click refused while a data log is read leaves the
-// page and the trees on the page shown.
+// page and the trees on the page shown. A page left while its read waits out a failed
+// transfer gives way at once.
 
 #include "comm/RequestWorker.h"
 #include "meter/RegisterKeys.h"
@@ -9,12 +10,14 @@
 #include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
+#include "support/StepsOnState.h"
 #include "support/TestWorkFolder.h"
 #include "window/ViewWindow.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
@@ -26,7 +29,6 @@ namespace {
 
 // Late enough that every click of a row comes while the first read is still on the wire.
 const int slowReplyMs = 1000;
-const int clickSpacingMs = 300;
 
 // The tree that lists the page ("reading_tree" or "setting_tree") and the page's entry in it.
 QTreeView *treeOf(ViewWindow *window, const QString &page, QModelIndex *entry)
@@ -103,6 +105,7 @@ private slots:
     void clicksWhileAWriteIsOnTheWire();
     void refusedClickDuringDataLogRead_data();
     void refusedClickDuringDataLogRead();
+    void pageLeftWhileItsReadWaitsOutAFailure();
 
 private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
@@ -170,12 +173,16 @@ void TestViewWindowClicks::lastClickWins()
     QVERIFY(clickPage(window, running));
     QCOMPARE(window->currentPageName(), running);
 
-    // The later clicks come while the first one waits for that read, as a user's do.
+    // The later clicks come while the first one waits for that read (the window is busy
+    // opening it), as a user's do.
+    QVector<std::function<void()>> laterClicks;
     for (int i = 1; i < clicks.size(); ++i) {
         const QString page = clicks.at(i);
-        QTimer::singleShot(clickSpacingMs * i, window, [window, page]() { QVERIFY(clickPage(window, page)); });
+        laterClicks << [window, page]() { QVERIFY(clickPage(window, page)); };
     }
+    StepsOnState clicker([window]() { return window->isBusy() != 0; }, laterClicks);
     QVERIFY(clickPage(window, clicks.first()));
+    QVERIFY2(clicker.allRun(), qPrintable(QStringLiteral("%1 later clicks came in time").arg(clicker.stepsRun())));
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 
     const QString last = clicks.last();
@@ -248,9 +255,13 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     const int mark = sim->requests().size();
     write->click();
     const QString first = QStringLiteral("System Status"), last = QStringLiteral("Real-Time Energy");
-    QTimer::singleShot(100, window, [window, first]() { QVERIFY(clickPage(window, first)); });
-    QTimer::singleShot(100 + clickSpacingMs, window, [window, last]() { QVERIFY(clickPage(window, last)); });
-    QTest::qWait(100 + clickSpacingMs + 100);
+    // The first click once the write is on the wire; the second while the first one's read
+    // waits in the worker (the window busy opening it).
+    QVERIFY(waitUntil([&]() { return !sim->requestsSince(mark).isEmpty(); }, 10000));
+    StepsOnState clicker([window]() { return window->isBusy() != 0; },
+                         {[window, last]() { QVERIFY(clickPage(window, last)); }});
+    QVERIFY(clickPage(window, first));
+    QVERIFY(clicker.allRun());
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
     watchdog.stop();
 
@@ -308,15 +319,18 @@ void TestViewWindowClicks::refusedClickDuringDataLogRead()
     answerer.stop();
     QString seen, pageDuring, readingDuring, clickedDuring;
     bool readRan = false;
-    QTimer::singleShot(1500, stopButton, [&]() {
-        readRan = !readButton->isEnabled();
-        closeNextMessageBox(&seen);
-        QVERIFY(clickPage(window, clicked));
-        pageDuring = window->currentPageName();
-        readingDuring = currentEntry(window, "reading_tree");
-        clickedDuring = currentEntry(window, treeName.constData());
-        stopButton->click();
-    });
+    // Once records show, while the read goes on.
+    auto *mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(mainModel);
+    StepsOnState clickThenStop([&]() { return !readButton->isEnabled() && mainModel->rowCount() > 0; }, {[&]() {
+                                   readRan = !readButton->isEnabled();
+                                   closeNextMessageBox(&seen);
+                                   QVERIFY(clickPage(window, clicked));
+                                   pageDuring = window->currentPageName();
+                                   readingDuring = currentEntry(window, "reading_tree");
+                                   clickedDuring = currentEntry(window, treeName.constData());
+                                   stopButton->click();
+                               }});
     readButton->click(); // the display runs inside the click
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 
@@ -333,6 +347,53 @@ void TestViewWindowClicks::refusedClickDuringDataLogRead()
     QVERIFY(window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->isEnabled());
     QCOMPARE(currentEntry(window, "reading_tree"), shown);
     QCOMPARE(currentEntry(window, treeName.constData()), expectedInClicked);
+}
+
+// A page left while its read waits out a failed block over RTU: the read ends at once and the
+// page clicked is shown at once; the line's wait still holds for that page's own read, which
+// goes out once the failed request's time-out has run out and the line has been quiet for a
+// time-out, and nothing else goes out before it.
+void TestViewWindowClicks::pageLeftWhileItsReadWaitsOutAFailure()
+{
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.rtu = true;
+    o.timeoutMs = 3000;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    const QString left = QStringLiteral("Max/Min"), next = QStringLiteral("System Status");
+    const QVector<SimRequest> leftReads = pageReads(window, left);
+    QVERIFY(leftReads.size() > 1);
+
+    // Noise fails the page's first block, its true reply half a time-out behind.
+    QVERIFY(sim->strayBytesOn(5, 3, leftReads.first().address, o.timeoutMs / 2));
+    const int mark = sim->requests().size();
+    QElapsedTimer sinceNoise;
+    QVERIFY(clickPage(window, left));
+    QVERIFY(waitUntil([&]() { return sim->requestsSince(mark).size() >= 1; }, 10000));
+    sinceNoise.start();
+    fixture->clearReports();
+    QElapsedTimer clickTook;
+    clickTook.start();
+    QVERIFY(clickPage(window, next));
+    QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
+    // At once: well before the two time-outs the failed block costs the line.
+    QVERIFY2(clickTook.elapsed() < o.timeoutMs, qPrintable(QString::number(clickTook.elapsed())));
+
+    QVERIFY(waitUntil([&]() { return fixture->reports().size() >= 2; }, 20000));
+    QVERIFY(fixture->reports().at(0) != 0); // the page left: its read ended failed
+    QCOMPARE(fixture->reports().at(1), 0);  // the page shown: read in full
+    QVERIFY2(sinceNoise.elapsed() >= 2 * o.timeoutMs - 100, qPrintable(QString::number(sinceNoise.elapsed())));
+    verifyShownWithItsTree(window, next);
+    const QVector<SimRequest> expected = QVector<SimRequest>{leftReads.first()} + pageReads(window, next);
+    const QVector<SimRequest> sent = sim->requestsSince(mark);
+    QVERIFY2(
+        sent == expected,
+        qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
 }
 
 QTEST_MAIN(TestViewWindowClicks)

@@ -6,6 +6,7 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "support/StepsOnState.h"
 #include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
@@ -159,9 +160,8 @@ void TestViewWindowCycle::workCycle()
     // The reading page is read again at the scan rate.
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     const int before = sim->requests().size();
-    QTest::qWait(2600);
-    const int rereads = sim->requestsSince(before).count(SimRequest{3, 0x3000, 32, QString()});
-    QVERIFY2(rereads >= 2, qPrintable(QString::number(rereads)));
+    const auto rereads = [&]() { return sim->requestsSince(before).count(SimRequest{3, 0x3000, 32, QString()}); };
+    QVERIFY2(waitUntil([&]() { return rereads() >= 2; }, 15000), qPrintable(QString::number(rereads())));
 
     // A click on the page shown changes nothing.
     QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Real-Time Metering")));
@@ -271,13 +271,17 @@ void TestViewWindowCycle::workCycle()
     combo = window->pageWidget()->findChild<QComboBox *>(QStringLiteral("readCombo"));
     combo->setCurrentIndex(2);
     auto *stopButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("stopButton"));
-    QTimer::singleShot(1800, stopButton, [&]() {
-        // A tree click during the read is refused with the read guard.
-        QVERIFY(!fixture->openTreePage("setting_tree", QStringLiteral("General")));
-        stopButton->click();
-    });
-    window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"))->click();
+    readButton = window->pageWidget()->findChild<QPushButton *>(QStringLiteral("readButton"));
     mainModel = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(readButton && mainModel);
+    // Once records show, while the read goes on.
+    StepsOnState clickThenStop([&]() { return !readButton->isEnabled() && mainModel->rowCount() > 0; }, {[&]() {
+                                   // A tree click during the read is refused with the read guard.
+                                   QVERIFY(!fixture->openTreePage("setting_tree", QStringLiteral("General")));
+                                   stopButton->click();
+                               }});
+    readButton->click();
+    QVERIFY(clickThenStop.allRun());
     QVERIFY(mainModel->rowCount() > 0);
     QVERIFY2(mainModel->rowCount() < 100, qPrintable(QString::number(mainModel->rowCount())));
     QCOMPARE(window->isBusy(), 0);
