@@ -6,16 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-
-int failed(int error)
-{
-    errno = error;
-    return -1;
-}
-
-} // namespace
-
 bool RtuTransfer::suits(modbus_t *context) { return context && modbus_get_header_length(context) == headerLength; }
 
 int RtuTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, quint8 *reply)
@@ -43,37 +33,4 @@ int RtuTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
         return failed(error);
     std::memcpy(reply, adu + headerLength, size_t(length));
     return length;
-}
-
-int RtuTransfer::readBits(modbus_t *context, int functionCode, int address, int count, quint8 *bits)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::readBits(pdu, functionCode, address, count);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 ? -1 : RequestPdu::bitsOfReply(reply, length, count, bits);
-}
-
-int RtuTransfer::writeRegisters(modbus_t *context, int address, int count, const quint16 *words)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::writeRegisters(pdu, address, count, words);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : count;
-}
-
-int RtuTransfer::writeBit(modbus_t *context, int address, bool on)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::writeBit(pdu, address, on);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : 1;
 }

@@ -1,22 +1,11 @@
 #include "comm/TcpTransfer.h"
 
 #include "comm/ExceptionReply.h"
-#include "comm/RequestPdu.h"
 #include "comm/ResponseTimeout.h"
 #include "platform/StreamSocket.h"
 
 #include <cerrno>
 #include <cstring>
-
-namespace {
-
-int failed(int error)
-{
-    errno = error;
-    return -1;
-}
-
-} // namespace
 
 bool TcpTransfer::suits(modbus_t *context) { return context && modbus_get_header_length(context) == headerLength; }
 
@@ -53,37 +42,4 @@ int TcpTransfer::exchange(modbus_t *context, const quint8 *pdu, int pduLength, q
         return received - headerLength;
     }
     return failed(EMBBADDATA);
-}
-
-int TcpTransfer::readBits(modbus_t *context, int functionCode, int address, int count, quint8 *bits)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::readBits(pdu, functionCode, address, count);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 ? -1 : RequestPdu::bitsOfReply(reply, length, count, bits);
-}
-
-int TcpTransfer::writeRegisters(modbus_t *context, int address, int count, const quint16 *words)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::writeRegisters(pdu, address, count, words);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : count;
-}
-
-int TcpTransfer::writeBit(modbus_t *context, int address, bool on)
-{
-    quint8 pdu[RequestPdu::maxLength];
-    const int pduLength = RequestPdu::writeBit(pdu, address, on);
-    if (!suits(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : 1;
 }

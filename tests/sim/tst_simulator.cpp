@@ -37,6 +37,21 @@ QByteArray endLine(const QByteArray &errors)
     return QByteArray();
 }
 
+// Whether a simulator of the default family answers on the TCP port with its firmware
+// version, as a plain libmodbus client reads it.
+bool servesOvriDcIdentity(int port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx)
+        return false;
+    modbus_set_response_timeout(ctx, 2, 0);
+    quint16 words[2] = {0, 0};
+    const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
+}
+
 // A child that takes interrupts and hang-ups as a program started from a terminal does,
 // also when the test runs with them ignored (from a script's background job, under nohup).
 class ProcessWithDefaultSignals : public QProcess
@@ -313,17 +328,7 @@ void TestSimulator::keepsServingWithoutAConsole()
     const QByteArray ready = nextLine(sim, 15000);
     QVERIFY2(ready.startsWith("READY tcp"), sim.readAllStandardError().constData());
     const int port = ready.mid(10).toInt();
-    const auto readsIdentity = [port]() {
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-        if (!ctx)
-            return false;
-        modbus_set_response_timeout(ctx, 2, 0);
-        quint16 words[2] = {0, 0};
-        const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
-        modbus_close(ctx);
-        modbus_free(ctx);
-        return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
-    };
+    const auto readsIdentity = [port]() { return servesOvriDcIdentity(port); };
     QVERIFY(readsIdentity());
     if (hangUp)
         ::kill(pid_t(sim.processId()), SIGHUP);
@@ -413,7 +418,8 @@ void TestSimulator::outlivesItsStarterUnderNohup()
     ProcessWithDefaultSignals starter;
     starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     starter.start(QStringLiteral("sh"),
-                  {QStringLiteral("-c"), QStringLiteral("nohup \"$0\" --tcp 0 </dev/null >\"$1\" 2>\"$2\" & echo \"$!\""),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("nohup \"$0\" --tcp 0 </dev/null >\"$1\" 2>\"$2\" & echo \"$!\""),
                    SimulatedMeter::programPath(), output, errors});
     QVERIFY(starter.waitForStarted(10000));
     const qint64 pid = nextLine(starter, 15000).toLongLong();
@@ -440,17 +446,7 @@ void TestSimulator::outlivesItsStarterUnderNohup()
     };
     QVERIFY2(pollUntil(readyPort, 15000), errorText().constData());
     // Its starter has ended: the simulator keeps serving after that.
-    const auto readsIdentity = [&port]() {
-        modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
-        if (!ctx)
-            return false;
-        modbus_set_response_timeout(ctx, 2, 0);
-        quint16 words[2] = {0, 0};
-        const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF000, 2, words) == 2;
-        modbus_close(ctx);
-        modbus_free(ctx);
-        return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
-    };
+    const auto readsIdentity = [&port]() { return servesOvriDcIdentity(port); };
     QVERIFY2(readsIdentity(), errorText().constData());
     QVERIFY2(!pollUntil([pid]() { return processEnded(pid); }, 2000), errorText().constData());
     QVERIFY(readsIdentity());
