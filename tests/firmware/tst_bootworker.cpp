@@ -46,6 +46,34 @@ signals:
     void meterWriteFinished(int phase, int comNum, int ret);
 };
 
+// The ports whose reports (phase, port, result, ...) name the phase and the result; a
+// report of another phase or result adds -1.
+QSet<int> portsReported(const QSignalSpy &reports, int phase, int result)
+{
+    QSet<int> ports;
+    for (const QList<QVariant> &args : reports) {
+        const bool asExpected = args.at(0).toInt() == phase && args.at(2).toInt() == result;
+        ports.insert(asExpected ? args.at(1).toInt() : -1);
+    }
+    return ports;
+}
+
+// Every port's progress of the phase rises to 100, reported by one progress task: no
+// value repeats out of order.
+void checkProgressRisesToTheEnd(const QSignalSpy &progress, int phase, const QVector<int> &ports)
+{
+    QMap<int, float> last;
+    for (const QList<QVariant> &args : progress) {
+        QCOMPARE(args.at(0).toInt(), phase);
+        const int com = args.at(1).toInt();
+        const float value = args.at(2).toFloat();
+        QVERIFY2(value >= last.value(com, 0.0f), "progress went back");
+        last[com] = value;
+    }
+    for (int com : ports)
+        QCOMPARE(last.value(com), 100.0f);
+}
+
 } // namespace
 
 class TestBootWorker : public QObject
@@ -128,13 +156,7 @@ void TestBootWorker::updateOfTwoPorts()
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 20000);
     // Port 8 went first; port 7 started one stagger later, so its boot
     // loader saw its first frame no sooner. Every report names its Connect.
-    QSet<int> connectedPorts;
-    for (const QList<QVariant> &args : connected) {
-        QCOMPARE(args.at(0).toInt(), 11);
-        connectedPorts.insert(args.at(1).toInt());
-        QCOMPARE(args.at(2).toInt(), 0);
-    }
-    QCOMPARE(connectedPorts, QSet<int>({7, 8}));
+    QCOMPARE(portsReported(connected, 11, 0), QSet<int>({7, 8}));
     QVERIFY(clock.elapsed() >= quickBootTiming().connectStaggerMs);
     QCOMPARE(binInfo.count(), 2);
     QCOMPARE(binInfo.at(0), QVariantList({11, "VX01", "315"}));
@@ -169,18 +191,9 @@ void TestBootWorker::updateOfTwoPorts()
     QCOMPARE(eight->pages().size(), 12);
     QCOMPARE(seven->count(0x02), 1);
 
-    // Every port's progress rises to 100, reported by one progress task: no
-    // value repeats out of order.
-    QMap<int, float> last;
-    for (const QList<QVariant> &args : progress) {
-        QCOMPARE(args.at(0).toInt(), 11);
-        const int com = args.at(1).toInt();
-        const float value = args.at(2).toFloat();
-        QVERIFY2(value >= last.value(com, 0.0f), "progress went back");
-        last[com] = value;
-    }
-    QCOMPARE(last.value(7), 100.0f);
-    QCOMPARE(last.value(8), 100.0f);
+    checkProgressRisesToTheEnd(progress, 11, {7, 8});
+    if (QTest::currentTestFailed())
+        return;
 
     // The progress task has ended: nothing more is reported.
     const int reports = progress.count();
