@@ -184,23 +184,52 @@ void restartEventLoops()
     QCoreApplication::exec();
 }
 
-// The lines the shell writes to the debug output ("qv.app") while it lives.
+// The lines the shell writes to the debug output ("qv.app") while one of these lives. The
+// handler is installed once, before any pool task logs, and stays: the pool threads log
+// through it, and a handler swapped while one of them logs would race with it.
 class AppDebugLines
 {
 public:
+    static void install()
+    {
+        static const bool installed = [] {
+            previous() = qInstallMessageHandler(&AppDebugLines::take);
+            return true;
+        }();
+        Q_UNUSED(installed)
+    }
     AppDebugLines()
     {
+        QMutexLocker lock(&mutex());
         lines().clear();
-        previous() = qInstallMessageHandler(&AppDebugLines::take);
+        collecting() = true;
     }
-    ~AppDebugLines() { qInstallMessageHandler(previous()); }
-    QStringList taken() const { return lines(); }
+    ~AppDebugLines()
+    {
+        QMutexLocker lock(&mutex());
+        collecting() = false;
+    }
+    QStringList taken() const
+    {
+        QMutexLocker lock(&mutex());
+        return lines();
+    }
 
 private:
     static QStringList &lines()
     {
         static QStringList all;
         return all;
+    }
+    static bool &collecting()
+    {
+        static bool on = false;
+        return on;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
     }
     static QtMessageHandler &previous()
     {
@@ -209,8 +238,11 @@ private:
     }
     static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (context.category && qstrcmp(context.category, "qv.app") == 0)
-            lines() << message;
+        if (context.category && qstrcmp(context.category, "qv.app") == 0) {
+            QMutexLocker lock(&mutex());
+            if (collecting())
+                lines() << message;
+        }
         if (previous())
             previous()(type, context, message);
     }
@@ -359,6 +391,7 @@ private:
 
 void TestMainWindow::initTestCase()
 {
+    AppDebugLines::install();
     applyApplicationStyle();
     ProcessExit::setHandler([this] {
         ++processEnds;

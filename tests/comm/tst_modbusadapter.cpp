@@ -67,6 +67,15 @@ Requests identityRequests(int family)
     return {req(3, 0xF000, 2), req(3, 0xF004, 2), req(3, 0xF040, 16)};
 }
 
+// Polls until the simulated meter has logged count requests (10 s at most).
+bool waitUntilRequests(const SimulatedMeter &sim, int count)
+{
+    QDeadlineTimer deadline(10000);
+    while (sim.requests().size() < count && !deadline.hasExpired())
+        QTest::qWait(10);
+    return sim.requests().size() >= count;
+}
+
 } // namespace
 
 // The Modbus adapter against the simulated meter: identification over TCP and RTU,
@@ -119,9 +128,13 @@ private slots:
     void waitingTaskEndsAtOnce();
     void lineQuietSinceItsWaitWasLeftNeedsNoNewWait();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
+    void updateStoredDespiteItsLostReply_data();
+    void updateStoredDespiteItsLostReply();
+    void addressReadBackWithLeadingZerosMatches();
 
     void dataLogRecord();
     void dataLogStopAndFailures();
+    void lostPointerWriteLeavesItsRecordUndelivered();
     void eventLogBatches();
     void dualLogBatches();
 
@@ -792,6 +805,60 @@ void TestModbusAdapter::dataLogStopAndFailures()
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
+void TestModbusAdapter::lostPointerWriteLeavesItsRecordUndelivered()
+{
+    const int timeoutMs = 500;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int pointer = ovriId("LOG123_READ_ALL"), window = ovriId("LOG123_READ_WINDOW");
+    const int interval = ovriId("LOG1_INTERVAL"), set1 = ovriId("LOG1_SET_1");
+    link.sim->clearRequests();
+
+    // The window read of record 77 is held back; meanwhile the meter is made deaf to the
+    // pointer writes, so the one of record 78 goes unheard (as a garbled request) and the
+    // window still holds record 77 when it is read. Record 79's pointer is heard again.
+    QVERIFY(link.sim->delayOn(200, 3, 0x6004));
+    int total = -1;
+    std::thread task([&] {
+        total = link.adapter.readDataLog(&link.meter, {{pointer, "0001000100000000"}, {window, ""}}, {interval, set1},
+                                         77, 3);
+    });
+    QVERIFY(waitUntilRequests(*link.sim, 2));
+    QVERIFY(link.sim->dropOn(16, 0x6000));
+    QVERIFY(waitUntilRequests(*link.sim, 3));
+    QVERIFY(link.sim->clearFaults());
+    task.join();
+    // The pointer write failed, and its window was not read.
+    QCOMPARE(total, 2);
+    QCOMPARE(link.sim->requests(), (Requests{req(16, 0x6000, 4), req(3, 0x6004, 123), req(16, 0x6000, 4),
+                                             req(16, 0x6000, 4), req(3, 0x6004, 123)}));
+
+    const QVector<LogRecord> records = link.meter.dataLogRecordsFrom(0);
+    QCOMPARE(records.size(), 3);
+    Translator translator;
+    const QVector<quint16> zeros(123, 0);
+    const QVector<int> fields{ovriId("LOG1_FIRST_TIME"), interval, set1};
+    for (int r = 0; r < 3; ++r) {
+        const int n = 77 + r;
+        QCOMPARE(records[r].recordNumber, n);
+        // Record 78 is left as a failed window read leaves it, decoded from no words of the
+        // meter; its neighbours hold exactly what the meter serves for them.
+        const QVector<quint16> served =
+            r == 1 ? zeros : link.sim->servedWindow(0x6000, {0x0001, 0x0001, 0, quint16(n)}, 0x6004, 123);
+        QCOMPARE(served.size(), 123);
+        QCOMPARE(records[r].fieldValues.size(), fields.size());
+        int position = 2;
+        for (int f = 0; f < fields.size(); ++f) {
+            const RegisterDefinition d = link.meter.registerDefinition(fields[f]);
+            QCOMPARE(records[r].fieldValues[f],
+                     ModbusValuePair(fields[f],
+                                     translator.decodeRegisters(served.constData(), d.count, d.dataType, position)));
+            position += d.count;
+        }
+    }
+    QVERIFY(records[0].fieldValues != records[2].fieldValues);
+}
+
 void TestModbusAdapter::eventLogBatches()
 {
     SimulatedMeter sim(simOptions(0));
@@ -1436,6 +1503,56 @@ void TestModbusAdapter::tcpGarbageThenFirstGoodReadWithinOneCycle()
     QVERIFY2(firstGoodStart >= 0 && firstGoodStart <= garbageMs + cycleMs, qPrintable(QString::number(firstGoodStart)));
     QCOMPARE(link.meter.values().value(password), QVariant(1234));
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.001.002")));
+}
+
+void TestModbusAdapter::updateStoredDespiteItsLostReply_data()
+{
+    QTest::addColumn<QString>("fault");
+    // The meter takes the write each time; only its reply does not come through.
+    QTest::newRow("stray bytes before the reply") << "stray";
+    QTest::newRow("reply later than the time-out") << "late";
+}
+
+void TestModbusAdapter::updateStoredDespiteItsLostReply()
+{
+    QFETCH(QString, fault);
+    const int timeoutMs = 500;
+    Link link;
+    QVERIFY(openLink(link, true, timeoutMs));
+    const int baud = ovriId("RTU_BAUD");
+    QVERIFY(link.sim->setRegisters(0x1001, {0x0001}));
+    if (fault == QLatin1String("stray"))
+        QVERIFY(link.sim->strayBytesOn(5, 16, 0x1001));
+    else
+        QVERIFY(link.sim->lateReplyOn(timeoutMs * 3 / 2, 16, 0x1001));
+    link.sim->clearRequests();
+
+    // The read-back holds what was written: the meter holds it, and the update succeeded,
+    // whatever became of the write's own reply. The lost reply stays in the debug output.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("Write Reply Lost")));
+    QCOMPARE(link.adapter.updatePage(&link.meter, {{baud, 3}}), 0);
+    QCOMPARE(link.sim->requests(), (Requests{req(16, 0x1001, 1), req(3, 0x1001, 1)}));
+    QCOMPARE(link.sim->requests().at(0).data, QStringLiteral("0003"));
+    QCOMPARE(link.meter.values().value(baud), QVariant(3));
+}
+
+void TestModbusAdapter::addressReadBackWithLeadingZerosMatches()
+{
+    Link link;
+    QVERIFY(openLink(link, false, 1000));
+    const int netIp = ovriId("NET_IP");
+    link.sim->clearRequests();
+
+    // Typed with short numbers, read back with three digits each: the same four numbers.
+    QCOMPARE(link.adapter.updatePage(&link.meter, {{netIp, QStringLiteral("192.168.1.51")}}), 0);
+    QCOMPARE(link.sim->requests(), (Requests{req(16, 0x1004, 2), req(3, 0x1004, 2)}));
+    QCOMPARE(link.sim->requests().at(0).data, QStringLiteral("C0A80133"));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.1.51")));
+
+    // Other numbers still differ.
+    QVERIFY(link.sim->exceptionOn(16, 0x1004));
+    QCOMPARE(link.adapter.updatePage(&link.meter, {{netIp, QStringLiteral("192.168.1.52")}}), 2);
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.1.51")));
 }
 
 QTEST_GUILESS_MAIN(TestModbusAdapter)

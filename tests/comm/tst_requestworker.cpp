@@ -9,6 +9,9 @@
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
 
 #include <memory>
@@ -72,6 +75,9 @@ private slots:
     void faultsAreFailedCounts_data();
     void faultsAreFailedCounts();
     void unknownKeyStartsNothing();
+    void abandonEndsTaskWaitingInThePool();
+    void abandonDropsRequestsQueuedBehind_data();
+    void abandonDropsRequestsQueuedBehind();
 
 private:
     bool connectWorker(int timeoutMs = 1000);
@@ -345,6 +351,80 @@ void TestRequestWorker::unknownKeyStartsNothing()
     QTest::qWait(300);
     QCOMPARE(spy.count(), 0);
     QVERIFY(sim->requests().isEmpty());
+}
+
+void TestRequestWorker::abandonEndsTaskWaitingInThePool()
+{
+    QVERIFY(connectWorker());
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    // Every pool thread is taken: the read is started but waits in the pool.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QFuture<void> blocker = QtConcurrent::run([&release] { release.acquire(); });
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
+    // Its page is left before it runs: it sends nothing and ends failed, every block counted.
+    worker->endWaitingTask(key);
+    release.release();
+    blocker.waitForFinished();
+    pool->setMaxThreadCount(threads);
+    QVERIFY(waitReports(spy, 1));
+    QCOMPARE(spy.at(0).at(2).toInt(), 2);
+    QVERIFY2(sim->requests().isEmpty(), qPrintable(describeRequests(sim->requests())));
+
+    // The abandon ended that task only: the next request reads in full.
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
+    QVERIFY(waitReports(spy, 2));
+    QCOMPARE(spy.at(1).at(2).toInt(), 0);
+    QCOMPARE(sim->requests().size(), 2);
+}
+
+void TestRequestWorker::abandonDropsRequestsQueuedBehind_data()
+{
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("page left behind a page read") << false;
+    QTest::newRow("stop behind a page read") << true;
+}
+
+void TestRequestWorker::abandonDropsRequestsQueuedBehind()
+{
+    QFETCH(bool, stop);
+    QVERIFY(connectWorker());
+    QVERIFY(sim->delayOn(400, 3, 0x1000));
+    QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
+    const int baud = ovriId("RTU_BAUD");
+    const QVector<ModbusValuePair> control{{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}};
+    bool queuedReturned = false;
+
+    // A read of the page runs; a second request of it waits behind it; while that one
+    // waits, the page is left (a read of the next page follows) or the read stopped.
+    worker->modbusPageReadStart(key, {{0x1000, 2, 3}}, {baud});
+    QTimer::singleShot(50, worker.get(), [&] {
+        QTimer::singleShot(50, worker.get(), [&] {
+            if (stop) {
+                worker->modbusThreadPause(key);
+                return;
+            }
+            worker->endWaitingTask(key);
+            worker->modbusPageReadStart(key, {{0x1010, 1, 3}}, {});
+        });
+        if (stop)
+            worker->modbusPageDataLogReadStart(key, control, {ovriId("LOG1_INTERVAL")}, 0, 3);
+        else
+            worker->modbusPageReadStart(key, {{0x1004, 2, 3}}, {baud});
+        queuedReturned = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(queuedReturned, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy() && spy.count() >= (stop ? 1 : 2), 15000);
+    // The request queued before the abandon never went out, nor was it reported.
+    QVector<SimRequest> expected{{3, 0x1000, 2, {}}};
+    if (!stop)
+        expected << SimRequest{3, 0x1010, 1, {}};
+    QVERIFY2(sim->requests() == expected, qPrintable(describeRequests(sim->requests())));
+    QCOMPARE(spy.count(), stop ? 1 : 2);
+    for (int i = 0; i < spy.count(); ++i)
+        QCOMPARE(spy.at(i).at(0).value<ViewOperation>(), ViewRead);
 }
 
 QTEST_GUILESS_MAIN(TestRequestWorker)

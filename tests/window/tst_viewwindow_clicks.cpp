@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -90,6 +91,41 @@ QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
     return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
 }
 
+// Counts the periodic reads the meter windows start, by their debug line. Installed once,
+// before any pool task logs: a handler swapped while one logs would race with it.
+class PeriodicTicks
+{
+public:
+    static void install()
+    {
+        static const bool installed = [] {
+            previous() = qInstallMessageHandler(&PeriodicTicks::take);
+            return true;
+        }();
+        Q_UNUSED(installed)
+    }
+    static int ticks() { return count().load(); }
+
+private:
+    static QAtomicInt &count()
+    {
+        static QAtomicInt n;
+        return n;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (context.category && qstrcmp(context.category, "qv.window") == 0 && message.endsWith(" : I'm in here"))
+            count().fetchAndAddRelaxed(1);
+        if (previous())
+            previous()(type, context, message);
+    }
+};
+
 } // namespace
 
 class TestViewWindowClicks : public QObject
@@ -106,6 +142,7 @@ private slots:
     void refusedClickDuringDataLogRead_data();
     void refusedClickDuringDataLogRead();
     void pageLeftWhileItsReadWaitsOutAFailure();
+    void queuedPeriodicReadOfPageLeftSendsNothing();
 
 private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
@@ -122,6 +159,7 @@ void TestViewWindowClicks::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     answerer.start(); // a command's question is answered OK
+    PeriodicTicks::install();
 }
 
 void TestViewWindowClicks::cleanup()
@@ -394,6 +432,46 @@ void TestViewWindowClicks::pageLeftWhileItsReadWaitsOutAFailure()
     QVERIFY2(
         sent == expected,
         qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+}
+
+void TestViewWindowClicks::queuedPeriodicReadOfPageLeftSendsNothing()
+{
+    MeterWindowFixture::Options o;
+    o.family = 2;
+    o.rtu = true;
+    o.timeoutMs = 2000;
+    o.scanRateMs = 1000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+    const QString left = QStringLiteral("Max/Min"), next = QStringLiteral("System Status");
+    const QVector<SimRequest> leftReads = pageReads(window, left), nextReads = pageReads(window, next);
+    QVERIFY(leftReads.size() > 1);
+    const auto isLeftRead = [&](const SimRequest &r) { return leftReads.contains(r); };
+    QVERIFY(std::none_of(nextReads.begin(), nextReads.end(), isLeftRead));
+    QVERIFY2(fixture->openPage(left), qPrintable(fixture->errorText()));
+
+    // The page's meter falls silent; a periodic read of it waits out its first block, and
+    // the next tick's read waits behind it in the worker.
+    for (const SimRequest &r : leftReads)
+        QVERIFY(sim->dropOn(r.functionCode, r.address));
+    const int mark = sim->requests().size();
+    QVERIFY(waitUntil([&]() { return !sim->requestsSince(mark).isEmpty(); }, 10000));
+    const int ticksThen = PeriodicTicks::ticks();
+    QVERIFY(waitUntil([&]() { return PeriodicTicks::ticks() > ticksThen; }, 10000));
+    QCOMPARE(sim->requestsSince(mark).size(), 1);
+
+    // Another page opened: neither the read on the wire nor the one queued behind it sends
+    // anything more; the next page is read, and read again at its scan rate.
+    const int clickMark = sim->requests().size();
+    QVERIFY(clickPage(window, next));
+    QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([&]() { return sim->requestsSince(clickMark).size() >= 2 * nextReads.size(); }, 30000));
+    const QVector<SimRequest> sent = sim->requestsSince(clickMark);
+    QVERIFY2(std::none_of(sent.begin(), sent.end(), isLeftRead), qPrintable(describeRequests(sent)));
+    QVERIFY2(sent.mid(0, 2 * nextReads.size()) == nextReads + nextReads, qPrintable(describeRequests(sent)));
+    verifyShownWithItsTree(window, next);
 }
 
 QTEST_MAIN(TestViewWindowClicks)
