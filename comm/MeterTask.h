@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QFutureWatcher>
 
@@ -19,4 +20,6 @@ struct MeterTask
     int lastOperation = 0;                  // ViewOperation of the request last started
     bool resultWired = false;               // the watcher reports task ends (the meter connected)
     bool taskPending = false;               // a reported task started and its end not yet reported
+    int stopRequests = 0;                   // stop requests so far (a waiting log read is dropped on one)
+    QElapsedTimer started;                  // since the latest task was handed to the pool
 };

@@ -82,20 +82,38 @@ void ModbusAdapter::haltTransfers(bool halted) { m_halted.store(halted); }
 
 bool ModbusAdapter::transfersHalted() const { return m_halted.load(); }
 
-void ModbusAdapter::endWaitingTask() { m_waitEnded.store(true); }
+void ModbusAdapter::endWaitingTask() { m_abandons.fetch_add(1); }
 
-void ModbusAdapter::beginOperation(bool endsOnStop)
+int ModbusAdapter::abandonCount() const { return m_abandons.load(); }
+
+void ModbusAdapter::claimForTask()
+{
+    m_claimMark.store(m_abandons.load());
+    m_claimed.store(true);
+}
+
+void ModbusAdapter::beginOperation(bool endsOnStop, bool endsUnrun)
 {
     m_endsOnStop.store(endsOnStop);
-    m_waitEnded.store(false);
+    // A task the worker claimed counts from its claim, so that an abandon that came while
+    // it waited in the pool ends it before it sends anything; a task run without a claim
+    // (the connect) counts from now.
+    const bool claimed = m_claimed.exchange(false);
+    const int mark = claimed && endsUnrun ? m_claimMark.load() : m_abandons.load();
+    m_taskMark.store(mark);
+    m_leftUnrun.store(m_abandons.load() != mark);
 }
 
 bool ModbusAdapter::waitAbandoned() const
 {
-    return transfersHalted() || m_waitEnded.load() || (m_endsOnStop.load() && runState() == RunStopRequested);
+    return transfersHalted() || m_abandons.load() != m_taskMark.load()
+        || (m_endsOnStop.load() && runState() == RunStopRequested);
 }
 
-bool ModbusAdapter::sendsNoMore() const { return transfersHalted() || (m_link.owesWait() && waitAbandoned()); }
+bool ModbusAdapter::sendsNoMore() const
+{
+    return transfersHalted() || m_leftUnrun.load() || (m_link.owesWait() && waitAbandoned());
+}
 
 void ModbusAdapter::closeMeterConnection(Meter *meter)
 {
@@ -545,15 +563,16 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         if (sendsNoMore())
             return total + 1;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
-        total += writeRegister(context, d, pair.second);
+        const int writeFailed = writeRegister(context, d, pair.second);
+        const int writeError = errno;
         if (sendsNoMore())
-            return total + 1;
+            return total + writeFailed + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readValue;
-        total += readRegister(context, d, readValue);
+        const int readFailed = readRegister(context, d, readValue);
         const QString readText = readValue.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool matched = readText == writeText.toLower();
+        const bool matched = readFailed == 0 && holdsWritten(d, readValue, pair.second);
         // The pair of lines belongs to the per-value output; for a value the meter did not
         // take they are the failure's only trace and are written with the operation's lines.
         const QLoggingCategory &category = matched ? lcCommValues() : lcComm();
@@ -562,12 +581,31 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
             qCDebug(category).noquote() << "readValue is " + (hidden ? HiddenRegisters::mask() : readText);
             qCDebug(category).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
         }
-        if (!matched)
-            ++total;
-        else
-            meter->setValue(pair.first, pair.second);
+        if (!matched) {
+            total += writeFailed + readFailed + 1;
+            continue;
+        }
+        // What the meter holds decides: it took the write, whatever became of its reply.
+        if (writeFailed)
+            qCDebug(lcComm).noquote().nospace()
+                << "Address : " << d.address << " Write Reply Lost : " << errorText(writeError)
+                << ", the read-back holds the value written!";
+        meter->setValue(pair.first, pair.second);
     }
     return total;
+}
+
+bool ModbusAdapter::holdsWritten(const RegisterDefinition &d, const QVariant &read, const QVariant &written) const
+{
+    // An address is its four numbers, however they are written: "192.168.1.51" is
+    // "192.168.001.051". Both are laid into words as the write lays them.
+    if (d.dataType == DataType::DottedBytes && d.count > 0) {
+        QVector<quint16> readWords(d.count, 0), writtenWords(d.count, 0);
+        return m_translator->encodeValue(readWords.data(), read, d.count, d.dataType)
+            && m_translator->encodeValue(writtenWords.data(), written, d.count, d.dataType)
+            && readWords == writtenWords;
+    }
+    return read.toString().toLower() == written.toString().toLower();
 }
 
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
@@ -594,16 +632,26 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
     qCDebug(lcCommValues).noquote() << pointerValue.toString();
-    failures += writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
-    if (!transfersHalted())
+    const int pointerFailed = writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
+    failures += pointerFailed;
+    if (!transfersHalted() && !pointerFailed)
         QThread::msleep(logPointerPauseMs);
 
+    // The window is read only after its own pointer went through: a pointer the meter may
+    // not have taken leaves the window holding the record asked for before, which must
+    // never pass for this one. The record is then left undelivered, decoded from no words,
+    // as a failed window read leaves it, and the window counts as not read.
     const RegisterDefinition window = meter->registerDefinition(control[1].first);
     const int windowWords = qMax(window.count, 0);
     QVector<quint16> words(qMax(windowWords, 1), 0);
-    if (!context || windowWords == 0
-        || readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1)
+    if (pointerFailed) {
         ++failures;
+        qCDebug(lcComm).noquote().nospace()
+            << "Pointer " << pointerValue.toString() << " Write Failed : its record is not read!";
+    } else if (!context || windowWords == 0
+               || readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1) {
+        ++failures;
+    }
 
     const bool linesOn = ValueLines::enabled();
     QVector<ModbusValuePair> values;
@@ -660,7 +708,8 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
 int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                 const int &startNum, const int &readNum)
 {
-    beginOperation(false);
+    // Once asked for, an event-log read runs: its page shows its records until they are in.
+    beginOperation(false, false);
     meter->clearEventRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;

@@ -82,10 +82,17 @@ public:
     bool transfersHalted() const;
     // A task that waits out a failed transfer is no longer wanted (its page was left, its
     // meter's tab closed): the wait ends at once and the task sends nothing more. The rest
-    // of the wait is kept for the next request on the line. Holds until the next operation
-    // starts. A stop request does the same for the reads that end on it (the data-log and
+    // of the wait is kept for the next request on the line. It reaches the running task and
+    // one already handed to the pool that has not run yet: that one sends nothing at all.
+    // A stop request does the same for the reads that end on it (the data-log and
     // dual-source reads), the halt for every task.
     void endWaitingTask();
+    // How many times endWaitingTask was called: a request that waits for the adapter is
+    // dropped when the count has moved meanwhile.
+    int abandonCount() const;
+    // Called as a request's task is handed to the pool (GUI thread): an abandon from now on
+    // reaches that task, even before it runs.
+    void claimForTask();
 
     // Pauses of the device protocols, in ms.
     static constexpr int connectRetryPauseMs = 500;
@@ -104,9 +111,10 @@ private:
     // (errno set) or the call's result.
     template <typename Call>
     int transfer(modbus_t *context, Call call);
-    // Called as each operation starts: whether a stop request ends it, and a new task
-    // nobody has abandoned yet.
-    void beginOperation(bool endsOnStop);
+    // Called as each operation starts: whether a stop request ends it, and from which
+    // abandon on it is no longer wanted: from its claim (see claimForTask), or, for a read
+    // that runs to its end once asked for (the event log), from its start.
+    void beginOperation(bool endsOnStop, bool endsUnrun = true);
     // Whether the running task's waits are to end at once (see endWaitingTask).
     bool waitAbandoned() const;
     // Whether the running task ends before its next request: halted, or left in a wait.
@@ -117,6 +125,8 @@ private:
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
                          QString &serialNumber);
+    // Whether the value read back is the value written, as the meter holds them.
+    bool holdsWritten(const RegisterDefinition &definition, const QVariant &read, const QVariant &written) const;
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);
@@ -152,7 +162,11 @@ private:
     std::unique_ptr<Translator> m_translator;
     // Used only by the adapter's running task.
     PagePlan m_plan;
-    std::atomic<bool> m_waitEnded{false};
+    std::atomic<int> m_abandons{0};       // endWaitingTask calls so far
+    std::atomic<int> m_claimMark{0};      // m_abandons when the worker claimed the adapter
+    std::atomic<bool> m_claimed{false};   // a claimed task has yet to begin
+    std::atomic<int> m_taskMark{0};       // m_abandons the running task began from
+    std::atomic<bool> m_leftUnrun{false}; // abandoned before it began: it sends nothing
     std::atomic<bool> m_endsOnStop{false};
     LinkResync m_link{[this] { return waitAbandoned(); }};
     SplitRegisterRead m_splitRead;

@@ -217,6 +217,19 @@ void RequestWorker::waitMs(const int &ms)
 
 bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, MeterTask &task)
 {
+    const auto asked = meterTasks.constFind(key);
+    if (asked == meterTasks.constEnd())
+        return false;
+    // A request waits here, in this wait's event loop, while its meter is busy. Its page
+    // may be left (or its tab closed) meanwhile: the abandon that ends the running task
+    // drops the request too, before it sends anything. A stop does the same for a waiting
+    // read that a stop ends. An event-log read, once asked for, runs to its end: its page
+    // shows its records until they are all in.
+    const ModbusAdapter *askedAdapter = asked->adapter;
+    const int abandons = askedAdapter->abandonCount();
+    const int stops = asked->stopRequests;
+    const bool endsOnStop = operation == ViewReadDataLog || operation == ViewReadDualSourceLog;
+    const bool endsOnLeave = operation != ViewReadEventLog;
     for (;;) {
         // Also after a wait: the program may have begun to shut down inside it.
         if (shuttingDown) {
@@ -226,6 +239,14 @@ bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, M
         auto it = meterTasks.find(key);
         if (it == meterTasks.end())
             return false;
+        if (it->adapter != askedAdapter || (endsOnLeave && it->adapter->abandonCount() != abandons)) {
+            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: its page was left while it waited";
+            return false;
+        }
+        if (endsOnStop && it->stopRequests != stops) {
+            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: stopped while it waited";
+            return false;
+        }
         // Read the state again after every wait: another request may have claimed the
         // meter inside this wait's event loop. A stop request (3) counts as busy only while
         // its task has not been reported ended; a stale one is claimed over.
@@ -237,6 +258,8 @@ bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, M
                 it->adapter->exchangeRunState(state, ModbusAdapter::RunBusy);
             it->lastOperation = operation;
             it->taskPending = it->resultWired;
+            it->adapter->claimForTask();
+            it->started.start();
             task = *it;
             return true;
         }
@@ -275,7 +298,8 @@ void RequestWorker::onOperationFinished()
     // whose own finished signal may still be under way.
     if (it == meterTasks.end() || !it->taskPending)
         return;
-    qCDebug(lcComm).noquote().nospace() << "It takes : " << operationTimer.elapsed() << " ms!";
+    // From this task's own start: a request that waited for the meter counts from when it ran.
+    qCDebug(lcComm).noquote().nospace() << "It takes : " << it->started.elapsed() << " ms!";
     if (it->adapter->runState() != ModbusAdapter::RunNotConnected)
         it->adapter->setRunState(ModbusAdapter::RunIdle);
     it->taskPending = false;
@@ -288,7 +312,6 @@ void RequestWorker::onOperationFinished()
 
 void RequestWorker::modbusPageReadStart(const SortString &key, QVector<PageReadInfo> readVec, QVector<int> enumVec)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewRead, t))
         startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readPage, t.meter, readVec, enumVec));
@@ -296,7 +319,6 @@ void RequestWorker::modbusPageReadStart(const SortString &key, QVector<PageReadI
 
 void RequestWorker::modbusPageUpdateStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewUpdate, t))
         startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::updatePage, t.meter, updateVec));
@@ -304,7 +326,6 @@ void RequestWorker::modbusPageUpdateStart(const SortString &key, QVector<ModbusV
 
 void RequestWorker::modbusPageClearStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewClear, t))
         startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
@@ -312,7 +333,6 @@ void RequestWorker::modbusPageClearStart(const SortString &key, QVector<ModbusVa
 
 void RequestWorker::modbusPageSetTimeStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewSetTime, t))
         startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
@@ -321,7 +341,6 @@ void RequestWorker::modbusPageSetTimeStart(const SortString &key, QVector<Modbus
 void RequestWorker::modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                                QVector<int> enumVec, const int &startNum, const int &readNum)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadDataLog, t))
         startTask(
@@ -332,7 +351,6 @@ void RequestWorker::modbusPageDataLogReadStart(const SortString &key, QVector<Mo
 void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                              QVector<int> enumVec, const int &startNum, const int &readNum)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadEventLog, t))
         startTask(
@@ -343,7 +361,6 @@ void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<Modb
 void RequestWorker::modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                             QVector<int> enumVec, const int &readNum)
 {
-    operationTimer.restart();
     MeterTask t;
     if (claimMeter(key, ViewReadDualSourceLog, t))
         startTask(key, t,
@@ -364,9 +381,11 @@ void RequestWorker::modbusConfigUploadStart(QVector<QString> toDoVec, QVector<QS
 
 void RequestWorker::modbusThreadPause(const SortString &key)
 {
-    const auto it = meterTasks.constFind(key);
-    if (it != meterTasks.constEnd())
-        it->adapter->setRunState(ModbusAdapter::RunStopRequested);
+    const auto it = meterTasks.find(key);
+    if (it == meterTasks.end())
+        return;
+    ++it->stopRequests;
+    it->adapter->setRunState(ModbusAdapter::RunStopRequested);
 }
 
 void RequestWorker::endWaitingTask(const SortString &key)
@@ -379,7 +398,6 @@ void RequestWorker::endWaitingTask(const SortString &key)
 void RequestWorker::generateTableFile(const SortString &key, QString fileName, QStringList headerList,
                                       QVector<QStringList> dataVec)
 {
-    operationTimer.restart();
     MeterTask t;
     if (!claimMeter(key, ViewSaveExportFile, t))
         return;

@@ -129,7 +129,8 @@ private:
     void addDevice(const QString &name, const SortString &key, const QString &address, const IniSetting &setting,
                    QMap<SortString, QString> &keptNames);
     // Waits until the key's meter runs no task and claims it; false when the key has
-    // no meter task (then nothing is started).
+    // no meter task, or when the request's page was left (or, for a read a stop ends, the
+    // read stopped) while it waited: then nothing is started and nothing reported.
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
     void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
     // A port's connect for a Connect of the update window: a new adapter and task.
@@ -159,7 +160,6 @@ private:
     };
     QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
     QVector<SkippedDevice> skipped;
-    QElapsedTimer operationTimer;
     bool shuttingDown = false;
     mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads
 };

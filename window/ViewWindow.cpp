@@ -307,9 +307,10 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
         return;
     }
     viewState = 1;
-    // Another page is wanted: a read of the page left that waits out a failed block ends at
-    // once instead of holding the new page for up to two time-outs.
-    if (!readDone && preloadDone && pageName != currentPage)
+    // Another page is wanted: every task of the page left ends, a read that waits out a
+    // failed block at once instead of holding the new page for up to two time-outs, and a
+    // request still waiting for the meter (a periodic read) before it sends anything.
+    if (preloadDone && pageName != currentPage)
         emit pageLeftSig(deviceKey);
     while (!readDone && preloadDone)
         waitMs(100);

@@ -830,8 +830,9 @@ void TestModbusAdapter::lostPointerWriteLeavesItsRecordUndelivered()
     task.join();
     // The pointer write failed, and its window was not read.
     QCOMPARE(total, 2);
-    QCOMPARE(link.sim->requests(), (Requests{req(16, 0x6000, 4), req(3, 0x6004, 123), req(16, 0x6000, 4),
-                                             req(16, 0x6000, 4), req(3, 0x6004, 123)}));
+    QCOMPARE(link.sim->requests(),
+             (Requests{req(16, 0x6000, 4), req(3, 0x6004, 123), req(16, 0x6000, 4), req(16, 0x6000, 4),
+                       req(3, 0x6004, 123)}));
 
     const QVector<LogRecord> records = link.meter.dataLogRecordsFrom(0);
     QCOMPARE(records.size(), 3);
@@ -843,8 +844,9 @@ void TestModbusAdapter::lostPointerWriteLeavesItsRecordUndelivered()
         QCOMPARE(records[r].recordNumber, n);
         // Record 78 is left as a failed window read leaves it, decoded from no words of the
         // meter; its neighbours hold exactly what the meter serves for them.
-        const QVector<quint16> served =
-            r == 1 ? zeros : link.sim->servedWindow(0x6000, {0x0001, 0x0001, 0, quint16(n)}, 0x6004, 123);
+        const QVector<quint16> served = r == 1
+            ? zeros
+            : link.sim->servedWindow(0x6000, {0x0001, 0x0001, 0, quint16(n)}, 0x6004, 123);
         QCOMPARE(served.size(), 123);
         QCOMPARE(records[r].fieldValues.size(), fields.size());
         int position = 2;

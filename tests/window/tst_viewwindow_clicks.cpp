@@ -104,7 +104,7 @@ public:
         }();
         Q_UNUSED(installed)
     }
-    static int ticks() { return count().load(); }
+    static int ticks() { return count().loadRelaxed(); }
 
 private:
     static QAtomicInt &count()
@@ -452,20 +452,31 @@ void TestViewWindowClicks::queuedPeriodicReadOfPageLeftSendsNothing()
     QVERIFY(std::none_of(nextReads.begin(), nextReads.end(), isLeftRead));
     QVERIFY2(fixture->openPage(left), qPrintable(fixture->errorText()));
 
-    // The page's meter falls silent; a periodic read of it waits out its first block, and
-    // the next tick's read waits behind it in the worker.
+    // The page's meter falls silent; the next tick's read waits out its blocks, and the
+    // tick after it asks for a read that waits behind it in the worker (a tick does not
+    // come again while its own read waits there). That request's wait runs the events
+    // from then on: the page is clicked from within it, as a user's click comes.
+    const int ticksBefore = PeriodicTicks::ticks();
+    const int mark = sim->requests().size();
     for (const SimRequest &r : leftReads)
         QVERIFY(sim->dropOn(r.functionCode, r.address));
-    const int mark = sim->requests().size();
-    QVERIFY(waitUntil([&]() { return !sim->requestsSince(mark).isEmpty(); }, 10000));
-    const int ticksThen = PeriodicTicks::ticks();
-    QVERIFY(waitUntil([&]() { return PeriodicTicks::ticks() > ticksThen; }, 10000));
-    QCOMPARE(sim->requestsSince(mark).size(), 1);
-
-    // Another page opened: neither the read on the wire nor the one queued behind it sends
-    // anything more; the next page is read, and read again at its scan rate.
-    const int clickMark = sim->requests().size();
-    QVERIFY(clickPage(window, next));
+    QVector<SimRequest> onTheWire;
+    int clickMark = -1;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clickMark >= 0 || PeriodicTicks::ticks() < ticksBefore + 2)
+            return;
+        poll.stop();
+        onTheWire = sim->requestsSince(mark);
+        clickMark = sim->requests().size();
+        // Another page opened: neither the read on the wire nor the one queued behind it
+        // sends anything more; the next page is read, and read again at its scan rate.
+        clickPage(window, next);
+    });
+    poll.start();
+    QVERIFY(waitUntil([&]() { return clickMark >= 0; }, 30000));
+    QVERIFY2(!onTheWire.isEmpty() && onTheWire.size() < leftReads.size(), qPrintable(describeRequests(onTheWire)));
     QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
     QVERIFY(waitUntil([&]() { return sim->requestsSince(clickMark).size() >= 2 * nextReads.size(); }, 30000));
     const QVector<SimRequest> sent = sim->requestsSince(clickMark);
