@@ -79,21 +79,9 @@ exists_in_tree() {
 # repeated heading gets "-1", "-2" and so on. Kept per file: a file is read once.
 declare -A anchors_of=()
 heading_anchors() {
-  local file="$1" line text anchor
-  declare -A seen=()
-  while IFS= read -r line; do
-    text="${line#"${line%%[!#]*}"}"
-    text="${text#"${text%%[! ]*}"}"
-    text="$(sed -E 's/[[:space:]]+#+[[:space:]]*$//; s/[^[:alnum:] _-]//g; s/ /-/g' <<<"$text")"
-    anchor="${text,,}"
-    if [ -n "${seen[$anchor]:-}" ]; then
-      seen["$anchor"]=$((seen["$anchor"] + 1))
-      echo "$anchor-$((seen["$anchor"] - 1))"
-    else
-      seen["$anchor"]=1
-      echo "$anchor"
-    fi
-  done < <(grep -E '^#{1,6} ' "$file" || true)
+  grep -E '^#{1,6} ' "$1" |
+    sed -E 's/^#+ +//; s/[[:space:]]+#+[[:space:]]*$//; s/[^[:alnum:] _-]//g; s/ /-/g' |
+    awk '{ a = tolower($0); if (a in n) { print a "-" n[a]; n[a]++ } else { print a; n[a] = 1 } }' || true
 }
 names_heading() {
   local file="$1" anchor="$2"
