@@ -28,12 +28,14 @@ QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(err
 template <typename Call>
 int ModbusAdapter::transfer(modbus_t *context, Call call)
 {
-    QElapsedTimer sent;
+    LinkResync::Clock::time_point sent;
     if (!m_link.beforeRequest(context, sent))
         return -1;
     const int rc = call();
     if (rc == -1)
         m_link.afterFailure(context, sent);
+    else
+        m_link.afterReply(context);
     return rc;
 }
 
@@ -107,6 +109,15 @@ void ModbusAdapter::closeMeterConnection(Meter *meter)
         ComPortClaims::release(ComPortMap::devicePath(connection.comNumber));
 }
 
+PduTransfer *ModbusAdapter::pduTransfer(modbus_t *context)
+{
+    if (TcpTransfer::suits(context))
+        return &m_tcpTransfer;
+    if (RtuTransfer::suits(context))
+        return &m_rtuTransfer;
+    return nullptr;
+}
+
 int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
 {
     if (transfersHalted()) {
@@ -123,12 +134,8 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
         return transfer(context, [&] { return modbus_read_registers(context, address, count, words); });
     case 2:
     case 1:
-        if (TcpTransfer::suits(context))
-            return transfer(context,
-                            [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
-        if (RtuTransfer::suits(context))
-            return transfer(context,
-                            [&] { return m_rtuTransfer.readBits(context, functionCode, address, count, bits); });
+        if (PduTransfer *pdu = pduTransfer(context))
+            return pdu->readBits(m_link, context, functionCode, address, count, bits);
         errno = EINVAL;
         return -1;
     default:
@@ -177,7 +184,12 @@ int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, Q
     for (int i = 0; i < 3; ++i) {
         const RegisterDefinition d = meter->registerDefinitionByName(QString::fromLatin1(steps[i].key));
         QVector<quint16> words(qMax(d.count, 1), 0);
-        if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1) {
+        // Noise or a bad frame says nothing of the meter: once the link has waited out the
+        // failed read, it is read once more. Silence and a refusal fail the connect at once.
+        int read = readBlock(context, 3, d.address, d.count, words.data(), nullptr);
+        if (read == -1 && LinkResync::isLineFault(errno))
+            read = readBlock(context, 3, d.address, d.count, words.data(), nullptr);
+        if (read == -1) {
             failure = QString::fromLatin1(steps[i].readFailure) + errorText(errno);
             return 1;
         }
@@ -508,26 +520,12 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
                                                 << " Not Written : no encoding for the value!";
             return 1;
         }
-        return transfer(context,
-                        [&] {
-                            return TcpTransfer::suits(context)
-                                ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
-                                : m_rtuTransfer.writeRegisters(context, d.address, d.count, words.constData());
-                        })
-                == -1
-            ? 1
-            : 0;
+        PduTransfer *pdu = pduTransfer(context);
+        return pdu && pdu->writeRegisters(m_link, context, d.address, d.count, words.constData()) != -1 ? 0 : 1;
     }
     case 5: {
-        const bool on = value.toInt() != 0;
-        return transfer(context,
-                        [&] {
-                            return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
-                                                               : m_rtuTransfer.writeBit(context, d.address, on);
-                        })
-                == -1
-            ? 1
-            : 0;
+        PduTransfer *pdu = pduTransfer(context);
+        return pdu && pdu->writeBit(m_link, context, d.address, value.toInt() != 0) != -1 ? 0 : 1;
     }
     default:
         return 1;

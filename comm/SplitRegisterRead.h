@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "comm/LinkResync.h"
+
 #include <QtGlobal>
 
 #include <modbus.h>
-
-class LinkResync;
 
 // One read of holding registers (function 3) taken apart into sending the request and
 // receiving its reply, so that a page read can decode the block before while the meter
@@ -32,9 +31,12 @@ public:
     int receive(LinkResync &link, modbus_t *context, quint16 *words);
 
 private:
-    int receiveReply(modbus_t *context, quint16 *words);
+    bool sendTcp(modbus_t *context, const quint8 *pdu, int pduLength);
+    // The reply's PDU (function code first) into pdu; its length, or -1.
+    int receivePdu(modbus_t *context, quint8 *pdu);
+    int receiveTcpPdu(modbus_t *context, quint8 *pdu);
 
-    enum : int { tcpHeaderLength = 7, rtuHeaderLength = 1, rtuChecksumLength = 2 };
+    enum : int { tcpHeaderLength = 7 };
     // Replies of other requests dropped while waiting for one's own, at most.
     static constexpr int maxDroppedReplies = 8;
 
@@ -42,5 +44,5 @@ private:
     int m_slave = 0;
     quint16 m_transactionId = 0;
     bool m_sent = false;
-    QElapsedTimer m_sentAt; // when the request went out, for the waits after a failure
+    LinkResync::Clock::time_point m_sentAt; // when the request went out, for the waits after a failure
 };
