@@ -140,6 +140,9 @@ void LinkResync::afterFailure(modbus_t *context, Clock::time_point sent)
         m_owed = true;
         m_failedSent = sent;
         m_failedTimeout = milliseconds(ResponseTimeout::ms(context));
+        // The failed receipt may have read bytes until now: the quiet starts no sooner.
+        m_quietSince = Clock::now();
+        m_quietKnown = true;
         waitOutFailedRequest(context);
     }
     errno = error;

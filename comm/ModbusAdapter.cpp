@@ -25,20 +25,6 @@ QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(err
 
 } // namespace
 
-template <typename Call>
-int ModbusAdapter::transfer(modbus_t *context, Call call)
-{
-    LinkResync::Clock::time_point sent;
-    if (!m_link.beforeRequest(context, sent))
-        return -1;
-    const int rc = call();
-    if (rc == -1)
-        m_link.afterFailure(context, sent);
-    else
-        m_link.afterReply(context);
-    return rc;
-}
-
 ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
 
 ModbusAdapter::~ModbusAdapter() = default;
@@ -126,12 +112,10 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
     }
     switch (functionCode) {
     case 3:
-        if (SplitRegisterRead::suits(context, count)) {
-            if (m_splitRead.send(m_link, context, address, count) == -1)
-                return -1;
-            return m_splitRead.receive(m_link, context, words);
-        }
-        return transfer(context, [&] { return modbus_read_registers(context, address, count, words); });
+        // A count no request can carry fails without traffic, as libmodbus fails it.
+        if (m_splitRead.send(m_link, context, address, count) == -1)
+            return -1;
+        return m_splitRead.receive(m_link, context, words);
     case 2:
     case 1:
         if (PduTransfer *pdu = pduTransfer(context))

@@ -100,10 +100,6 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
-    // One request and its reply through call, on the link kept in step (LinkResync): -1
-    // (errno set) or the call's result.
-    template <typename Call>
-    int transfer(modbus_t *context, Call call);
     // Called as each operation starts: whether a stop request ends it, and a new task
     // nobody has abandoned yet.
     void beginOperation(bool endsOnStop);

@@ -19,6 +19,8 @@ bool SplitRegisterRead::suits(modbus_t *context, int count)
 int SplitRegisterRead::send(LinkResync &link, modbus_t *context, int address, int count)
 {
     m_sent = false;
+    if (count > MODBUS_MAX_READ_REGISTERS)
+        return RequestPdu::failed(EMBMDATA);
     if (!suits(context, count) || address < 0 || address + count > 0x10000)
         return RequestPdu::failed(EINVAL);
     m_count = count;

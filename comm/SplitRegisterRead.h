@@ -21,10 +21,11 @@ class SplitRegisterRead
 {
 public:
     // Whether the context and count suit a split read (a TCP or RTU context, 1 to 125
-    // registers); otherwise the caller reads with the plain libmodbus call.
+    // registers); for no other does send put anything on the wire.
     static bool suits(modbus_t *context, int count);
 
-    // Sends the request, once link lets it go out. 0, or -1 with errno set.
+    // Sends the request, once link lets it go out. 0, or -1 with errno set (EMBMDATA for
+    // more registers than a reply holds, as libmodbus's own read gives).
     int send(LinkResync &link, modbus_t *context, int address, int count);
     // Waits for the reply of the request sent last and lays its registers into words
     // (count of them). The count, or -1 with errno set.
