@@ -107,10 +107,10 @@ private:
     bool waitAbandoned() const;
     // Whether the running task ends before its next request: halted, or left in a wait.
     bool sendsNoMore() const;
-    // One read by function code (3, 2 or 1) with the replies checked and the link kept
-    // in step. -1 (errno set) or the count.
     // The bit reads' and writes' transfer of the context's link; none for another context.
     PduTransfer *pduTransfer(modbus_t *context);
+    // One read by function code (3, 2 or 1) with the replies checked and the link kept
+    // in step. -1 (errno set) or the count.
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,

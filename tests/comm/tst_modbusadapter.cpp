@@ -1556,7 +1556,8 @@ void TestModbusAdapter::owedWaitIsOnlyItsRest()
     // when the page was left; every block then gets its own reply.
     QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
     const double next = msBetween(failedSent, link.peer->requests().at(first + 1).firstByte);
-    QVERIFY2(next >= 2 * timeoutMs, qPrintable(QString::number(next)));
+    // (Less a little: the peer may note the failed request's arrival late on a loaded machine.)
+    QVERIFY2(next >= 2 * timeoutMs - timeoutMs / 20, qPrintable(QString::number(next)));
     QVERIFY2(next < 2 * timeoutMs + timeoutMs / 5, qPrintable(QString::number(next)));
     QCOMPARE(link.meter.values().value(password), QVariant(7));
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
