@@ -374,10 +374,9 @@ QVector<const char *> moduleSlots() { return QVector<const char *>(std::begin(sl
 
 namespace {
 
-QByteArray numbered(const char *pattern, int a, int b = 0)
-{
-    return QString::fromLatin1(pattern).arg(a).arg(b).toLatin1();
-}
+QByteArray numbered(const char *pattern, int a) { return QString::fromLatin1(pattern).arg(a).toLatin1(); }
+
+QByteArray numbered(const char *pattern, int a, int b) { return QString::fromLatin1(pattern).arg(a).arg(b).toLatin1(); }
 
 // The year segments, schedules and holidays by key; the schedules and holidays not in
 // use hold zeros (a schedule or holiday of schedule 1).
