@@ -2,7 +2,7 @@
 #include "window/WindowLogging.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QSaveFile>
 #include <QTextStream>
 
 FileGenerator::FileGenerator(QObject *parent) : QObject(parent) {}
@@ -46,17 +46,17 @@ bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList,
 
 int FileGenerator::generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         qCDebug(lcWindow) << "Export file did not open:" << fileName;
         return 1;
     }
     bool written = writeTable(&file, headerList, dataVec, false);
-    written = file.flush() && written;
     written = written && file.error() == QFileDevice::NoError;
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        written = false;
+    if (written)
+        written = file.commit();
+    else
+        file.cancelWriting();
     if (!written) {
         qCDebug(lcWindow) << "Export file could not be written:" << fileName;
         return 1;
