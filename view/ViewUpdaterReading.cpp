@@ -109,8 +109,7 @@ void ViewUpdater::updateNumberPage(const QVector<ModbusValuePair> &values, QWidg
                             double ratio = 1.0;
                             if (has(value, "primaryType") && mode.realTimeReading == 0)
                                 ratio = double(ratios.byName(text(value, "primaryType"), 1.0f));
-                            value->setText(
-                                scaledText(v, ratio, has(value, "isEnergy") && mode.energyReading == 0));
+                            value->setText(scaledText(v, ratio, has(value, "isEnergy") && mode.energyReading == 0));
                         } else {
                             value->setText(toText(v));
                         }

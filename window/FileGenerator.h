@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QIODevice;
 
 // Writes one table of a page as CSV: a header line, then one line per row; every cell
@@ -17,7 +19,8 @@ class QIODevice;
 // One save writes its file whole: a file of that name is replaced (the save dialog has
 // asked the user to confirm that), through a temporary file in the same folder that takes
 // the name only once every line is written, so a failed save leaves the old file as it was
-// and never a half-written one.
+// and never a half-written one. A device named as the file (no regular file) is written in
+// place: a rename would replace the device itself.
 class FileGenerator : public QObject
 {
     Q_OBJECT
@@ -38,4 +41,8 @@ public:
     // Writes the lines to an open device; false when a write fails.
     static bool writeTable(QIODevice *device, const QStringList &headerList, const QVector<QStringList> &dataVec,
                            bool emptyLineAfter);
+    // Gives the file the content write() puts on the device it is handed, whole or not at
+    // all: a new or regular file through a temporary that takes its name at the end. A name
+    // that is no regular file (a device) is written in place, never renamed over.
+    static bool writeWhole(const QString &fileName, const std::function<bool(QIODevice *)> &write);
 };

@@ -21,7 +21,6 @@
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QFileDialog>
-#include <QSaveFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QJsonObject>
@@ -613,24 +612,20 @@ void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageN
 {
     const QList<QTableView *> tables = pageArea->findChildren<QTableView *>(QStringLiteral("mainTable"));
     // The tables replace the file whole, or leave it as it was (see FileGenerator).
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    bool written = true;
-    for (int i = 0; i < tables.size() && written; ++i) {
-        QStringList header;
-        QVector<QStringList> rows;
-        readTableView(tables.at(i), header, rows);
-        const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
-            : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
-                                     : QStringLiteral("(Maximum Demand)");
-        header.prepend(title);
-        written = FileGenerator::writeTable(&file, header, rows, true);
-    }
-    if (written)
-        written = file.commit();
-    else
-        file.cancelWriting();
+    const bool written = FileGenerator::writeWhole(fileName, [&](QIODevice *file) {
+        for (int i = 0; i < tables.size(); ++i) {
+            QStringList header;
+            QVector<QStringList> rows;
+            readTableView(tables.at(i), header, rows);
+            const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
+                : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
+                                         : QStringLiteral("(Maximum Demand)");
+            header.prepend(title);
+            if (!FileGenerator::writeTable(file, header, rows, true))
+                return false;
+        }
+        return true;
+    });
     if (!written)
         qCDebug(lcWindow) << "Export file could not be written:" << fileName;
 }

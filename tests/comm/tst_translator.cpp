@@ -137,8 +137,8 @@ static void compareVariant(const QVariant &actual, const QVariant &expected)
     } else if (expected.userType() == QMetaType::Double) {
         // Exactly, and as the screen writes it: QCOMPARE of doubles would forgive the last digits.
         QVERIFY2(actual.toDouble() == expected.toDouble(),
-                 qPrintable(QString::number(actual.toDouble(), 'g', 17) + " != "
-                            + QString::number(expected.toDouble(), 'g', 17)));
+                 qPrintable(QString::number(actual.toDouble(), 'g', 17)
+                            + " != " + QString::number(expected.toDouble(), 'g', 17)));
         QCOMPARE(QString::number(actual.toDouble(), 'f', 3), QString::number(expected.toDouble(), 'f', 3));
     } else
         QCOMPARE(actual, expected);
@@ -159,7 +159,7 @@ void TestTranslator::decodeRegisters()
 void TestTranslator::decodeRegistersAtOffset()
 {
     const Words block{0xFFFF, 0x0000, 0x04D2, 0xFFFF};
-    compareVariant(translator.decodeRegisters(block.constData(), 1, 2, 2), QVariant(123.4f));
+    compareVariant(translator.decodeRegisters(block.constData(), 1, 2, 2), QVariant(123.4));
     compareVariant(translator.decodeRegisters(block.constData(), 2, 36, 1), QVariant("000004D2"));
     // Offset 999 is the register's own start.
     compareVariant(translator.decodeRegisters(block.constData(), 1, 1, 999), QVariant(65535));

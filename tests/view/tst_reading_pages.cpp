@@ -60,10 +60,10 @@ private slots:
         QTest::newRow("counter") << R"({})" << QVariant(22904.12) << 0 << 0 << "22904.120" << true;
         QTest::newRow("counter primary scaled") << R"({"phase": "Ia", "primaryType": "currentPrimary"})"
                                                 << QVariant(21999.767) << 0 << 0 << "879990.680" << true;
-        QTest::newRow("counter energy mode 0") << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.137)
-                                               << 0 << 0 << "4490413.7" << true;
-        QTest::newRow("counter energy mode 1") << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.13)
-                                               << 0 << 1 << "44904.130" << true;
+        QTest::newRow("counter energy mode 0")
+            << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.137) << 0 << 0 << "4490413.7" << true;
+        QTest::newRow("counter energy mode 1")
+            << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.13) << 0 << 1 << "44904.130" << true;
         QTest::newRow("absent module") << R"({"ioType": "IO21"})" << QVariant(1.5) << 0 << 0 << "N / A" << false;
         QTest::newRow("fitted module") << R"({"ioType": "IO11"})" << QVariant(1.5) << 0 << 0 << "1.500" << true;
     }

@@ -103,13 +103,15 @@ QVector<QStringList> TestMeterValuesShown::servedRows(int mark) const
         QVector<quint16> pointer;
         for (int i = 0; i + 4 <= write.data.size(); i += 4)
             pointer << quint16(write.data.mid(i, 4).toUInt(nullptr, 16));
-        const QVector<quint16> w =
-            fixture->sim()->servedWindow(pointerDef.address, pointer, windowDef.address, windowDef.count);
+        const QVector<quint16> w = fixture->sim()->servedWindow(pointerDef.address, pointer, windowDef.address,
+                                                                windowDef.count);
         if (w.size() < 17)
             return {};
         // Two words of record number, the time stamp in three words of bytes, then the counters.
         QStringList row{QString::number((quint32(w[0]) << 16 | w[1]) + 1)};
-        auto byte = [&w](int k) { return QString::number((w[2 + k / 2] >> (k % 2 ? 0 : 8)) & 0xFF).rightJustified(2, '0'); };
+        auto byte = [&w](int k) {
+            return QString::number((w[2 + k / 2] >> (k % 2 ? 0 : 8)) & 0xFF).rightJustified(2, '0');
+        };
         row << "20" + byte(0) + "-" + byte(1) + "-" + byte(2) + " " + byte(3) + ":" + byte(4) + ":" + byte(5);
         for (int f = 0; f < 6; ++f)
             row << thousandths(w[5 + 2 * f], w[6 + 2 * f]);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -324,8 +325,11 @@ void TestViewWindowRules::csvFailures()
     QTemporaryDir dir;
     QCOMPARE(generator.generate(dir.filePath("missing/t.csv"), {"A"}, {}), 1);
     QCOMPARE(generator.generate(dir.path(), {"A"}, {}), 1); // a folder
-    if (QFile::exists(QStringLiteral("/dev/full")))         // a full disk is never a saved file
+    if (QFile::exists(QStringLiteral("/dev/full"))) {       // a full disk is never a saved file
         QCOMPARE(generator.generate(QStringLiteral("/dev/full"), {"A", "B"}, {{"1", "2"}}), 1);
+        // and a device named as the file is written in place, never replaced by a file
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
 }
 
 void TestViewWindowRules::readGuards()
