@@ -361,12 +361,7 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     connectPageButtons();
     pageArea->setVisible(preloadDone);
 
-    if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
-         || pageName == QLatin1String("Real-Time Energy"))
-        && updater->meterMode().independentOff == 0 && preloadDone) {
-        msgBox->setText(QString::fromLatin1(independentWarningText));
-        msgBox->show();
-    }
+    warnOfIndependentWiring(pageName);
     pageBuilt = true;
     awaitingBuild = false;
     viewState = 0;
@@ -379,6 +374,16 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     QString askedMeanwhile;
     if (pageRequests.takeDeferred(&askedMeanwhile))
         generatePage(askedMeanwhile, false);
+}
+
+void ViewWindow::warnOfIndependentWiring(const QString &pageName)
+{
+    if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
+         || pageName == QLatin1String("Real-Time Energy"))
+        && updater->meterMode().independentOff == 0 && preloadDone) {
+        msgBox->setText(QString::fromLatin1(independentWarningText));
+        msgBox->show();
+    }
 }
 
 void ViewWindow::applyTemplate(const int &action)

@@ -180,6 +180,8 @@ private:
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);
+    // The readings of the page may be wrong while independent wiring is on: says so.
+    void warnOfIndependentWiring(const QString &pageName);
     void connectPageButtons();
     void refreshRestrictionValues(const QVector<ModbusValuePair> &values);
     // After an update: the watched registers it wrote, the implied writes included, take
