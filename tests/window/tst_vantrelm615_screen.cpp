@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,6 +224,8 @@ void TestVantrelM615Screen::clockSetToTheTimeOfOk()
     // The user reads the question for three seconds before pressing OK.
     answerer.stop();
     QDateTime okAt;
+    QElapsedTimer sincePress;
+    qint64 openMs = -1;
     QTimer watch;
     watch.setInterval(20);
     connect(&watch, &QTimer::timeout, this, [&]() {
@@ -230,18 +233,20 @@ void TestVantrelM615Screen::clockSetToTheTimeOfOk()
         if (!question)
             return;
         watch.stop();
-        QTimer::singleShot(3000, question, [&okAt, question]() {
+        QTimer::singleShot(3000, Qt::PreciseTimer, question, [&okAt, &openMs, &sincePress, question]() {
             okAt = QDateTime::currentDateTime();
+            openMs = sincePress.elapsed();
             question->accept();
         });
     });
     watch.start();
     meter->clearReports();
-    const QDateTime pressedAt = QDateTime::currentDateTime();
+    sincePress.start();
     setTime->click();
     QVERIFY(waitUntil([this]() { return meter->reports().contains(MeterWindowFixture::report(ViewSetTime)); }, 20000));
     QVERIFY(okAt.isValid());
-    QVERIFY(pressedAt.secsTo(okAt) >= 3);
+    // Long enough that a clock set from the time of the press is seconds behind.
+    QVERIFY2(openMs >= 2900, qPrintable(QString::number(openMs)));
 
     const QVector<quint16> clock = meter->sim()->registers(clockAddress, 7);
     const QDateTime readAt = QDateTime::currentDateTime();
