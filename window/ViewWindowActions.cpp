@@ -148,6 +148,9 @@ void ViewWindow::updatePageNormal()
     }
     msgBox->setText(QStringLiteral("Are you sure you want to update?"));
     if (askQuestion() == 1) {
+        writtenIds.clear();
+        for (const ModbusValuePair &pair : qAsConst(updateVec))
+            writtenIds.append(pair.first);
         emit pageUpdateSig(deviceKey, updateVec);
     } else if (button) {
         setEnabledIf(button, true);
@@ -250,23 +253,28 @@ void ViewWindow::setTimeButtonAction()
     QObject *button = sender();
     QWidget *container = button ? qobject_cast<QWidget *>(button->parent()) : nullptr;
     const int id = idOfName(container);
-    QDateTime when = QDateTime::currentDateTime();
+    QDateTime custom;
     if (container) {
         auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"));
         auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("customTimeEdit"));
         if (group && group->checkedId() == 1 && edit)
-            when = edit->dateTime();
+            custom = edit->dateTime();
     }
-    const QVector<ModbusValuePair> updateVec{ModbusValuePair(id, clockText(when))};
     while (!readDone)
         waitMs(200);
     msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
-    if (askQuestion() == 1)
-        emit pageSetTimeSig(deviceKey, updateVec);
+    if (askQuestion() != 1)
+        return;
+    // The current time is taken once the user has said yes, as the write goes out: taken
+    // at the press, the clock would stay behind by as long as the question was open.
+    const QDateTime when = custom.isValid() ? custom : QDateTime::currentDateTime();
+    emit pageSetTimeSig(deviceKey, QVector<ModbusValuePair>{ModbusValuePair(id, clockText(when))});
 }
 
 void ViewWindow::showUpdateResult(const int &ret)
 {
+    // Also after a failure: the writes that the meter took have changed its modes.
+    followWrittenValues();
     if (ret == 0)
         generatePage(currentPage, true);
     if (QPushButton *b = pageChild<QPushButton>("updateButton"))
