@@ -2,42 +2,85 @@
 
 #include "comm/ExceptionReply.h"
 #include "comm/ResponseTimeout.h"
-#include "platform/SerialLine.h"
+#include "comm/RtuFrame.h"
 
-#include <QtGlobal>
-
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
-namespace {
-
-// The header length of a libmodbus RTU context (the slave address).
-constexpr int rtuHeaderLength = 1;
-
-} // namespace
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
 
 LinkResync::LinkResync(AbandonCheck abandoned) : m_abandoned(std::move(abandoned)) {}
 
-bool LinkResync::isRtu(modbus_t *context) { return context && modbus_get_header_length(context) == rtuHeaderLength; }
+namespace {
 
-int LinkResync::silenceMs(modbus_t *context)
+int lineBaudRate(modbus_t *context) { return SerialLine::baudRate(modbus_get_socket(context)); }
+
+} // namespace
+
+LinkResync::Clock::duration LinkResync::requestGap(modbus_t *context)
 {
-    const int gapUs = SerialLine::interFrameGapUs(SerialLine::baudRate(modbus_get_socket(context)));
-    return qMax(minimumSilenceMs, (gapUs + 999) / 1000);
+    return microseconds(SerialLine::interFrameGapUs(lineBaudRate(context)));
 }
 
-int LinkResync::lateReplyGuardMs(modbus_t *context) { return qMax(ResponseTimeout::ms(context), silenceMs(context)); }
-
-bool LinkResync::beforeRequest(modbus_t *context, QElapsedTimer &sent)
+LinkResync::Clock::duration LinkResync::silence(modbus_t *context)
 {
-    if (m_owed && context && modbus_get_socket(context) >= 0 && !waitOutFailedRequest(context)) {
+    return std::max<Clock::duration>(milliseconds(minimumSilenceMs), requestGap(context));
+}
+
+LinkResync::Clock::duration LinkResync::lateReplyGuard(modbus_t *context)
+{
+    return milliseconds(ResponseTimeout::ms(context)) + requestGap(context) + milliseconds(minimumSilenceMs);
+}
+
+bool LinkResync::isLineFault(int error)
+{
+    switch (error) {
+    case EMBBADCRC:
+    case EMBBADDATA:
+    case EMBBADSLAVE:
+    case EMBMDATA:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool LinkResync::beforeRequest(modbus_t *context, Clock::time_point &sent)
+{
+    const bool open = context && modbus_get_socket(context) >= 0;
+    if (open && m_owed && !waitOutFailedRequest(context)) {
         errno = ECANCELED;
         return false;
     }
-    if (context && modbus_get_socket(context) >= 0)
+    if (open && RtuFrame::isRtu(context))
+        keepRequestGap(context); // drops what is pending as it goes
+    else if (open)
         modbus_flush(context);
-    sent.start();
+    sent = Clock::now();
     return true;
+}
+
+void LinkResync::keepRequestGap(modbus_t *context)
+{
+    // Measured from the line's last byte; unknown (the link's first request), from now.
+    if (!m_quietKnown)
+        m_quietSince = Clock::now();
+    // A line whose noise never stops for the gap gets the request all the same after a
+    // time-out: the reply's checks and the wait after a failure take care of the rest.
+    const Clock::duration gap = requestGap(context);
+    SerialLine::waitForSilence(modbus_get_socket(context), gap, milliseconds(ResponseTimeout::ms(context)) + gap,
+                               m_quietSince);
+    m_quietKnown = true;
+}
+
+void LinkResync::afterReply(modbus_t *context)
+{
+    if (!RtuFrame::isRtu(context))
+        return;
+    m_quietSince = Clock::now();
+    m_quietKnown = true;
 }
 
 bool LinkResync::waitOutFailedRequest(modbus_t *context)
@@ -48,63 +91,59 @@ bool LinkResync::waitOutFailedRequest(modbus_t *context)
     // taken for that one's. The meter may send it until the failed request's own time-out
     // has run out, and a meter that let its time-out pass may still be working on it with
     // the line quiet meanwhile. So what comes until the time-out has run out is dropped, and
-    // then the line must stay quiet for a whole time-out; noise that never stops is given up
-    // on after a few of them.
+    // then the line must stay quiet for the guard; noise that never stops is given up on
+    // after a few of them. The waits count from moments of the line, not from when this
+    // wait began: one resumed after a task left it waits only the rest.
     const int fd = modbus_get_socket(context);
     const SerialLine::CancelCheck cancelled = [this] { return abandoned(); };
-    const auto stopReading = [this] {
-        m_readUntil.start();
-        return false;
-    };
-    const int guard = lateReplyGuardMs(context);
-    const int untilTimeout = m_failedSent.isValid() ? m_failedTimeoutMs - int(m_failedSent.elapsed()) : 0;
-    switch (SerialLine::discardFor(fd, untilTimeout, cancelled)) {
+    const Clock::time_point timeoutEnd = m_failedSent + m_failedTimeout;
+    Clock::time_point lastInput = m_quietKnown ? m_quietSince : m_failedSent;
+    switch (SerialLine::discardUntil(fd, timeoutEnd, lastInput, cancelled)) {
     case SerialLine::Wait::Cancelled:
-        return stopReading();
+        m_quietSince = lastInput;
+        m_quietKnown = true;
+        return false;
     case SerialLine::Wait::Failed:
         m_owed = false; // the descriptor failed: nothing more comes
         return true;
     default:
         break;
     }
-    // A wait abandoned earlier read the line until then; with nothing arrived since, the line
-    // has been quiet from then on, or from the time-out's end if that came later.
-    if (m_readUntil.isValid() && !SerialLine::inputPending(fd)) {
-        const qint64 sinceTimeout = m_failedSent.isValid() ? m_failedSent.elapsed() - m_failedTimeoutMs
-                                                           : m_readUntil.elapsed();
-        const qint64 quietMs = qMin(m_readUntil.elapsed(), sinceTimeout);
-        if (quietMs >= guard) {
-            m_owed = false;
-            m_readUntil.invalidate();
-            return true;
-        }
-    }
-    if (SerialLine::waitForSilence(fd, guard, lateReplyGuardLimit * guard, cancelled) == SerialLine::Wait::Cancelled)
-        return stopReading();
+    // Quiet from the time-out's end, or from the last byte if one came later (input that
+    // came while nobody read the line breaks the quiet when it is read here).
+    m_quietSince = std::max(timeoutEnd, lastInput);
+    m_quietKnown = true;
+    const Clock::duration guard = lateReplyGuard(context);
+    if (SerialLine::waitForSilence(fd, guard, lateReplyGuardLimit * guard, m_quietSince, cancelled)
+        == SerialLine::Wait::Cancelled)
+        return false;
     m_owed = false;
-    m_readUntil.invalidate();
     return true;
 }
 
-void LinkResync::afterFailure(modbus_t *context, const QElapsedTimer &sent)
+void LinkResync::afterFailure(modbus_t *context, Clock::time_point sent)
 {
     if (!context || modbus_get_socket(context) < 0)
         return;
     const int error = errno;
-    if (isRtu(context)) {
-        if (ExceptionReply::isExceptionReply(error)) {
-            // The meter has answered this request; only the rest of its frame may follow.
-            const int gap = silenceMs(context);
-            SerialLine::waitForSilence(modbus_get_socket(context), gap, qMax(ResponseTimeout::ms(context), gap),
-                                       [this] { return abandoned(); });
-        } else {
-            m_owed = true;
-            m_failedSent = sent;
-            m_failedTimeoutMs = ResponseTimeout::ms(context);
-            m_readUntil.invalidate();
-            waitOutFailedRequest(context);
-        }
+    if (!RtuFrame::isRtu(context)) {
+        modbus_flush(context);
+    } else if (ExceptionReply::isExceptionReply(error)) {
+        // The meter has answered this request; only the rest of its frame may follow.
+        const Clock::duration quiet = silence(context);
+        m_quietSince = Clock::now();
+        m_quietKnown = true;
+        SerialLine::waitForSilence(modbus_get_socket(context), quiet,
+                                   std::max<Clock::duration>(milliseconds(ResponseTimeout::ms(context)), quiet),
+                                   m_quietSince, [this] { return abandoned(); });
+    } else {
+        m_owed = true;
+        m_failedSent = sent;
+        m_failedTimeout = milliseconds(ResponseTimeout::ms(context));
+        // The failed receipt may have read bytes until now: the quiet starts no sooner.
+        m_quietSince = Clock::now();
+        m_quietKnown = true;
+        waitOutFailedRequest(context);
     }
-    modbus_flush(context);
     errno = error;
 }

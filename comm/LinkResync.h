@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "platform/SerialLine.h"
 
 #include <functional>
 #include <modbus.h>
@@ -9,57 +9,72 @@
 // transaction id: a reply that comes after its time-out, or a few bytes of noise, stay
 // in the input and would be read as the reply to the next request, and every request
 // after it, for as long as the link runs. So a link drops its pending input before
-// every request. After a failed transfer a serial link sends nothing until no reply to
-// the failed request can still come, and drops what came meanwhile: whatever the failure
-// (a time-out, noise, a bad frame), the failed request's time-out must have run out,
-// counted from when it was sent, and the line must then stay quiet for a whole response
-// time-out, however long the time-out is set. A reply still on its way thus arrives while
-// nothing is asked and is dropped, instead of answering the next request. A reply later
-// than that (more than about twice the time-out after its request) cannot be told from
-// the next request's own. An exception reply is the meter's answer to the request: the
-// line need only fall silent. A TCP link drops what is pending after a failed transfer as
-// well: garbage from the peer is never parsed as the start of the next reply (late TCP
-// replies are told apart by their transaction id anyway).
+// every request, and an RTU request goes out only once the line has been silent for the
+// inter-frame gap since its last byte, so that the meter tells it from the frame before.
+// After a failed transfer a serial link sends nothing until no reply to the failed
+// request can still come, and drops what came meanwhile: whatever the failure (a
+// time-out, noise, a bad frame), the failed request's time-out must have run out,
+// counted from when it was sent, and the line must then stay quiet for the late-reply
+// guard: a whole response time-out and a margin for delivery, however long the time-out
+// is set. A reply the meter sends within twice the time-out thus arrives while nothing is
+// asked and is dropped, instead of answering the next request. A reply later than that
+// cannot be told from the next request's own. An exception reply is the meter's answer
+// to the request: the line need only fall silent. A TCP link drops what is pending after
+// a failed transfer as well: garbage from the peer is never parsed as the start of the
+// next reply (late TCP replies are told apart by their transaction id anyway).
 //
 // The wait after a failure belongs to the line, not to the task that waits: a task nobody
 // wants any more (see the abandon check) stops waiting at once and sends nothing more, and
-// the rest of the wait is owed to whatever is sent on the line next. One per link; used by
-// the link's running task only.
+// only the rest of the wait is owed to whatever is sent on the line next: the quiet the
+// line kept before the wait was left counts. One per link; used by the link's running
+// task only.
 class LinkResync
 {
 public:
+    using Clock = SerialLine::Clock;
     // Asked while a wait runs: true when the task waiting is no longer wanted.
     using AbandonCheck = std::function<bool()>;
     explicit LinkResync(AbandonCheck abandoned = AbandonCheck());
 
-    // Before a request is sent: waits out what an earlier failure still owes the line, drops
-    // pending input and starts sent, the clock the waits after a failure count from. False,
-    // with errno ECANCELED, when the task was abandoned meanwhile: nothing may be sent.
-    bool beforeRequest(modbus_t *context, QElapsedTimer &sent);
-    // After a request failed (time-out, bad frame, refused reply); sent is the clock
-    // beforeRequest started for it. Keeps errno.
-    void afterFailure(modbus_t *context, const QElapsedTimer &sent);
+    // Before a request is sent: waits out what an earlier failure still owes the line and
+    // the silence before a request, drops pending input and sets sent, the moment the
+    // waits after a failure count from. False, with errno ECANCELED, when the task was
+    // abandoned meanwhile: nothing may be sent.
+    bool beforeRequest(modbus_t *context, Clock::time_point &sent);
+    // After the request's reply came whole: the line's last byte.
+    void afterReply(modbus_t *context);
+    // After a request failed (time-out, bad frame, refused reply); sent is the moment
+    // beforeRequest set for it. Keeps errno.
+    void afterFailure(modbus_t *context, Clock::time_point sent);
     // Whether the line is still owed the wait of a failure: a task abandoned in it sends
     // nothing more.
     bool owesWait() const { return m_owed; }
 
+    // Whether a failure came from the line rather than the meter: a bad frame or noise
+    // (not silence, not the meter's refusal, not a task ended), so that the same request
+    // may well succeed once the line is in step again.
+    static bool isLineFault(int error);
+
     // The quiet that tells the end of a burst on a serial line: the inter-frame gap of the
     // line's speed, and no less than what the system's serial drivers and USB adapters
     // take to hand on a byte.
-    static int silenceMs(modbus_t *context);
-
+    static Clock::duration silence(modbus_t *context);
+    // The silence an RTU request follows: the inter-frame gap, three and a half characters.
+    static Clock::duration requestGap(modbus_t *context);
     // The quiet a serial line must keep after a failed transfer, once the failed request's
-    // time-out has run out, before the next request: the response time-out (at least the
-    // inter-frame gap).
-    static int lateReplyGuardMs(modbus_t *context);
+    // time-out has run out, before the next request: the response time-out and a margin
+    // for a reply sent just inside it, which the line and the drivers still deliver late
+    // (the inter-frame gap and the drivers' hand-on delay).
+    static Clock::duration lateReplyGuard(modbus_t *context);
 
 private:
-    static bool isRtu(modbus_t *context);
     bool abandoned() const { return m_abandoned && m_abandoned(); }
     // Waits out the owed wait: the failed request's time-out runs out, then the line must
     // stay quiet for the late-reply guard; what comes is dropped. False when abandoned:
-    // the wait is owed still.
+    // the rest of the wait is owed still.
     bool waitOutFailedRequest(modbus_t *context);
+    // Waits until the line has been silent for the gap of a request.
+    void keepRequestGap(modbus_t *context);
 
     static constexpr int minimumSilenceMs = 20;
     // The guard's wait ends after this many guards of unbroken noise at most.
@@ -68,8 +83,11 @@ private:
     AbandonCheck m_abandoned;
     // The wait a failed request owes the line: from its send, its time-out; then the guard.
     bool m_owed = false;
-    QElapsedTimer m_failedSent;
-    int m_failedTimeoutMs = 0;
-    // When an abandoned wait stopped reading the line: all input up to then was dropped.
-    QElapsedTimer m_readUntil;
+    Clock::time_point m_failedSent;
+    Clock::duration m_failedTimeout{};
+    // The line's last byte as this link saw it (received, or dropped in a wait): the
+    // quiet counts from there. Input nobody read came at a moment unknown, and breaks the
+    // quiet when it is read.
+    bool m_quietKnown = false;
+    Clock::time_point m_quietSince;
 };

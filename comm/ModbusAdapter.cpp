@@ -25,18 +25,6 @@ QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(err
 
 } // namespace
 
-template <typename Call>
-int ModbusAdapter::transfer(modbus_t *context, Call call)
-{
-    QElapsedTimer sent;
-    if (!m_link.beforeRequest(context, sent))
-        return -1;
-    const int rc = call();
-    if (rc == -1)
-        m_link.afterFailure(context, sent);
-    return rc;
-}
-
 ModbusAdapter::ModbusAdapter(QObject *parent) : QObject(parent), m_translator(new Translator) {}
 
 ModbusAdapter::~ModbusAdapter() = default;
@@ -125,6 +113,15 @@ void ModbusAdapter::closeMeterConnection(Meter *meter)
         ComPortClaims::release(ComPortMap::devicePath(connection.comNumber));
 }
 
+PduTransfer *ModbusAdapter::pduTransfer(modbus_t *context)
+{
+    if (TcpTransfer::suits(context))
+        return &m_tcpTransfer;
+    if (RtuTransfer::suits(context))
+        return &m_rtuTransfer;
+    return nullptr;
+}
+
 int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits)
 {
     if (transfersHalted()) {
@@ -133,20 +130,14 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
     }
     switch (functionCode) {
     case 3:
-        if (SplitRegisterRead::suits(context, count)) {
-            if (m_splitRead.send(m_link, context, address, count) == -1)
-                return -1;
-            return m_splitRead.receive(m_link, context, words);
-        }
-        return transfer(context, [&] { return modbus_read_registers(context, address, count, words); });
+        // A count no request can carry fails without traffic, as libmodbus fails it.
+        if (m_splitRead.send(m_link, context, address, count) == -1)
+            return -1;
+        return m_splitRead.receive(m_link, context, words);
     case 2:
     case 1:
-        if (TcpTransfer::suits(context))
-            return transfer(context,
-                            [&] { return m_tcpTransfer.readBits(context, functionCode, address, count, bits); });
-        if (RtuTransfer::suits(context))
-            return transfer(context,
-                            [&] { return m_rtuTransfer.readBits(context, functionCode, address, count, bits); });
+        if (PduTransfer *pdu = pduTransfer(context))
+            return pdu->readBits(m_link, context, functionCode, address, count, bits);
         errno = EINVAL;
         return -1;
     default:
@@ -195,7 +186,12 @@ int ModbusAdapter::identify(Meter *meter, modbus_t *context, QString &failure, Q
     for (int i = 0; i < 3; ++i) {
         const RegisterDefinition d = meter->registerDefinitionByName(QString::fromLatin1(steps[i].key));
         QVector<quint16> words(qMax(d.count, 1), 0);
-        if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1) {
+        // Noise or a bad frame says nothing of the meter: once the link has waited out the
+        // failed read, it is read once more. Silence and a refusal fail the connect at once.
+        int read = readBlock(context, 3, d.address, d.count, words.data(), nullptr);
+        if (read == -1 && LinkResync::isLineFault(errno))
+            read = readBlock(context, 3, d.address, d.count, words.data(), nullptr);
+        if (read == -1) {
             failure = QString::fromLatin1(steps[i].readFailure) + errorText(errno);
             return 1;
         }
@@ -526,26 +522,12 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
                                                 << " Not Written : no encoding for the value!";
             return 1;
         }
-        return transfer(context,
-                        [&] {
-                            return TcpTransfer::suits(context)
-                                ? m_tcpTransfer.writeRegisters(context, d.address, d.count, words.constData())
-                                : m_rtuTransfer.writeRegisters(context, d.address, d.count, words.constData());
-                        })
-                == -1
-            ? 1
-            : 0;
+        PduTransfer *pdu = pduTransfer(context);
+        return pdu && pdu->writeRegisters(m_link, context, d.address, d.count, words.constData()) != -1 ? 0 : 1;
     }
     case 5: {
-        const bool on = value.toInt() != 0;
-        return transfer(context,
-                        [&] {
-                            return TcpTransfer::suits(context) ? m_tcpTransfer.writeBit(context, d.address, on)
-                                                               : m_rtuTransfer.writeBit(context, d.address, on);
-                        })
-                == -1
-            ? 1
-            : 0;
+        PduTransfer *pdu = pduTransfer(context);
+        return pdu && pdu->writeBit(m_link, context, d.address, value.toInt() != 0) != -1 ? 0 : 1;
     }
     default:
         return 1;

@@ -107,10 +107,6 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
-    // One request and its reply through call, on the link kept in step (LinkResync): -1
-    // (errno set) or the call's result.
-    template <typename Call>
-    int transfer(modbus_t *context, Call call);
     // Called as each operation starts: whether a stop request ends it, and from which
     // abandon on it is no longer wanted: from its claim (see claimForTask), or, for a read
     // that runs to its end once asked for (the event log), from its start.
@@ -119,6 +115,8 @@ private:
     bool waitAbandoned() const;
     // Whether the running task ends before its next request: halted, or left in a wait.
     bool sendsNoMore() const;
+    // The bit reads' and writes' transfer of the context's link; none for another context.
+    PduTransfer *pduTransfer(modbus_t *context);
     // One read by function code (3, 2 or 1) with the replies checked and the link kept
     // in step. -1 (errno set) or the count.
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);

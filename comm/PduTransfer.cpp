@@ -4,41 +4,48 @@
 
 #include <cerrno>
 
-int PduTransfer::failed(int error)
+int PduTransfer::transfer(LinkResync &link, modbus_t *context, const quint8 *pdu, int pduLength,
+                          const ReplyCheck &check)
 {
-    errno = error;
-    return -1;
+    if (!suitsLink(context) || pduLength == -1)
+        return RequestPdu::failed(EINVAL);
+    LinkResync::Clock::time_point sent;
+    if (!link.beforeRequest(context, sent) || sendRequest(context, pdu, pduLength) == -1)
+        return -1;
+    quint8 reply[MODBUS_MAX_PDU_LENGTH];
+    int result = receiveReply(context, pdu, reply);
+    if (result != -1)
+        result = check(reply, result);
+    if (result == -1)
+        link.afterFailure(context, sent);
+    else
+        link.afterReply(context);
+    return result;
 }
 
-int PduTransfer::readBits(modbus_t *context, int functionCode, int address, int count, quint8 *bits)
+int PduTransfer::readBits(LinkResync &link, modbus_t *context, int functionCode, int address, int count, quint8 *bits)
 {
     quint8 pdu[RequestPdu::maxLength];
     const int pduLength = RequestPdu::readBits(pdu, functionCode, address, count);
-    if (!suitsLink(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 ? -1 : RequestPdu::bitsOfReply(reply, length, count, bits);
+    return transfer(link, context, pdu, pduLength, [&](const quint8 *reply, int length) {
+        return RequestPdu::bitsOfReply(reply, length, count, bits);
+    });
 }
 
-int PduTransfer::writeRegisters(modbus_t *context, int address, int count, const quint16 *words)
+int PduTransfer::writeRegisters(LinkResync &link, modbus_t *context, int address, int count, const quint16 *words)
 {
     quint8 pdu[RequestPdu::maxLength];
     const int pduLength = RequestPdu::writeRegisters(pdu, address, count, words);
-    if (!suitsLink(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : count;
+    return transfer(link, context, pdu, pduLength, [&](const quint8 *reply, int length) {
+        return RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : count;
+    });
 }
 
-int PduTransfer::writeBit(modbus_t *context, int address, bool on)
+int PduTransfer::writeBit(LinkResync &link, modbus_t *context, int address, bool on)
 {
     quint8 pdu[RequestPdu::maxLength];
     const int pduLength = RequestPdu::writeBit(pdu, address, on);
-    if (!suitsLink(context) || pduLength == -1)
-        return failed(EINVAL);
-    quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    const int length = exchange(context, pdu, pduLength, reply);
-    return length == -1 || RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : 1;
+    return transfer(link, context, pdu, pduLength, [&](const quint8 *reply, int length) {
+        return RequestPdu::checkWriteEcho(reply, length, pdu) == -1 ? -1 : 1;
+    });
 }

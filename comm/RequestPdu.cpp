@@ -5,15 +5,11 @@
 
 namespace RequestPdu {
 
-namespace {
-
 int failed(int error)
 {
     errno = error;
     return -1;
 }
-
-} // namespace
 
 int readBits(quint8 *pdu, int functionCode, int address, int count)
 {

@@ -12,6 +12,9 @@ namespace RequestPdu {
 // Room for the longest request PDU built here.
 constexpr int maxLength = 6 + 2 * MODBUS_MAX_WRITE_REGISTERS;
 
+// A failed call of the links' transfers: errno set to error, as libmodbus sets it, and -1.
+int failed(int error);
+
 // Function code 1 or 2, count bits from address. The PDU's length, or -1.
 int readBits(quint8 *pdu, int functionCode, int address, int count);
 // Function code 16. The PDU's length, or -1.

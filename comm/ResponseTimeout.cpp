@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-int ResponseTimeout::ms(modbus_t *context, int ceilingMs)
+int ResponseTimeout::ms(modbus_t *context)
 {
     uint32_t seconds = 0, microseconds = 0;
     if (modbus_get_response_timeout(context, &seconds, &microseconds) != 0)

@@ -7,12 +7,11 @@
 class ResponseTimeout
 {
 public:
-    // The time-out in ms, at most ceilingMs; 1000 ms when the context cannot tell.
-    static int ms(modbus_t *context, int ceilingMs);
-    // The time-out in ms as the context is set (the adapter sets at most 30000 ms).
-    static int ms(modbus_t *context) { return ms(context, sendCeilingMs); }
+    // The time-out in ms as the context is set (the adapter sets at most 30000 ms); 1000 ms
+    // when the context cannot tell.
+    static int ms(modbus_t *context);
 
-    // The ceiling for a socket write, which waits as long as the time-out for room: far above
-    // any time-out a user sets, it only keeps the milliseconds inside an int.
-    static constexpr int sendCeilingMs = 600000;
+private:
+    // Far above any time-out a user sets, it only keeps the milliseconds inside an int.
+    static constexpr int ceilingMs = 600000;
 };

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "comm/LinkResync.h"
+
 #include <QtGlobal>
 
 #include <modbus.h>
-
-class LinkResync;
 
 // One read of holding registers (function 3) taken apart into sending the request and
 // receiving its reply, so that a page read can decode the block before while the meter
@@ -22,19 +21,23 @@ class SplitRegisterRead
 {
 public:
     // Whether the context and count suit a split read (a TCP or RTU context, 1 to 125
-    // registers); otherwise the caller reads with the plain libmodbus call.
+    // registers); for no other does send put anything on the wire.
     static bool suits(modbus_t *context, int count);
 
-    // Sends the request, once link lets it go out. 0, or -1 with errno set.
+    // Sends the request, once link lets it go out. 0, or -1 with errno set (EMBMDATA for
+    // more registers than a reply holds, as libmodbus's own read gives).
     int send(LinkResync &link, modbus_t *context, int address, int count);
     // Waits for the reply of the request sent last and lays its registers into words
     // (count of them). The count, or -1 with errno set.
     int receive(LinkResync &link, modbus_t *context, quint16 *words);
 
 private:
-    int receiveReply(modbus_t *context, quint16 *words);
+    bool sendTcp(modbus_t *context, const quint8 *pdu, int pduLength);
+    // The reply's PDU (function code first) into pdu; its length, or -1.
+    int receivePdu(modbus_t *context, quint8 *pdu);
+    int receiveTcpPdu(modbus_t *context, quint8 *pdu);
 
-    enum : int { tcpHeaderLength = 7, rtuHeaderLength = 1, rtuChecksumLength = 2 };
+    enum : int { tcpHeaderLength = 7 };
     // Replies of other requests dropped while waiting for one's own, at most.
     static constexpr int maxDroppedReplies = 8;
 
@@ -42,5 +45,5 @@ private:
     int m_slave = 0;
     quint16 m_transactionId = 0;
     bool m_sent = false;
-    QElapsedTimer m_sentAt; // when the request went out, for the waits after a failure
+    LinkResync::Clock::time_point m_sentAt; // when the request went out, for the waits after a failure
 };

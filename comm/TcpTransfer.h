@@ -19,7 +19,8 @@ public:
 
 protected:
     bool suitsLink(modbus_t *context) const override { return suits(context); }
-    int exchange(modbus_t *context, const quint8 *pdu, int pduLength, quint8 *reply) override;
+    int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength) override;
+    int receiveReply(modbus_t *context, const quint8 *pdu, quint8 *reply) override;
 
 private:
     enum : int { headerLength = 7 };

@@ -164,6 +164,12 @@ bool isNumericType(int dataType)
         || (dataType >= DataType::Int16 && dataType <= DataType::Int32FloatThousandths);
 }
 
+// An integer the meter scales by 1, 10, 100 or 1000, as a double: single precision holds
+// only 24 bits, so a counter of 22904120 thousandths would show as 22904.119. Every
+// 32-bit integer is exact in double precision, and the quotient is the double nearest to
+// the decimal the meter means, which prints with the type's decimals to its last digit.
+QVariant scaledInteger(qint32 n, double divisor) { return QVariant(double(n) / divisor); }
+
 // The codes that read only N, from N itself: shared by the text path and the direct
 // path from words, which skips building the register text.
 QVariant numericValue(int dataType, quint64 n)
@@ -175,7 +181,7 @@ QVariant numericValue(int dataType, quint64 n)
     case DataType::Int32:
         return QVariant(int(s32));
     case DataType::Int32Tenths:
-        return QVariant(float(s32) / 10.0f);
+        return scaledInteger(s32, 10.0);
     case DataType::Float32:
     case DataType::Float32Same4:
     case DataType::Float32Same5:
@@ -196,21 +202,21 @@ QVariant numericValue(int dataType, quint64 n)
         return QVariant::fromValue(char(code & 0xFF));
     }
     case DataType::Int16:
-        return QVariant(float(qint16(u16)));
+        return scaledInteger(qint16(u16), 1.0);
     case DataType::Int16Tenths:
-        return QVariant(float(qint16(u16)) / 10.0f);
+        return scaledInteger(qint16(u16), 10.0);
     case DataType::Int16Hundredths:
-        return QVariant(float(qint16(u16)) / 100.0f);
+        return scaledInteger(qint16(u16), 100.0);
     case DataType::Int16Thousandths:
-        return QVariant(float(qint16(u16)) / 1000.0f);
+        return scaledInteger(qint16(u16), 1000.0);
     case DataType::Int32Float:
-        return QVariant(float(qint32(u32)));
+        return scaledInteger(qint32(u32), 1.0);
     case DataType::Int32FloatTenths:
-        return QVariant(float(qint32(u32)) / 10.0f);
+        return scaledInteger(qint32(u32), 10.0);
     case DataType::Int32FloatHundredths:
-        return QVariant(float(qint32(u32)) / 100.0f);
+        return scaledInteger(qint32(u32), 100.0);
     case DataType::Int32FloatThousandths:
-        return QVariant(float(qint32(u32)) / 1000.0f);
+        return scaledInteger(qint32(u32), 1000.0);
     default:
         return QVariant();
     }
@@ -352,11 +358,11 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
     }
     case DataType::WordDateTime:
         return QVariant(joined(words(text, 0, 6), dateTimeSeparators));
-    case DataType::WordDateTimeSeconds:
-        return QVariant(joined(words(text, 0, 7), dateTimeSeparators));
+    case DataType::WordDateTimeSeconds: // the milliseconds in three digits: 12:16:41:080
+        return QVariant(joined(words(text, 0, 6), dateTimeSeparators) + QLatin1Char(':') + dec(word(text, 6), 3));
     case DataType::ByteDateTimeWord:
         return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators) + QLatin1Char(':')
-                        + QString::number(word(text, lastWord)));
+                        + dec(word(text, lastWord), 3));
     case DataType::ByteDateTime:
         return QVariant(QStringLiteral("20") + joined(bytes(text, 0, 6), dateTimeSeparators));
     case DataType::WeekdayDateTime: {

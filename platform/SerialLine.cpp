@@ -1,7 +1,6 @@
 #include "platform/SerialLine.h"
 
-#include <QElapsedTimer>
-
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <termios.h>
@@ -52,15 +51,23 @@ namespace {
 enum class Input { Quiet, Dropped, Failed };
 
 // A cancel check is asked at least this often while a wait runs.
-constexpr int cancelCheckMs = 20;
+constexpr Clock::duration cancelCheck = std::chrono::milliseconds(20);
 
-// Waits up to ms for input and drops what came.
-Input dropInput(int fd, int ms)
+timespec toTimespec(Clock::duration wait)
+{
+    const auto us =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::max(wait, Clock::duration::zero())).count();
+    return timespec{time_t(us / 1000000), long(us % 1000000) * 1000};
+}
+
+// Waits up to wait for input and drops what came.
+Input dropInput(int fd, Clock::duration wait)
 {
     char discard[256];
+    const timespec timeout = toTimespec(wait);
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        const int rc = poll(&p, 1, ms);
+        const int rc = ppoll(&p, 1, &timeout, nullptr);
         if (rc == 0)
             return Input::Quiet;
         if (rc < 0) {
@@ -80,55 +87,65 @@ bool isCancelled(const CancelCheck &cancelled) { return cancelled && cancelled()
 
 } // namespace
 
-Wait waitForSilence(int fd, int silenceMs, int limitMs, const CancelCheck &cancelled)
+Wait waitForSilence(int fd, Clock::duration silence, Clock::duration limit, Clock::time_point &quietSince,
+                    const CancelCheck &cancelled)
 {
     if (fd < 0)
         return Wait::Failed;
-    QElapsedTimer total, quiet;
-    total.start();
-    quiet.start();
+    const Clock::time_point end = Clock::now() + limit;
     for (;;) {
         if (isCancelled(cancelled))
             return Wait::Cancelled;
-        const int quietLeft = silenceMs - int(quiet.elapsed());
-        if (quietLeft <= 0)
-            return Wait::Done;
-        const int left = limitMs - int(total.elapsed());
-        if (left <= 0)
-            return Wait::Unbroken;
-        switch (dropInput(fd, qMin(qMin(quietLeft, left), cancelCheckMs))) {
-        case Input::Quiet:
-            break;
+        const Clock::time_point now = Clock::now();
+        // Looked at once even when the quiet is already kept: what waits breaks it.
+        switch (dropInput(fd, std::min(std::min(quietSince + silence, end) - now, cancelCheck))) {
         case Input::Failed:
             return Wait::Failed;
         case Input::Dropped:
-            quiet.restart();
+            quietSince = Clock::now();
+            break;
+        case Input::Quiet:
+            if (Clock::now() >= quietSince + silence)
+                return Wait::Done;
+            break;
+        }
+        if (Clock::now() >= end)
+            return Wait::Unbroken;
+    }
+}
+
+Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInput, const CancelCheck &cancelled)
+{
+    if (fd < 0)
+        return Wait::Failed;
+    for (;;) {
+        if (isCancelled(cancelled))
+            return Wait::Cancelled;
+        switch (dropInput(fd, std::min(deadline - Clock::now(), cancelCheck))) {
+        case Input::Failed:
+            return Wait::Failed;
+        case Input::Dropped:
+            lastInput = Clock::now();
+            break;
+        case Input::Quiet:
+            if (Clock::now() >= deadline)
+                return Wait::Done;
             break;
         }
     }
 }
 
-Wait discardFor(int fd, int ms, const CancelCheck &cancelled)
+bool awaitInput(int fd, Clock::duration limit)
 {
-    if (fd < 0)
-        return Wait::Failed;
-    QElapsedTimer timer;
-    timer.start();
+    const Clock::time_point end = Clock::now() + limit;
     for (;;) {
-        if (isCancelled(cancelled))
-            return Wait::Cancelled;
-        const int left = ms - int(timer.elapsed());
-        if (left <= 0)
-            return Wait::Done;
-        if (dropInput(fd, qMin(left, cancelCheckMs)) == Input::Failed)
-            return Wait::Failed;
+        pollfd p{fd, POLLIN, 0};
+        const timespec timeout = toTimespec(end - Clock::now());
+        const int rc = ppoll(&p, 1, &timeout, nullptr);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        return rc > 0;
     }
-}
-
-bool inputPending(int fd)
-{
-    pollfd p{fd, POLLIN, 0};
-    return fd >= 0 && poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 } // namespace SerialLine

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 // The quiet of an open serial line, by its file descriptor (the descriptor of a
 // libmodbus RTU context).
 namespace SerialLine {
+
+using Clock = std::chrono::steady_clock;
 
 // The line's speed as the driver reports it, in baud; 0 when it cannot tell.
 int baudRate(int fd);
@@ -24,14 +27,19 @@ enum class Wait {
 // Asked while a wait runs, a few times in every 20 ms: true ends the wait at once.
 using CancelCheck = std::function<bool()>;
 
-// Reads and discards input until silenceMs pass without a byte arriving, for at most
-// limitMs.
-Wait waitForSilence(int fd, int silenceMs, int limitMs, const CancelCheck &cancelled = CancelCheck());
+// Reads and discards input until the line has kept quiet for silence, for at most limit.
+// quietSince is when the line fell quiet, its last byte: a quiet kept before the call
+// counts, and each byte read moves it on. Input waiting when the call starts came at a
+// moment nobody saw: it breaks the quiet as it is read.
+Wait waitForSilence(int fd, Clock::duration silence, Clock::duration limit, Clock::time_point &quietSince,
+                    const CancelCheck &cancelled = CancelCheck());
 
-// Reads and discards whatever arrives for ms (nothing when ms is not above 0).
-Wait discardFor(int fd, int ms, const CancelCheck &cancelled = CancelCheck());
+// Reads and discards whatever arrives until deadline (what waits already, at least);
+// lastInput moves on to each byte read.
+Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInput,
+                  const CancelCheck &cancelled = CancelCheck());
 
-// Whether input waits to be read, without waiting for any.
-bool inputPending(int fd);
+// Waits up to limit for a first byte, reading nothing: whether one came.
+bool awaitInput(int fd, Clock::duration limit);
 
 } // namespace SerialLine

@@ -10,7 +10,8 @@
 #  3. every tree path that README.md and docs/*.md name in backticks, and every
 #     relative link target there, exists. A path in backticks counts when its first
 #     part is a tracked top-level entry (`pages/PageKind.h`, `scripts/`); a module
-#     may be named without its extension (`tests/support/PageFit`).
+#     may be named without its extension (`tests/support/PageFit`). A link's "#anchor"
+#     into a Markdown file (or into the document itself) must name one of its headings.
 # Usage: scripts/check-tree.sh [tree]   (default: the tree this script is in)
 # Prints one line per finding and exits 1 when there is any, 2 outside a git checkout.
 set -euo pipefail
@@ -73,6 +74,21 @@ exists_in_tree() {
   local path="${1%/}"
   [ -e "$path" ] || [ -L "$path" ] || [ -e "$path.h" ] || [ -e "$path.cpp" ]
 }
+# The anchors of a Markdown file's headings, one a line, as they are made for a
+# link: the heading's text in lower case, without punctuation, blanks as hyphens; a
+# repeated heading gets "-1", "-2" and so on. Kept per file: a file is read once.
+declare -A anchors_of=()
+heading_anchors() {
+  grep -E '^#{1,6} ' "$1" |
+    sed -E 's/^#+ +//; s/[[:space:]]+#+[[:space:]]*$//; s/[^[:alnum:] _-]//g; s/ /-/g' |
+    awk '{ a = tolower($0); if (a in n) { print a "-" n[a]; n[a]++ } else { print a; n[a] = 1 } }' || true
+}
+names_heading() {
+  local file="$1" anchor="$2"
+  [ -n "${anchors_of[$file]+set}" ] || anchors_of["$file"]="$(heading_anchors "$file")"
+  grep -qxF -- "$anchor" <<<"${anchors_of[$file]}"
+}
+
 for doc in README.md docs/*.md; do
   [ -f "$doc" ] || continue
   docdir="$(dirname "$doc")"
@@ -87,12 +103,20 @@ for doc in README.md docs/*.md; do
   # Link targets: relative ones are paths from the document's folder.
   while IFS= read -r target; do
     case "$target" in
-      '' | '#'* | *://* | mailto:*) continue ;;
+      '' | *://* | mailto:*) continue ;;
     esac
     path="${target%%#*}"
-    resolved="$(inside_path "$docdir/$path")"
-    if [ -z "$resolved" ] || ! exists_in_tree "$resolved"; then
-      fail "$doc links to $target, which is not in the tree"
+    if [ -z "$path" ]; then
+      resolved="$doc"
+    else
+      resolved="$(inside_path "$docdir/$path")"
+      if [ -z "$resolved" ] || ! exists_in_tree "$resolved"; then
+        fail "$doc links to $target, which is not in the tree"
+        continue
+      fi
+    fi
+    if [[ "$target" == *'#'* && "$resolved" == *.md && -f "$resolved" ]]; then
+      names_heading "$resolved" "${target#*#}" || fail "$doc links to $target, which names no heading there"
     fi
   done < <(grep -oE '\]\([^) ]+\)' "$doc" | sed 's/^](//; s/)$//')
 done

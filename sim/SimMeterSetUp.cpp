@@ -1,6 +1,7 @@
 #include "sim/SimMeterSetUp.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace SimMeterSetUp {
 
@@ -207,6 +208,90 @@ const DualSwitch dualRun[] = {
     {2, 1, 7, 45, 12},
 };
 
+// Firmware releases and the dates they were released, as the meters report them.
+struct Release
+{
+    const char *firmware;
+    const char *date;
+};
+const Release vantrelReleases[] = {
+    {"6.06", "210412"},
+    {"6.08", "211108"},
+    {"6.13", "220914"},
+    {"6.15", "230315"},
+};
+const Release ovriDCReleases[] = {
+    {"1.01", "220601"},
+    {"1.05", "230512"},
+};
+
+// A relay and input module in IO11, an analog output module in IO21 and an analog input
+// module in IO31; the other three slots are empty.
+const Module fittedModules[] = {
+    {"IO11", "11", "101203"},
+    {"IO21", "21", "102204"},
+    {"IO31", "31", "100201"},
+};
+
+const char *const slotsByBit[] = {"IO11", "IO21", "IO31", "IO12", "IO22", "IO32"};
+
+// The daylight-saving dates of 2023 for format 1 (month, day, hour, minute), the rule
+// times of format 2 (hour, minute); the billing time, the first of the month at midnight.
+const Words dstWords[] = {
+    {"DST_1_START_TIME", {3, 26, 2, 0}},
+    {"DST_1_END_TIEM", {10, 29, 3, 0}},
+    {"DST_2_START_TIME", {2, 0}},
+    {"DST_2_END_TIME", {3, 0}},
+    {"TOU_BILLING_TIME", {1, 0, 0, 0}},
+};
+
+const Setting calendar[] = {
+    {"DST_1_START_ADJUST", 60},
+    {"DST_1_END_ADJUST", 60},
+    {"DST_2_START_ADJUST", 60},
+    {"DST_2_END_ADJUST", 60},
+    {"TOU_YEAR_SEGMENT", 12},
+    {"TOU_SCHEDULE_NUMBER", 3},
+    {"TOU_SCHEDULE_SEGMENT", 8},
+    {"TOU_TARIFF", 4},
+    {"TOU_WEEKEND_SETTING", 65}, // Sunday and Saturday
+    {"TOU_WEEKEND_SCHEDULE", 3},
+    {"TOU_HOLIDAY_SETTING", 8},
+    {"TOU_ENABLE", 1},
+    {"TOU_SPECIAL_WEEKEND_ENABLE", 0},
+};
+
+// Schedule 1 winter working days, 2 summer working days, 3 weekends and holidays: the
+// start of each segment (hour, minute) and its tariff (0 sharp, 1 peak, 2 valley,
+// 3 normal).
+struct Segment
+{
+    int hour, minute, tariff;
+};
+const Segment schedules[3][8] = {
+    {{0, 0, 2}, {7, 0, 3}, {8, 0, 1}, {11, 0, 3}, {17, 0, 0}, {19, 0, 1}, {21, 0, 3}, {23, 0, 2}},
+    {{0, 0, 2}, {6, 0, 3}, {10, 0, 1}, {12, 0, 0}, {15, 0, 1}, {18, 0, 3}, {21, 0, 1}, {23, 0, 2}},
+    {{0, 0, 2}, {7, 0, 3}, {11, 0, 2}, {13, 0, 3}, {18, 0, 1}, {20, 0, 3}, {22, 0, 2}, {23, 30, 2}},
+};
+
+// The schedule of each month's working days: winter January to March and October to
+// December, summer April to September.
+const int monthSchedule[12] = {1, 1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1};
+
+// The year's public holidays (month, day).
+const int holidays[][2] = {{1, 1}, {4, 7}, {4, 10}, {5, 1}, {5, 18}, {5, 29}, {12, 25}, {12, 26}};
+
+const Setting analogPoints[] = {
+    {"_IN_START", 0},
+    {"_IN_SECOND", 30},
+    {"_IN_THIRD", 70},
+    {"_IN_END", 100},
+    {"_OUT_START", 0},
+    {"_OUT_SECOND", 30},
+    {"_OUT_THIRD", 70},
+    {"_OUT_END", 100},
+};
+
 // clang-format on
 
 } // namespace
@@ -261,6 +346,100 @@ QVector<DualSwitch> dualSwitches() { return QVector<DualSwitch>(std::begin(dualR
 
 // Twice a week, so a full log of 50 runs lies within the meter's run time.
 int dualRunSpacingHours() { return 84; }
+
+QString hardwareVersion() { return QStringLiteral("1.02"); }
+
+QString releaseDate(int family, const QString &firmware)
+{
+    const Release *begin = family == 2 ? std::begin(ovriDCReleases) : std::begin(vantrelReleases);
+    const Release *end = family == 2 ? std::end(ovriDCReleases) : std::end(vantrelReleases);
+    QString date = QLatin1String(begin->date);
+    for (const Release *r = begin; r != end; ++r) {
+        if (QLatin1String(r->firmware) <= firmware)
+            date = QLatin1String(r->date);
+    }
+    return date;
+}
+
+QString bootVersion(bool independentWiring)
+{
+    return independentWiring ? QStringLiteral("V1.607") : QStringLiteral("V1.506");
+}
+
+QString macAddress() { return QStringLiteral("00:1B:5C:08:2A:41"); }
+
+QVector<Module> modules() { return QVector<Module>(std::begin(fittedModules), std::end(fittedModules)); }
+
+QVector<const char *> moduleSlots() { return QVector<const char *>(std::begin(slotsByBit), std::end(slotsByBit)); }
+
+namespace {
+
+QByteArray numbered(const char *pattern, int a) { return QString::fromLatin1(pattern).arg(a).toLatin1(); }
+
+QByteArray numbered(const char *pattern, int a, int b) { return QString::fromLatin1(pattern).arg(a).arg(b).toLatin1(); }
+
+// The year segments, schedules and holidays by key; the schedules and holidays not in
+// use hold zeros (a schedule or holiday of schedule 1).
+void addTouCalendar(QVector<Words> &w, QVector<QByteArray> &keys)
+{
+    const auto add = [&](const QByteArray &key, QVector<quint16> words) {
+        keys << key;
+        w << Words{nullptr, std::move(words)};
+    };
+    for (int month = 1; month <= 12; ++month) {
+        add(numbered("TOU_YEAR_%1_DATE", month), {quint16(month), 1});
+        add(numbered("TOU_YEAR_%1_SCHEDULE", month), {quint16(monthSchedule[month - 1])});
+        add(numbered("TOU_YEAR_%1_WEEKEND_SETTING", month), {65});
+        const char *const days[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+        for (int d = 0; d < 7; ++d) {
+            const bool weekend = d == 0 || d == 6;
+            add(QStringLiteral("TOU_YEAR_%1_%2_SCHEDULE").arg(month).arg(QLatin1String(days[d])).toLatin1(),
+                {quint16(weekend ? 3 : monthSchedule[month - 1])});
+        }
+    }
+    for (int sc = 1; sc <= 14; ++sc) {
+        for (int n = 1; n <= 14; ++n) {
+            const Segment s = sc <= 3 && n <= 8 ? schedules[sc - 1][n - 1] : Segment{0, 0, 0};
+            add(numbered("TOU_SCHEDULE_%1_%2_TIME", sc, n), {quint16(s.hour), quint16(s.minute)});
+            add(numbered("TOU_SCHEDULE_%1_%2_TARIFF", sc, n), {quint16(s.tariff)});
+        }
+    }
+    const int holidayCount = int(sizeof holidays / sizeof *holidays);
+    for (int h = 1; h <= 30; ++h) {
+        const bool used = h <= holidayCount;
+        add(numbered("TOU_HOLIDAY_%1_DATE", h),
+            {quint16(used ? holidays[h - 1][0] : 0), quint16(used ? holidays[h - 1][1] : 0)});
+        add(numbered("TOU_HOLIDAY_%1_SCHEDULE", h), {quint16(used ? 3 : 1)});
+    }
+}
+
+} // namespace
+
+QVector<Words> calendarWords()
+{
+    static QVector<QByteArray> keys; // the numbered keys' texts live as long as the tables
+    static QVector<Words> all;
+    if (all.isEmpty()) {
+        all = QVector<Words>(std::begin(dstWords), std::end(dstWords));
+        QVector<Words> tou;
+        addTouCalendar(tou, keys);
+        for (int i = 0; i < tou.size(); ++i)
+            all << Words{keys[i].constData(), tou[i].words};
+    }
+    return all;
+}
+
+QVector<Setting> calendarSettings() { return QVector<Setting>(std::begin(calendar), std::end(calendar)); }
+
+QVector<Setting> analogOutputPoints() { return QVector<Setting>(std::begin(analogPoints), std::end(analogPoints)); }
+
+QVector<const char *> customReadParameters(int family)
+{
+    if (family == 2)
+        return {"U_200MS", "I1_200MS", "I2_200MS", "P_SUM_200MS", "E_SUM_IMP_1S", "C_SUM_IMP_1S"};
+    return {"UA_1S", "UB_1S", "UC_1S", "IA_1S",   "IB_1S",     "IC_1S",
+            "P_1S",  "Q_1S",  "PF_1S", "FREQ_1S", "EP_IMP_1S", "EQ_IMP_1S"};
+}
 
 double settingValue(int family, const char *key, double fallback)
 {

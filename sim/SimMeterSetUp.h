@@ -105,6 +105,51 @@ struct DualSwitch
 QVector<DualSwitch> dualSwitches();
 int dualRunSpacingHours();
 
+// The identity of the meter beside its model code, serial number and firmware: the
+// hardware version (two numbers for an OvriDC EV meter) and the release date of its
+// firmware version (six characters "yymmdd": the latest release not above it), the
+// boot version of a VantrelX or VantrelM meter (one that runs independent wiring or
+// not), the MAC address of its network port.
+QString hardwareVersion();
+QString releaseDate(int family, const QString &firmware);
+QString bootVersion(bool independentWiring);
+QString macAddress();
+
+// An I/O module fitted in a slot ("IO11" ... "IO32"): its model code (the slot's kind,
+// "11" an MDX-IO1 in IO11) and its hardware and software versions as the six
+// characters of its version registers ("101203": 1.01 and 2.03). The slots not listed
+// are empty, and the module status word reports these slots alone.
+struct Module
+{
+    const char *slot;
+    const char *model;
+    const char *versions;
+};
+QVector<Module> modules();
+// The status bit of each slot, in the order of the status word's bits.
+QVector<const char *> moduleSlots();
+
+// A setting that takes several registers (dates and times), its words as the register
+// holds them.
+struct Words
+{
+    const char *key;
+    QVector<quint16> words;
+};
+// The daylight-saving rules (European: last Sunday of March 02:00 to last Sunday of
+// October 03:00, an hour either way) and the TOU calendar: a year segment a month,
+// three schedules (winter and summer working days, weekends and holidays) of eight
+// segments over four tariffs, the year's holidays.
+QVector<Words> calendarWords();
+QVector<Setting> calendarSettings();
+
+// The analog output points (in %) of a linear 4 to 20 mA output over the parameter's
+// full range, by key ending ("_IN_START" ...).
+QVector<Setting> analogOutputPoints();
+
+// The parameters the Custom Read block serves, in slot order.
+QVector<const char *> customReadParameters(int family);
+
 // A setting's value in the family's set-up (fallback when the set-up leaves it alone).
 double settingValue(int family, const char *key, double fallback);
 

@@ -367,6 +367,11 @@ void SimThreePhasePoint::addExtremes(SimReadings &r) const
 {
     for (const Extreme &e : extremes) {
         const double present = r.value(QLatin1String(e.quantity));
+        if (m_extremesCleared) {
+            r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), present);
+            r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present);
+            continue;
+        }
         const double maximum = present * (1.0 + e.above);
         const bool powerFactor = QByteArray(e.name).contains("PF");
         r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), powerFactor ? std::min(maximum, 1.0) : maximum);
@@ -584,8 +589,10 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
         {"DMD_I_SUM", 0.04, 0.3}, {"DMD_P1", 0.05, 0.32}, {"DMD_P2", 0.05, 0.3}, {"DMD_P_SUM", 0.05, 0.31}};
     for (const Extreme &e : extremes) {
         const double present = r.value(QLatin1String(e.name));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), present * (1.0 + e.above));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present * (1.0 - e.below));
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"),
+                 m_extremesCleared ? present : present * (1.0 + e.above));
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"),
+                 m_extremesCleared ? present : present * (1.0 - e.below));
     }
     return r;
 }

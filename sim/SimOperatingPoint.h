@@ -30,6 +30,11 @@ public:
         Q_UNUSED(quantity)
         return 1.0;
     }
+    // A max/min clear: from here on each maximum and minimum is the present value.
+    void clearExtremes() { m_extremesCleared = true; }
+
+protected:
+    bool m_extremesCleared = false;
 };
 
 // The three-phase network a simulated VantrelX or VantrelM meter measures: one operating

@@ -67,8 +67,14 @@ SimRegisterImage::SimRegisterImage(const Identity &identity)
     writeReadings();
     writeSetUp();
     writeIdentity();
+    writeIdentityDetails();
+    writeModules();
+    writeCalendar();
+    writeCustomRead();
+    findCommands();
     findLogInterfaces();
     indexLogParameters();
+    followCustomRead();
     runClock(); // from here on, a change of the clock's registers sets it
 }
 
@@ -285,9 +291,6 @@ void SimRegisterImage::writeOperatingModes()
                  {"IN_PHASE", 0}};
     for (const auto &m : modes)
         writeNumber(definitionOf(m.key), m.value); // a family without the key keeps its defaults
-    const RegisterDefinition boot = definitionOf("BOOT_VERSION");
-    if (boot.count > 0 && definitionOf("IN_CALIB_FLAG").count > 0)
-        writeText(boot.address, boot.count, QStringLiteral("V1.607"));
 }
 
 // The analog module signals in the middle of their 0 to 20 mA range, as a running
@@ -321,6 +324,7 @@ void SimRegisterImage::writeReadings()
         const auto reading = readings.constFind(quantity);
         if (reading == readings.cend() || !writeReading(it.value(), reading.value()))
             continue;
+        m_readingRegisters.append({it.value(), quantity});
         if (counters.contains(quantity))
             m_counters.append({it.value(), quantity});
         const double ratio = m_network->primaryRatio(quantity);
@@ -346,8 +350,10 @@ bool SimRegisterImage::writeReading(const RegisterDefinition &d, double value)
 void SimRegisterImage::beforeRequest()
 {
     countUp();
+    followDemandClear();
     followReadingMode();
     runClock();
+    followCustomRead();
 }
 
 void SimRegisterImage::followReadingMode()
@@ -379,9 +385,21 @@ void SimRegisterImage::countUp()
     if (m_counters.isEmpty())
         return;
     const double hours = m_network->startRunTimeHours() + double(m_clock.elapsed()) / 3.6e6;
-    const SimReadings counters = m_network->counters(hours, primaryEnergyReading());
-    for (const CounterRegister &c : qAsConst(m_counters))
-        writeReading(c.definition, counters.value(c.quantity));
+    const bool primary = primaryEnergyReading();
+    const SimReadings counters = m_network->counters(hours, primary);
+    // A cleared counter holds what it has counted since its clear.
+    QHash<double, SimReadings> atClear;
+    for (auto it = m_clearedAtHours.cbegin(); it != m_clearedAtHours.cend(); ++it) {
+        if (!atClear.contains(it.value()))
+            atClear.insert(it.value(), m_network->counters(it.value(), primary));
+    }
+    for (const CounterRegister &c : qAsConst(m_counters)) {
+        double v = counters.value(c.quantity);
+        const auto cleared = m_clearedAtHours.constFind(c.quantity);
+        if (cleared != m_clearedAtHours.cend())
+            v = qMax(0.0, v - atClear.value(cleared.value()).value(c.quantity));
+        writeReading(c.definition, v);
+    }
 }
 
 // An integer-coded number in the register's own scale, the low word last.
@@ -479,9 +497,21 @@ void SimRegisterImage::findLogInterfaces()
 
 void SimRegisterImage::afterRegisterWrite(int address, int count)
 {
+    const auto covers = [address, count](int a) { return a >= address && a < address + count; };
     for (const LogInterface &log : qAsConst(m_logs)) {
-        if (log.pointerAddress >= address && log.pointerAddress < address + count)
+        if (covers(log.pointerAddress))
             fillWindow(log);
+    }
+    for (const Command &c : qAsConst(m_commands)) {
+        if (covers(c.address) && reg(c.address) != 0) {
+            runCommand(c.key);
+            setRegisters(c.address, {0}); // done: the command register reads 0 again
+        }
+    }
+    for (int log = 1; log <= 4; ++log) {
+        const RegisterDefinition basic = definitionOf(("LOG" + QByteArray::number(log) + "_REG").constData());
+        if (basic.count == 1 && covers(basic.address))
+            recomputeDataLog(log);
     }
 }
 
@@ -501,7 +531,8 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
         const int slot = log.windowCount / log.recordsPerWindow;
         for (int k = 0; k < log.recordsPerWindow; ++k) {
             const int n = first + k;
-            writeEventRecord(log.windowAddress + k * slot, slot, n, k < wanted && n >= 1 && n <= m_identity.logRecords);
+            writeEventRecord(log.windowAddress + k * slot, slot, n,
+                             k < wanted && n >= 1 && n <= registerNumber("EVENT_LATEST_NUMBER"));
         }
         break;
     }
@@ -511,7 +542,8 @@ void SimRegisterImage::fillWindow(const LogInterface &log)
         const int slot = log.windowCount / log.recordsPerWindow;
         for (int k = 0; k < log.recordsPerWindow; ++k) {
             const int n = first + k;
-            writeDualRecord(log.windowAddress + k * slot, slot, n, first >= 1 && n <= m_identity.logRecords);
+            writeDualRecord(log.windowAddress + k * slot, slot, n,
+                            first >= 1 && n <= registerNumber("DUAL_LOG_NUMBER"));
         }
         break;
     }

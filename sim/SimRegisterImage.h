@@ -8,6 +8,7 @@
 #include "sim/SimOperatingPoint.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMultiHash>
 
 #include <memory>
@@ -47,7 +48,9 @@ public:
     void setBits(bool coils, int address, const QVector<bool> &bits);
 
     // Called after a write of registers [address, address + count): a write that covers
-    // a log pointer fills that log's record window with the records it names.
+    // a log pointer fills that log's record window with the records it names; a clear
+    // command clears what it names (its register reads 0 again); a data log's settings
+    // give its record size and maximum records.
     void afterRegisterWrite(int address, int count);
 
     // Called before each request: brings the energy counters and the run time up to the
@@ -96,6 +99,33 @@ private:
     void followReadingMode();
     void writeNumber(const RegisterDefinition &definition, double value);
     void writeIdentity();
+    // The identity beside the three registers the connect reads (SimRegisterImageCommissioning.cpp):
+    // model name, hardware version, release date, boot version, MAC address, the OvriDC
+    // EV types; the fitted I/O modules and their status word; the daylight-saving and TOU
+    // calendar, the analog output points and the Custom Read block.
+    void writeIdentityDetails();
+    void writeVersion(const RegisterDefinition &definition, const QString &version);
+    void writeModules();
+    void writeCalendar();
+    void writeCustomRead();
+    // The Custom Read values: the words of the registers its slots name, as they read now.
+    void followCustomRead();
+    // The clear commands (SimRegisterImageCommands.cpp) and the data-log settings writes.
+    void findCommands();
+    void runCommand(const QByteArray &key);
+    // Counters that count again from 0 from the present run time on.
+    void restartCounters(bool (*clears)(const QString &quantity));
+    void zeroReadings(bool (*clears)(const QString &quantity));
+    void clearDemands();
+    void followDemandClear();
+    void clearExtremes();
+    void clearDataLog(int log);
+    void clearAlarmLog();
+    void recomputeDataLog(int log);
+    // The device clock's present time in the words of a time-stamp register.
+    void writeClockStamp(const RegisterDefinition &definition);
+    // A whole-number setting as its register holds it (the low word last).
+    long long registerNumber(const char *key) const;
     void findLogInterfaces();
     void fillWindow(const LogInterface &log);
     // The records of the three logs (SimRegisterImageLogs.cpp); a record that does not
@@ -135,6 +165,19 @@ private:
         QString quantity;
     };
     QVector<CounterRegister> m_counters;
+    // Every reading register the operating point filled, by its quantity.
+    QVector<CounterRegister> m_readingRegisters;
+    // Counters cleared, with the run time (hours) they were cleared at.
+    QHash<QString, double> m_clearedAtHours;
+    // A demand clear: the demands build up again interval by interval over the window.
+    qint64 m_demandClearedMs = -1;
+    double m_demandShare = 1.0;
+    struct Command
+    {
+        int address;
+        QByteArray key;
+    };
+    QVector<Command> m_commands;
     // The maximum and minimum records in single precision, which the firmware reports in
     // primary units in primary real-time reading mode; the pages show them as read.
     struct ModeRecord

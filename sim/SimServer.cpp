@@ -349,6 +349,8 @@ QString SimServer::runCommand(const QString &line)
         m_garbageUntilMs = 0;
     } else if (c == QLatin1String("record") && p.size() == 5) {
         return servedRecord(number(1, -1), p[2], number(3, -1), number(4, 0));
+    } else if (c == QLatin1String("get") && p.size() == 3) {
+        return heldRegisters(number(1, -1), number(2, 0));
     } else if (c == QLatin1String("clear-log")) {
         reopenLog();
     } else if (c == QLatin1String("quit")) {
@@ -379,6 +381,21 @@ QString SimServer::servedRecord(int pointerAddress, const QString &pointerHex, i
     QString words;
     for (int i = 0; i < windowCount; ++i)
         words += QStringLiteral("%1").arg(uint(mapping->tab_registers[windowAddress + i]), 4, 16, QLatin1Char('0'));
+    return QStringLiteral("OK ") + words.toUpper();
+}
+
+// The holding registers as a read over the wire would find them now (the clock and the
+// counters brought up to date, nothing logged): what a test checks the meter holds with,
+// apart from the requests the program sent.
+QString SimServer::heldRegisters(int address, int count)
+{
+    const modbus_mapping_t *mapping = m_image.mapping();
+    if (address < 0 || count <= 0 || address + count > mapping->nb_registers)
+        return QStringLiteral("ERROR no such registers");
+    m_image.beforeRequest();
+    QString words;
+    for (int i = 0; i < count; ++i)
+        words += QStringLiteral("%1").arg(uint(mapping->tab_registers[address + i]), 4, 16, QLatin1Char('0'));
     return QStringLiteral("OK ") + words.toUpper();
 }
 

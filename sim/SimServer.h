@@ -105,6 +105,7 @@ private:
     int sayWhyItEnds() const;
     QString runCommand(const QString &line);
     QString servedRecord(int pointerAddress, const QString &pointerHex, int windowAddress, int windowCount);
+    QString heldRegisters(int address, int count);
     void logRequest(int functionCode, int address, int count, const QString &data);
     void reopenLog();
 

@@ -63,6 +63,19 @@ QVector<ModuleSlot> CommonRestrictor::moduleSlots() const { return modules; }
 
 int CommonRestrictor::remainingLogSpace() const { return remainingSpace; }
 
+int CommonRestrictor::remainingSectors(const QMap<int, QVariant> &watched, const QVector<int> &sectorIds)
+{
+    int space = 100;
+    for (int id : sectorIds) {
+        const QVariant value = watched.value(id);
+        const QString text = value.isNull() ? QString() : value.toString();
+        bool ok = false;
+        const int sectors = text.right(2).toInt(&ok, 16);
+        space -= ok ? sectors : 0;
+    }
+    return space;
+}
+
 void CommonRestrictor::setKnownRegisters(const QSet<int> &registerIds)
 {
     m_registersKnown = true;

@@ -68,6 +68,10 @@ public:
     static int moduleSlotIndex(const QString &slotName);
 
 protected:
+    // The sectors data logs 1 to 3 leave free of the 100 they share: each log takes the
+    // last two hexadecimal digits of its sector register (a value not read takes none).
+    static int remainingSectors(const QMap<int, QVariant> &watched, const QVector<int> &sectorIds);
+
     RestrictionValues valueSet;
     QMap<int, QStringList> channelNameTable;
     QMap<int, QStringList> inputChannelTable;

@@ -127,6 +127,13 @@ float toFloat(const QVariant &value)
     return ok ? f : 0.0f;
 }
 
+double toDouble(const QVariant &value)
+{
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
 QString toText(const QVariant &value) { return value.isNull() ? QString() : value.toString(); }
 
 int decimalInt(const QString &text)

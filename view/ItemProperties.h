@@ -31,6 +31,9 @@ bool isFloating(const QVariant &value);
 bool isIntegral(const QVariant &value);
 int toInt(const QVariant &value);
 float toFloat(const QVariant &value);
+// A number in the precision it came in: a double (an integer the meter scales) keeps
+// every digit, a float (an IEEE-754 register) widens exactly.
+double toDouble(const QVariant &value);
 QString toText(const QVariant &value);
 int decimalInt(const QString &text);
 

@@ -109,19 +109,6 @@ QVector<ModuleSlot> moduleSlotsOf(const QMap<int, QVariant> &w, const VantrelReg
     return moduleList;
 }
 
-// The three data logs share 100 sectors; each log's sector count is the last
-// two hexadecimal digits of its sector register.
-int remainingSectorsOf(const QMap<int, QVariant> &w, const VantrelRegisterIds &k)
-{
-    int space = 100;
-    for (int id : {k.log1Sec, k.log2Sec, k.log3Sec}) {
-        bool ok = false;
-        const int sectors = tail(asText(watchedValue(w, id)), 2).toInt(&ok, 16);
-        space -= ok ? sectors : 0;
-    }
-    return space;
-}
-
 } // namespace
 
 VantrelRestrictor::VantrelRestrictor(const VantrelRegisterIds &ids) : m_ids(ids) {}
@@ -211,7 +198,7 @@ void VantrelRestrictor::updateRestrictions(const RestrictionValues &values)
     mode = meterModeOf(values.watched, m_ids);
     ratios = primaryRatiosOf(values.watched, m_ids);
     modules = moduleSlotsOf(values.watched, m_ids);
-    remainingSpace = remainingSectorsOf(values.watched, m_ids);
+    remainingSpace = remainingSectors(values.watched, {m_ids.log1Sec, m_ids.log2Sec, m_ids.log3Sec});
 }
 
 int VantrelRestrictor::appendDependentWrites(QVector<ModbusValuePair> &writes)

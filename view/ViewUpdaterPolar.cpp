@@ -145,7 +145,7 @@ void ViewUpdater::updatePolarChartPage(const QVector<ModbusValuePair> &values, Q
             ? labelFrame->findChild<QLabel *>(QStringLiteral("value") + QString::number(pair.first, 10))
             : nullptr;
         if (label)
-            label->setText(fixed(toFloat(pair.second), 3));
+            label->setText(fixed(toDouble(pair.second), 3));
     }
     if (!mainFrame)
         return;

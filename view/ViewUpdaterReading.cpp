@@ -71,7 +71,18 @@ void showState(QLabel *value, bool on)
     SheetLook::apply(value, QLatin1String(on ? stateOnStyle : stateOffStyle));
 }
 
-QString numberText(const QVariant &value) { return isFloating(value) ? fixed(toFloat(value), 3) : toText(value); }
+QString numberText(const QVariant &value) { return isFloating(value) ? fixed(toDouble(value), 3) : toText(value); }
+
+// A reading in primary units and by the energy reading mode, in double precision: a counter
+// of 22904120 thousandths times a ratio of 40 keeps its last digit, which single precision
+// (24 bits) would lose. A float register widens exactly, so it shows as it was sent.
+QString scaledText(const QVariant &value, double ratio, bool energyTimes100)
+{
+    double x = toDouble(value) * ratio;
+    if (energyTimes100)
+        return fixed(x * 100.0, 1);
+    return fixed(x, 3);
+}
 
 } // namespace
 
@@ -95,15 +106,10 @@ void ViewUpdater::updateNumberPage(const QVector<ModbusValuePair> &values, QWidg
                     if (channels.contains(text(value, "phase"))) {
                         makeAvailable(caption, value);
                         if (isFloating(v)) {
-                            float x = toFloat(v);
-                            int decimals = 3;
+                            double ratio = 1.0;
                             if (has(value, "primaryType") && mode.realTimeReading == 0)
-                                x = x * ratios.byName(text(value, "primaryType"), 1.0f);
-                            if (has(value, "isEnergy") && mode.energyReading == 0) {
-                                x = x * 100.0f;
-                                decimals = 1;
-                            }
-                            value->setText(fixed(x, decimals));
+                                ratio = double(ratios.byName(text(value, "primaryType"), 1.0f));
+                            value->setText(scaledText(v, ratio, has(value, "isEnergy") && mode.energyReading == 0));
                         } else {
                             value->setText(toText(v));
                         }
@@ -160,12 +166,10 @@ void ViewUpdater::updateDualPage(const QVector<ModbusValuePair> &values, QWidget
         const QVariant &v = pair.second;
         QWidget *container = infoMap.value(id).kind == ItemKind::Label ? itemContainer(page, id) : nullptr;
         if (auto *value = container ? container->findChild<QLabel *>(QStringLiteral("value")) : nullptr) {
-            if (has(value, "isEnergy")) {
-                const float x = toFloat(v);
-                value->setText(mode.energyReading == 0 ? fixed(x * 100.0f, 1) : fixed(x, 3));
-            } else {
+            if (has(value, "isEnergy"))
+                value->setText(scaledText(v, 1.0, mode.energyReading == 0));
+            else
                 value->setText(toText(v));
-            }
         }
         ItemInfo &info = infoMap[id];
         info.readValue = v;

@@ -38,7 +38,7 @@ QString labelText(const QLabel *label, const QVariant &value)
         return table.contains(k) ? entryText(table, k) : QStringLiteral("N/A");
     }
     if (isFloating(value))
-        return fixed(toFloat(value), 3);
+        return fixed(toDouble(value), 3);
     return toText(value);
 }
 
@@ -160,7 +160,7 @@ void ViewUpdater::fillLineEdit(QLineEdit *edit, QWidget *container, const QVaria
 
     if (isFloating(value)) {
         const auto *doubleValidator = qobject_cast<const QDoubleValidator *>(edit->validator());
-        edit->setText(fixed(toFloat(value), doubleValidator ? doubleValidator->decimals() : 3));
+        edit->setText(fixed(toDouble(value), doubleValidator ? doubleValidator->decimals() : 3));
     } else {
         edit->setText(toText(value));
     }

@@ -86,7 +86,7 @@ QString statusLabelText(const QLabel *value, const QVariant &v, const TableCellI
     if (has(value, "intToStringTable"))
         return entryText(object(value, "intToStringTable"), QString::number(toInt(v), 10));
     if (isFloating(v))
-        return fixed(toFloat(v), 3) + QStringLiteral(" ") + cell.unit;
+        return fixed(toDouble(v), 3) + QStringLiteral(" ") + cell.unit;
     return QString::number(toInt(v), 10);
 }
 
@@ -115,12 +115,13 @@ QString numberCellText(const QVariant &v, int kind, const TableCellInfo &cell, c
 {
     if (!isFloating(v))
         return toText(v);
-    float x = toFloat(v);
+    // In double precision, as the number pages scale: a counter keeps its last digit.
+    double x = toDouble(v);
     int decimals = 3;
     if (kind == ItemKind::TableCell)
-        x = x * ratios.byName(cell.primaryType, 1.0f);
+        x = x * double(ratios.byName(cell.primaryType, 1.0f));
     if (cell.isEnergy && mode.energyReading == 0) {
-        x = x * 100.0f;
+        x = x * 100.0;
         decimals = 1;
     }
     return fixed(x, decimals) + QStringLiteral(" ") + unitText(cell.unit, true);

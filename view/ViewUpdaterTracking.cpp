@@ -231,6 +231,9 @@ void ViewUpdater::editValueChanged(QString text)
             return;
         }
         info.editedValue = raw;
+    } else if (info.readValue.userType() == QMetaType::Double) {
+        // In the read value's own precision, so that retyping what was read is no edit.
+        info.editedValue = text.toDouble();
     } else if (isFloating(info.readValue)) {
         info.editedValue = text.toFloat();
     } else if (isIntegral(info.readValue)) {

@@ -1,5 +1,6 @@
 #include "widgets/PolarPaint.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -71,11 +72,23 @@ void PolarPaint::drawAngleLabels()
     painter.setPen(linePen(QColor("#333333"), 2));
     // Each label starts just past the outer circle, 2 degrees counter-clockwise of
     // its angle, and runs along the circle clockwise.
-    painter.rotate(88.0);
     const int radius = static_cast<int>(-m_ringSpacing * 5.0f - 10.0f);
+    const QFontMetrics metrics = painter.fontMetrics();
     for (int k = 0; k < 8; ++k) {
-        painter.drawText(QPoint(0, radius), QString::number(k * 45));
-        painter.rotate(-45.0);
+        const QString text = QString::number(k * 45);
+        const double turn = 88.0 - 45.0 * k;
+        painter.save();
+        painter.rotate(turn);
+        if (std::cos(turn * M_PI / 180.0) < -0.1) {
+            // Below the circle's middle a label running clockwise would stand on its head
+            // (225, 270, 315). Turned half round it covers the same place and reads upright.
+            painter.rotate(180.0);
+            painter.drawText(QPoint(-metrics.horizontalAdvance(text), -radius + metrics.ascent() - metrics.descent()),
+                             text);
+        } else {
+            painter.drawText(QPoint(0, radius), text);
+        }
+        painter.restore();
     }
 }
 

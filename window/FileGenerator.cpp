@@ -3,6 +3,8 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 FileGenerator::FileGenerator(QObject *parent) : QObject(parent) {}
@@ -44,19 +46,31 @@ bool FileGenerator::writeTable(QIODevice *device, const QStringList &headerList,
     return stream.status() == QTextStream::Ok;
 }
 
+bool FileGenerator::writeWhole(const QString &fileName, const std::function<bool(QIODevice *)> &write)
+{
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile()) {
+        QFile file(fileName);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        bool written = write(&file) && file.flush();
+        file.close();
+        return written && file.error() == QFileDevice::NoError;
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!write(&file) || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 int FileGenerator::generate(const QString &fileName, const QStringList &headerList, const QVector<QStringList> &dataVec)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qCDebug(lcWindow) << "Export file did not open:" << fileName;
-        return 1;
-    }
-    bool written = writeTable(&file, headerList, dataVec, false);
-    written = file.flush() && written;
-    written = written && file.error() == QFileDevice::NoError;
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        written = false;
+    const bool written = writeWhole(fileName,
+                                    [&](QIODevice *device) { return writeTable(device, headerList, dataVec, false); });
     if (!written) {
         qCDebug(lcWindow) << "Export file could not be written:" << fileName;
         return 1;

@@ -43,6 +43,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -145,6 +147,9 @@ int ViewWindow::initialize(const ConnectResult &result)
     if (result.result != 0) {
         connected = false;
         msgBox->setText(QString::fromLatin1(connectFailedText));
+        // The user may have closed "Connecting..." while the meter kept silent: the failure
+        // is shown all the same, where the box opens.
+        msgBox->show();
         initialized = true;
         return 0;
     }
@@ -327,6 +332,12 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     pageArea->setVisible(false);
     stopPeriodicRead();
     applyTemplate(0);
+    // Another page opens at its top: at the place the page left was scrolled to, its first
+    // items and its buttons would be out of view. A refresh keeps the user's place.
+    if (pageName != currentPage) {
+        ui->display_widget->horizontalScrollBar()->setValue(0);
+        ui->display_widget->verticalScrollBar()->setValue(0);
+    }
 
     pageBuilt = false;
     readDone = false;
@@ -351,12 +362,7 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     connectPageButtons();
     pageArea->setVisible(preloadDone);
 
-    if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
-         || pageName == QLatin1String("Real-Time Energy"))
-        && updater->meterMode().independentOff == 0 && preloadDone) {
-        msgBox->setText(QString::fromLatin1(independentWarningText));
-        msgBox->show();
-    }
+    warnOfIndependentWiring(pageName);
     pageBuilt = true;
     awaitingBuild = false;
     viewState = 0;
@@ -369,6 +375,16 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     QString askedMeanwhile;
     if (pageRequests.takeDeferred(&askedMeanwhile))
         generatePage(askedMeanwhile, false);
+}
+
+void ViewWindow::warnOfIndependentWiring(const QString &pageName)
+{
+    if ((pageName == realTimeMetering || pageName == QLatin1String("High-Speed Metering")
+         || pageName == QLatin1String("Real-Time Energy"))
+        && updater->meterMode().independentOff == 0 && preloadDone) {
+        msgBox->setText(QString::fromLatin1(independentWarningText));
+        msgBox->show();
+    }
 }
 
 void ViewWindow::applyTemplate(const int &action)
@@ -567,6 +583,31 @@ LogParameterList ViewWindow::logCaptions(const QVector<QPair<int, QString>> &cho
         }
     }
     return list;
+}
+
+void ViewWindow::followWrittenValues()
+{
+    const QVector<int> ids = writtenIds;
+    writtenIds.clear();
+    Meter *meter = MeterRegistry::instance()->meter(deviceKey);
+    if (!meter || !updater || ids.isEmpty())
+        return;
+    // The meter's value cache holds what the update wrote and read back; a write that
+    // failed left the value read before.
+    RestrictionValues rv = updater->restrictionValues();
+    bool watched = false;
+    for (const ModbusValuePair &pair : meter->valuesOf(ids)) {
+        if (rv.watched.contains(pair.first) && pair.second.isValid()) {
+            rv.watched.insert(pair.first, pair.second);
+            watched = true;
+        }
+    }
+    if (!watched)
+        return;
+    updater->setRestrictionValues(rv);
+    const MeterMode mode = updater->meterMode();
+    emit meterModeSig(deviceKey, mode);
+    applyMeterMode(mode.independentUnsupported, mode.independentOff);
 }
 
 void ViewWindow::refreshRestrictionValues(const QVector<ModbusValuePair> &values)

@@ -180,8 +180,14 @@ private:
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);
+    // The readings of the page may be wrong while independent wiring is on: says so.
+    void warnOfIndependentWiring(const QString &pageName);
     void connectPageButtons();
     void refreshRestrictionValues(const QVector<ModbusValuePair> &values);
+    // After an update: the watched registers it wrote, the implied writes included, take
+    // the values the meter now holds, so the meter mode and the primary ratios follow at
+    // once, also for a register no page shown since holds.
+    void followWrittenValues();
     // The message for the first write that must not go out (a line edit outside its
     // item's range, a value its register's data type cannot hold); empty when all can.
     QString refusedWriteText(const QVector<ModbusValuePair> &writes) const;
@@ -240,4 +246,6 @@ private:
     // The page shown was read successfully since it was built: only then may its
     // composed write-all texts be sent.
     bool pageReadOk = false;
+    // The registers of the update sent last, until its result is handled.
+    QVector<int> writtenIds;
 };

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -149,6 +148,9 @@ void ViewWindow::updatePageNormal()
     }
     msgBox->setText(QStringLiteral("Are you sure you want to update?"));
     if (askQuestion() == 1) {
+        writtenIds.clear();
+        for (const ModbusValuePair &pair : qAsConst(updateVec))
+            writtenIds.append(pair.first);
         emit pageUpdateSig(deviceKey, updateVec);
     } else if (button) {
         setEnabledIf(button, true);
@@ -251,23 +253,28 @@ void ViewWindow::setTimeButtonAction()
     QObject *button = sender();
     QWidget *container = button ? qobject_cast<QWidget *>(button->parent()) : nullptr;
     const int id = idOfName(container);
-    QDateTime when = QDateTime::currentDateTime();
+    QDateTime custom;
     if (container) {
         auto *group = container->findChild<QButtonGroup *>(QStringLiteral("value"));
         auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("customTimeEdit"));
         if (group && group->checkedId() == 1 && edit)
-            when = edit->dateTime();
+            custom = edit->dateTime();
     }
-    const QVector<ModbusValuePair> updateVec{ModbusValuePair(id, clockText(when))};
     while (!readDone)
         waitMs(200);
     msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
-    if (askQuestion() == 1)
-        emit pageSetTimeSig(deviceKey, updateVec);
+    if (askQuestion() != 1)
+        return;
+    // The current time is taken once the user has said yes, as the write goes out: taken
+    // at the press, the clock would stay behind by as long as the question was open.
+    const QDateTime when = custom.isValid() ? custom : QDateTime::currentDateTime();
+    emit pageSetTimeSig(deviceKey, QVector<ModbusValuePair>{ModbusValuePair(id, clockText(when))});
 }
 
 void ViewWindow::showUpdateResult(const int &ret)
 {
+    // Also after a failure: the writes that the meter took have changed its modes.
+    followWrittenValues();
     if (ret == 0)
         generatePage(currentPage, true);
     if (QPushButton *b = pageChild<QPushButton>("updateButton"))
@@ -449,8 +456,10 @@ QStringList ViewWindow::logCells(LogKind kind, const LogRecord &record, const QJ
         }
         switch (kind) {
         case LogKind::DataLog:
+            // A double (a counter the meter keeps as integer thousandths) keeps every
+            // digit; a float widens exactly.
             if (int(v.type()) == QMetaType::Float || int(v.type()) == QMetaType::Double)
-                cells << QString::number(v.toFloat(), 'f', 3);
+                cells << QString::number(v.toDouble(), 'f', 3);
             else
                 cells << v.toString();
             break;
@@ -586,33 +595,45 @@ void ViewWindow::saveTableFile()
         writeMonthTouFile(fileName, pageName);
         return;
     }
+    // A save writes its file whole, replacing a file the user chose to replace in the
+    // dialog, so the page's tables go in one request: the first table's header and rows,
+    // then each further table's header line and rows, one after the other.
     const QList<QTableView *> tables = pageArea->findChildren<QTableView *>(QStringLiteral("mainTable"));
-    for (QTableView *table : tables) {
-        QStringList header;
-        QVector<QStringList> rows;
-        readTableView(table, header, rows);
-        emit tableFileSaveSig(deviceKey, fileName, header, rows);
+    if (tables.isEmpty())
+        return;
+    QStringList header;
+    QVector<QStringList> rows;
+    for (int i = 0; i < tables.size(); ++i) {
+        QStringList tableHeader;
+        QVector<QStringList> tableRows;
+        readTableView(tables.at(i), tableHeader, tableRows);
+        if (i == 0)
+            header = tableHeader;
+        else
+            rows.append(tableHeader);
+        rows += tableRows;
     }
+    emit tableFileSaveSig(deviceKey, fileName, header, rows);
 }
 
 void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageName)
 {
     const QList<QTableView *> tables = pageArea->findChildren<QTableView *>(QStringLiteral("mainTable"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    for (int i = 0; i < tables.size(); ++i) {
-        QStringList header;
-        QVector<QStringList> rows;
-        readTableView(tables.at(i), header, rows);
-        const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
-            : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
-                                     : QStringLiteral("(Maximum Demand)");
-        header.prepend(title);
-        if (!FileGenerator::writeTable(&file, header, rows, true)) {
-            qCDebug(lcWindow) << "Export file could not be written:" << fileName;
-            break;
+    // The tables replace the file whole, or leave it as it was (see FileGenerator).
+    const bool written = FileGenerator::writeWhole(fileName, [&](QIODevice *file) {
+        for (int i = 0; i < tables.size(); ++i) {
+            QStringList header;
+            QVector<QStringList> rows;
+            readTableView(tables.at(i), header, rows);
+            const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
+                : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
+                                         : QStringLiteral("(Maximum Demand)");
+            header.prepend(title);
+            if (!FileGenerator::writeTable(file, header, rows, true))
+                return false;
         }
-    }
-    file.close();
+        return true;
+    });
+    if (!written)
+        qCDebug(lcWindow) << "Export file could not be written:" << fileName;
 }

@@ -43,6 +43,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTreeView>
+#include <QDialogButtonBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -345,6 +348,8 @@ private slots:
     void timeoutAboveTheCeilingIsKeptButNotUsed();
     void sharedAddressDeviceIsNamed();
     void connectingBoxOpensWhereTheTabsBoxesDo();
+    void connectFailureShownWhateverBecameOfTheBox_data();
+    void connectFailureShownWhateverBecameOfTheBox();
     void connectsMetersInKeyOrder();
     void updateActionOpensFirmwareWindow();
     void readResultInStatusBar();
@@ -444,6 +449,7 @@ void TestMainWindow::init()
         "sharedAddressDeviceIsNamed",
         "connectsMetersInKeyOrder",
         "connectingBoxOpensWhereTheTabsBoxesDo",
+        "connectFailureShownWhateverBecameOfTheBox",
         "exitQuestionTexts",
     };
     if (window || ownWindows.contains(QTest::currentTestFunction()))
@@ -829,6 +835,64 @@ void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
     QCOMPARE(box->findChild<QLabel *>(QStringLiteral("msg_label"))->text(),
              QString::fromLatin1(ViewWindow::connectFailedText));
     QCOMPARE(boxPlace(box), place);
+}
+
+void TestMainWindow::connectFailureShownWhateverBecameOfTheBox_data()
+{
+    QTest::addColumn<bool>("dismissed");
+    QTest::newRow("box left open") << false;
+    QTest::newRow("box closed with OK while connecting") << true;
+}
+
+// A meter that takes the connection and never answers: when the connect gives up, the
+// tab says so in its box, also when the user pressed OK on "Connecting..." meanwhile,
+// and the tab stands as it does when the box stayed.
+void TestMainWindow::connectFailureShownWhateverBecameOfTheBox()
+{
+    QFETCH(bool, dismissed);
+    const QString listPath = folder->filePath(QStringLiteral("settings.json"));
+    const QByteArray listBefore = fileBytes(listPath);
+    QVERIFY(!listBefore.isEmpty());
+    const std::shared_ptr<void> restore(
+        nullptr, [this, listBefore](void *) { folder->writeFile(QStringLiteral("settings.json"), listBefore); });
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress(QStringLiteral("127.0.0.5"))));
+    QVERIFY(folder->writeFile(
+        QStringLiteral("settings.json"),
+        "[\n"
+            + deviceJson(QStringLiteral("Silent"), "VANTRELMV4", QStringLiteral("127.0.0.5"), silent.serverPort(), 2000)
+            + "\n]\n"));
+    MainWindow w;
+    connectRowsWhenShown({0});
+    QString seenWhileConnecting;
+    retryUntilDone([&w, dismissed, &seenWhileConnecting] {
+        auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+        auto *box = view && view->count() == 1 ? view->widget(0)->findChild<QDialog *>() : nullptr;
+        if (!box || !box->isVisible())
+            return false;
+        seenWhileConnecting = box->findChild<QLabel *>(QStringLiteral("msg_label"))->text();
+        if (dismissed)
+            box->findChild<QDialogButtonBox *>(QStringLiteral("button_box"))->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    QCOMPARE(w.startUp(), 0);
+    QCOMPARE(w.finishStartUp(), 0);
+    QCOMPARE(seenWhileConnecting, QString::fromLatin1(ViewWindow::connectingText));
+
+    QTabWidget *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
+    QCOMPARE(view->count(), 1);
+    QCOMPARE(view->tabText(0), QStringLiteral("127.0.0.5:()"));
+    auto *page = qobject_cast<ViewWindow *>(view->widget(0));
+    QVERIFY(page && page->isInitialized() && !page->isConnected());
+    QCOMPARE(page->isBusy(), 0);
+    auto *box = page->findChild<QDialog *>();
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->findChild<QLabel *>(QStringLiteral("msg_label"))->text(),
+             QString::fromLatin1(ViewWindow::connectFailedText));
+    for (const char *tree : {"reading_tree", "setting_tree"}) {
+        auto *t = page->findChild<QTreeView *>(QString::fromLatin1(tree));
+        QVERIFY(t && t->model() == nullptr);
+    }
 }
 
 void TestMainWindow::updateActionOpensFirmwareWindow()

@@ -4,6 +4,7 @@
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "support/PtyPair.h"
+#include "support/ScriptedRtuPeer.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
@@ -132,6 +133,13 @@ private slots:
     void updateStoredDespiteItsLostReply();
     void addressReadBackWithLeadingZerosMatches();
 
+    void owedWaitIsOnlyItsRest_data();
+    void owedWaitIsOnlyItsRest();
+    void replyJustInsideTwiceTheTimeoutAnswersNoOtherBlock();
+    void everyRtuRequestFollowsASilence();
+    void identificationTriesAgainAfterNoise_data();
+    void identificationTriesAgainAfterNoise();
+
     void dataLogRecord();
     void dataLogStopAndFailures();
     void lostPointerWriteLeavesItsRecordUndelivered();
@@ -150,6 +158,20 @@ private:
     };
     bool openLink(Link &link, bool rtu, int timeoutMs);
 
+    // A meter scripted byte by byte (ScriptedRtuPeer) on a pty, holding the simulated
+    // OvriDC EV meter's identity registers; not yet connected.
+    struct PeerLink
+    {
+        std::unique_ptr<PtyPair> pty;
+        std::unique_ptr<ScriptedRtuPeer> peer;
+        IniSetting setting;
+        Meter meter;
+        ModbusAdapter adapter;
+        ~PeerLink() { ModbusAdapter::closeMeterConnection(&meter); }
+    };
+    bool openPeerLink(PeerLink &link, int baudRate, int timeoutMs);
+    QVector<quint16> identityWords; // the simulated meter's registers from 0xF000
+
     // A connected OvriDC EV meter on its own simulator.
     bool connectOvri(SimulatedMeter &sim, Meter &meter, ModbusAdapter &adapter, int timeoutMs = 1000);
 
@@ -165,6 +187,17 @@ void TestModbusAdapter::initTestCase()
     folder.reset(new TestWorkFolder);
     QVERIFY(folder->activate());
     QVERIFY2(QFileInfo::exists(SimulatedMeter::programPath()), qPrintable(SimulatedMeter::programPath()));
+
+    // The identity a scripted meter serves: the simulated meter's, read over TCP.
+    SimulatedMeter sim(simOptions(2));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+    QVERIFY(context && modbus_connect(context) == 0);
+    identityWords.fill(0, 0x50);
+    const int read = modbus_read_registers(context, 0xF000, identityWords.size(), identityWords.data());
+    modbus_close(context);
+    modbus_free(context);
+    QCOMPARE(read, identityWords.size());
 }
 
 bool TestModbusAdapter::connectOvri(SimulatedMeter &sim, Meter &meter, ModbusAdapter &adapter, int timeoutMs)
@@ -1555,6 +1588,233 @@ void TestModbusAdapter::addressReadBackWithLeadingZerosMatches()
     QVERIFY(link.sim->exceptionOn(16, 0x1004));
     QCOMPARE(link.adapter.updatePage(&link.meter, {{netIp, QStringLiteral("192.168.1.52")}}), 2);
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.1.51")));
+}
+
+namespace {
+
+using PeerClock = ScriptedRtuPeer::Clock;
+using Steps = QVector<ScriptedRtuPeer::Step>;
+
+double msBetween(PeerClock::time_point from, PeerClock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// The scenario's own moment (the user leaves a page at a given time), not a wait for a result.
+void waitUntil(PeerClock::time_point moment)
+{
+    while (PeerClock::now() < moment)
+        QTest::qWait(int(qBound(1.0, msBetween(PeerClock::now(), moment), 20.0)));
+}
+
+// Three and a half characters of 11 bits at a speed, in ms: the silence RTU frames need.
+double interFrameGapMs(int baudRate) { return 3.5 * 11 * 1000.0 / baudRate; }
+
+} // namespace
+
+bool TestModbusAdapter::openPeerLink(PeerLink &link, int baudRate, int timeoutMs)
+{
+    static int comNumber = 70;
+    const int com = ++comNumber;
+    link.pty.reset(new PtyPair(folder->portsFolder(), com));
+    if (!link.pty->start()) {
+        qWarning() << link.pty->errorText();
+        return false;
+    }
+    link.peer.reset(new ScriptedRtuPeer(link.pty->meterDevice(), 7));
+    link.peer->setRegisters(0xF000, identityWords);
+    link.setting = rtuSetting(2, com, 7);
+    link.setting.modbusRTUSetting.baudRate = baudRate;
+    link.setting.modbusCommonSetting.timeout = timeoutMs;
+    return link.peer->start();
+}
+
+void TestModbusAdapter::owedWaitIsOnlyItsRest_data()
+{
+    QTest::addColumn<int>("leaves");
+    QTest::newRow("page left past the time-out") << 1;
+    QTest::newRow("left again while the rest was waited out") << 2;
+}
+
+void TestModbusAdapter::owedWaitIsOnlyItsRest()
+{
+    QFETCH(int, leaves);
+    const int timeoutMs = 1000;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, 19200, timeoutMs));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    link.peer->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001});
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    const int first = link.peer->requests().size();
+    // Noise answers the first block at once, its true reply 300 ms behind it, well inside
+    // the time-out; the line is quiet from then on.
+    link.peer->setPlan([first](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+        return r.index == first ? Steps{{0, ScriptedRtuPeer::noise()}, {300, reply}} : Steps{{0, reply}};
+    });
+    // The user leaves the page after the failed request's time-out has run out (1.5
+    // time-outs after its send), and again at 1.8 time-outs from the next page's read.
+    int failures = -1;
+    std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer->requests().size() > first, 5000);
+    const PeerClock::time_point failedSent = link.peer->requests().at(first).lastByte;
+    waitUntil(failedSent + std::chrono::milliseconds(timeoutMs * 3 / 2));
+    link.adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(failures, 2);
+    if (leaves == 2) {
+        std::thread again([&] { link.adapter.readPage(&link.meter, page, {password, netIp}); });
+        waitUntil(failedSent + std::chrono::milliseconds(timeoutMs * 9 / 5));
+        link.adapter.endWaitingTask();
+        again.join();
+    }
+    QCOMPARE(link.peer->requests().size(), first + 1);
+
+    // The next page's first request waits only the rest: it goes once the failed request's
+    // time-out and one quiet time-out have passed since its send, not a new time-out from
+    // when the page was left; every block then gets its own reply.
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+    const double next = msBetween(failedSent, link.peer->requests().at(first + 1).firstByte);
+    // (Less a little: the peer may note the failed request's arrival late on a loaded machine.)
+    QVERIFY2(next >= 2 * timeoutMs - timeoutMs / 20, qPrintable(QString::number(next)));
+    QVERIFY2(next < 2 * timeoutMs + timeoutMs / 5, qPrintable(QString::number(next)));
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+}
+
+void TestModbusAdapter::replyJustInsideTwiceTheTimeoutAnswersNoOtherBlock()
+{
+    const int timeoutMs = 500;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, 9600, timeoutMs));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    link.peer->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001});
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    // Two blocks of two registers each: a reply of one fits the other's request.
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
+    // The meter sends the first block's reply 1.99 time-outs after its request, the line
+    // quiet meanwhile, and the serial adapter hands it on 10 ms later.
+    const int lateMs = timeoutMs * 199 / 100 + 10;
+    for (int attempt = 1;; ++attempt) {
+        const int first = link.peer->requests().size();
+        link.peer->setPlan([first, lateMs](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+            return r.index == first ? Steps{{lateMs, reply}} : Steps{{0, reply}};
+        });
+        const int failures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        // The peer notes a write once it is made, which may be just after the read took it.
+        QTRY_COMPARE_WITH_TIMEOUT(link.peer->writesFor(first).size(), 1, 5000);
+        const QVector<ScriptedRtuPeer::Write> late = link.peer->writesFor(first);
+        const QVector<ScriptedRtuPeer::Request> requests = link.peer->requests();
+        QCOMPARE(requests.size(), first + 2);
+        // A loaded machine can hold the peer's own thread past its moment; such a round
+        // shows nothing of the program, and is run again.
+        const double peerLateMs = msBetween(requests.at(first).lastByte, late.first().at) - lateMs;
+        if (peerLateMs > 10 && attempt < 3)
+            continue;
+        QVERIFY2(peerLateMs <= 10, qPrintable(QString::number(peerLateMs)));
+        // The late reply came while nothing was asked; the second block got its own.
+        QVERIFY2(requests.at(first + 1).firstByte > late.first().at,
+                 qPrintable(QString::number(msBetween(late.first().at, requests.at(first + 1).firstByte))));
+        QCOMPARE(failures, 1);
+        QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+        break;
+    }
+    link.peer->setPlan(ScriptedRtuPeer::Plan());
+    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+    QCOMPARE(link.meter.values().value(password), QVariant(7));
+}
+
+void TestModbusAdapter::everyRtuRequestFollowsASilence()
+{
+    const int baudRate = 9600;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, baudRate, 1000));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    link.peer->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102, 0, 0});
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    const RegisterDefinition baud = link.meter.registerDefinition(ovriId("RTU_BAUD"));
+    modbus_t *context = link.meter.connection().context;
+    // The meter answers at once. Page blocks (each request sent while the block before
+    // is decoded), a single register read and a write.
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1002, 2, 3}, {0x1004, 2, 3}, {0x1006, 2, 3}};
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
+        QVariant value;
+        QCOMPARE(link.adapter.readRegister(context, baud, value), 0);
+        QCOMPARE(link.adapter.writeRegister(context, baud, 3), 0);
+    }
+    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.001.002")));
+
+    // Each request, the connect's own included, starts no sooner than three and a half
+    // characters after the reply before it ended.
+    const QVector<ScriptedRtuPeer::Request> requests = link.peer->requests();
+    QCOMPARE(requests.size(), 3 + 3 * 6);
+    double shortest = 1e9;
+    for (int i = 1; i < requests.size(); ++i) {
+        const QVector<ScriptedRtuPeer::Write> reply = link.peer->writesFor(i - 1);
+        QCOMPARE(reply.size(), 1);
+        shortest = qMin(shortest, msBetween(reply.last().at, requests.at(i).firstByte));
+    }
+    QVERIFY2(shortest >= interFrameGapMs(baudRate), qPrintable(QString::number(shortest)));
+}
+
+void TestModbusAdapter::identificationTriesAgainAfterNoise_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("requests");
+    const QString success = QStringLiteral("Modbus RTU Connection Success!");
+    // The first identification read is answered by noise, or by a frame from another slave,
+    // the true reply 100 ms behind it: read once more, the connect goes through.
+    QTest::newRow("noise, then the true reply") << "noise" << success << 4;
+    QTest::newRow("another slave's frame, then the true reply") << "stray frame" << success << 4;
+    // A meter that stays silent or refuses fails as it always did: at once, read once.
+    QTest::newRow("silent meter") << "silent"
+                                  << "Modbus Read Model Failed: Connection timed out" << 1;
+    QTest::newRow("refusing meter") << "refused"
+                                    << QStringLiteral("Modbus Read Model Failed: ")
+            + QString::fromLocal8Bit(modbus_strerror(EMBXILADD))
+                                    << 1;
+}
+
+void TestModbusAdapter::identificationTriesAgainAfterNoise()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(int, requests);
+    const int timeoutMs = 500;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, 19200, timeoutMs));
+    link.peer->setPlan([fault](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+        if (r.index != 0)
+            return Steps{{0, reply}};
+        QByteArray other = reply.left(reply.size() - 2);
+        other[0] = char(9);
+        if (fault == QLatin1String("noise"))
+            return Steps{{0, ScriptedRtuPeer::noise()}, {100, reply}};
+        if (fault == QLatin1String("stray frame"))
+            return Steps{{0, ScriptedRtuPeer::withChecksum(other)}, {100, reply}};
+        if (fault == QLatin1String("refused"))
+            return Steps{{0, ScriptedRtuPeer::withChecksum(QByteArray::fromHex("078302"))}};
+        return Steps{};
+    });
+    QSignalSpy spy(&link.adapter, &ModbusAdapter::modbusRtuConnectResult);
+    QElapsedTimer timer;
+    timer.start();
+    const int result = link.adapter.connectMeter(&link.meter, link.setting);
+    const qint64 elapsed = timer.elapsed();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, message);
+    QCOMPARE(result, requests == 1 ? 1 : 0);
+    QCOMPARE(link.peer->requests().size(), requests);
+    if (requests == 1) {
+        // One read and its wait (two time-outs at most), then the pause after a failed
+        // attempt; a second read would add two time-outs more.
+        QVERIFY2(elapsed < 3 * timeoutMs + ModbusAdapter::connectRetryPauseMs, qPrintable(QString::number(elapsed)));
+        return;
+    }
+    QCOMPARE(link.peer->requests().at(1).address, link.peer->requests().at(0).address);
+    QCOMPARE(link.meter.serialNumber(), QStringLiteral("E015-00042"));
 }
 
 QTEST_GUILESS_MAIN(TestModbusAdapter)

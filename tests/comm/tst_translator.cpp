@@ -48,8 +48,11 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("1 overflow 8000") << Words{0x8000, 0x0000} << 1 << QVariant(0);
     QTest::newRow("1 overflow FFFF") << Words{0xFFFF, 0xFFFF} << 1 << QVariant(0);
     QTest::newRow("1 overflow three words") << Words{0x0001, 0x0000, 0x0000} << 1 << QVariant(0);
-    QTest::newRow("2 tenths") << Words{0x04D2} << 2 << QVariant(123.4f);
-    QTest::newRow("2 FFFF") << Words{0xFFFF} << 2 << QVariant(6553.5f);
+    // Integers the meter scales by 10, 100 or 1000 decode in double precision: the
+    // quotient is the nearest double to the decimal the meter means, to its last digit.
+    QTest::newRow("2 tenths") << Words{0x04D2} << 2 << QVariant(123.4);
+    QTest::newRow("2 FFFF") << Words{0xFFFF} << 2 << QVariant(6553.5);
+    QTest::newRow("2 large") << Words{0x7FFF, 0xFFFF} << 2 << QVariant(214748364.7);
     QTest::newRow("3 below 0.001 is double") << Words{0x3A03, 0x126F} << 3 << QVariant(0.0);
     QTest::newRow("3 nan") << Words{0x7FC0, 0x0000} << 3 << QVariant(0.0);
     QTest::newRow("3 infinity") << Words{0x7F80, 0x0000} << 3 << QVariant(inf);
@@ -66,19 +69,27 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("9 negative zero") << Words{0x8000, 0x0000} << 9 << asChar(0);
     QTest::newRow("9 nan") << Words{0x7FC0, 0x0000} << 9 << asChar(0);
     QTest::newRow("10 as 0") << Words{0x4F4B} << 10 << QVariant("OK");
-    QTest::newRow("11 signed") << Words{0xFFFE} << 11 << QVariant(-2.0f);
-    QTest::newRow("11 7FFF") << Words{0x7FFF} << 11 << QVariant(32767.0f);
-    QTest::newRow("11 zero stays float") << Words{0x0000} << 11 << QVariant(0.0f);
-    QTest::newRow("12 signed tenths") << Words{0xFFFE} << 12 << QVariant(-0.2f);
-    QTest::newRow("12 8000") << Words{0x8000} << 12 << QVariant(-3276.8f);
-    QTest::newRow("13") << Words{0x04D2} << 13 << QVariant(12.34f);
-    QTest::newRow("14") << Words{0x04D2} << 14 << QVariant(1.234f);
-    QTest::newRow("14 overflow two words") << Words{0x0001, 0x0000} << 14 << QVariant(0.0f);
-    QTest::newRow("15 signed 32") << Words{0xFFFF, 0xFFFE} << 15 << QVariant(-2.0f);
-    QTest::newRow("15 most negative") << Words{0x8000, 0x0000} << 15 << QVariant(-2147483648.0f);
-    QTest::newRow("16") << Words{0x0001, 0x86A0} << 16 << QVariant(10000.0f);
-    QTest::newRow("17") << Words{0x0001, 0x86A0} << 17 << QVariant(1000.0f);
-    QTest::newRow("18") << Words{0x0001, 0x86A0} << 18 << QVariant(100.0f);
+    QTest::newRow("11 signed") << Words{0xFFFE} << 11 << QVariant(-2.0);
+    QTest::newRow("11 7FFF") << Words{0x7FFF} << 11 << QVariant(32767.0);
+    QTest::newRow("11 zero") << Words{0x0000} << 11 << QVariant(0.0);
+    QTest::newRow("12 signed tenths") << Words{0xFFFE} << 12 << QVariant(-0.2);
+    QTest::newRow("12 8000") << Words{0x8000} << 12 << QVariant(-3276.8);
+    QTest::newRow("13") << Words{0x04D2} << 13 << QVariant(12.34);
+    QTest::newRow("14") << Words{0x04D2} << 14 << QVariant(1.234);
+    QTest::newRow("14 overflow two words") << Words{0x0001, 0x0000} << 14 << QVariant(0.0);
+    QTest::newRow("15 signed 32") << Words{0xFFFF, 0xFFFE} << 15 << QVariant(-2.0);
+    QTest::newRow("15 most negative") << Words{0x8000, 0x0000} << 15 << QVariant(-2147483648.0);
+    QTest::newRow("15 every digit") << Words{0x015D, 0x7D39} << 15 << QVariant(22904121.0);
+    QTest::newRow("16") << Words{0x0001, 0x86A0} << 16 << QVariant(10000.0);
+    QTest::newRow("16 every digit") << Words{0x015D, 0x7D39} << 16 << QVariant(2290412.1);
+    QTest::newRow("17") << Words{0x0001, 0x86A0} << 17 << QVariant(1000.0);
+    QTest::newRow("17 every digit") << Words{0x015D, 0x7D39} << 17 << QVariant(229041.21);
+    QTest::newRow("18") << Words{0x0001, 0x86A0} << 18 << QVariant(100.0);
+    // Energy counters: 22904120 thousandths are 22904.120, never 22904.119.
+    QTest::newRow("18 counter") << Words{0x015D, 0x7D38} << 18 << QVariant(22904.12);
+    QTest::newRow("18 counter odd") << Words{0x014F, 0xB097} << 18 << QVariant(21999.767);
+    QTest::newRow("18 negative") << Words{0xFEA2, 0x82C8} << 18 << QVariant(-22904.12);
+    QTest::newRow("18 largest") << Words{0x7FFF, 0xFFFF} << 18 << QVariant(2147483.647);
     QTest::newRow("19") << Words{0x3132, 0x3334} << 19 << QVariant("1.23");
     QTest::newRow("19 short") << Words{0x3100, 0x0000} << 19 << QVariant("1.");
     QTest::newRow("19 empty") << Words{0, 0} << 19 << QVariant("N/A");
@@ -98,7 +109,12 @@ void TestTranslator::decodeRegisters_data()
     QTest::newRow("28 short") << Words{0x3233, 0x3037, 0x0000} << 28 << QVariant("2023-07-");
     QTest::newRow("29") << Words{23, 7, 18, 12, 34, 56} << 29 << QVariant("23-07-18 12:34:56");
     QTest::newRow("30") << Words{23, 7, 18, 12, 34, 56, 789} << 30 << QVariant("23-07-18 12:34:56:789");
+    // Milliseconds keep three digits, as the other fields keep two.
+    QTest::newRow("30 80 ms") << Words{23, 7, 18, 12, 16, 41, 80} << 30 << QVariant("23-07-18 12:16:41:080");
+    QTest::newRow("30 0 ms") << Words{23, 7, 18, 7, 30, 0, 0} << 30 << QVariant("23-07-18 07:30:00:000");
     QTest::newRow("31") << Words{0x1707, 0x120C, 0x2238, 0x0315} << 31 << QVariant("2023-07-18 12:34:56:789");
+    QTest::newRow("31 40 ms") << Words{0x1707, 0x1207, 0x1E00, 0x0028} << 31 << QVariant("2023-07-18 07:30:00:040");
+    QTest::newRow("31 5 ms") << Words{0x1707, 0x120C, 0x1029, 0x0005} << 31 << QVariant("2023-07-18 12:16:41:005");
     QTest::newRow("32") << Words{0x1707, 0x120C, 0x2238} << 32 << QVariant("2023-07-18 12:34:56");
     QTest::newRow("33") << Words{2, 2023, 7, 18, 12, 34, 56} << 33 << QVariant("2023-07-18 12:34:56, Tuesday");
     QTest::newRow("33 bad weekday") << Words{7, 2023, 7, 18, 12, 34, 56} << 33 << QVariant("2023-07-18 12:34:56, ");
@@ -116,9 +132,15 @@ void TestTranslator::decodeRegisters_data()
 static void compareVariant(const QVariant &actual, const QVariant &expected)
 {
     QCOMPARE(actual.userType(), expected.userType());
-    if (expected.userType() == QMetaType::Float)
+    if (expected.userType() == QMetaType::Float) {
         QCOMPARE(actual.toFloat(), expected.toFloat());
-    else
+    } else if (expected.userType() == QMetaType::Double) {
+        // Exactly, and as the screen writes it: QCOMPARE of doubles would forgive the last digits.
+        QVERIFY2(actual.toDouble() == expected.toDouble(),
+                 qPrintable(QString::number(actual.toDouble(), 'g', 17)
+                            + " != " + QString::number(expected.toDouble(), 'g', 17)));
+        QCOMPARE(QString::number(actual.toDouble(), 'f', 3), QString::number(expected.toDouble(), 'f', 3));
+    } else
         QCOMPARE(actual, expected);
 }
 
@@ -137,7 +159,7 @@ void TestTranslator::decodeRegisters()
 void TestTranslator::decodeRegistersAtOffset()
 {
     const Words block{0xFFFF, 0x0000, 0x04D2, 0xFFFF};
-    compareVariant(translator.decodeRegisters(block.constData(), 1, 2, 2), QVariant(123.4f));
+    compareVariant(translator.decodeRegisters(block.constData(), 1, 2, 2), QVariant(123.4));
     compareVariant(translator.decodeRegisters(block.constData(), 2, 36, 1), QVariant("000004D2"));
     // Offset 999 is the register's own start.
     compareVariant(translator.decodeRegisters(block.constData(), 1, 1, 999), QVariant(65535));

@@ -56,6 +56,16 @@ expect missing-backticked-path 1 "README.md names \`pages/PageKinds.h\`" "echo '
 expect missing-link 1 "docs/guide.md links to benchmarks.md" "echo 'See [figures](benchmarks.md).' >>docs/guide.md"
 expect missing-link-anchor-kept 1 "README.md links to docs/none.md#top" "echo '[x](docs/none.md#top)' >>README.md"
 expect web-links-pass 0 "the tree is clean" "echo '[Qt](https://doc.qt.io/qt-5/) and [up](#tree)' >>README.md"
+# A link into a document names one of its headings, as the heading's anchor is made
+# (lower case, punctuation dropped, blanks as hyphens, a repeated heading numbered).
+expect anchors-pass 0 "the tree is clean" \
+  "printf '## The first: five minutes\n## Logs\n## Logs\n' >>docs/guide.md
+   echo '[a](docs/guide.md#the-first-five-minutes) [b](docs/guide.md#logs-1) [c](#tree)' >>README.md"
+expect missing-anchor 1 "README.md links to docs/guide.md#the-time-out, which names no heading there" \
+  "echo 'See [the time-out](docs/guide.md#the-time-out).' >>README.md"
+expect missing-own-anchor 1 "docs/guide.md links to #closing, which names no heading there" \
+  "echo 'See [closing](#closing).' >>docs/guide.md"
+expect repeated-anchor-counted 1 "links to #tree-1, which names no heading there" "echo '[x](#tree-1)' >>README.md"
 
 # A folder that is no git checkout has no tracked files: the check refuses instead of passing.
 mkdir -p "$scratch/no-checkout"

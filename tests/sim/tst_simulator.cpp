@@ -222,6 +222,14 @@ void TestSimulator::faultsAndCommands()
     quint16 w[2] = {0, 0};
     QCOMPARE(modbus_read_registers(ctx, 0x1000, 1, w), 1);
     QCOMPARE(w[0], quint16(0xBEEF));
+    // What a write over the wire left, told through the command channel and not logged.
+    const int logged = sim.requests().size();
+    QCOMPARE(sim.registers(0x1000, 1), QVector<quint16>{0xBEEF});
+    const quint16 written = 0x1234;
+    QCOMPARE(modbus_write_registers(ctx, 0x1000, 1, &written), 1);
+    QCOMPARE(sim.registers(0x1000, 1), QVector<quint16>{0x1234});
+    QCOMPARE(sim.requests().size(), logged + 1);
+    QVERIFY(sim.registers(0xFFFF, 2).isEmpty());
     QCOMPARE(modbus_read_registers(ctx, 0x1000, 2, w), -1); // covers the refused address
     QCOMPARE(errno, int(EMBXILADD));
     QVERIFY(sim.clearFaults());

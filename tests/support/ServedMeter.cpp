@@ -14,12 +14,13 @@ ServedMeter::~ServedMeter()
     }
 }
 
-bool ServedMeter::open(int familyNumber, const QString &firmwareVersion)
+bool ServedMeter::open(int familyNumber, const QString &firmwareVersion, const QString &modelCode)
 {
     family = familyNumber;
     SimulatedMeter::Options o;
     o.family = familyNumber;
     o.firmware = firmwareVersion;
+    o.modelCode = modelCode;
     sim.reset(new SimulatedMeter(o));
     if (!sim->start()) {
         error = sim->errorText();

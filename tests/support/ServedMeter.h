@@ -28,7 +28,8 @@ struct ServedMeter
     ServedMeter &operator=(const ServedMeter &) = delete;
     ~ServedMeter();
 
-    // Starts the simulator (firmware empty: the family's sample version), connects and
-    // loads the map and the Parse JSON; false with error set when any of it fails.
-    bool open(int family, const QString &firmware);
+    // Starts the simulator (firmware empty: the family's sample version; model code empty:
+    // the family's first model), connects and loads the map and the Parse JSON; false
+    // with error set when any of it fails.
+    bool open(int family, const QString &firmware, const QString &modelCode = QString());
 };

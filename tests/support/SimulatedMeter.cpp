@@ -249,6 +249,20 @@ QString describeRequests(const QVector<SimRequest> &requests)
     return parts.join(QStringLiteral("; "));
 }
 
+QVector<quint16> SimulatedMeter::registers(int address, int count)
+{
+    QString answer;
+    if (count <= 0 || !query(QStringLiteral("get %1 %2").arg(address).arg(count), answer, 5000))
+        return {};
+    const QString hex = answer.mid(3);
+    if (hex.size() != 4 * count)
+        return {};
+    QVector<quint16> words;
+    for (int i = 0; i < count; ++i)
+        words << quint16(hex.midRef(4 * i, 4).toUInt(nullptr, 16));
+    return words;
+}
+
 QVector<quint16> SimulatedMeter::servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
                                               int windowCount)
 {

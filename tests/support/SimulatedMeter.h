@@ -80,6 +80,10 @@ public:
     // serves, to compare a read with; empty when the simulator cannot answer.
     QVector<quint16> servedWindow(int pointerAddress, const QVector<quint16> &pointer, int windowAddress,
                                   int windowCount);
+    // The holding registers the meter holds now, as a read over the wire would find them,
+    // through the command channel (not logged), over TCP and RTU alike: what a test checks
+    // a write's effect with. Empty when the simulator cannot answer.
+    QVector<quint16> registers(int address, int count);
     // Faults: functionCode 0 matches every request; address -1 every address.
     // An exception reply; with replyFunction not 0 it names that function, not the request's.
     bool exceptionOn(int functionCode, int address, int exceptionCode = 2, int replyFunction = 0);

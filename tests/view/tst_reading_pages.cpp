@@ -55,6 +55,15 @@ private slots:
         QTest::newRow("integer") << R"({"phase": "Ua", "primaryType": "voltPrimary"})" << QVariant(5) << 0 << 0 << "5"
                                  << true;
         QTest::newRow("plain float") << R"({"isEnergy": true})" << QVariant(1.5) << 0 << 0 << "1.500" << true;
+        // Counters the meter holds as integer thousandths come as doubles and keep every
+        // digit, also scaled by a ratio or shown times 100.
+        QTest::newRow("counter") << R"({})" << QVariant(22904.12) << 0 << 0 << "22904.120" << true;
+        QTest::newRow("counter primary scaled") << R"({"phase": "Ia", "primaryType": "currentPrimary"})"
+                                                << QVariant(21999.767) << 0 << 0 << "879990.680" << true;
+        QTest::newRow("counter energy mode 0")
+            << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.137) << 0 << 0 << "4490413.7" << true;
+        QTest::newRow("counter energy mode 1")
+            << R"({"phase": "Total", "isEnergy": true})" << QVariant(44904.13) << 0 << 1 << "44904.130" << true;
         QTest::newRow("absent module") << R"({"ioType": "IO21"})" << QVariant(1.5) << 0 << 0 << "N / A" << false;
         QTest::newRow("fitted module") << R"({"ioType": "IO11"})" << QVariant(1.5) << 0 << 0 << "1.500" << true;
     }
@@ -135,6 +144,9 @@ private slots:
             QCOMPARE(page.value<QLabel>(1)->text(), energy == 0 ? QString("1234.5") : QString("12.345"));
             QCOMPARE(page.value<QLabel>(2)->text(), QString("Source A"));
             QCOMPARE(page.edited(2), QVariant("Source A"));
+            // A counter in integer thousandths keeps its last digit.
+            page.fill({{1, 21999.767}, {2, "Source A"}}, "Dual Source", 6);
+            QCOMPARE(page.value<QLabel>(1)->text(), energy == 0 ? QString("2199976.7") : QString("21999.767"));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "models/vantrelm/VantrelMV4ModbusDefs.h"
 #include "models/vantrelx/VantrelXV3ModbusDefs.h"
 #include "view/CommonRestrictor.h"
+#include "models/ovridcev/OvriDCEVModbusDefs.h"
 #include "models/ovridcev/OvriDCEVRestrictor.h"
 #include "models/vantrelm/VantrelMV4Restrictor.h"
 #include "models/vantrelx/VantrelXV3Restrictor.h"
@@ -157,7 +158,9 @@ private slots:
         QCOMPARE(r->ctFactor(), 0.0f);
         QCOMPARE(r->primaryRatios().volt, 0.0f);
         QCOMPARE(r->primaryRatios().power, 0.0f);
-        QCOMPARE(r->remainingLogSpace(), 0);
+        // An OvriDC EV meter's logs share their sectors as the other families' do: with
+        // nothing read all 100 are free. The plain restrictor has no logs.
+        QCOMPARE(r->remainingLogSpace(), model == 2 ? 100 : 0);
         // No independent wiring; readings are shown as the meter sends them.
         QCOMPARE(updater.meterMode(), modeOf(1, 1, 0, 1, 1, 0));
         Writes writes = {{K::INDEPENDENT_ENABLE, 1}, {K::VOLTAGE_WIRING, 0}};
@@ -170,7 +173,43 @@ private slots:
         OvriDCEVRestrictor r;
         r.initRestrictionTables();
         QCOMPARE(r.values().logParameters.size(), 4);
-        QVERIFY(r.values().watched.isEmpty());
+        // Only the sector registers of data logs 1 to 3 are watched, none read yet.
+        using O = OvriDCEVModbusDefs;
+        QCOMPARE(r.values().watched.keys(), (QList<int>{O::LOG1_SEC, O::LOG2_SEC, O::LOG3_SEC}));
+        for (const QVariant &v : r.values().watched)
+            QVERIFY(v.isNull());
+    }
+
+    void ovriDCEVRemainingSpace_data()
+    {
+        QTest::addColumn<QStringList>("sectors");
+        QTest::addColumn<int>("space");
+        // The sector words as an OvriDC EV meter holds them: registers used, then sectors.
+        QTest::newRow("40 30 20") << QStringList{"0E28", "0A1E", "0614"} << 10;
+        QTest::newRow("1E 0A 00") << QStringList{"031E", "000A", "0000"} << 60;
+        QTest::newRow("over-committed") << QStringList{"0064", "0064", "0064"} << -200;
+        QTest::newRow("never read") << QStringList{} << 100;
+    }
+
+    // The same count of free sectors as the VantrelX and VantrelM pages show.
+    void ovriDCEVRemainingSpace()
+    {
+        QFETCH(QStringList, sectors);
+        QFETCH(int, space);
+        using O = OvriDCEVModbusDefs;
+        QWidget area;
+        ViewUpdater updater(nullptr, &area, 2);
+        RestrictionValues values = updater.restrictionValues();
+        const int ids[] = {O::LOG1_SEC, O::LOG2_SEC, O::LOG3_SEC};
+        for (int i = 0; i < sectors.size(); ++i)
+            values.watched.insert(ids[i], sectors.at(i));
+        updater.setRestrictionValues(values);
+        QCOMPARE(updater.restrictorObject()->remainingLogSpace(), space);
+        // The VantrelM restrictor counts the same words alike.
+        Watched vantrel;
+        for (int i = 0; i < sectors.size(); ++i)
+            vantrel.insert(QVector<int>{K::LOG1_SEC, K::LOG2_SEC, K::LOG3_SEC}.at(i), sectors.at(i));
+        QCOMPARE(evaluated(1, vantrel)->remainingLogSpace(), space);
     }
 
     void meterMode_data()

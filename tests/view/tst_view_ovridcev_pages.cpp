@@ -300,7 +300,15 @@ private slots:
         auto page = build("Data Log 1", values);
         QCOMPARE(page->find<QSpinBox>("sectorSpin")->value(), 5);
         QVERIFY(page->find<QSpinBox>("sectorSpin")->isEnabled());
-        QCOMPARE(page->find<QLabel>("sectorLabel")->text(), QString("Sectors (0 remain)"));
+        // The free sectors follow the three logs' sector words once the window hands
+        // them over after a read: log 1 takes 5 of the 100 sectors, logs 2 and 3 30 and 20.
+        RestrictionValues restriction = page->updater->restrictionValues();
+        restriction.watched.insert(K::LOG1_SEC, "0305");
+        restriction.watched.insert(K::LOG2_SEC, "0A1E");
+        restriction.watched.insert(K::LOG3_SEC, "0614");
+        page->updater->setRestrictionValues(restriction);
+        page->fill();
+        QCOMPARE(page->find<QLabel>("sectorLabel")->text(), QString("Sectors (45 remain)"));
         QCOMPARE(page->find<QLabel>("usedValueLabel")->text(), QString("3"));
         QCOMPARE(page->find<QLabel>("maxRecordValueLabel")->text(), QString::number(65536 / 18 * 5));
         QCOMPARE(page->find<QButtonGroup>("timeButtonGrp")->checkedId(), 2);

@@ -7,6 +7,8 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QTabWidget>
 #include <QtMath>
 #include <QtTest>
@@ -79,6 +81,72 @@ void save(const QImage &image, const QString &name)
 
 const QColor Red(255, 0, 0), Green(0, 160, 0), Blue(0, 0, 255);
 
+// A paint device that keeps, for every text the widget draws on it, the text and where
+// the painter's transform takes the text's baseline and its up direction.
+class TextRecorder : public QPaintEngine
+{
+public:
+    struct Text
+    {
+        QString text;
+        QPointF baseline; // the direction the text runs in, a unit vector on screen
+        QPointF up;       // the direction from the baseline to the top of the glyphs
+    };
+    QVector<Text> texts;
+
+    TextRecorder() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF *, int) override {}
+    void drawLines(const QLine *, int) override {}
+    void drawEllipse(const QRectF &) override {}
+    void drawEllipse(const QRect &) override {}
+    void drawTextItem(const QPointF &, const QTextItem &item) override
+    {
+        const QTransform t = painter()->transform();
+        const QPointF origin = t.map(QPointF(0, 0));
+        texts.append({item.text(), t.map(QPointF(1, 0)) - origin, t.map(QPointF(0, -1)) - origin});
+    }
+    Type type() const override { return QPaintEngine::User; }
+};
+
+class TextRecordingDevice : public QPaintDevice
+{
+public:
+    mutable TextRecorder engine;
+    QPaintEngine *paintEngine() const override { return &engine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return Side;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return Side * 254 / 960; // millimetres at 96 dpi
+        }
+    }
+};
+
 } // namespace
 
 class TestPolarPaint : public QObject
@@ -125,6 +193,32 @@ private slots:
             for (int x = 0; x < Side; ++x)
                 if (std::hypot(x + 0.5 - C, y + 0.5 - C) > 200)
                     QCOMPARE(image.pixelColor(x, y).alpha(), 0);
+    }
+
+    // Every angle label reads upright: its glyphs never stand on their heads, whatever
+    // side of the circle they are on. The labels left and right run along the circle,
+    // turned no further than on their side.
+    void angleLabelsStayUpright()
+    {
+        PolarPaint painter("Tab", {series("VA", Red)});
+        painter.resize(Side, Side);
+        TextRecordingDevice device;
+        painter.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
+        QStringList drawn;
+        for (const TextRecorder::Text &t : device.engine.texts) {
+            drawn << t.text;
+            const double length = std::hypot(t.up.x(), t.up.y());
+            QVERIFY(length > 0.0);
+            // Upward on screen is negative y: at most on its side (a few degrees of slope).
+            QVERIFY2(t.up.y() / length < 0.1,
+                     qPrintable(QString("label %1 is upside down: its top points (%2, %3)")
+                                    .arg(t.text)
+                                    .arg(t.up.x() / length, 0, 'f', 3)
+                                    .arg(t.up.y() / length, 0, 'f', 3)));
+            QVERIFY2(t.baseline.x() / std::hypot(t.baseline.x(), t.baseline.y()) > -0.1,
+                     qPrintable(QString("label %1 reads right to left").arg(t.text)));
+        }
+        QCOMPARE(drawn, (QStringList{"0", "45", "90", "135", "180", "225", "270", "315"}));
     }
 
     void arrowDirection_data()

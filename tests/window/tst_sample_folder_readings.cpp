@@ -244,8 +244,9 @@ void TestSampleFolderReadings::identityPagesNameTheirValues()
     if (QTest::currentTestFailed())
         return;
     const QString prefix = meterFamily == 0 ? QStringLiteral("vantrelx-") : QStringLiteral("vantrelm-");
-    QVERIFY(fixture->sim()->setRegisters(0xF00D, {0x3231})); // IO21_MODEL "21"
-    QVERIFY(fixture->sim()->setRegisters(0x1036, {0x0013})); // modules IO11, IO21 and IO22 report
+    QVERIFY(fixture->sim()->setRegisters(0xF009, {0, 0, 0, 0})); // slot IO11 empty: no model, no versions
+    QVERIFY(fixture->sim()->setRegisters(0xF00D, {0x3231}));     // IO21_MODEL "21"
+    QVERIFY(fixture->sim()->setRegisters(0x1036, {0x0013}));     // modules IO11, IO21 and IO22 report
     QVERIFY2(fixture->openPage(QStringLiteral("Device Information"), false), qPrintable(fixture->errorText()));
     QCOMPARE(shown("CT2_SPEC"), QStringLiteral("5 A"));
     QCOMPARE(shown("IO11_MODEL"), QStringLiteral("None"));

@@ -3,7 +3,9 @@
 #include "window/FileGenerator.h"
 #include "window/ViewWindow.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,7 +34,7 @@ private slots:
     void logCellTexts_data();
     void logCellTexts();
     void floatCellsInCsv();
-    void csvBytesAndAppend();
+    void csvBytesAndReplace();
     void csvCellsReadBackWhole_data();
     void csvCellsReadBackWhole();
     void csvFailures();
@@ -224,6 +226,10 @@ void TestViewWindowRules::logCellTexts_data()
     // The data log keeps its three decimals.
     QTest::newRow("data log 1.23456") << int(Kind::DataLog) << QVariant(1.23456f) << "1.235";
     QTest::newRow("data log 1.2") << int(Kind::DataLog) << QVariant(1.2f) << "1.200";
+    // Counters in integer thousandths come as doubles: every digit stays.
+    QTest::newRow("data log counter") << int(Kind::DataLog) << QVariant(22904.12) << "22904.120";
+    QTest::newRow("data log counter odd") << int(Kind::DataLog) << QVariant(21999.767) << "21999.767";
+    QTest::newRow("data log counter negative") << int(Kind::DataLog) << QVariant(-44904.13) << "-44904.130";
 }
 
 void TestViewWindowRules::logCellTexts()
@@ -255,17 +261,23 @@ void TestViewWindowRules::floatCellsInCsv()
                         "1,2023-07-18 00:01:00,Grid to Generator,Import,1.2,1.006,\n"));
 }
 
-void TestViewWindowRules::csvBytesAndAppend()
+void TestViewWindowRules::csvBytesAndReplace()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("t.csv");
     FileGenerator generator;
     QCOMPARE(generator.generate(path, {"A", "B"}, {{"1", "2"}}), 0);
-    QCOMPARE(generator.generate(path, {"C"}, {{"x,y"}, {""}}), 0);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    // A cell that holds a comma is quoted, so that it stays one cell.
-    QCOMPARE(f.readAll(), QByteArray("A,B,\n1,2,\nC,\n\"x,y\",\n,\n"));
+    QCOMPARE(f.readAll(), QByteArray("A,B,\n1,2,\n"));
+    f.close();
+    // Saved again under the same name (the user confirmed the replacement): the file holds
+    // the second save alone. A cell that holds a comma is quoted, so that it stays one cell.
+    QCOMPARE(generator.generate(path, {"C"}, {{"x,y"}, {""}}), 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("C,\n\"x,y\",\n,\n"));
+    // Nothing but the file: the temporary it was written to has taken its name.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.csv"});
 }
 
 void TestViewWindowRules::csvCellsReadBackWhole_data()
@@ -313,8 +325,11 @@ void TestViewWindowRules::csvFailures()
     QTemporaryDir dir;
     QCOMPARE(generator.generate(dir.filePath("missing/t.csv"), {"A"}, {}), 1);
     QCOMPARE(generator.generate(dir.path(), {"A"}, {}), 1); // a folder
-    if (QFile::exists(QStringLiteral("/dev/full")))         // a full disk is never a saved file
+    if (QFile::exists(QStringLiteral("/dev/full"))) {       // a full disk is never a saved file
         QCOMPARE(generator.generate(QStringLiteral("/dev/full"), {"A", "B"}, {{"1", "2"}}), 1);
+        // and a device named as the file is written in place, never replaced by a file
+        QVERIFY(!QFileInfo(QStringLiteral("/dev/full")).isFile());
+    }
 }
 
 void TestViewWindowRules::readGuards()

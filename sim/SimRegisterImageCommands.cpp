@@ -1,0 +1,249 @@
+// The meter's clear commands and its data-log settings: a clear clears the readings,
+// counters or log it names, as the meter's own clear does, and a data log's new record
+// registers and sectors give its record size and room.
+#include "meter/RegisterKeys.h"
+#include "pages/DataType.h"
+#include "sim/SimRegisterImage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool startsWith(const QString &q, const char *prefix) { return q.startsWith(QLatin1String(prefix)); }
+
+bool isExtreme(const QString &q) { return q.endsWith(QLatin1String("_MAX")) || q.endsWith(QLatin1String("_MIN")); }
+
+// The energies and charges: every counter but the run time, the TOU tariffs' and the
+// dual-source energies, which have clears of their own.
+bool isEnergy(const QString &q)
+{
+    return q != QLatin1String("DEVICE_RUNTIME") && !startsWith(q, "TOU_") && !startsWith(q, "GRID_ENERGY")
+        && !startsWith(q, "GEN_ENERGY");
+}
+
+bool isDualEnergy(const QString &q) { return startsWith(q, "GRID_ENERGY") || startsWith(q, "GEN_ENERGY"); }
+
+bool isRunTime(const QString &q) { return q == QLatin1String("DEVICE_RUNTIME"); }
+
+// The present demands (not the TOU tariffs' largest ones, nor the maxima of the Max/Min
+// table).
+bool isDemand(const QString &q)
+{
+    return (q.endsWith(QLatin1String("_DMD")) || startsWith(q, "DMD_") || q.contains(QLatin1String("_DMD_SUM2")))
+        && !startsWith(q, "TOU_") && !isExtreme(q);
+}
+
+// The TOU readings of one tariff: its energies of both months and its largest demands.
+template <const char *Tariff>
+bool isTariff(const QString &q)
+{
+    return startsWith(q, "TOU_") && q.contains(QLatin1Char('_') + QLatin1String(Tariff));
+}
+const char sharp[] = "SHARP", peak[] = "PEAK", valley[] = "VALLEY", normal[] = "NORMAL", total[] = "TOTAL";
+
+const char *const commandKeys[] = {
+    "ENERGY_CLEAR",     "DEMAND_CLEAR",     "MAXMIN_CLEAR",    "RUNTIME_CLEAR", "TOU_SHARP_CLEAR",   "TOU_PEAK_CLEAR",
+    "TOU_VALLEY_CLEAR", "TOU_NORMAL_CLEAR", "TOU_TOTAL_CLEAR", "ALARM_CLEAR",   "EVENT_CLEAR",       "WAVE_CLEAR",
+    "LOG1_CLEAR",       "LOG2_CLEAR",       "LOG3_CLEAR",      "LOG4_CLEAR",    "DUAL_ENERGY_CLEAR", "DUAL_LOG_CLEAR"};
+
+} // namespace
+
+// The command registers read 0 until a command is written to them.
+void SimRegisterImage::findCommands()
+{
+    for (const char *key : commandKeys) {
+        const RegisterDefinition d = definitionOf(key);
+        if (d.readFunctionCode != 3 || d.count != 1)
+            continue;
+        m_commands << Command{d.address, QByteArray(key)};
+        setRegisters(d.address, {0});
+    }
+}
+
+long long SimRegisterImage::registerNumber(const char *key) const
+{
+    const RegisterDefinition d = definitionOf(key);
+    if (d.readFunctionCode != 3 || d.count <= 0)
+        return 0;
+    if (d.count == 1)
+        return reg(d.address);
+    return (static_cast<long long>(reg(d.address + d.count - 2)) << 16) | reg(d.address + d.count - 1);
+}
+
+void SimRegisterImage::runCommand(const QByteArray &key)
+{
+    struct Tariff
+    {
+        const char *key;
+        bool (*clears)(const QString &);
+    };
+    const Tariff tariffs[] = {{"TOU_SHARP_CLEAR", isTariff<sharp>},
+                              {"TOU_PEAK_CLEAR", isTariff<peak>},
+                              {"TOU_VALLEY_CLEAR", isTariff<valley>},
+                              {"TOU_NORMAL_CLEAR", isTariff<normal>},
+                              {"TOU_TOTAL_CLEAR", isTariff<total>}};
+    if (key == "ENERGY_CLEAR")
+        restartCounters(isEnergy);
+    else if (key == "DUAL_ENERGY_CLEAR")
+        restartCounters(isDualEnergy);
+    else if (key == "RUNTIME_CLEAR")
+        restartCounters(isRunTime);
+    else if (key == "DEMAND_CLEAR")
+        clearDemands();
+    else if (key == "MAXMIN_CLEAR")
+        clearExtremes();
+    else if (key == "ALARM_CLEAR")
+        clearAlarmLog();
+    else if (key == "EVENT_CLEAR")
+        writeSetting("EVENT_LATEST_NUMBER", 0);
+    else if (key == "DUAL_LOG_CLEAR")
+        writeSetting("DUAL_LOG_NUMBER", 0);
+    else if (key.startsWith("LOG"))
+        clearDataLog(key.at(3) - '0');
+    for (const Tariff &t : tariffs) {
+        if (key == t.key) {
+            restartCounters(t.clears);
+            zeroReadings(t.clears);
+        }
+    }
+    // WAVE_CLEAR: the simulator keeps no waveforms.
+}
+
+void SimRegisterImage::restartCounters(bool (*clears)(const QString &))
+{
+    const double hours = m_network->startRunTimeHours() + double(m_clock.elapsed()) / 3.6e6;
+    for (const CounterRegister &c : qAsConst(m_counters)) {
+        if (clears(c.quantity))
+            m_clearedAtHours.insert(c.quantity, hours);
+    }
+    countUp();
+}
+
+// The readings that are no counters (which restart instead) read 0 from here on.
+void SimRegisterImage::zeroReadings(bool (*clears)(const QString &))
+{
+    for (const CounterRegister &r : qAsConst(m_readingRegisters)) {
+        const bool counter = std::any_of(m_counters.cbegin(), m_counters.cend(),
+                                         [&r](const CounterRegister &c) { return c.quantity == r.quantity; });
+        if (clears(r.quantity) && !counter)
+            writeReading(r.definition, 0.0);
+    }
+}
+
+// The demands restart from 0: a sliding demand shows nothing until its first interval
+// has passed, and all of the load once the window has filled.
+void SimRegisterImage::clearDemands()
+{
+    m_demandClearedMs = m_clock.elapsed();
+    m_demandShare = -1.0;
+    followDemandClear();
+}
+
+void SimRegisterImage::followDemandClear()
+{
+    if (m_demandClearedMs < 0)
+        return;
+    const double minutes = double(m_clock.elapsed() - m_demandClearedMs) / 60000.0;
+    const long long interval = qMax(1LL, registerNumber("DEMAND_INTERVAL"));
+    const long long window = qMax(interval, registerNumber("DEMAND_WINDOW"));
+    const double share = qMin(1.0, std::floor(minutes / double(interval)) * double(interval) / double(window));
+    if (share == m_demandShare)
+        return;
+    m_demandShare = share;
+    for (const CounterRegister &r : qAsConst(m_readingRegisters)) {
+        if (isDemand(r.quantity))
+            writeReading(r.definition, share * m_instantaneous.value(r.quantity));
+    }
+    if (share >= 1.0)
+        m_demandClearedMs = -1;
+}
+
+// Each maximum and minimum is the present value from here on, stamped with the clock's
+// present time; in single precision it follows the real-time reading mode as before.
+void SimRegisterImage::clearExtremes()
+{
+    m_network->clearExtremes();
+    const SimReadings readings = m_network->instantaneous();
+    for (ModeRecord &r : m_modeRecords) {
+        for (const CounterRegister &c : qAsConst(m_readingRegisters)) {
+            if (c.definition.address == r.definition.address && isExtreme(c.quantity))
+                r.secondary = readings.value(c.quantity);
+        }
+    }
+    for (const CounterRegister &c : qAsConst(m_readingRegisters)) {
+        if (isExtreme(c.quantity))
+            writeReading(c.definition, readings.value(c.quantity));
+    }
+    m_recordMode = -1;
+    followReadingMode();
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        if (key.endsWith(QLatin1String("_MAX_TIME")) || key.endsWith(QLatin1String("_MIN_TIME")))
+            writeClockStamp(it.value());
+    }
+}
+
+void SimRegisterImage::writeClockStamp(const RegisterDefinition &d)
+{
+    const RegisterDefinition clock = definitionOf("METER_TIME");
+    if (clock.count != 7 || d.readFunctionCode != 3)
+        return;
+    // The clock: weekday, year, month, day, hour, minute, second.
+    QVector<quint16> c(7);
+    for (int i = 0; i < 7; ++i)
+        c[i] = reg(clock.address + i);
+    const quint16 year = quint16(c[1] % 100);
+    if (d.dataType == DataType::WordDateTime && d.count == 6)
+        setRegisters(d.address, {year, c[2], c[3], c[4], c[5], c[6]});
+    else if (d.dataType == DataType::WordDateTimeSeconds && d.count == 7)
+        setRegisters(d.address, {c[1], c[2], c[3], c[4], c[5], c[6], 0});
+    else if (d.dataType == DataType::ByteDateTime && d.count == 3)
+        setRegisters(d.address, {quint16(year << 8 | c[2]), quint16(c[3] << 8 | c[4]), quint16(c[5] << 8 | c[6])});
+}
+
+void SimRegisterImage::clearAlarmLog()
+{
+    const int records = int(registerNumber("ALARM_NUMBER"));
+    writeSetting("ALARM_NUMBER", 0);
+    for (int n = 1; n <= records; ++n) {
+        for (const char *field : {"STATUS", "CHANNEL", "VALUE", "TIME"}) {
+            const RegisterDefinition d = definitionOf(
+                QStringLiteral("ALARM_%1_%2").arg(n).arg(QLatin1String(field)).toLatin1().constData());
+            if (d.readFunctionCode == 3 && d.count > 0)
+                setRegisters(d.address, QVector<quint16>(d.count, 0));
+        }
+    }
+}
+
+// An empty log: no records used, no first and last record time.
+void SimRegisterImage::clearDataLog(int log)
+{
+    const QByteArray n = QByteArray::number(log);
+    writeSetting(("LOG" + n + "_USED_RECORD").constData(), 0);
+    for (const char *time : {"_FIRST_TIME", "_LAST_TIME"}) {
+        const RegisterDefinition d = definitionOf(("LOG" + n + time).constData());
+        if (d.readFunctionCode == 3 && d.count > 0)
+            setRegisters(d.address, QVector<quint16>(d.count, 0));
+    }
+}
+
+// The record registers (high byte) and sectors (low byte) the settings now give: a
+// record takes two bytes a register and 12 more, a sector holds 64 KiB of whole records;
+// the log keeps the records that fit, its last one at the time of the last kept.
+void SimRegisterImage::recomputeDataLog(int log)
+{
+    const QByteArray n = QByteArray::number(log);
+    const quint16 basic = reg(definitionOf(("LOG" + n + "_REG").constData()).address);
+    const int size = 2 * (basic >> 8) + 12, sectors = basic & 0xFF;
+    const long long maximum = 65536LL / size * sectors;
+    writeSetting(("LOG" + n + "_RECORD_SIZE").constData(), size);
+    writeSetting(("LOG" + n + "_MAX_RECORD").constData(), double(maximum));
+    const long long used = registerNumber(("LOG" + n + "_USED_RECORD").constData());
+    if (used <= maximum)
+        return;
+    writeSetting(("LOG" + n + "_USED_RECORD").constData(), double(maximum));
+    const RegisterDefinition last = definitionOf(("LOG" + n + "_LAST_TIME").constData());
+    if (last.count == 3 && maximum > 0)
+        setRegisters(last.address, recordStamp(maximum - 1));
+}

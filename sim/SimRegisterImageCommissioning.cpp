@@ -1,0 +1,139 @@
+// What a commissioned meter holds beside its readings and logs: its full identity, the
+// I/O modules fitted and reported, its daylight-saving and TOU calendar, its analog
+// output points and the readings its Custom Read block serves.
+#include "meter/ModelCatalogue.h"
+#include "pages/DataType.h"
+#include "sim/SimMeterSetUp.h"
+#include "sim/SimRegisterImage.h"
+
+#include <QStringList>
+
+void SimRegisterImage::writeVersion(const RegisterDefinition &d, const QString &version)
+{
+    if (d.count <= 0 || d.readFunctionCode != 3)
+        return;
+    if (d.dataType != DataType::WordPointWord) {
+        writeText(d.address, d.count, version);
+        return;
+    }
+    const QStringList parts = version.split(QLatin1Char('.'));
+    QVector<quint16> w(d.count, 0);
+    w[0] = quint16(parts.value(0).toUInt());
+    w[d.count - 1] = quint16(parts.value(1).toUInt());
+    setRegisters(d.address, w);
+}
+
+// The model name is the catalogue's name of the model code the meter reports, the
+// release date that of its firmware version. A meter calibrated for independent wiring
+// has the boot loader that runs it. An OvriDC EV meter reports one function and one
+// voltage input, and its current input and mounting as its model code gives them.
+void SimRegisterImage::writeIdentityDetails()
+{
+    const ModelInfo info = modelCatalogue.value(m_identity.modelCode);
+    const RegisterDefinition name = definitionOf("MODEL_NAME");
+    if (name.count > 0 && !info.displayName.isEmpty())
+        writeText(name.address, name.count, info.displayName);
+    writeVersion(definitionOf("HARDWARE_VERSION"), SimMeterSetUp::hardwareVersion());
+    const RegisterDefinition release = definitionOf("RELEASE_DATE");
+    if (release.count > 0)
+        writeText(release.address, release.count, SimMeterSetUp::releaseDate(m_identity.family, m_identity.firmware));
+    const RegisterDefinition boot = definitionOf("BOOT_VERSION");
+    if (boot.count > 0)
+        writeText(boot.address, boot.count, SimMeterSetUp::bootVersion(definitionOf("IN_CALIB_FLAG").count > 0));
+    for (const char *key : {"MAC_ADDRESS", "MODULE_MAC"}) {
+        const RegisterDefinition mac = definitionOf(key);
+        if (mac.count > 0 && mac.dataType == DataType::Text)
+            writeText(mac.address, mac.count, SimMeterSetUp::macAddress());
+    }
+    const struct
+    {
+        const char *key;
+        int value;
+    } types[] = {{"FUNCTION_TYPE", 1},
+                 {"VOLT_IN_TYPE", 1},
+                 {"CURRENT_IN_TYPE", info.input},
+                 {"POWER_SUPPLY_TYPE", info.mounting}};
+    for (const auto &t : types)
+        writeNumber(definitionOf(t.key), t.value);
+}
+
+// Each fitted module's model code and its six version characters, which the hardware and
+// software keys read in two overlapping halves; its bit in the status word.
+void SimRegisterImage::writeModules()
+{
+    const RegisterDefinition status = definitionOf("IO11_STATUS");
+    if (status.count != 1)
+        return;
+    const QVector<const char *> slots = SimMeterSetUp::moduleSlots();
+    quint16 bits = 0;
+    for (const SimMeterSetUp::Module &m : SimMeterSetUp::modules()) {
+        const QByteArray slot(m.slot);
+        const RegisterDefinition model = definitionOf((slot + "_MODEL").constData());
+        const RegisterDefinition hardware = definitionOf((slot + "_HARDWARE").constData());
+        if (model.count != 1 || hardware.count != 2)
+            continue;
+        writeText(model.address, 1, QLatin1String(m.model));
+        writeText(hardware.address, 3, QLatin1String(m.versions));
+        for (int bit = 0; bit < slots.size(); ++bit) {
+            if (slot == slots[bit])
+                bits |= quint16(1 << bit);
+        }
+    }
+    setRegisters(status.address, {bits});
+}
+
+void SimRegisterImage::writeCalendar()
+{
+    for (const SimMeterSetUp::Setting &s : SimMeterSetUp::calendarSettings())
+        writeSetting(s.key, s.value);
+    for (const SimMeterSetUp::Words &w : SimMeterSetUp::calendarWords()) {
+        const RegisterDefinition d = definitionOf(w.key);
+        if (d.readFunctionCode == 3 && d.count == w.words.size())
+            setRegisters(d.address, w.words);
+    }
+    for (const char *io : {"IO21", "IO22"}) {
+        for (const char *output : {"_AO1", "_AO2"}) {
+            for (const SimMeterSetUp::Setting &p : SimMeterSetUp::analogOutputPoints())
+                writeSetting((QByteArray(io) + output + p.key).constData(), p.value);
+        }
+    }
+}
+
+// The slots name the parameters' registers (a two-register one in two slots), the byte
+// count is two a slot, the slots after them are empty.
+void SimRegisterImage::writeCustomRead()
+{
+    const RegisterDefinition bytes = definitionOf("CUSTOM_SET_BYTE");
+    const RegisterDefinition first = definitionOf("CUSTOM_SET_1");
+    if (bytes.count != 1 || first.count != 1)
+        return;
+    int slotCount = 0;
+    while (definitionOf(QStringLiteral("CUSTOM_SET_%1").arg(slotCount + 1).toLatin1().constData()).count == 1)
+        ++slotCount;
+    QVector<quint16> slotWords;
+    for (const char *parameter : SimMeterSetUp::customReadParameters(m_identity.family)) {
+        const RegisterDefinition p = definitionOf(parameter);
+        for (int k = 0; k < p.count && p.count <= 2; ++k)
+            slotWords << quint16(p.address + k);
+    }
+    slotWords.resize(qMin(slotWords.size(), slotCount));
+    setRegisters(bytes.address, {quint16(2 * slotWords.size())});
+    setRegisters(first.address, slotWords + QVector<quint16>(slotCount - slotWords.size(), 0));
+}
+
+void SimRegisterImage::followCustomRead()
+{
+    const RegisterDefinition first = definitionOf("CUSTOM_SET_1");
+    const RegisterDefinition values = definitionOf("CUSTOM_READ_1");
+    if (first.count != 1 || values.count != 1)
+        return;
+    const int slots = qMin(int(reg(definitionOf("CUSTOM_SET_BYTE").address)) / 2, 40);
+    QVector<quint16> w(40, 0);
+    for (int k = 0; k < slots; ++k)
+        w[k] = reg(reg(first.address + k));
+    int readCount = 0;
+    while (readCount < 40
+           && definitionOf(QStringLiteral("CUSTOM_READ_%1").arg(readCount + 1).toLatin1().constData()).count == 1)
+        ++readCount;
+    setRegisters(values.address, w.mid(0, readCount));
+}

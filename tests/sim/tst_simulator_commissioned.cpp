@@ -1,0 +1,509 @@
+// The simulated meter looks like a commissioned meter: its identity registers name the
+// model it serves, the I/O modules its status word reports are the ones whose model
+// registers it fills, its commissioning settings hold values an engineer would find on
+// a real meter, its clear commands clear what they name and a data-log settings write
+// gives the record size and maximum records the meter computes. Read over Modbus from
+// the simulator, decoded by the program's translator and checked against the family's
+// Parse JSON, model catalogue and page model.
+#include "comm/Translator.h"
+#include "meter/FamilyDescriptor.h"
+#include "meter/ModelCatalogue.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
+#include "pages/DataType.h"
+#include "support/ServedMeter.h"
+#include "support/TestWorkFolder.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTime>
+#include <QtTest>
+
+#include <memory>
+#include <modbus.h>
+
+namespace {
+
+// The six module slots in the order of their status bits.
+const char *const moduleSlots[] = {"IO11", "IO21", "IO31", "IO12", "IO22", "IO32"};
+
+// A reading as a number; a maximum demand with its time ("0.708 * 2023-07-18 12:34:56")
+// by its value.
+double numberOf(const QVariant &v) { return v.toString().section(QLatin1Char(' '), 0, 0).toDouble(); }
+
+bool isVersion(const QString &text)
+{
+    return QRegularExpression(QStringLiteral("^\\d\\.\\d\\d$")).match(text).hasMatch();
+}
+
+// A date text "2023-03-15" as a date; invalid for anything else.
+QDate dateOf(const QString &text) { return QDate::fromString(text, QStringLiteral("yyyy-MM-dd")); }
+
+// The first entry of the catalogue whose parameter starts at the address; null for none.
+const ParaCatalogueEntry *catalogueEntry(const ParaSelectDefinition &selection, int address)
+{
+    for (const ParaCatalogueClass &c : selection.catalogue) {
+        for (const ParaCatalogueEntry &e : c.entries) {
+            if (e.startAddress == address)
+                return &e;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestSimulatorCommissioned : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void identityNamesTheModel_data();
+    void identityNamesTheModel();
+    void modulesAgreeWithStatus_data();
+    void modulesAgreeWithStatus();
+    void commissionedSettings_data();
+    void commissionedSettings();
+    void touCalendar_data();
+    void touCalendar();
+    void customReadSlots_data();
+    void customReadSlots();
+    void clearCommands_data();
+    void clearCommands();
+    void dataLogSettingsWrite_data();
+    void dataLogSettingsWrite();
+
+private:
+    // A simulated meter of the row's family, firmware and model; a new one for every
+    // row, since some rows clear what it holds.
+    bool open(ServedMeter &s, int family, const QString &firmware, const QString &model = QString());
+    RegisterDefinition definition(const ServedMeter &s, const QString &key) const;
+    QVector<quint16> words(ServedMeter &s, int address, int count);
+    // The key's value as decoded; invalid for a key the map lacks or a failed read.
+    QVariant value(ServedMeter &s, const QString &key);
+    QString text(ServedMeter &s, const QString &key) { return value(s, key).toString(); }
+    int integer(ServedMeter &s, const QString &key) { return value(s, key).toInt(); }
+    // Writes the command word to the key's register, as a clear button does.
+    bool command(ServedMeter &s, const QString &key, quint16 word);
+    void addFamilies(bool withOvriDc);
+
+    std::unique_ptr<TestWorkFolder> m_folder;
+    Translator m_translator;
+};
+
+void TestSimulatorCommissioned::initTestCase()
+{
+    m_folder.reset(new TestWorkFolder);
+    QVERIFY(m_folder->activate());
+}
+
+bool TestSimulatorCommissioned::open(ServedMeter &s, int family, const QString &firmware, const QString &model)
+{
+    if (!s.open(family, firmware, model)) {
+        qWarning("%s", qPrintable(s.error));
+        return false;
+    }
+    return true;
+}
+
+RegisterDefinition TestSimulatorCommissioned::definition(const ServedMeter &s, const QString &key) const
+{
+    return s.map.value(RegisterKeys::id(s.family, key));
+}
+
+QVector<quint16> TestSimulatorCommissioned::words(ServedMeter &s, int address, int count)
+{
+    QVector<quint16> w(count);
+    if (modbus_read_registers(s.ctx, address, count, w.data()) != count)
+        return {};
+    return w;
+}
+
+QVariant TestSimulatorCommissioned::value(ServedMeter &s, const QString &key)
+{
+    const RegisterDefinition d = definition(s, key);
+    if (d.count <= 0 || d.readFunctionCode != 3)
+        return QVariant();
+    const QVector<quint16> w = words(s, d.address, d.count);
+    if (w.isEmpty())
+        return QVariant();
+    return m_translator.decodeRegisters(w.constData(), d.count, d.dataType, 999);
+}
+
+bool TestSimulatorCommissioned::command(ServedMeter &s, const QString &key, quint16 word)
+{
+    const RegisterDefinition d = definition(s, key);
+    return d.count == 1 && modbus_write_registers(s.ctx, d.address, 1, &word) == 1;
+}
+
+void TestSimulatorCommissioned::addFamilies(bool withOvriDc)
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::newRow("VantrelX 6.08") << 0 << QStringLiteral("6.08");
+    QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15");
+    QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15");
+    if (withOvriDc)
+        QTest::newRow("OvriDC EV") << 2 << QString();
+}
+
+void TestSimulatorCommissioned::identityNamesTheModel_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("model");
+    QTest::newRow("VantrelX A011 6.15") << 0 << "6.15"
+                                        << "A011";
+    QTest::newRow("VantrelX A111 6.08") << 0 << "6.08"
+                                        << "A111";
+    QTest::newRow("VantrelX C425 6.13") << 0 << "6.13"
+                                        << "C425";
+    QTest::newRow("VantrelM M911 6.15") << 1 << "6.15"
+                                        << "M911";
+    QTest::newRow("VantrelM M822 6.15") << 1 << "6.15"
+                                        << "M822";
+    QTest::newRow("OvriDC EV E015") << 2 << ""
+                                    << "E015";
+}
+
+// Model name, hardware version and release date are filled and agree with the model the
+// meter reports at connect; the release date lies before the meter's clock. An OvriDC EV
+// meter reports its types by its catalogue entry (one function, one voltage input, its
+// current input and mounting codes) and a MAC address.
+void TestSimulatorCommissioned::identityNamesTheModel()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(QString, model);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware, model));
+    QVERIFY(modelCatalogue.contains(model));
+    const ModelInfo info = modelCatalogue.value(model);
+    const QString hardware = text(s, "HARDWARE_VERSION"), release = text(s, "RELEASE_DATE");
+    QVERIFY2(isVersion(hardware), qPrintable(hardware));
+    const QDate date = dateOf(release);
+    QVERIFY2(date.isValid() && date < QDate(2023, 7, 18), qPrintable(release));
+    QVERIFY(dateOf(text(s, "METER_TIME").left(10)) >= QDate(2023, 7, 18));
+    if (family == 2) {
+        QVERIFY2(text(s, "SERIAL_NUMBER").startsWith(model), qPrintable(text(s, "SERIAL_NUMBER")));
+        const QString mac = text(s, "MAC_ADDRESS");
+        QVERIFY2(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){5}[0-9A-F]{2}$")).match(mac).hasMatch(),
+                 qPrintable(mac));
+        const QVector<int> types = {integer(s, "FUNCTION_TYPE"), integer(s, "VOLT_IN_TYPE"),
+                                    integer(s, "CURRENT_IN_TYPE"), integer(s, "POWER_SUPPLY_TYPE")};
+        QCOMPARE(types, (QVector<int>{1, 1, info.input, info.mounting}));
+        return;
+    }
+    QCOMPARE(text(s, "MODEL_INITIAL"), model);
+    QCOMPARE(text(s, "MODEL_NAME"), info.displayName);
+    QCOMPARE(text(s, "FIRMWARE_VERSION"), firmware);
+    const QString boot = text(s, "BOOT_VERSION");
+    QVERIFY2(QRegularExpression(QStringLiteral("^V\\d\\.\\d{3}$")).match(boot).hasMatch(), qPrintable(boot));
+}
+
+void TestSimulatorCommissioned::modulesAgreeWithStatus_data() { addFamilies(false); }
+
+// A module slot whose status bit is set holds a module of its kind (MDX-IO1 in IO11 and
+// IO12, and so on) with its hardware and software versions; every other slot is empty
+// and reads "N/A". The status word has no bits beyond the six slots.
+void TestSimulatorCommissioned::modulesAgreeWithStatus()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const RegisterDefinition status = definition(s, "IO11_STATUS");
+    QCOMPARE(status.count, 1);
+    const QVector<quint16> word = words(s, status.address, 1);
+    QCOMPARE(word.size(), 1);
+    QCOMPARE(word[0] & ~0x3F, 0);
+    int fitted = 0;
+    for (int bit = 0; bit < 6; ++bit) {
+        const QString slot = QLatin1String(moduleSlots[bit]);
+        const QString model = text(s, slot + "_MODEL");
+        const QString hardware = text(s, slot + "_HARDWARE"), software = text(s, slot + "_SOFTWARE");
+        const QString row = slot
+            + QStringLiteral(": model %1, hardware %2, software %3").arg(model, hardware, software);
+        if (word[0] & (1 << bit)) {
+            ++fitted;
+            const QJsonObject models =
+                s.parse.value(slot + "_MODEL").toObject().value(QLatin1String("stringToStringTable")).toObject();
+            QVERIFY2(models.contains(model) && model != QLatin1String("N/A"), qPrintable(row));
+            QVERIFY2(model.startsWith(slot.at(2)), qPrintable(row)); // the slot's kind of module
+            QVERIFY2(isVersion(hardware) && isVersion(software), qPrintable(row));
+        } else {
+            QVERIFY2(model == QLatin1String("N/A") && hardware == QLatin1String("N/A")
+                         && software == QLatin1String("N/A"),
+                     qPrintable(row));
+        }
+    }
+    QVERIFY(fitted >= 2);
+}
+
+void TestSimulatorCommissioned::commissionedSettings_data() { addFamilies(true); }
+
+// Every setting whose page gives it a range, the TOU calendar's and the analog outputs'
+// percentages among them, lies inside it; the daylight-saving adjustments are an hour.
+void TestSimulatorCommissioned::commissionedSettings()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    QStringList wrong;
+    int checked = 0;
+    for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
+        const QJsonObject item = it.value().toObject();
+        const RegisterDefinition d = definition(s, it.key());
+        const bool number = d.dataType == DataType::Int32 || d.dataType == DataType::Int16
+            || d.dataType == DataType::Int16Tenths || d.dataType == DataType::Int16Hundredths;
+        if (d.count <= 0 || d.readFunctionCode != 3 || d.writeFunctionCode != 16 || !number
+            || item.contains(QLatin1String("bitPosition")))
+            continue;
+        const QString rangeKey = item.contains(QLatin1String("floatRange")) ? QStringLiteral("floatRange")
+                                                                            : QStringLiteral("range");
+        if (!item.contains(rangeKey))
+            continue;
+        ++checked;
+        const QJsonObject range = item.value(rangeKey).toObject();
+        const double x = value(s, it.key()).toDouble();
+        if (x < range.value(QLatin1String("min")).toString().toDouble()
+            || x > range.value(QLatin1String("max")).toString().toDouble())
+            wrong << it.key() + QLatin1Char('=') + value(s, it.key()).toString();
+    }
+    QVERIFY(checked > 5);
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QString::number(wrong.size()) + QStringLiteral(" outside: ")
+                        + wrong.mid(0, 40).join(QStringLiteral(", "))));
+    if (family == 2)
+        return;
+    for (const char *adjust : {"DST_1_START_ADJUST", "DST_1_END_ADJUST", "DST_2_START_ADJUST", "DST_2_END_ADJUST"})
+        QCOMPARE(integer(s, adjust), 60);
+    for (const char *io : {"IO21", "IO22"}) {
+        for (const char *ao : {"_AO1", "_AO2"}) {
+            const QString k = QLatin1String(io) + QLatin1String(ao);
+            const QVector<int> points = {integer(s, k + "_IN_START"), integer(s, k + "_IN_END"),
+                                         integer(s, k + "_OUT_START"), integer(s, k + "_OUT_END")};
+            QCOMPARE(points, (QVector<int>{0, 100, 0, 100}));
+        }
+    }
+}
+
+void TestSimulatorCommissioned::touCalendar_data() { addFamilies(false); }
+
+// The TOU calendar is one a utility tariff gives: year segments from January 1 on in
+// date order, each naming a schedule in use; every schedule in use starts at midnight
+// and its segments follow each other through the day, each on a tariff in use; every
+// holiday in use a real date. The segments not in use hold valid times (00:00).
+void TestSimulatorCommissioned::touCalendar()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const int yearSegments = integer(s, "TOU_YEAR_SEGMENT"), schedules = integer(s, "TOU_SCHEDULE_NUMBER");
+    const int segments = integer(s, "TOU_SCHEDULE_SEGMENT"), tariffs = integer(s, "TOU_TARIFF");
+    QVERIFY2(yearSegments >= 2 && schedules >= 2 && segments >= 4 && tariffs >= 2,
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(yearSegments).arg(schedules).arg(segments).arg(tariffs)));
+    QDate previousDate;
+    for (int r = 1; r <= yearSegments; ++r) {
+        const QString date = text(s, QStringLiteral("TOU_YEAR_%1_DATE").arg(r));
+        const QDate d = QDate::fromString(QStringLiteral("2024-") + date, QStringLiteral("yyyy-MM-dd"));
+        QVERIFY2(d.isValid() && (r == 1 ? d == QDate(2024, 1, 1) : previousDate < d), qPrintable(date));
+        previousDate = d;
+        const int schedule = integer(s, QStringLiteral("TOU_YEAR_%1_SCHEDULE").arg(r));
+        QVERIFY(schedule >= 1 && schedule <= schedules);
+    }
+    for (int sc = 1; sc <= 14; ++sc) {
+        QSet<QString> seen;
+        QTime previous;
+        for (int n = 1; n <= 14; ++n) {
+            const QString key = QStringLiteral("TOU_SCHEDULE_%1_%2_").arg(sc).arg(n);
+            const QString time = text(s, key + "TIME");
+            const QTime t = QTime::fromString(time, QStringLiteral("HH:mm"));
+            QVERIFY2(t.isValid(), qPrintable(key + time));
+            if (sc > schedules || n > segments)
+                continue;
+            QVERIFY2(!seen.contains(time), qPrintable(key + time));
+            seen.insert(time);
+            QVERIFY2(n == 1 ? t == QTime(0, 0) : previous < t, qPrintable(key + time));
+            previous = t;
+            const int tariff = integer(s, key + "TARIFF");
+            QVERIFY2(tariff >= 0 && tariff < tariffs, qPrintable(key + QString::number(tariff)));
+        }
+    }
+    const int holidays = integer(s, "TOU_HOLIDAY_SETTING");
+    QSet<QString> days;
+    for (int h = 1; h <= holidays; ++h) {
+        const QString date = text(s, QStringLiteral("TOU_HOLIDAY_%1_DATE").arg(h));
+        QVERIFY2(QDate::fromString(QStringLiteral("2024-") + date, QStringLiteral("yyyy-MM-dd")).isValid()
+                     && !days.contains(date),
+                 qPrintable(date));
+        days.insert(date);
+        const int schedule = integer(s, QStringLiteral("TOU_HOLIDAY_%1_SCHEDULE").arg(h));
+        QVERIFY(schedule >= 1 && schedule <= schedules);
+    }
+}
+
+void TestSimulatorCommissioned::customReadSlots_data() { addFamilies(true); }
+
+// The Custom Read slots name real readings of the page's catalogue, each a whole entry,
+// the byte count matching them and the slots after them empty.
+void TestSimulatorCommissioned::customReadSlots()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(s.family)->createOrganizer(s.firmware));
+    QVERIFY(organizer);
+    const ParaSelectDefinition selection = organizer->getParaSelect(QStringLiteral("Custom Read"));
+    QVERIFY(selection.maxSpace > 0 && !selection.catalogue.isEmpty());
+    const QVector<quint16> slotWords = words(s, definition(s, "CUSTOM_SET_1").address, selection.maxSpace);
+    QCOMPARE(slotWords.size(), selection.maxSpace);
+    int used = 0, readings = 0;
+    while (used < slotWords.size() && slotWords.at(used) != 0) {
+        const ParaCatalogueEntry *entry = catalogueEntry(selection, slotWords.at(used));
+        QVERIFY2(entry, qPrintable(QStringLiteral("slot %1 holds 0x%2").arg(used + 1).arg(slotWords.at(used), 0, 16)));
+        if (entry->width == 2)
+            QCOMPARE(int(slotWords.value(used + 1)), entry->startAddress + 1);
+        used += entry->width;
+        ++readings;
+    }
+    QVERIFY2(readings >= 4, qPrintable(QString::number(readings)));
+    for (int k = used; k < slotWords.size(); ++k)
+        QCOMPARE(int(slotWords.at(k)), 0);
+    QCOMPARE(integer(s, "CUSTOM_SET_BYTE"), 2 * used);
+}
+
+void TestSimulatorCommissioned::clearCommands_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("commandKey");
+    // How the keys read after the clear: "zero" exactly 0; "restarted" a counter counting
+    // again from 0 (below a thousandth of what it held); "extremes" each maximum equal to
+    // its minimum (both the present value), with a new time stamp.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("cleared");
+    QTest::addColumn<QStringList>("untouched");
+    const auto keys = [](const char *list) { return QString::fromLatin1(list).split(QLatin1Char(' ')); };
+    // clang-format off
+    QTest::newRow("VantrelX energy") << 0 << "ENERGY_CLEAR" << "restarted" << keys("EP_IMP_1S EQ_IMP_1S ES_IMP_1S EPA_IMP_1S") << keys("GRID_ENERGY1 P_DMD_1S");
+    QTest::newRow("VantrelX demand") << 0 << "DEMAND_CLEAR" << "zero" << keys("P_DMD_1S Q_DMD_1S S_DMD_1S IA_DMD_1S") << keys("P_1S EP_IMP_1S");
+    QTest::newRow("VantrelX max/min") << 0 << "MAXMIN_CLEAR" << "extremes" << keys("V1_MAX_VALUE I1_MAX_VALUE P_MAX_VALUE FREQ_MAX_VALUE") << keys("UA_1S");
+    QTest::newRow("VantrelX TOU peak") << 0 << "TOU_PEAK_CLEAR" << "restarted" << keys("TOU_CA_EP_IMP_PEAK_1S TOU_CI_EP_IMP_PEAK_1S") << keys("TOU_CA_EP_IMP_SHARP_1S TOU_CA_EP_IMP_TOTAL_1S");
+    QTest::newRow("VantrelX TOU peak demand") << 0 << "TOU_PEAK_CLEAR" << "zero" << keys("TOU_C_EP_IMP_PEAK_DMD_1S") << keys("TOU_C_EP_IMP_VALLEY_DMD_1S");
+    QTest::newRow("VantrelX alarm log") << 0 << "ALARM_CLEAR" << "zero" << keys("ALARM_NUMBER") << keys("SOE_NUMBER");
+    QTest::newRow("VantrelX event log") << 0 << "EVENT_CLEAR" << "zero" << keys("EVENT_LATEST_NUMBER") << keys("DUAL_LOG_NUMBER");
+    QTest::newRow("VantrelX data log 2") << 0 << "LOG2_CLEAR" << "zero" << keys("LOG2_USED_RECORD") << keys("LOG1_USED_RECORD LOG3_USED_RECORD LOG2_MAX_RECORD");
+    QTest::newRow("VantrelX dual-source energy") << 0 << "DUAL_ENERGY_CLEAR" << "restarted" << keys("GRID_ENERGY1 GEN_ENERGY1 GRID_ENERGY3") << keys("EP_IMP_1S");
+    QTest::newRow("VantrelX dual-source log") << 0 << "DUAL_LOG_CLEAR" << "zero" << keys("DUAL_LOG_NUMBER") << keys("EVENT_LATEST_NUMBER");
+    QTest::newRow("VantrelM energy") << 1 << "ENERGY_CLEAR" << "restarted" << keys("EP_IMP_1S EQ_IMP_1S") << keys("P_DMD_1S");
+    QTest::newRow("VantrelM demand") << 1 << "DEMAND_CLEAR" << "zero" << keys("P_DMD_1S IA_DMD_1S") << keys("EP_IMP_1S");
+    QTest::newRow("VantrelM max/min") << 1 << "MAXMIN_CLEAR" << "extremes" << keys("V1_MAX_VALUE P_MAX_VALUE") << keys("UA_1S");
+    QTest::newRow("VantrelM data log 4") << 1 << "LOG4_CLEAR" << "zero" << keys("LOG4_USED_RECORD") << keys("LOG1_USED_RECORD");
+    QTest::newRow("OvriDC EV energy") << 2 << "ENERGY_CLEAR" << "restarted" << keys("E_SUM_IMP_1S E1_IMP_1S C_SUM_IMP_1S") << keys("DEVICE_RUNTIME DMD_P_SUM_200MS");
+    QTest::newRow("OvriDC EV demand") << 2 << "DEMAND_CLEAR" << "zero" << keys("DMD_I_SUM_200MS DMD_P_SUM_200MS") << keys("P_SUM_200MS");
+    QTest::newRow("OvriDC EV max/min") << 2 << "MAXMIN_CLEAR" << "extremes" << keys("U_MAX_VALUE P_SUM_MAX_VALUE") << keys("U_200MS");
+    QTest::newRow("OvriDC EV run time") << 2 << "RUNTIME_CLEAR" << "zero" << keys("DEVICE_RUNTIME") << keys("E_SUM_IMP_1S");
+    QTest::newRow("OvriDC EV data log 1") << 2 << "LOG1_CLEAR" << "zero" << keys("LOG1_USED_RECORD") << keys("LOG2_USED_RECORD");
+    // clang-format on
+}
+
+// Each clear command, written as its button writes it, clears the registers it names
+// and no others; the next read shows it, and the command register reads 0 again.
+void TestSimulatorCommissioned::clearCommands()
+{
+    QFETCH(int, family);
+    QFETCH(QString, commandKey);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, cleared);
+    QFETCH(QStringList, untouched);
+    ServedMeter s;
+    QVERIFY(open(s, family, QString()));
+    const auto timeKey = [](QString key) { return key.replace(QLatin1String("_VALUE"), QLatin1String("_TIME")); };
+    const auto minimumKey = [](QString key) { return key.replace(QLatin1String("_MAX_"), QLatin1String("_MIN_")); };
+    QMap<QString, QVariant> before;
+    for (const QString &key : cleared + untouched) {
+        before[key] = value(s, key);
+        QVERIFY2(before[key].isValid() && numberOf(before[key]) > 0, qPrintable(key + '=' + before[key].toString()));
+        if (kind == QLatin1String("extremes") && cleared.contains(key)) {
+            before[timeKey(key)] = value(s, timeKey(key));
+            QVERIFY(value(s, minimumKey(key)).toDouble() < before[key].toDouble());
+        }
+    }
+    QVERIFY(command(s, commandKey, 0x0001));
+    for (const QString &key : cleared) {
+        const double now = numberOf(value(s, key)), was = numberOf(before[key]);
+        const QString row = QStringLiteral("%1: %2 before, %3 after").arg(key).arg(was).arg(now);
+        if (kind == QLatin1String("zero")) {
+            QVERIFY2(now == 0.0, qPrintable(row));
+        } else if (kind == QLatin1String("restarted")) {
+            QVERIFY2(now >= 0.0 && now < was / 1000.0, qPrintable(row));
+        } else {
+            const double minimum = value(s, minimumKey(key)).toDouble();
+            QVERIFY2(now == minimum && now < was, qPrintable(row + QStringLiteral(", minimum %1").arg(minimum)));
+            QVERIFY2(value(s, timeKey(key)) != before[timeKey(key)], qPrintable(value(s, timeKey(key)).toString()));
+        }
+    }
+    for (const QString &key : untouched) {
+        const double now = numberOf(value(s, key)), was = numberOf(before[key]);
+        // Counters count on meanwhile, by far less than a hundredth.
+        QVERIFY2(now >= was && now <= was * 1.01,
+                 qPrintable(QStringLiteral("%1: %2 -> %3").arg(key).arg(was).arg(now)));
+    }
+    QCOMPARE(integer(s, commandKey), 0);
+}
+
+void TestSimulatorCommissioned::dataLogSettingsWrite_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("log");
+    QTest::addColumn<int>("sectors"); // -1: as they are (data log 4, whose sectors are fixed)
+    QTest::addColumn<int>("parameters");
+    QTest::newRow("VantrelX data log 1") << 0 << 1 << 12 << 3;
+    QTest::newRow("VantrelM data log 2") << 1 << 2 << 25 << 2;
+    QTest::newRow("VantrelM data log 4") << 1 << 4 << -1 << 2;
+    QTest::newRow("OvriDC EV data log 3") << 2 << 3 << 8 << 4;
+}
+
+// A data-log settings write (the setting page's first write-all block) with fewer
+// parameters and other sectors gives the record size and maximum records the meter
+// computes from them (a record takes two bytes a register and 12 more, a sector 64 KiB),
+// and the log keeps no more records than it has room for.
+void TestSimulatorCommissioned::dataLogSettingsWrite()
+{
+    QFETCH(int, family);
+    QFETCH(int, log);
+    QFETCH(int, sectors);
+    QFETCH(int, parameters);
+    ServedMeter s;
+    QVERIFY(open(s, family, QString()));
+    const QString n = QString::number(log);
+    const RegisterDefinition block = definition(s, "LOG" + n + "_WRITE_ALL_1");
+    QVERIFY(block.count == (log == 4 ? 40 : 116));
+    QVector<quint16> w = words(s, block.address, block.count);
+    QCOMPARE(w.size(), block.count);
+    // The first registers of the list name whole one- and two-register parameters.
+    const int oldUsed = w[0] >> 8, oldSectors = w[0] & 0xFF;
+    QVERIFY(oldUsed > 2 * parameters);
+    int used = 0;
+    for (int k = 0; k < parameters; ++k)
+        used += (used + 1 < oldUsed && w[2 + used + 1] == w[2 + used] + 1) ? 2 : 1;
+    const int given = sectors < 0 ? oldSectors : sectors;
+    w[0] = quint16(used << 8 | given);
+    for (int k = 2 + used; k < w.size(); ++k)
+        w[k] = 0;
+    QCOMPARE(modbus_write_registers(s.ctx, block.address, block.count, w.constData()), block.count);
+    const int size = 2 * used + 12, maximum = 65536 / size * given;
+    QCOMPARE(integer(s, "LOG" + n + "_RECORD_SIZE"), size);
+    QCOMPARE(integer(s, "LOG" + n + "_MAX_RECORD"), maximum);
+    const int records = integer(s, "LOG" + n + "_USED_RECORD");
+    QVERIFY2(records >= 1 && records <= maximum, qPrintable(QString::number(records)));
+    QVERIFY(maximum != 65536 / (2 * oldUsed + 12) * oldSectors);
+}
+
+QTEST_MAIN(TestSimulatorCommissioned)
+#include "tst_simulator_commissioned.moc"
