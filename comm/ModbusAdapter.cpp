@@ -409,8 +409,10 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
     };
     for (int b = 0; b < blocks.size(); ++b) {
         // A halted read, or one left while it waited out a failed block, ends with the block
-        // already on the wire; the rest count as failed.
-        if (sendsNoMore()) {
+        // already on the wire; the rest count as failed. So does a read left once a block of it
+        // has failed: over TCP a failure owes the line no wait to end, and each further
+        // block of a meter that has stopped answering would cost the next page a time-out.
+        if (sendsNoMore() || (failures > 0 && waitAbandoned())) {
             failures += blocks.size() - b;
             break;
         }

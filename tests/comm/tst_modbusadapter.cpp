@@ -128,6 +128,7 @@ private slots:
     void waitingTaskEndsAtOnce_data();
     void waitingTaskEndsAtOnce();
     void lineQuietSinceItsWaitWasLeftNeedsNoNewWait();
+    void tcpReadLeftWhileABlockFailsSendsNoMore();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
@@ -1467,6 +1468,32 @@ void TestModbusAdapter::waitingTaskEndsAtOnce()
     QVERIFY2(sinceStart.elapsed() >= 2 * timeoutMs, qPrintable(QString::number(sinceStart.elapsed())));
     QCOMPARE(link.meter.values().value(password), QVariant(7));
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+}
+
+void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
+{
+    // Over TCP a failed block owes the line no wait, so nothing waits to be ended: the page
+    // left while its first block goes unanswered must still send none of its other blocks,
+    // each of which would cost the next page a time-out of its own. (A healthy read left on
+    // its way runs to its end, as the page cycle waits for it: tst_viewwindow_clicks.)
+    const int timeoutMs = 1500;
+    Link link;
+    QVERIFY(openLink(link, false, timeoutMs));
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}, {0x1010, 2, 3}};
+    QVERIFY(link.sim->delayOn(3 * timeoutMs, 3, 0x1000)); // a meter silent on that block
+    link.sim->clearRequests();
+    int failures = -1;
+    std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
+    QTRY_COMPARE_WITH_TIMEOUT(link.sim->requests().size(), 1, 10000);
+    QElapsedTimer sinceLeft;
+    sinceLeft.start();
+    link.adapter.endWaitingTask();
+    task.join();
+    // The block on the wire runs out its time-out; no other block gets one of its own.
+    QVERIFY2(sinceLeft.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceLeft.elapsed())));
+    QCOMPARE(failures, 3);
+    QCOMPARE(link.sim->requests(), (Requests{req(3, 0x1000, 2)}));
 }
 
 void TestModbusAdapter::lineQuietSinceItsWaitWasLeftNeedsNoNewWait()
