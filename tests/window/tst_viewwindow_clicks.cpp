@@ -307,17 +307,22 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     if (QTest::currentTestFailed())
         return;
 
-    // On the wire after the write (and its read-back): the read the first click had already
-    // asked for, then the last page's.
+    // On the wire: the write (and its read-back), then the last page's read. The first click's
+    // read either went out whole, when the worker had taken it on before the second click, or
+    // not at all: waiting behind the write when its page was left, it was dropped.
     const QVector<SimRequest> sent = sim->requestsSince(mark);
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.first().functionCode, 16);
-    const QVector<SimRequest> expected = pageReads(window, first) + pageReads(window, last);
-    QVERIFY(sent.size() >= expected.size());
-    const QVector<SimRequest> reads = sent.mid(sent.size() - expected.size());
-    QVERIFY2(
-        reads == expected,
-        qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+    const QVector<SimRequest> firstReads = pageReads(window, first), lastReads = pageReads(window, last);
+    const QString described =
+        QStringLiteral("sent: %1\nlast page: %2").arg(describeRequests(sent), describeRequests(lastReads));
+    QVERIFY2(sent.size() > lastReads.size(), qPrintable(described));
+    QVERIFY2(sent.mid(sent.size() - lastReads.size()) == lastReads, qPrintable(described));
+    QVector<SimRequest> before = sent.mid(0, sent.size() - lastReads.size());
+    if (before.size() > firstReads.size() && before.mid(before.size() - firstReads.size()) == firstReads)
+        before.resize(before.size() - firstReads.size());
+    for (const SimRequest &r : qAsConst(before))
+        QVERIFY2(r.address == sent.first().address, qPrintable(described));
 }
 
 void TestViewWindowClicks::refusedClickDuringDataLogRead_data()
