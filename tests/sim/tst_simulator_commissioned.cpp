@@ -79,8 +79,6 @@ private:
     // A simulated meter of the row's family, firmware and model; a new one for every
     // row, since some rows clear what it holds.
     bool open(ServedMeter &s, int family, const QString &firmware, const QString &model = QString());
-    RegisterDefinition definition(const ServedMeter &s, const QString &key) const;
-    QVector<quint16> words(ServedMeter &s, int address, int count);
     // The key's value as decoded; invalid for a key the map lacks or a failed read.
     QVariant value(ServedMeter &s, const QString &key);
     QString text(ServedMeter &s, const QString &key) { return value(s, key).toString(); }
@@ -108,25 +106,12 @@ bool TestSimulatorCommissioned::open(ServedMeter &s, int family, const QString &
     return true;
 }
 
-RegisterDefinition TestSimulatorCommissioned::definition(const ServedMeter &s, const QString &key) const
-{
-    return s.map.value(RegisterKeys::id(s.family, key));
-}
-
-QVector<quint16> TestSimulatorCommissioned::words(ServedMeter &s, int address, int count)
-{
-    QVector<quint16> w(count);
-    if (modbus_read_registers(s.ctx, address, count, w.data()) != count)
-        return {};
-    return w;
-}
-
 QVariant TestSimulatorCommissioned::value(ServedMeter &s, const QString &key)
 {
-    const RegisterDefinition d = definition(s, key);
+    const RegisterDefinition d = s.definition(key);
     if (d.count <= 0 || d.readFunctionCode != 3)
         return QVariant();
-    const QVector<quint16> w = words(s, d.address, d.count);
+    const QVector<quint16> w = s.words(d.address, d.count);
     if (w.isEmpty())
         return QVariant();
     return m_translator.decodeRegisters(w.constData(), d.count, d.dataType, 999);
@@ -134,7 +119,7 @@ QVariant TestSimulatorCommissioned::value(ServedMeter &s, const QString &key)
 
 bool TestSimulatorCommissioned::command(ServedMeter &s, const QString &key, quint16 word)
 {
-    const RegisterDefinition d = definition(s, key);
+    const RegisterDefinition d = s.definition(key);
     return d.count == 1 && modbus_write_registers(s.ctx, d.address, 1, &word) == 1;
 }
 
@@ -214,9 +199,9 @@ void TestSimulatorCommissioned::modulesAgreeWithStatus()
     QFETCH(QString, firmware);
     ServedMeter s;
     QVERIFY(open(s, family, firmware));
-    const RegisterDefinition status = definition(s, "IO11_STATUS");
+    const RegisterDefinition status = s.definition("IO11_STATUS");
     QCOMPARE(status.count, 1);
-    const QVector<quint16> word = words(s, status.address, 1);
+    const QVector<quint16> word = s.words(status.address, 1);
     QCOMPARE(word.size(), 1);
     QCOMPARE(word[0] & ~0x3F, 0);
     int fitted = 0;
@@ -256,7 +241,7 @@ void TestSimulatorCommissioned::commissionedSettings()
     int checked = 0;
     for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
         const QJsonObject item = it.value().toObject();
-        const RegisterDefinition d = definition(s, it.key());
+        const RegisterDefinition d = s.definition(it.key());
         const bool number = d.dataType == DataType::Int32 || d.dataType == DataType::Int16
             || d.dataType == DataType::Int16Tenths || d.dataType == DataType::Int16Hundredths;
         if (d.count <= 0 || d.readFunctionCode != 3 || d.writeFunctionCode != 16 || !number
@@ -361,7 +346,7 @@ void TestSimulatorCommissioned::customReadSlots()
     QVERIFY(organizer);
     const ParaSelectDefinition selection = organizer->getParaSelect(QStringLiteral("Custom Read"));
     QVERIFY(selection.maxSpace > 0 && !selection.catalogue.isEmpty());
-    const QVector<quint16> slotWords = words(s, definition(s, "CUSTOM_SET_1").address, selection.maxSpace);
+    const QVector<quint16> slotWords = s.words(s.definition("CUSTOM_SET_1").address, selection.maxSpace);
     QCOMPARE(slotWords.size(), selection.maxSpace);
     int used = 0, readings = 0;
     while (used < slotWords.size() && slotWords.at(used) != 0) {
@@ -482,9 +467,9 @@ void TestSimulatorCommissioned::dataLogSettingsWrite()
     ServedMeter s;
     QVERIFY(open(s, family, QString()));
     const QString n = QString::number(log);
-    const RegisterDefinition block = definition(s, "LOG" + n + "_WRITE_ALL_1");
+    const RegisterDefinition block = s.definition("LOG" + n + "_WRITE_ALL_1");
     QVERIFY(block.count == (log == 4 ? 40 : 116));
-    QVector<quint16> w = words(s, block.address, block.count);
+    QVector<quint16> w = s.words(block.address, block.count);
     QCOMPARE(w.size(), block.count);
     // The first registers of the list name whole one- and two-register parameters.
     const int oldUsed = w[0] >> 8, oldSectors = w[0] & 0xFF;

@@ -109,14 +109,12 @@ private:
     Served &served(int family, const QString &firmware = QString());
     // The meter of the test row's family and firmware columns.
     Served &fetchedServed();
-    RegisterDefinition definition(const Served &s, const QString &key) const;
     // The key's value as decoded; invalid for a key the map lacks or a failed read.
     QVariant value(Served &s, const QString &key);
     double number(Served &s, const QString &key) { return value(s, key).toDouble(); }
     // The key's reading as the reading pages show it: times its primary ratio.
     double shown(Served &s, const QString &key);
     double ratio(Served &s, const QString &ratioName);
-    QVector<quint16> words(Served &s, int address, int count);
     // The words of one record window after its pointer is written.
     QVector<quint16> window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
                             const QString &windowKey);
@@ -162,26 +160,13 @@ TestSimulatorSettings::Served &TestSimulatorSettings::fetchedServed()
     return served(family, firmware);
 }
 
-RegisterDefinition TestSimulatorSettings::definition(const Served &s, const QString &key) const
-{
-    return s.map.value(RegisterKeys::id(s.family, key));
-}
-
-QVector<quint16> TestSimulatorSettings::words(Served &s, int address, int count)
-{
-    QVector<quint16> w(count);
-    if (modbus_read_registers(s.ctx, address, count, w.data()) != count)
-        return {};
-    return w;
-}
-
 QVector<quint16> TestSimulatorSettings::window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
                                                const QString &windowKey)
 {
-    const RegisterDefinition p = definition(s, pointerKey), w = definition(s, windowKey);
+    const RegisterDefinition p = s.definition(pointerKey), w = s.definition(windowKey);
     if (p.count != pointer.size() || modbus_write_registers(s.ctx, p.address, p.count, pointer.constData()) != p.count)
         return {};
-    return words(s, w.address, w.count);
+    return s.words(w.address, w.count);
 }
 
 QVariant TestSimulatorSettings::decoded(const QVector<quint16> &w, int position, const RegisterDefinition &d)
@@ -193,10 +178,10 @@ QVariant TestSimulatorSettings::decoded(const QVector<quint16> &w, int position,
 
 QVariant TestSimulatorSettings::value(Served &s, const QString &key)
 {
-    const RegisterDefinition d = definition(s, key);
+    const RegisterDefinition d = s.definition(key);
     if (d.count <= 0 || d.readFunctionCode != 3)
         return QVariant();
-    const QVector<quint16> w = words(s, d.address, d.count);
+    const QVector<quint16> w = s.words(d.address, d.count);
     if (w.isEmpty())
         return QVariant();
     return m_translator.decodeRegisters(w.constData(), d.count, d.dataType, 999);
@@ -248,7 +233,7 @@ void TestSimulatorSettings::choicesAndRanges()
     int checked = 0;
     for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
         const QJsonObject item = it.value().toObject();
-        const RegisterDefinition d = definition(s, it.key());
+        const RegisterDefinition d = s.definition(it.key());
         const bool setting = d.writeFunctionCode == 16 || it.key().endsWith(QLatin1String("_CHANNEL"));
         const bool whole = d.dataType == DataType::Int32 || d.dataType == DataType::Int16;
         if (d.count <= 0 || d.readFunctionCode != 3 || !setting || !whole
@@ -430,8 +415,8 @@ void TestSimulatorSettings::dataLogPagesAgree()
 
     // The slots, up to the first empty one, are whole catalogue entries.
     const int slotCount = log == 4 ? 38 : 114;
-    const RegisterDefinition first = definition(s, "LOG" + n + "_SET_1");
-    const QVector<quint16> slotWords = words(s, first.address, slotCount);
+    const RegisterDefinition first = s.definition("LOG" + n + "_SET_1");
+    const QVector<quint16> slotWords = s.words(first.address, slotCount);
     QCOMPARE(slotWords.size(), slotCount);
     QStringList columns;
     int used = 0;
@@ -452,14 +437,14 @@ void TestSimulatorSettings::dataLogPagesAgree()
     for (int k = used; k < slotCount; ++k)
         QCOMPARE(int(slotWords.at(k)), 0);
 
-    const QVector<quint16> basic = words(s, definition(s, "LOG" + n + "_REG").address, 1);
+    const QVector<quint16> basic = s.words(s.definition("LOG" + n + "_REG").address, 1);
     QCOMPARE(int(basic.value(0) >> 8), used);
     const int sectors = basic.value(0) & 0xFF;
     QVERIFY(sectors >= 1);
     if (log == 1) {
         int all = 0;
         for (const char *key : {"LOG1_REG", "LOG2_REG", "LOG3_REG"})
-            all += words(s, definition(s, key).address, 1).value(0) & 0xFF;
+            all += s.words(s.definition(key).address, 1).value(0) & 0xFF;
         QVERIFY2(all <= 100, qPrintable(QString::number(all)));
     }
     const int maximum = 65536 / (2 * used + 12) * sectors; // what the setting page shows
@@ -471,18 +456,18 @@ void TestSimulatorSettings::dataLogPagesAgree()
     QVERIFY(mode >= 0 && mode <= 2);
 
     // The window serves the used records, their first and last at the status's times.
-    const RegisterDefinition pointer = definition(s, log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL");
-    const RegisterDefinition window = definition(s, log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW");
+    const RegisterDefinition pointer = s.definition(log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL");
+    const RegisterDefinition window = s.definition(log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW");
     const auto record = [&](int offset) {
         const quint16 p[4] = {quint16((log - 1) << 8), 0x0100, 0, quint16(offset)};
         if (modbus_write_registers(s.ctx, pointer.address, 4, p) != 4)
             return QVector<quint16>();
-        return words(s, window.address, window.count);
+        return s.words(window.address, window.count);
     };
     const QVector<quint16> last = record(records - 1), past = record(records);
     QCOMPARE(past, QVector<quint16>(window.count, 0));
     QVERIFY(last != past);
-    const RegisterDefinition stamp = definition(s, "LOG1_FIRST_TIME");
+    const RegisterDefinition stamp = s.definition("LOG1_FIRST_TIME");
     const auto stampOf = [&](const QVector<quint16> &w) {
         return m_translator.decodeRegisters(w.constData() + 2, stamp.count, stamp.dataType, 999).toString();
     };
@@ -503,7 +488,7 @@ void TestSimulatorSettings::dataLogRecordsFit()
     const QString n = QString::number(log);
     std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(s.family)->createOrganizer(s.firmware));
     const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
-    const QVector<quint16> slotWords = words(s, definition(s, "LOG" + n + "_SET_1").address, log == 4 ? 38 : 114);
+    const QVector<quint16> slotWords = s.words(s.definition("LOG" + n + "_SET_1").address, log == 4 ? 38 : 114);
     QVector<ParaCatalogueEntry> entries;
     for (int used = 0; used < slotWords.size() && slotWords.at(used) != 0;) {
         const ParaCatalogueEntry *entry = catalogueEntry(selection, slotWords.at(used));
@@ -513,7 +498,7 @@ void TestSimulatorSettings::dataLogRecordsFit()
     }
     QVERIFY(!entries.isEmpty());
     const int passes = log == 4 ? 3 : 1;
-    const RegisterDefinition stamp = definition(s, "LOG1_FIRST_TIME");
+    const RegisterDefinition stamp = s.definition("LOG1_FIRST_TIME");
     const QString pointerKey = log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL";
     const QString windowKey = log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW";
     const int records = value(s, "LOG" + n + "_USED_RECORD").toInt();
@@ -657,18 +642,18 @@ void TestSimulatorSettings::eventRecords()
         for (int k = 0; k < 10; ++k) {
             const QString row = QStringLiteral("event %1: ").arg(first + k);
             const QString f = QStringLiteral("EVENT_%1_").arg(k + 1);
-            const QString stampText = decoded(w, 8 * k, definition(s, f + "TIME")).toString();
+            const QString stampText = decoded(w, 8 * k, s.definition(f + "TIME")).toString();
             const QDateTime time = timeOf(stampText);
             QVERIFY2(time.isValid() && (!previous.isValid() || previous < time), qPrintable(row + stampText));
             previous = time;
             const QString reason =
-                reasons.value(decoded(w, 8 * k + 4, definition(s, f + "REASON")).toString()).toString();
+                reasons.value(decoded(w, 8 * k + 4, s.definition(f + "REASON")).toString()).toString();
             QVERIFY2(thresholds.contains(reason), qPrintable(row + reason));
             combinedEvents += reason == combined;
-            QCOMPARE(decoded(w, 8 * k + 5, definition(s, f + "RATED")).toInt(), rated);
-            QCOMPARE(decoded(w, 8 * k + 6, definition(s, f + "THRESHOLD")).toInt(),
+            QCOMPARE(decoded(w, 8 * k + 5, s.definition(f + "RATED")).toInt(), rated);
+            QCOMPARE(decoded(w, 8 * k + 6, s.definition(f + "THRESHOLD")).toInt(),
                      value(s, thresholds[reason]).toInt());
-            QVERIFY(decoded(w, 8 * k + 7, definition(s, f + "HCYCLE")).toInt() >= shortest);
+            QVERIFY(decoded(w, 8 * k + 7, s.definition(f + "HCYCLE")).toInt() >= shortest);
         }
         QVERIFY2(combinedEvents >= 1, qPrintable(QStringLiteral("events %1 to %2").arg(first).arg(first + 9)));
     }
@@ -702,16 +687,16 @@ void TestSimulatorSettings::dualSourceRecords()
         for (int k = 0; k < 5 && first + k <= count; ++k) {
             const QString row = QStringLiteral("record %1: ").arg(first + k);
             const QString f = QStringLiteral("DUAL_%1_").arg(k + 1);
-            const QString stampText = decoded(w, 17 * k, definition(s, f + "TIME")).toString();
+            const QString stampText = decoded(w, 17 * k, s.definition(f + "TIME")).toString();
             const QDateTime time = timeOf(stampText);
             QVERIFY2(time.isValid() && time < now && (!previous.isValid() || previous < time),
                      qPrintable(row + stampText));
             previous = time;
-            const QString mode = decoded(w, 17 * k + 3, definition(s, f + "CONTROL")).toString();
-            const QString direction = decoded(w, 17 * k + 4, definition(s, f + "DIRECTION")).toString();
+            const QString mode = decoded(w, 17 * k + 3, s.definition(f + "CONTROL")).toString();
+            const QString direction = decoded(w, 17 * k + 4, s.definition(f + "DIRECTION")).toString();
             QVERIFY2(modes.contains(mode) && directions.contains(direction), qPrintable(row + mode + ' ' + direction));
             for (int e = 0; e < 6; ++e) {
-                const double recorded = decoded(w, 17 * k + 5 + 2 * e, definition(s, f + "GRID_1")).toDouble();
+                const double recorded = decoded(w, 17 * k + 5 + 2 * e, s.definition(f + "GRID_1")).toDouble();
                 const double present = number(s, QLatin1String(energies[e]));
                 // Counting up to the present, the last record (the day's test run) close to it.
                 const bool last = first + k == count;
@@ -766,7 +751,7 @@ void TestSimulatorSettings::clockRuns()
 
     // Written a second before midnight on a Friday, it reads that time, then turns to
     // Saturday.
-    const RegisterDefinition clock = definition(s, "METER_TIME");
+    const RegisterDefinition clock = s.definition("METER_TIME");
     const quint16 set[7] = {5, 2024, 3, 15, 23, 59, 59};
     const QDateTime written(QDate(2024, 3, 15), QTime(23, 59, 59));
     qint64 setStarted = timer.elapsed();

@@ -2,6 +2,7 @@
 
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
+#include "meter/RegisterKeys.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -52,4 +53,17 @@ bool ServedMeter::open(int familyNumber, const QString &firmwareVersion, const Q
         return false;
     }
     return true;
+}
+
+RegisterDefinition ServedMeter::definition(const QString &key) const
+{
+    return map.value(RegisterKeys::id(family, key));
+}
+
+QVector<quint16> ServedMeter::words(int address, int count) const
+{
+    QVector<quint16> w(count);
+    if (modbus_read_registers(ctx, address, count, w.data()) != count)
+        return {};
+    return w;
 }

@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QVector>
 
 #include <modbus.h>
 
@@ -32,4 +33,9 @@ struct ServedMeter
     // the family's first model), connects and loads the map and the Parse JSON; false
     // with error set when any of it fails.
     bool open(int family, const QString &firmware, const QString &modelCode = QString());
+
+    // The key's register in the map; an empty definition for a key the map lacks.
+    RegisterDefinition definition(const QString &key) const;
+    // count holding registers from address, read over the wire now; empty when the read fails.
+    QVector<quint16> words(int address, int count) const;
 };
