@@ -189,6 +189,7 @@ void MainWindow::setupFirmwareUpdate()
     connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
             Qt::QueuedConnection);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
+    connect(updateWindow, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
     connect(worker, &RequestWorker::meterWriteFinished, updateWindow, &MeterUpdateWindow::showWriteResult);
     connect(worker, &RequestWorker::sendBinInfo, updateWindow, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
     connect(worker, &RequestWorker::sendDeviceInfo, updateWindow, &MeterUpdateWindow::setDeviceInfo,

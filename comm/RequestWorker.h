@@ -105,6 +105,8 @@ public slots:
                            QVector<QStringList> dataVec);
     void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase);
     void bootFirmwareWriteStart(QVector<int> toDoVec, int phase);
+    // The update window ended that Connect: its connects not yet started never run.
+    void endBootConnectPhase(int phase);
     void reset();
 
 signals:

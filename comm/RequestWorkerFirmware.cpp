@@ -204,6 +204,16 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const
     return result;
 }
 
+void RequestWorker::endBootConnectPhase(int phase)
+{
+    for (auto it = queuedBootConnects.begin(); it != queuedBootConnects.end();) {
+        if (it->phase == phase)
+            it = queuedBootConnects.erase(it);
+        else
+            ++it;
+    }
+}
+
 void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
 {
     QMutexLocker lock(&bootTasksMutex);

@@ -202,6 +202,8 @@ void MeterUpdateWindow::reset()
 
 void MeterUpdateWindow::forgetConnection()
 {
+    if (connectPhase != 0)
+        emit connectPhaseEnded(connectPhase);
     connectPhase = 0;
     connecting = false;
     phasePorts.clear();

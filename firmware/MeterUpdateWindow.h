@@ -48,6 +48,9 @@ signals:
     void scanComPort();
     void meterUpdateConnectStart(QVector<int> toDoVec, QString filePath, int phase);
     void meterUpdateWriteStart(QVector<int> toDoVec, int phase);
+    // A Connect has been ended by another file, another Connect or a new opening: what
+    // the worker still holds back for it is not to run.
+    void connectPhaseEnded(int phase);
 
 public slots:
     // The worker's reports name the Connect they belong to: only the current

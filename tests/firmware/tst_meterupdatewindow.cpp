@@ -867,6 +867,7 @@ void TestMeterUpdateWindow::wireTo(RequestWorker *worker)
     MeterUpdateWindow *w = window.get();
     connect(w, &MeterUpdateWindow::meterUpdateConnectStart, worker, &RequestWorker::bootFirmwareConnectStart);
     connect(w, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
+    connect(w, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
     connect(worker, &RequestWorker::meterUpdateConnectFinished, w, &MeterUpdateWindow::showConnectResult,
             Qt::QueuedConnection);
     connect(worker, &RequestWorker::meterWriteFinished, w, &MeterUpdateWindow::showWriteResult);
