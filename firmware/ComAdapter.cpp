@@ -21,8 +21,9 @@ constexpr int inputQueueSize = 1024;
 // The boot loader's write ends after this many blank (0xFF) pages.
 constexpr int maxBlankPages = 30;
 
-// Enter-boot request rates, tried in this order.
-constexpr int enterBootRates[] = {2400, 4800, 19200, 38400, 76800, 115200};
+// Enter-boot request rates, tried in this order: every rate a meter's Modbus line may be
+// set to in the start window, so that a meter at any of them is asked.
+constexpr int enterBootRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200};
 
 constexpr std::uint8_t dataBits = 8;
 constexpr std::uint8_t noParity = 0;

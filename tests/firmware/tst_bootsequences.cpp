@@ -48,7 +48,8 @@ private slots:
     void oneOpenerPerPort();
 
     void fullUpdateFromBootLoader();
-    void enterBootAtThirdRate();
+    void enterBootAtTheMetersRate_data();
+    void enterBootAtTheMetersRate();
     void bootLoaderAnswersF2At9600();
     void nothingAnswers();
     void statusReplyPath();
@@ -266,11 +267,25 @@ void TestBootSequences::fullUpdateFromBootLoader()
     QVERIFY(expected.last() < 99.0f);
 }
 
-void TestBootSequences::enterBootAtThirdRate()
+void TestBootSequences::enterBootAtTheMetersRate_data()
 {
+    QTest::addColumn<int>("meterBaud");
+    QTest::addColumn<QVector<int>>("ratesAsked");
+    QTest::newRow("9600, the start window's default") << 9600 << QVector<int>{2400, 4800, 9600};
+    QTest::newRow("19200") << 19200 << QVector<int>{2400, 4800, 9600, 19200};
+    QTest::newRow("57600") << 57600 << QVector<int>{2400, 4800, 9600, 19200, 38400, 57600};
+}
+
+// A meter running its firmware echoes the enter-boot request at its own line speed only:
+// the rates are tried in the start window's order up to the meter's.
+void TestBootSequences::enterBootAtTheMetersRate()
+{
+    QFETCH(int, meterBaud);
+    QFETCH(QVector<int>, ratesAsked);
     FakeBootLoader::Behaviour behaviour;
     behaviour.inBootLoader = false;
-    behaviour.echoEnterBootAt = 2; // 2400, 4800, then 19200
+    behaviour.echoEnterBootAtBaud = meterBaud;
+    behaviour.programDevice = pair->programDevice();
     QVERIFY(startFake(behaviour));
     const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
 
@@ -280,7 +295,8 @@ void TestBootSequences::enterBootAtThirdRate()
     adapter.closePort(comNum);
     QCOMPARE(adapter.enterBootMode(comNum, path), 0);
     QVERIFY(!adapter.isPortOpen(comNum));
-    QCOMPARE(fake->enterBootRequests(), 3);
+    QCOMPARE(fake->enterBootSpeeds(), ratesAsked);
+    QCOMPARE(fake->count(0xF2), 0);
     QCOMPARE(fake->frames().last().mid(7, 4), secrets.enterBootGuard);
     QCOMPARE(fake->badCrcFrames(), 0);
 
@@ -303,7 +319,7 @@ void TestBootSequences::bootLoaderAnswersF2At9600()
     ComAdapter adapter;
     QCOMPARE(adapter.enterBootMode(comNum, path), 0);
     QVERIFY(!adapter.isPortOpen(comNum));
-    QCOMPARE(fake->enterBootRequests(), 6);
+    QCOMPARE(fake->enterBootRequests(), 8);
     QCOMPARE(fake->count(0xF2), 2);
 }
 
@@ -311,12 +327,14 @@ void TestBootSequences::nothingAnswers()
 {
     FakeBootLoader::Behaviour behaviour;
     behaviour.inBootLoader = false;
+    behaviour.programDevice = pair->programDevice();
     QVERIFY(startFake(behaviour));
     const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
 
     ComAdapter adapter;
     QCOMPARE(adapter.enterBootMode(comNum, path), 1);
-    QCOMPARE(fake->enterBootRequests(), 6);
+    // Every rate of the start window, in its order; 76800 has no standard constant.
+    QCOMPARE(fake->enterBootSpeeds(), QVector<int>({2400, 4800, 9600, 19200, 38400, 57600, -1, 115200}));
     QCOMPARE(fake->count(0xF2), 2);
     adapter.closePort(comNum);
     QCOMPARE(adapter.bootHandshake(comNum), 1);

@@ -19,6 +19,28 @@ quint16 crcOf(const QByteArray &bytes, int from, int count)
     return modbusCrc16(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + from, count);
 }
 
+// The output speed a terminal is set to, in baud; -1 for one without a standard constant.
+int lineSpeed(int fd)
+{
+    termios tio{};
+    if (fd < 0 || ::tcgetattr(fd, &tio) != 0)
+        return -1;
+    struct Rate
+    {
+        speed_t code;
+        int baud;
+    };
+    static const Rate rates[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
+                                 {B19200, 19200}, {B38400, 38400}, {B57600, 57600},   {B115200, 115200},
+                                 {B230400, 230400}};
+    const speed_t code = ::cfgetospeed(&tio);
+    for (const Rate &rate : rates) {
+        if (rate.code == code)
+            return rate.baud;
+    }
+    return -1;
+}
+
 } // namespace
 
 FakeBootLoader::FakeBootLoader(const QString &devicePath, const Behaviour &behaviour)
@@ -37,6 +59,13 @@ bool FakeBootLoader::start()
         return false;
     ::cfmakeraw(&tio);
     ::tcsetattr(fd, TCSANOW, &tio);
+    // Held open before the program opens its end, which it then holds exclusively; the
+    // terminal settings both ends of one pty share are read through it, nothing else.
+    if (!b.programDevice.isEmpty()) {
+        programFd = ::open(b.programDevice.toLocal8Bit().constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (programFd < 0)
+            return false;
+    }
     running = true;
     worker = std::thread([this] { run(); });
     return true;
@@ -50,6 +79,10 @@ void FakeBootLoader::stop()
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
+    }
+    if (programFd >= 0) {
+        ::close(programFd);
+        programFd = -1;
     }
 }
 
@@ -80,6 +113,12 @@ int FakeBootLoader::enterBootRequests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return enterBootCount;
+}
+
+QVector<int> FakeBootLoader::enterBootSpeeds() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return enterBootSpeedsSeen;
 }
 
 int FakeBootLoader::badCrcFrames() const
@@ -171,8 +210,11 @@ void FakeBootLoader::handle(const QByteArray &f)
         if (quint8(f[11]) != (crc & 0xFF) || quint8(f[12]) != (crc >> 8))
             ++badCrc;
         const int index = enterBootCount++;
+        const int speed = programFd >= 0 ? lineSpeed(programFd) : -1;
+        if (programFd >= 0)
+            enterBootSpeedsSeen.append(speed);
         lock.unlock();
-        if (index == b.echoEnterBootAt) {
+        if (index == b.echoEnterBootAt || (b.echoEnterBootAtBaud > 0 && speed == b.echoEnterBootAtBaud)) {
             booted = true;
             QByteArray echo = f.left(6);
             const quint16 c = crcOf(echo, 0, 6);

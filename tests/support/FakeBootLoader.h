@@ -35,6 +35,11 @@ public:
     {
         bool inBootLoader = true; // answers identify at once
         int echoEnterBootAt = -1; // index of the enter-boot request it echoes; -1 never
+        // A meter whose Modbus line runs at this speed: it echoes the enter-boot request that
+        // comes at it; 0 none. A pty pair carries no speed, so the fake reads the one the
+        // program set on its end of the pair, programDevice.
+        int echoEnterBootAtBaud = 0;
+        QString programDevice;
         int answerF2At = -1;      // index of the 0xF2 probe (before boot) it answers; -1 never
         bool statusFirst = false; // answers identify with two status replies, then accepts the patched frame
         Fault fault = Fault::None;
@@ -66,6 +71,9 @@ public:
     QVector<Page> pages() const;
     int count(quint8 command) const; // boot-loader frames of a command code
     int enterBootRequests() const;
+    // The program's line speed at each enter-boot request (with programDevice; -1 for a
+    // speed without a standard constant).
+    QVector<int> enterBootSpeeds() const;
     int badCrcFrames() const;
     qint64 lengthFrameTotal() const; // -1 when no length frame came
 
@@ -80,12 +88,14 @@ private:
     std::thread worker;
     std::atomic<bool> running{false};
     int fd = -1;
+    int programFd = -1; // the program's end, only looked at
     std::function<void()> dataHook;
 
     mutable std::mutex mutex;
     QVector<QByteArray> received;
     QVector<Page> receivedPages;
     int enterBootCount = 0;
+    QVector<int> enterBootSpeedsSeen;
     int f2BeforeBoot = 0;
     int statusRepliesSent = 0;
     int badCrc = 0;
