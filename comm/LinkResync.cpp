@@ -11,7 +11,9 @@
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-LinkResync::LinkResync(AbandonCheck abandoned) : m_abandoned(std::move(abandoned)) {}
+LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver)
+    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver))
+{}
 
 namespace {
 

@@ -34,7 +34,11 @@ public:
     using Clock = SerialLine::Clock;
     // Asked while a wait runs: true when the task waiting is no longer wanted.
     using AbandonCheck = std::function<bool()>;
-    explicit LinkResync(AbandonCheck abandoned = AbandonCheck());
+    explicit LinkResync(AbandonCheck abandoned = AbandonCheck(), AbandonCheck handedOver = AbandonCheck());
+
+    // Asked while a reply is awaited: true when the line is being handed to another user
+    // (the boot loader), so that not even the reply on its way is waited for.
+    const AbandonCheck &handOverCheck() const { return m_handedOver; }
 
     // Before a request is sent: waits out what an earlier failure still owes the line and
     // the silence before a request, drops pending input and sets sent, the moment the
@@ -81,6 +85,7 @@ private:
     static constexpr int lateReplyGuardLimit = 3;
 
     AbandonCheck m_abandoned;
+    AbandonCheck m_handedOver;
     // The wait a failed request owes the line: from its send, its time-out; then the guard.
     bool m_owed = false;
     Clock::time_point m_failedSent;

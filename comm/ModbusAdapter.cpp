@@ -68,7 +68,9 @@ void ModbusAdapter::responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &
 
 void ModbusAdapter::haltTransfers(bool halted) { m_halted.store(halted); }
 
-bool ModbusAdapter::transfersHalted() const { return m_halted.load(); }
+bool ModbusAdapter::transfersHalted() const { return m_halted.load() || m_handingOver.load(); }
+
+void ModbusAdapter::handOverLine(bool handingOver) { m_handingOver.store(handingOver); }
 
 void ModbusAdapter::endWaitingTask() { m_abandons.fetch_add(1); }
 

@@ -80,6 +80,9 @@ public:
     // after the request already sent, before its next one. For the program's end.
     void haltTransfers(bool halted);
     bool transfersHalted() const;
+    // The meter's serial line goes to the boot loader: the running task ends at once, not
+    // even waiting for the reply on its way, and sends nothing more until this is undone.
+    void handOverLine(bool handingOver);
     // A task that waits out a failed transfer is no longer wanted (its page was left, its
     // meter's tab closed): the wait ends at once and the task sends nothing more. The rest
     // of the wait is kept for the next request on the line. It reaches the running task and
@@ -166,7 +169,7 @@ private:
     std::atomic<int> m_taskMark{0};       // m_abandons the running task began from
     std::atomic<bool> m_leftUnrun{false}; // abandoned before it began: it sends nothing
     std::atomic<bool> m_endsOnStop{false};
-    LinkResync m_link{[this] { return waitAbandoned(); }};
+    LinkResync m_link{[this] { return waitAbandoned(); }, [this] { return m_handingOver.load(); }};
     SplitRegisterRead m_splitRead;
     TcpTransfer m_tcpTransfer;
     RtuTransfer m_rtuTransfer;
@@ -175,4 +178,5 @@ private:
     ValueLines m_valueLines;
     std::atomic<int> m_runState{RunNotConnected};
     std::atomic<bool> m_halted{false};
+    std::atomic<bool> m_handingOver{false}; // see handOverLine
 };

@@ -13,7 +13,7 @@ int PduTransfer::transfer(LinkResync &link, modbus_t *context, const quint8 *pdu
     if (!link.beforeRequest(context, sent) || sendRequest(context, pdu, pduLength) == -1)
         return -1;
     quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    int result = receiveReply(context, pdu, reply);
+    int result = receiveReply(link, context, pdu, reply);
     if (result != -1)
         result = check(reply, result);
     if (result == -1)

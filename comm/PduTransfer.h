@@ -30,7 +30,7 @@ protected:
     // Sends the request PDU. 0, or -1 when it did not go out.
     virtual int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength) = 0;
     // Waits for the reply to the request pdu and lays its PDU into reply; its length, or -1.
-    virtual int receiveReply(modbus_t *context, const quint8 *pdu, quint8 *reply) = 0;
+    virtual int receiveReply(const LinkResync &link, modbus_t *context, const quint8 *pdu, quint8 *reply) = 0;
 
 private:
     // What a reply's body must hold: the result of the transfer, or -1.

@@ -35,6 +35,8 @@ RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
     progressWatcher.reset(new QFutureWatcher<void>);
     mdnsWatcher.reset(new QFutureWatcher<void>);
     connect(mdnsWatcher.get(), &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
+    writeResultPacer.setSingleShot(true);
+    connect(&writeResultPacer, &QTimer::timeout, this, &RequestWorker::reportNextWriteResult);
     QThreadPool::globalInstance()->setMaxThreadCount(32);
 }
 
@@ -47,11 +49,11 @@ RequestWorker::~RequestWorker()
     for (const BootTask &task : qAsConst(bootTasks))
         task.watcher->waitForFinished();
     progressFuture.waitForFinished();
-    for (const BootTask &task : qAsConst(bootTasks)) {
-        delete task.comAdapter;
-        delete task.watcher;
+    {
+        QMutexLocker lock(&bootTasksMutex);
+        while (!bootTasks.isEmpty())
+            discardBootTask(bootTasks.begin());
     }
-    bootTasks.clear();
     progressWatcher.reset();
     // Waits for running tasks, closes every meter's connection and frees the objects.
     reset();

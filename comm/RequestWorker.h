@@ -20,10 +20,13 @@
 #include <QMutex>
 #include <QObject>
 #include <QPair>
+#include <QQueue>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 
+#include <atomic>
 #include <memory>
 
 class ComAdapter;
@@ -68,8 +71,8 @@ public:
     QVector<int> scanComPorts();
     // The firmware tasks carry the update window's Connect (its phase) into every
     // report they make.
-    int bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs,
-                        const int &phase);
+    int bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs, int phase,
+                        std::shared_ptr<std::atomic<bool>> phaseEnded);
     int bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase);
     void bootProgressTask();
     void onBootWriteDone(int comNum, int result, int phase);
@@ -145,6 +148,14 @@ private:
     void onBootTaskEnded(int comNum);
     // A write asked for a port that cannot be written so still gets its result.
     void refuseBootWrite(int phase, int comNum);
+    // Frees a port's adapter and watcher and forgets the port; bootTasksMutex held. Not
+    // from inside the watcher's own signal.
+    void discardBootTask(QMap<int, BootTask>::iterator task);
+    // Every serial meter lets go of its port for the boot loader at once: the request it
+    // runs waits for no reply or failure and sends nothing more, then its connection closes.
+    void handSerialPortsToBootLoader();
+    // Reports the oldest write result waiting, and paces the next one.
+    void reportNextWriteResult();
 
     std::unique_ptr<ComAdapter> comAdapter;
     std::unique_ptr<MdnsAdapter> mdnsAdapter;
@@ -161,6 +172,16 @@ private:
         QDeadlineTimer start; // when its stagger would have started it
     };
     QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
+    // The write results not yet reported: each is reported a fixed pause after the one
+    // before it (and after its write's end), in the order the writes ended. GUI thread only.
+    struct WriteResult
+    {
+        int phase = 0;
+        int comNum = 0;
+        int result = 1;
+    };
+    QQueue<WriteResult> writeResults;
+    QTimer writeResultPacer;
     QVector<SkippedDevice> skipped;
     bool shuttingDown = false;
     mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads

@@ -10,6 +10,7 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QMutexLocker>
 #include <QSet>
@@ -60,32 +61,66 @@ void sleepMs(int ms)
         QThread::msleep(unsigned(ms));
 }
 
+// Sleeps ms, unless ended says stop first (asked every 20 ms): whether it slept it all.
+bool sleepUnlessEnded(int ms, const std::atomic<bool> &ended)
+{
+    QDeadlineTimer deadline(ms > 0 ? ms : 0);
+    while (!ended.load()) {
+        const qint64 left = deadline.remainingTime();
+        if (left <= 0)
+            return true;
+        QThread::msleep(unsigned(std::min<qint64>(left, 20)));
+    }
+    return false;
+}
+
+// A serial meter's task ends within a few of these once its line is handed over.
+constexpr int handOverPollMs = 20;
+
 } // namespace
 
-void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
+void RequestWorker::handSerialPortsToBootLoader()
 {
-    // Every serial meter gives up its port for the boot loader, whatever port
-    // it is on; TCP meters stay connected. A request still running on a
-    // meter's context finishes first: closing the context under it would pull
-    // the connection from a running task.
+    // Every serial meter gives up its port for the boot loader, whatever port it is on;
+    // TCP meters stay connected. The request a meter runs ends first, but at once: it
+    // waits neither for the reply on its way nor out a failure, and sends nothing more.
+    // Closing the context under it would pull the connection from a running task.
+    QVector<SortString> serialKeys;
     for (const SortString &key : meterKeys()) {
         Meter *meter = MeterRegistry::instance()->meter(key);
         if (!meter || meter->connection().comNumber == 0)
             continue;
-        while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
-            waitMs(busyWaitStepMs);
-        // Also gives up the process's claim on the port, so that the boot
-        // loader may open the very port the meter was read on.
-        ModbusAdapter::closeMeterConnection(meter);
+        serialKeys.append(key);
+        const auto task = meterTasks.constFind(key);
+        if (task != meterTasks.constEnd()) {
+            task->adapter->handOverLine(true);
+            task->adapter->endWaitingTask();
+        }
     }
+    for (const SortString &key : qAsConst(serialKeys)) {
+        while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
+            waitMs(handOverPollMs);
+        // Also gives up the process's claim on the port, so that the boot loader may
+        // open the very port the meter was read on. What the meter still sends is
+        // dropped as the boot loader's port opens.
+        ModbusAdapter::closeMeterConnection(MeterRegistry::instance()->meter(key));
+        const auto task = meterTasks.constFind(key);
+        if (task != meterTasks.constEnd())
+            task->adapter->handOverLine(false);
+    }
+}
+
+void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
+{
+    handSerialPortsToBootLoader();
 
     const int staggerMs = bootTiming().connectStaggerMs;
     for (int i = 0; i < toDoVec.size(); ++i) {
         const int comNum = toDoVec.at(i);
         dropQueuedBootConnect(comNum);
         QMutexLocker lock(&bootTasksMutex);
-        const auto previous = bootTasks.constFind(comNum);
-        if (previous != bootTasks.constEnd()) {
+        const auto previous = bootTasks.find(comNum);
+        if (previous != bootTasks.end()) {
             // A port whose write runs keeps its adapter: it cannot be taken from
             // under its task. Nor can a written port before its result has been
             // handled, which frees the adapter.
@@ -104,13 +139,18 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
             }
             // An earlier connect that was never written: its adapter may still
             // hold the port open, so it goes before the new one opens it.
-            delete previous->comAdapter;
-            delete previous->watcher;
-            bootTasks.remove(comNum);
+            discardBootTask(previous);
         }
         lock.unlock();
         startBootConnect(comNum, filePath, phase, i * staggerMs);
     }
+}
+
+void RequestWorker::discardBootTask(QMap<int, BootTask>::iterator task)
+{
+    delete task->comAdapter;
+    delete task->watcher;
+    bootTasks.erase(task);
 }
 
 void RequestWorker::startBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
@@ -120,10 +160,14 @@ void RequestWorker::startBootConnect(int comNum, const QString &filePath, int ph
     task.comAdapter = new ComAdapter;
     task.watcher = new QFutureWatcher<int>;
     task.phase = phase;
-    connect(task.watcher, &QFutureWatcher<int>::finished, this, [this, comNum] { onBootTaskEnded(comNum); });
+    // Queued, so that the watcher is never freed inside its own signal.
+    connect(
+        task.watcher, &QFutureWatcher<int>::finished, this, [this, comNum] { onBootTaskEnded(comNum); },
+        Qt::QueuedConnection);
     ComAdapter *adapter = task.comAdapter;
-    task.future = QtConcurrent::run([this, adapter, comNum, filePath, delayMs, phase] {
-        return bootConnectTask(adapter, comNum, filePath, delayMs, phase);
+    const std::shared_ptr<std::atomic<bool>> ended = task.phaseEnded;
+    task.future = QtConcurrent::run([this, adapter, comNum, filePath, delayMs, phase, ended] {
+        return bootConnectTask(adapter, comNum, filePath, delayMs, phase, ended);
     });
     task.watcher->setFuture(task.future);
     bootTasks.insert(comNum, task);
@@ -150,6 +194,23 @@ void RequestWorker::dropQueuedBootConnect(int comNum)
     emit meterUpdateConnectFinished(phase, comNum, BootConnectFailed);
 }
 
+void RequestWorker::endBootConnectPhase(int phase)
+{
+    // Nobody waits for these results any more: the held connects are dropped without
+    // one, and a connect still in its stagger or between its attempts stops there.
+    for (auto it = queuedBootConnects.begin(); it != queuedBootConnects.end();) {
+        if (it->phase == phase)
+            it = queuedBootConnects.erase(it);
+        else
+            ++it;
+    }
+    QMutexLocker lock(&bootTasksMutex);
+    for (const BootTask &task : qAsConst(bootTasks)) {
+        if (task.phase == phase)
+            task.phaseEnded->store(true);
+    }
+}
+
 void RequestWorker::onBootTaskEnded(int comNum)
 {
     const auto queued = queuedBootConnects.find(comNum);
@@ -162,10 +223,8 @@ void RequestWorker::onBootTaskEnded(int comNum)
             if (it->watcher->isRunning())
                 return;
             // The earlier connect's adapter may hold the port open: it goes
-            // before the new one opens it. Its watcher is the sender.
-            delete it->comAdapter;
-            it->watcher->deleteLater();
-            bootTasks.erase(it);
+            // before the new one opens it.
+            discardBootTask(it);
         }
     }
     const QueuedBootConnect next = queued.value();
@@ -173,25 +232,23 @@ void RequestWorker::onBootTaskEnded(int comNum)
     startBootConnect(comNum, next.filePath, next.phase, int(std::max<qint64>(0, next.start.remainingTime())));
 }
 
-int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const QString &filePath, const int &delayMs,
-                                   const int &phase)
+int RequestWorker::bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs, int phase,
+                                   std::shared_ptr<std::atomic<bool>> phaseEnded)
 {
-    sleepMs(delayMs);
     int result = BootConnectFailed;
-    for (int attempt = 0; attempt < 3 && result != 0; ++attempt) {
-        // First as a meter already in its boot loader, then by asking it in.
-        result = adapter->bootConnect(comNum, filePath);
-        if (result != 0 && !adapter->fileRefused()) {
-            result = adapter->enterBootMode(comNum, filePath);
+    // A Connect ended before its connect began never opens the port; one ended
+    // meanwhile makes no further attempt and asks no meter into its boot loader.
+    if (sleepUnlessEnded(delayMs, *phaseEnded)) {
+        for (int attempt = 0; attempt < 3 && result != 0 && !phaseEnded->load(); ++attempt) {
+            // First as a meter already in its boot loader, then by asking it in.
+            result = adapter->bootConnect(comNum, filePath);
+            if (result != 0 && !adapter->fileRefused() && !phaseEnded->load()) {
+                result = adapter->enterBootMode(comNum, filePath);
+                if (result == 0)
+                    result = adapter->bootHandshake(comNum);
+            }
             if (result == 0)
-                result = adapter->bootHandshake(comNum);
-        }
-        if (result == 0) {
-            const BinInfo file = adapter->binInfo();
-            const BootDeviceInfo device = adapter->deviceInfo();
-            emit sendBinInfo(phase, file.model, file.hardVer);
-            emit sendDeviceInfo(phase, device.comNum, device.model, device.hardVer, device.softVer);
-        } else {
+                break;
             adapter->closePort(comNum);
             // Another attempt would load the same file again.
             if (adapter->fileRefused()) {
@@ -200,18 +257,14 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, const int &comNum, const
             }
         }
     }
+    if (result == 0) {
+        const BinInfo file = adapter->binInfo();
+        const BootDeviceInfo device = adapter->deviceInfo();
+        emit sendBinInfo(phase, file.model, file.hardVer);
+        emit sendDeviceInfo(phase, device.comNum, device.model, device.hardVer, device.softVer);
+    }
     emit meterUpdateConnectFinished(phase, comNum, result);
     return result;
-}
-
-void RequestWorker::endBootConnectPhase(int phase)
-{
-    for (auto it = queuedBootConnects.begin(); it != queuedBootConnects.end();) {
-        if (it->phase == phase)
-            it = queuedBootConnects.erase(it);
-        else
-            ++it;
-    }
 }
 
 void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
@@ -315,14 +368,24 @@ void RequestWorker::onBootWriteDone(int comNum, int result, int phase)
     {
         QMutexLocker lock(&bootTasksMutex);
         const auto it = bootTasks.find(comNum);
-        if (it != bootTasks.end()) {
-            delete it->comAdapter;
-            delete it->watcher;
-            bootTasks.erase(it);
-        }
+        if (it != bootTasks.end())
+            discardBootTask(it);
     }
-    QThread::msleep(unsigned(bootTiming().writeResultSleepMs));
-    emit meterWriteFinished(phase, comNum, result);
+    // The port is free at once; its result follows a pause after the one before it,
+    // timed here rather than slept, so that the windows answer meanwhile.
+    writeResults.enqueue({phase, comNum, result});
+    if (!writeResultPacer.isActive())
+        writeResultPacer.start(bootTiming().writeResultSleepMs);
+}
+
+void RequestWorker::reportNextWriteResult()
+{
+    if (writeResults.isEmpty())
+        return;
+    const WriteResult next = writeResults.dequeue();
+    if (!writeResults.isEmpty())
+        writeResultPacer.start(bootTiming().writeResultSleepMs);
+    emit meterWriteFinished(next.phase, next.comNum, next.result);
 }
 
 QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const

@@ -22,10 +22,11 @@ int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength)
     return modbus_send_raw_request(context, request, headerLength + pduLength) == -1 ? -1 : 0;
 }
 
-int receiveReply(modbus_t *context, quint8 *adu)
+int receiveReply(modbus_t *context, quint8 *adu, const SerialLine::CancelCheck &handedOver)
 {
-    if (!SerialLine::awaitInput(modbus_get_socket(context), std::chrono::milliseconds(ResponseTimeout::ms(context))))
-        return RequestPdu::failed(ETIMEDOUT);
+    if (!SerialLine::awaitInput(modbus_get_socket(context), std::chrono::milliseconds(ResponseTimeout::ms(context)),
+                                handedOver))
+        return RequestPdu::failed(handedOver && handedOver() ? ECANCELED : ETIMEDOUT);
     const int received = modbus_receive_confirmation(context, adu);
     if (received == -1)
         return errno == ETIMEDOUT ? RequestPdu::failed(EMBBADDATA) : -1;

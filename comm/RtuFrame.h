@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SerialLine.h"
+
 #include <QtGlobal>
 
 #include <modbus.h>
@@ -24,6 +26,8 @@ int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength);
 // function is a bad frame (EMBBADDATA). Silence for the whole response time-out is a
 // time-out (ETIMEDOUT), and only silence: a frame whose first bytes came and whose rest
 // never did is a bad frame too, so that a failure tells a silent meter from a noisy line.
-int receiveReply(modbus_t *context, quint8 *adu);
+// The wait for the first byte ends early when handedOver says the line is being given up
+// (ECANCELED): a reply that still comes is then nobody's.
+int receiveReply(modbus_t *context, quint8 *adu, const SerialLine::CancelCheck &handedOver = {});
 
 } // namespace RtuFrame

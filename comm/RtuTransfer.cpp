@@ -14,10 +14,10 @@ int RtuTransfer::sendRequest(modbus_t *context, const quint8 *pdu, int pduLength
     return RtuFrame::sendRequest(context, pdu, pduLength);
 }
 
-int RtuTransfer::receiveReply(modbus_t *context, const quint8 *pdu, quint8 *reply)
+int RtuTransfer::receiveReply(const LinkResync &link, modbus_t *context, const quint8 *pdu, quint8 *reply)
 {
     quint8 adu[MODBUS_MAX_ADU_LENGTH];
-    const int received = RtuFrame::receiveReply(context, adu);
+    const int received = RtuFrame::receiveReply(context, adu, link.handOverCheck());
     if (received == -1)
         return -1;
     const int length = received - RtuFrame::headerLength - RtuFrame::checksumLength;

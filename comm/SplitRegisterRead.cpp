@@ -58,7 +58,7 @@ int SplitRegisterRead::receive(LinkResync &link, modbus_t *context, quint16 *wor
         return RequestPdu::failed(EINVAL);
     m_sent = false;
     quint8 pdu[MODBUS_MAX_PDU_LENGTH];
-    int length = receivePdu(context, pdu);
+    int length = receivePdu(link, context, pdu);
     if (length != -1) {
         const int error = ExceptionReply::replyError(MODBUS_FC_READ_HOLDING_REGISTERS, pdu, length);
         if (error != 0)
@@ -76,12 +76,12 @@ int SplitRegisterRead::receive(LinkResync &link, modbus_t *context, quint16 *wor
     return m_count;
 }
 
-int SplitRegisterRead::receivePdu(modbus_t *context, quint8 *pdu)
+int SplitRegisterRead::receivePdu(const LinkResync &link, modbus_t *context, quint8 *pdu)
 {
     if (!RtuFrame::isRtu(context))
         return receiveTcpPdu(context, pdu);
     quint8 adu[MODBUS_MAX_ADU_LENGTH];
-    const int received = RtuFrame::receiveReply(context, adu);
+    const int received = RtuFrame::receiveReply(context, adu, link.handOverCheck());
     if (received == -1)
         return -1;
     const int length = received - RtuFrame::headerLength - RtuFrame::checksumLength;

@@ -34,7 +34,7 @@ public:
 private:
     bool sendTcp(modbus_t *context, const quint8 *pdu, int pduLength);
     // The reply's PDU (function code first) into pdu; its length, or -1.
-    int receivePdu(modbus_t *context, quint8 *pdu);
+    int receivePdu(const LinkResync &link, modbus_t *context, quint8 *pdu);
     int receiveTcpPdu(modbus_t *context, quint8 *pdu);
 
     enum : int { tcpHeaderLength = 7 };

@@ -28,7 +28,7 @@ int TcpTransfer::sendRequest(modbus_t *context, const quint8 *pdu, int pduLength
         : -1;
 }
 
-int TcpTransfer::receiveReply(modbus_t *context, const quint8 *pdu, quint8 *reply)
+int TcpTransfer::receiveReply(const LinkResync &, modbus_t *context, const quint8 *pdu, quint8 *reply)
 {
     const int unit = modbus_get_slave(context);
     quint8 adu[MODBUS_MAX_ADU_LENGTH];

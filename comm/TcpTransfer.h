@@ -20,7 +20,7 @@ public:
 protected:
     bool suitsLink(modbus_t *context) const override { return suits(context); }
     int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength) override;
-    int receiveReply(modbus_t *context, const quint8 *pdu, quint8 *reply) override;
+    int receiveReply(const LinkResync &link, modbus_t *context, const quint8 *pdu, quint8 *reply) override;
 
 private:
     enum : int { headerLength = 7 };

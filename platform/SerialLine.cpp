@@ -135,14 +135,20 @@ Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInp
     }
 }
 
-bool awaitInput(int fd, Clock::duration limit)
+bool awaitInput(int fd, Clock::duration limit, const CancelCheck &cancelled)
 {
     const Clock::time_point end = Clock::now() + limit;
     for (;;) {
+        if (isCancelled(cancelled))
+            return false;
         pollfd p{fd, POLLIN, 0};
-        const timespec timeout = toTimespec(end - Clock::now());
+        const Clock::duration left = end - Clock::now();
+        const timespec timeout = toTimespec(cancelled ? std::min<Clock::duration>(left, cancelCheck) : left);
         const int rc = ppoll(&p, 1, &timeout, nullptr);
         if (rc < 0 && errno == EINTR)
+            continue;
+        // A slice of the wait passed quiet: the cancel check is asked again.
+        if (rc == 0 && Clock::now() < end)
             continue;
         return rc > 0;
     }

@@ -39,7 +39,8 @@ Wait waitForSilence(int fd, Clock::duration silence, Clock::duration limit, Cloc
 Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInput,
                   const CancelCheck &cancelled = CancelCheck());
 
-// Waits up to limit for a first byte, reading nothing: whether one came.
-bool awaitInput(int fd, Clock::duration limit);
+// Waits up to limit for a first byte, reading nothing: whether one came. A cancel check
+// ends the wait early (false as well: ask it again to tell the two apart).
+bool awaitInput(int fd, Clock::duration limit, const CancelCheck &cancelled = CancelCheck());
 
 } // namespace SerialLine

@@ -223,8 +223,8 @@ void TestBootWorker::failingPortAndUnknownWrite()
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     QCOMPARE(connected.at(0), QVariantList({1, 9, 1}));
     QCOMPARE(binInfo.count(), 0);
-    // Three attempts, each with six enter-boot requests.
-    QCOMPARE(nine->enterBootRequests(), 18);
+    // Three attempts, each with an enter-boot request at each of the eight rates.
+    QCOMPARE(nine->enterBootRequests(), 24);
 
     // A port without a connect and a port whose connect failed are not written, and
     // each write asked for gets its result: a failure.
