@@ -7,6 +7,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 #include "support/PtyPair.h"
+#include "support/ScriptedRtuPeer.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <modbus.h>
 
 namespace {
 
@@ -88,6 +90,9 @@ private slots:
     void failingPortAndUnknownWrite();
     void filterKeysByPrefix();
     void serialMetersGiveUpTheirPort();
+    void connectTakesThePortOfAWaitingRead();
+    void endedConnectRunsNoConnect();
+    void windowsAnswerWhileWritesFinish();
 
 private:
     FakeBootLoader *addPort(int comNum, const FakeBootLoader::Behaviour &behaviour);
@@ -311,6 +316,160 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
     // the port was opened and closed again, leaving it free.
     QCOMPARE(connected.at(0).at(2).toInt(), 1);
     QVERIFY(!ComPortClaims::isClaimed(device));
+}
+
+// A silent serial meter's page read waits out each failed block for about two time-outs:
+// a Connect on its port ends that read at once, not even waiting for the reply of the
+// request on the wire, and the read sends no further request.
+void TestBootWorker::connectTakesThePortOfAWaitingRead()
+{
+    if (SimulatedMeter::programPath().isEmpty())
+        QSKIP("the simulated meter is not built");
+    // The identity of the simulated OvriDC EV meter, served by a scripted meter.
+    QVector<quint16> identity(0x50, 0);
+    {
+        SimulatedMeter sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+        QVERIFY(context && modbus_connect(context) == 0);
+        const int read = modbus_read_registers(context, 0xF000, identity.size(), identity.data());
+        modbus_close(context);
+        modbus_free(context);
+        QCOMPARE(read, identity.size());
+    }
+    PtyPair pty(work->portsFolder(), 5);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    ScriptedRtuPeer peer(pty.meterDevice(), 1);
+    peer.setRegisters(0xF000, identity);
+    QVERIFY(peer.start());
+
+    const int timeoutMs = 6000;
+    IniSetting rtu;
+    rtu.commonSetting.meterModel = 2;
+    rtu.commonSetting.connectWay = 0;
+    rtu.modbusCommonSetting.timeout = timeoutMs;
+    rtu.modbusCommonSetting.scanRate = 1000;
+    rtu.modbusRTUSetting.comNum = 5;
+    rtu.modbusRTUSetting.slaveAddress = 1;
+    rtu.modbusRTUSetting.baudRate = 19200;
+    RequestWorker worker;
+    worker.connectMultipleMeterStart({{"serial", rtu}});
+    QCOMPARE(worker.meterKeys().size(), 1);
+    const SortString key = worker.meterKeys().first();
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isTaskRunning(key), 30000);
+    QCOMPARE(worker.connectResult(key).result, 0);
+    Meter *meter = MeterRegistry::instance()->meter(key);
+
+    // The meter falls silent; a page of three blocks is read.
+    peer.setPlan([](const ScriptedRtuPeer::Request &, const QByteArray &) { return QVector<ScriptedRtuPeer::Step>(); });
+    const int requestsBefore = peer.requests().size();
+    worker.modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1010, 2, 3}, {0x1020, 2, 3}}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(peer.requests().size(), requestsBefore + 1, 10000);
+
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QElapsedTimer handOver;
+    handOver.start();
+    worker.bootFirmwareConnectStart({5}, firmwarePath, 1);
+    const qint64 tookMs = handOver.elapsed();
+    QVERIFY2(tookMs < timeoutMs / 3, qPrintable(QString("the port was handed over after %1 ms").arg(tookMs)));
+    QVERIFY(!worker.isTaskRunning(key));
+    QVERIFY(!meter->connection().context);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
+
+    // After the read on the wire, only the boot loader's frames reached the meter.
+    int reads = 0;
+    const QVector<ScriptedRtuPeer::Request> requests = peer.requests();
+    for (int i = requestsBefore; i < requests.size(); ++i)
+        reads += requests.at(i).functionCode == 3 ? 1 : 0;
+    QCOMPARE(reads, 1);
+}
+
+// A Connect the update window ended (another file, another Connect, a new opening) runs
+// none of its connects that have not begun: no meter is asked into its boot loader for it.
+void TestBootWorker::endedConnectRunsNoConnect()
+{
+    FakeBootLoader::Behaviour inBoot;
+    FakeBootLoader::Behaviour metering;
+    metering.inBootLoader = false;
+    metering.echoEnterBootAt = 0;
+    FakeBootLoader *eight = addPort(8, inBoot);
+    FakeBootLoader *seven = addPort(7, metering);
+    QVERIFY(eight && seven);
+
+    RequestWorker worker;
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    // COM7 waits one stagger behind COM8; the Connect ends before it begins.
+    worker.bootFirmwareConnectStart({8, 7}, firmwarePath, 21);
+    worker.endBootConnectPhase(21);
+    // A connect that ran would be listed until its end.
+    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
+    QCOMPARE(seven->frames().size(), 0);
+    QCOMPARE(seven->enterBootRequests(), 0);
+    QCOMPARE(portsReported(connected, 21, 0).contains(8), true);
+    const int framesOfAConnect = eight->frames().size();
+    QVERIFY(framesOfAConnect > 0);
+
+    // A connect held behind an earlier Connect's connect of its port: that Connect
+    // ended too, the port sees the earlier connect's frames only.
+    connected.clear();
+    worker.bootFirmwareConnectStart({8}, firmwarePath, 22);
+    worker.bootFirmwareConnectStart({8}, firmwarePath, 23);
+    worker.endBootConnectPhase(23);
+    // A held connect is listed too, until it has run.
+    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
+    QCOMPARE(eight->frames().size(), 2 * framesOfAConnect);
+    QVERIFY(portsReported(connected, 22, 0).contains(8));
+}
+
+// Several ports' writes end together: their results are still reported one pause apart, in
+// the order the writes ended, while the GUI thread keeps handling its events.
+void TestBootWorker::windowsAnswerWhileWritesFinish()
+{
+    BootTiming timing = quickBootTiming();
+    timing.writeResultSleepMs = BootTiming().writeResultSleepMs;
+    setBootTiming(timing);
+    const QVector<int> ports{11, 12, 13, 14, 15, 16};
+    QVector<FakeBootLoader *> loaders;
+    for (int com : ports) {
+        loaders.append(addPort(com, FakeBootLoader::Behaviour()));
+        QVERIFY(loaders.last());
+    }
+    RequestWorker worker;
+    FirmwareSignalRelay relay(&worker);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    worker.bootFirmwareConnectStart(ports, firmwarePath, 31);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), ports.size(), 30000);
+    QCOMPARE(portsReported(connected, 31, 0), QSet<int>(ports.begin(), ports.end()));
+
+    QVector<qint64> resultTimes;
+    QElapsedTimer clock;
+    clock.start();
+    connect(&worker, &RequestWorker::meterWriteFinished, this,
+            [&](int phase, int, int ret) { resultTimes.append(phase == 31 && ret == 0 ? clock.elapsed() : -1); });
+    // The GUI thread's longest stall while the results come.
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QTimer ticks;
+    connect(&ticks, &QTimer::timeout, this, [&] {
+        longestStall = std::max(longestStall, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    ticks.start(10);
+    worker.bootFirmwareWriteStart(ports, 31);
+    QTRY_COMPARE_WITH_TIMEOUT(resultTimes.size(), ports.size(), 60000);
+    ticks.stop();
+    for (int i = 0; i < resultTimes.size(); ++i) {
+        QVERIFY(resultTimes.at(i) >= 0);
+        if (i > 0)
+            QVERIFY2(resultTimes.at(i) - resultTimes.at(i - 1) >= timing.writeResultSleepMs - 20,
+                     "results came closer than their pause");
+    }
+    QVERIFY2(longestStall < timing.writeResultSleepMs / 2,
+             qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestStall)));
+    for (FakeBootLoader *loader : qAsConst(loaders))
+        QCOMPARE(loader->pages().size(), 12);
 }
 
 QTEST_GUILESS_MAIN(TestBootWorker)
