@@ -36,6 +36,8 @@ RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
     mdnsWatcher.reset(new QFutureWatcher<void>);
     connect(mdnsWatcher.get(), &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
     writeResultPacer.setSingleShot(true);
+    // The pause between two results is kept as the sleep it replaces kept it: never short.
+    writeResultPacer.setTimerType(Qt::PreciseTimer);
     connect(&writeResultPacer, &QTimer::timeout, this, &RequestWorker::reportNextWriteResult);
     QThreadPool::globalInstance()->setMaxThreadCount(32);
 }

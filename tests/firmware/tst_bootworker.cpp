@@ -400,16 +400,20 @@ void TestBootWorker::endedConnectRunsNoConnect()
     RequestWorker worker;
     FirmwareSignalRelay relay(&worker);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
-    // COM7 waits one stagger behind COM8; the Connect ends before it begins.
+    worker.bootFirmwareConnectStart({8}, firmwarePath, 20);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QCOMPARE(connected.at(0), QVariantList({20, 8, 0}));
+    const int framesOfAConnect = eight->frames().size();
+
+    // COM7 waits one stagger behind COM8; the Connect ends before it begins. (COM8's
+    // connect may or may not have begun by then.)
     worker.bootFirmwareConnectStart({8, 7}, firmwarePath, 21);
     worker.endBootConnectPhase(21);
     // A connect that ran would be listed until its end.
     QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
     QCOMPARE(seven->frames().size(), 0);
     QCOMPARE(seven->enterBootRequests(), 0);
-    QCOMPARE(portsReported(connected, 21, 0).contains(8), true);
-    const int framesOfAConnect = eight->frames().size();
-    QVERIFY(framesOfAConnect > 0);
+    const int framesBefore = eight->frames().size();
 
     // A connect held behind an earlier Connect's connect of its port: that Connect
     // ended too, the port sees the earlier connect's frames only.
@@ -419,8 +423,8 @@ void TestBootWorker::endedConnectRunsNoConnect()
     worker.endBootConnectPhase(23);
     // A held connect is listed too, until it has run.
     QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
-    QCOMPARE(eight->frames().size(), 2 * framesOfAConnect);
-    QVERIFY(portsReported(connected, 22, 0).contains(8));
+    QCOMPARE(eight->frames().size(), framesBefore + framesOfAConnect);
+    QTRY_VERIFY_WITH_TIMEOUT(portsReported(connected, 22, 0).contains(8), 10000);
 }
 
 // Several ports' writes end together: their results are still reported one pause apart, in
