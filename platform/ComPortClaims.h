@@ -9,9 +9,9 @@
 // any time) and hands the claim back to ComPortClaims::release when it closes.
 struct ComPortClaim
 {
-    QString devicePath; // the resolved device file; empty when nothing was claimed
-    QString identity;   // the device's identity; empty when nothing was claimed
-    std::uint64_t serial = 0;
+    QString devicePath;       // the resolved device file; empty when nothing was claimed
+    QString identity;         // the device's identity; empty when nothing was claimed
+    std::uint64_t serial = 0; // tells this claim from later ones of the same device
 
     bool isValid() const { return !identity.isEmpty(); }
     // True when the open file fd is the device claimed; a link changed between the claim
