@@ -13,6 +13,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -111,8 +112,10 @@ void ModbusAdapter::closeMeterConnection(Meter *meter)
         return;
     const ModbusConnection connection = meter->connection();
     meter->closeConnection();
-    if (connection.context && connection.comNumber > 0)
-        ComPortClaims::release(ComPortMap::devicePath(connection.comNumber));
+    // The device the connect claimed, not the one the COM number names now: its link may
+    // have gone with an unplugged adapter or been pointed at another device meanwhile.
+    if (connection.context)
+        ComPortClaims::release(connection.portClaim);
 }
 
 PduTransfer *ModbusAdapter::pduTransfer(modbus_t *context)
@@ -248,22 +251,31 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     if (device.isEmpty())
         return finish(connectFailed + errorText(ENOENT));
     // One opener per port: a second device key on an open port fails here, cleanly.
-    if (!ComPortClaims::claim(device))
-        return finish(connectFailed + errorText(EBUSY));
+    const ComPortClaim claim = ComPortClaims::claim(device);
+    if (!claim.isValid())
+        return finish(connectFailed + errorText(QFileInfo::exists(device) ? EBUSY : ENOENT));
 
-    modbus_t *context = modbus_new_rtu(device.toUtf8().constData(), rtu.baudRate, parityCharacter(rtu.parity), 8,
-                                       stopBits(rtu.parity));
+    // libmodbus opens the device claimed, not the link, which may name another by now.
+    modbus_t *context = modbus_new_rtu(claim.devicePath.toUtf8().constData(), rtu.baudRate, parityCharacter(rtu.parity),
+                                       8, stopBits(rtu.parity));
     if (!context) {
         const int error = errno;
-        ComPortClaims::release(device);
+        ComPortClaims::release(claim);
         return finish(connectFailed + errorText(error));
     }
     modbus_set_slave(context, rtu.slaveAddress);
     if (modbus_connect(context) != 0) {
         const int error = errno;
         modbus_free(context);
-        ComPortClaims::release(device);
+        ComPortClaims::release(claim);
         return finish(connectFailed + errorText(error));
+    }
+    // A device node replaced since the claim is another device, claimed by nobody.
+    if (!claim.isDeviceOf(modbus_get_socket(context))) {
+        modbus_close(context);
+        modbus_free(context);
+        ComPortClaims::release(claim);
+        return finish(connectFailed + errorText(EBUSY));
     }
     uint32_t seconds = 0, microseconds = 0;
     responseTimeout(common.timeout, seconds, microseconds);
@@ -273,12 +285,13 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     ModbusConnection connection;
     connection.context = context;
     connection.comNumber = rtu.comNum;
+    connection.portClaim = claim;
     IniSetting stored;
     stored.commonSetting.connectWay = 0;
     stored.modbusCommonSetting = common;
     stored.modbusRTUSetting = rtu;
     if (identifyAndStore(meter, connection, stored, failure, serialNumber) != 0) {
-        ComPortClaims::release(device);
+        ComPortClaims::release(claim);
         return finish(failure);
     }
     emit modbusRtuConnectResult(comStr, ReturnMsg{0, QStringLiteral("Modbus RTU Connection Success!")}, meter->model(),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ComPortClaims.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -13,4 +15,5 @@ struct ModbusConnection
     bool connected = false;      // true once the connect task stored a live context
     QString ipAddress;           // Modbus TCP: the meter's IP address text; empty for RTU
     int32_t comNumber = 0;       // Modbus RTU: the COM port number; 0 for TCP
+    ComPortClaim portClaim;      // Modbus RTU: the serial device taken, released with the context
 };

@@ -1,16 +1,19 @@
 #include "platform/ComPortClaims.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
 struct Claims
 {
     QMutex mutex;
-    QSet<QString> ports;
+    QHash<QString, std::uint64_t> devices; // identity to the serial of the claim holding it
+    std::uint64_t lastSerial = 0;
 };
 
 Claims &claims()
@@ -19,39 +22,66 @@ Claims &claims()
     return c;
 }
 
-// The device file behind links; the path itself when it does not resolve.
-QString portIdentity(const QString &devicePath)
+// A character device is known by its device number, whichever node names it; any other
+// file by the file itself.
+QString identityOf(const struct stat &info)
 {
-    const QString canonical = QFileInfo(devicePath).canonicalFilePath();
-    return canonical.isEmpty() ? QFileInfo(devicePath).absoluteFilePath() : canonical;
+    if (S_ISCHR(info.st_mode))
+        return QStringLiteral("char:%1").arg(quint64(info.st_rdev));
+    return QStringLiteral("file:%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+// The device file behind links and its identity; both empty when the path names nothing.
+ComPortClaim resolve(const QString &devicePath)
+{
+    ComPortClaim resolved;
+    if (devicePath.isEmpty())
+        return resolved;
+    const QString file = QFileInfo(devicePath).canonicalFilePath();
+    struct stat info;
+    if (file.isEmpty() || ::stat(file.toLocal8Bit().constData(), &info) != 0)
+        return resolved;
+    resolved.devicePath = file;
+    resolved.identity = identityOf(info);
+    return resolved;
 }
 
 } // namespace
 
-bool ComPortClaims::claim(const QString &devicePath)
+bool ComPortClaim::isDeviceOf(int fd) const
 {
-    if (devicePath.isEmpty())
-        return false;
-    const QString id = portIdentity(devicePath);
-    QMutexLocker lock(&claims().mutex);
-    if (claims().ports.contains(id))
-        return false;
-    claims().ports.insert(id);
-    return true;
+    struct stat info;
+    return isValid() && fd >= 0 && ::fstat(fd, &info) == 0 && identityOf(info) == identity;
 }
 
-void ComPortClaims::release(const QString &devicePath)
+ComPortClaim ComPortClaims::claim(const QString &devicePath)
 {
-    if (devicePath.isEmpty())
-        return;
-    const QString id = portIdentity(devicePath);
+    ComPortClaim taken = resolve(devicePath);
+    if (!taken.isValid())
+        return taken;
     QMutexLocker lock(&claims().mutex);
-    claims().ports.remove(id);
+    if (claims().devices.contains(taken.identity))
+        return ComPortClaim();
+    taken.serial = ++claims().lastSerial;
+    claims().devices.insert(taken.identity, taken.serial);
+    return taken;
+}
+
+void ComPortClaims::release(const ComPortClaim &claim)
+{
+    if (!claim.isValid())
+        return;
+    QMutexLocker lock(&claims().mutex);
+    const auto held = claims().devices.find(claim.identity);
+    if (held != claims().devices.end() && held.value() == claim.serial)
+        claims().devices.erase(held);
 }
 
 bool ComPortClaims::isClaimed(const QString &devicePath)
 {
-    const QString id = portIdentity(devicePath);
+    const ComPortClaim resolved = resolve(devicePath);
+    if (!resolved.isValid())
+        return false;
     QMutexLocker lock(&claims().mutex);
-    return claims().ports.contains(id);
+    return claims().devices.contains(resolved.identity);
 }

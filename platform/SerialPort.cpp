@@ -61,13 +61,15 @@ SerialPort::~SerialPort() { close(); }
 bool SerialPort::open(const QString &devicePath)
 {
     close();
-    if (devicePath.isEmpty() || !ComPortClaims::claim(devicePath))
+    claim = ComPortClaims::claim(devicePath);
+    if (!claim.isValid())
         return false;
-    claimed = true;
     path = devicePath;
-    const QByteArray native = devicePath.toLocal8Bit();
+    // The device claimed is opened, not the link: the link may name another device by now.
+    const QByteArray native = claim.devicePath.toLocal8Bit();
     fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    // A device node replaced since the claim is another device, claimed by nobody.
+    if (fd < 0 || !claim.isDeviceOf(fd)) {
         close();
         return false;
     }
@@ -86,10 +88,8 @@ void SerialPort::close()
         ::close(fd);
         fd = -1;
     }
-    if (claimed) {
-        ComPortClaims::release(path);
-        claimed = false;
-    }
+    ComPortClaims::release(claim);
+    claim = ComPortClaim();
     state.reset();
     path.clear();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ComPortClaims.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -23,7 +25,8 @@ public:
     SerialPort(const SerialPort &) = delete;
     SerialPort &operator=(const SerialPort &) = delete;
 
-    // Claims and opens the device; false when it is in use or cannot be opened.
+    // Claims and opens the device the path names now; false when it is in use or cannot
+    // be opened. A link changed afterwards changes nothing for this port.
     bool open(const QString &devicePath);
     void close();
     bool isOpen() const { return fd >= 0; }
@@ -56,6 +59,6 @@ public:
 private:
     int fd = -1;
     QString path;
-    bool claimed = false;
+    ComPortClaim claim;             // what close() releases, whatever the path names by then
     std::unique_ptr<termios> state; // the settings last loaded
 };

@@ -3,6 +3,7 @@
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
+#include "platform/ComPortClaims.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedRtuPeer.h"
 #include "support/SimulatedMeter.h"
@@ -98,6 +99,7 @@ private slots:
     void identifyRtu_data();
     void identifyRtu();
     void secondKeyOnOpenPort();
+    void portFreeAfterItsLinkVanished();
     void responseTimeoutIsTheSetting();
 
     void readPageBlocks();
@@ -439,6 +441,33 @@ void TestModbusAdapter::secondKeyOnOpenPort()
     ModbusAdapter::closeMeterConnection(&first);
     QCOMPARE(a3.connectMeter(&third, rtuSetting(2, 13, 1)), 0);
     ModbusAdapter::closeMeterConnection(&third);
+}
+
+void TestModbusAdapter::portFreeAfterItsLinkVanished()
+{
+    PtyPair pty(folder->portsFolder(), 14);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options o = simOptions(2);
+    o.rtuDevice = pty.meterDevice();
+    o.baudRate = 19200;
+    SimulatedMeter sim(o);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    const QString device = QFileInfo(pty.programDevice()).canonicalFilePath();
+    QVERIFY(!device.isEmpty());
+
+    Meter first, second;
+    ModbusAdapter a1, a2;
+    QCOMPARE(a1.connectMeter(&first, rtuSetting(2, 14, 1)), 0);
+    QVERIFY(ComPortClaims::isClaimed(device));
+    // The link goes while the meter is connected, as with an adapter unplugged; the
+    // connection ended then lets go of the device it took all the same.
+    QVERIFY(QFile::remove(pty.programDevice()));
+    ModbusAdapter::closeMeterConnection(&first);
+    QVERIFY(!ComPortClaims::isClaimed(device));
+    QVERIFY(QFile::link(device, pty.programDevice()));
+    QCOMPARE(a2.connectMeter(&second, rtuSetting(2, 14, 1)), 0);
+    ModbusAdapter::closeMeterConnection(&second);
+    QVERIFY(!ComPortClaims::isClaimed(device));
 }
 
 void TestModbusAdapter::responseTimeoutIsTheSetting()

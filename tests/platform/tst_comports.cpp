@@ -7,9 +7,48 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+namespace {
+
+// A pseudo terminal of the test's own: its far end is a real character device, which
+// goes when the pseudo terminal is closed.
+class Pty
+{
+public:
+    Pty() : master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC))
+    {
+        char name[128];
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0
+            && ::ptsname_r(master, name, sizeof name) == 0)
+            path = QString::fromLocal8Bit(name);
+    }
+    ~Pty()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+
+    bool isOpen() const { return !path.isEmpty(); }
+
+    const int master;
+    QString path;
+};
+
+// What becomes of a claimed port's link before the claim is released.
+enum class LinkChange { Removed, Dangling, SameDevice, OtherDevice, DeviceReplaced };
+
+bool relink(const QString &target, const QString &link) { return QFile::remove(link) && QFile::link(target, link); }
+
+} // namespace
+
+Q_DECLARE_METATYPE(LinkChange)
 
 class TestComPorts : public QObject
 {
@@ -25,6 +64,9 @@ private slots:
     void availablePortsFromSysfsAndLinks();
     void realSysfsListsWithoutFailing();
     void secondClaimFails();
+    void releaseFreesTheClaimedDevice_data();
+    void releaseFreesTheClaimedDevice();
+    void swappedLinksNeverShareADevice();
     void concurrentClaimsHaveOneWinner();
     void processExitSeam();
     void processExitEndsWithoutDestructors();
@@ -141,37 +183,143 @@ void TestComPorts::secondClaimFails()
     QTemporaryDir dir;
     QFile device(dir.filePath("pty"));
     QVERIFY(device.open(QIODevice::WriteOnly));
+    QFile other(dir.filePath("other"));
+    QVERIFY(other.open(QIODevice::WriteOnly));
     const QString link = dir.filePath("COM7");
     QVERIFY(QFile::link(device.fileName(), link));
+    const QString hardLink = dir.filePath("same-file");
+    QCOMPARE(::link(qPrintable(device.fileName()), qPrintable(hardLink)), 0);
 
     QVERIFY(!ComPortClaims::isClaimed(link));
-    QVERIFY(ComPortClaims::claim(link));
+    const ComPortClaim first = ComPortClaims::claim(link);
+    QVERIFY(first.isValid());
+    QCOMPARE(first.devicePath, device.fileName());
     QVERIFY(ComPortClaims::isClaimed(link));
-    QVERIFY(!ComPortClaims::claim(link));
-    QVERIFY(!ComPortClaims::claim(device.fileName())); // the same device through its own name
-    QVERIFY(ComPortClaims::claim(dir.filePath("other")));
-    ComPortClaims::release(device.fileName());
-    QVERIFY(ComPortClaims::claim(link));
-    ComPortClaims::release(link);
-    ComPortClaims::release(link); // a second release does nothing
-    ComPortClaims::release(dir.filePath("other"));
-    QVERIFY(!ComPortClaims::claim(QString()));
+    QVERIFY(!ComPortClaims::claim(link).isValid());
+    QVERIFY(!ComPortClaims::claim(device.fileName()).isValid()); // the same device through its own name
+    QVERIFY(!ComPortClaims::claim(hardLink).isValid());          // and through another name of the file
+    const ComPortClaim second = ComPortClaims::claim(other.fileName());
+    QVERIFY(second.isValid());
+    ComPortClaims::release(first);
+    const ComPortClaim again = ComPortClaims::claim(link);
+    QVERIFY(again.isValid());
+    ComPortClaims::release(first); // a claim released twice does not free the one taken since
+    QVERIFY(ComPortClaims::isClaimed(link));
+    ComPortClaims::release(again);
+    ComPortClaims::release(second);
+    QVERIFY(!ComPortClaims::isClaimed(link));
+    QVERIFY(!ComPortClaims::isClaimed(other.fileName()));
+    QVERIFY(!ComPortClaims::claim(QString()).isValid());
+    QVERIFY(!ComPortClaims::claim(dir.filePath("gone")).isValid()); // a path naming nothing
+    ComPortClaims::release(ComPortClaim());                         // releasing nothing does nothing
+}
+
+void TestComPorts::releaseFreesTheClaimedDevice_data()
+{
+    QTest::addColumn<LinkChange>("change");
+    QTest::newRow("link removed") << LinkChange::Removed;
+    QTest::newRow("link dangling") << LinkChange::Dangling;
+    QTest::newRow("relinked to the same device") << LinkChange::SameDevice;
+    QTest::newRow("relinked to another device") << LinkChange::OtherDevice;
+    QTest::newRow("device gone and back") << LinkChange::DeviceReplaced;
+}
+
+void TestComPorts::releaseFreesTheClaimedDevice()
+{
+    QFETCH(LinkChange, change);
+    QTemporaryDir dir;
+    auto device = std::make_unique<Pty>();
+    Pty other;
+    QVERIFY(device->isOpen() && other.isOpen());
+    const QString link = dir.filePath("COM7");
+    QVERIFY(QFile::link(device->path, link));
+    const ComPortClaim claim = ComPortClaims::claim(link);
+    QVERIFY(claim.isValid());
+    QCOMPARE(claim.devicePath, device->path);
+
+    switch (change) {
+    case LinkChange::Removed:
+        QVERIFY(QFile::remove(link));
+        break;
+    case LinkChange::Dangling:
+        QVERIFY(relink(dir.filePath("gone"), link));
+        break;
+    case LinkChange::SameDevice:
+        QVERIFY(relink(device->path, link));
+        break;
+    case LinkChange::OtherDevice:
+        QVERIFY(relink(other.path, link));
+        QVERIFY(!ComPortClaims::isClaimed(link));
+        break;
+    case LinkChange::DeviceReplaced:
+        // An adapter unplugged and plugged back: the system may give it the same name.
+        device.reset();
+        device = std::make_unique<Pty>();
+        QVERIFY(device->isOpen());
+        QVERIFY(relink(device->path, link));
+        break;
+    }
+    ComPortClaims::release(claim);
+
+    QVERIFY(!ComPortClaims::isClaimed(device->path));
+    QVERIFY(!ComPortClaims::isClaimed(other.path));
+    const QString fresh = dir.filePath("COM9");
+    QVERIFY(QFile::link(device->path, fresh));
+    const ComPortClaim again = ComPortClaims::claim(fresh);
+    QVERIFY(again.isValid());
+    ComPortClaims::release(again);
+}
+
+void TestComPorts::swappedLinksNeverShareADevice()
+{
+    QTemporaryDir dir;
+    Pty a, b;
+    QVERIFY(a.isOpen() && b.isOpen());
+    const QString seven = dir.filePath("COM7");
+    const QString eight = dir.filePath("COM8");
+    QVERIFY(QFile::link(a.path, seven));
+    QVERIFY(QFile::link(b.path, eight));
+    const ComPortClaim onSeven = ComPortClaims::claim(seven);
+    const ComPortClaim onEight = ComPortClaims::claim(eight);
+    QVERIFY(onSeven.isValid() && onEight.isValid());
+
+    QVERIFY(relink(b.path, seven));
+    QVERIFY(relink(a.path, eight));
+    QVERIFY(!ComPortClaims::claim(seven).isValid());
+    QVERIFY(!ComPortClaims::claim(eight).isValid());
+    // The port opened as COM8 lets go of its device, b; a stays with the port opened as COM7.
+    ComPortClaims::release(onEight);
+    QVERIFY(!ComPortClaims::claim(eight).isValid());
+    const ComPortClaim reopened = ComPortClaims::claim(seven);
+    QVERIFY(reopened.isValid());
+    QCOMPARE(reopened.devicePath, b.path);
+
+    ComPortClaims::release(onSeven);
+    ComPortClaims::release(reopened);
+    QVERIFY(!ComPortClaims::isClaimed(a.path));
+    QVERIFY(!ComPortClaims::isClaimed(b.path));
 }
 
 void TestComPorts::concurrentClaimsHaveOneWinner()
 {
-    const QString port = QStringLiteral("/dev/ttyS29");
+    QTemporaryDir dir;
+    QFile port(dir.filePath("port"));
+    QVERIFY(port.open(QIODevice::WriteOnly));
     std::atomic<int> winners{0};
+    std::vector<ComPortClaim> won(8);
     std::vector<std::thread> threads;
     for (int i = 0; i < 8; ++i)
-        threads.emplace_back([&] {
-            if (ComPortClaims::claim(port))
+        threads.emplace_back([&, i] {
+            won[std::size_t(i)] = ComPortClaims::claim(port.fileName());
+            if (won[std::size_t(i)].isValid())
                 ++winners;
         });
     for (std::thread &t : threads)
         t.join();
     QCOMPARE(winners.load(), 1);
-    ComPortClaims::release(port);
+    for (const ComPortClaim &claim : won)
+        ComPortClaims::release(claim);
+    QVERIFY(!ComPortClaims::isClaimed(port.fileName()));
 }
 
 void TestComPorts::processExitSeam()
