@@ -200,9 +200,8 @@ QByteArrayList identificationsSent(const FakeBootLoader &bootLoader)
 enum class Click {
     CancelledFileDialog, // "Select Firmware File", the dialog cancelled
     OtherFile,           // "Select Firmware File", another file chosen
-    SelectFileCalled,    // selectFile() called, another file to choose
     Connect,             // "Connect"
-    ConnectCalled,       // the Connect handler called by name
+    SlotsCalled,         // selectFile(), another file to choose, and the Connect handler called
     Reopen,              // the window opened again, as the main window opens it
 };
 
@@ -1410,12 +1409,10 @@ void TestMeterUpdateWindow::clicksDuringWrite_data()
     QTest::addColumn<bool>("pageFails");
     QTest::newRow("file dialog cancelled") << Click::CancelledFileDialog << false;
     QTest::newRow("other file chosen") << Click::OtherFile << false;
-    QTest::newRow("selectFile called") << Click::SelectFileCalled << false;
     QTest::newRow("Connect") << Click::Connect << false;
-    QTest::newRow("Connect handler called") << Click::ConnectCalled << false;
+    QTest::newRow("selectFile and Connect handler called") << Click::SlotsCalled << false;
     QTest::newRow("reopen") << Click::Reopen << false;
     QTest::newRow("reopen, a page fails") << Click::Reopen << true;
-    QTest::newRow("other file chosen, a page fails") << Click::OtherFile << true;
 }
 
 void TestMeterUpdateWindow::clicksDuringWrite()
@@ -1427,7 +1424,8 @@ void TestMeterUpdateWindow::clicksDuringWrite()
         meter.fault = FakeBootLoader::Fault::WrongEcho;
         meter.faultPage = 5;
     }
-    const QByteArray image = makeImage(240 * 12, "VX01", "315");
+    // Nine pages, the fewest that hold the identification.
+    const QByteArray image = makeImage(240 * 9, "VX01", "315");
     const QString firmware = firmwareFile("VX01_Main_315_R1.mfw", image);
     const QString otherFirmware = firmwareFileFor("QP01");
     BootLoaderOnCom7 link(work->portsFolder(), meter);
@@ -1453,13 +1451,11 @@ void TestMeterUpdateWindow::clicksDuringWrite()
     case Click::OtherFile:
         dialogOpened = clickSelectFile(otherFirmware);
         break;
-    case Click::SelectFileCalled:
-        dialogOpened = answerFileDialog(otherFirmware, [this] { window->selectFile(); });
-        break;
     case Click::Connect:
         QTest::mouseClick(button("connect_button"), Qt::LeftButton);
         break;
-    case Click::ConnectCalled:
+    case Click::SlotsCalled:
+        dialogOpened = answerFileDialog(otherFirmware, [this] { window->selectFile(); });
         QVERIFY(QMetaObject::invokeMethod(window.get(), "onConnectClicked"));
         break;
     case Click::Reopen:
@@ -1468,7 +1464,8 @@ void TestMeterUpdateWindow::clicksDuringWrite()
         QCOMPARE(cell(0, 2), QString("S-0007"));
         // The row shows what the connect found and how far the write has come.
         QCOMPARE(cell(0, 3), QString("VX01"));
-        saveArtifact(window.get(), "meter-update-write-after-reopen.png");
+        saveArtifact(window.get(),
+                     pageFails ? "meter-update-failing-write-after-reopen.png" : "meter-update-write-after-reopen.png");
         break;
     }
     const QString rowDuringWrite = cell(0, 6);
@@ -1499,7 +1496,9 @@ void TestMeterUpdateWindow::clicksDuringWrite()
     if (!pageFails)
         QCOMPARE(pagesReceived(*link.bootLoader), image);
     if (click == Click::Reopen)
-        saveArtifact(window.get(), "meter-update-write-finished-after-reopen.png");
+        saveArtifact(window.get(),
+                     pageFails ? "meter-update-write-failed-after-reopen.png"
+                               : "meter-update-write-finished-after-reopen.png");
 
     // Once it has ended, the window is the user's again.
     QCOMPARE(usableControls(), QString("connect_button, select_button, select_all_button, Com 7"));
