@@ -34,7 +34,8 @@ public:
     QVector<int> toDoList() const { return toDoVec; }
     QString firmwarePath() const { return filePath; }
     // The Connect whose reports the window takes: every Connect starts one of its
-    // own; 0 once it has been ended by another file or a new opening.
+    // own; 0 once it has been ended by another file or a new opening, and after a
+    // new opening during a write (whose own reports still count until it ends).
     int phase() const { return connectPhase.number; }
 
     // "315" gives "3.15"; a text of one or two characters gives its first
@@ -139,6 +140,7 @@ private:
     // The ticked ports whose boot loader was connected in this opening with the
     // file shown, in to-do order.
     QVector<int> connectedPorts() const;
+    // Sends the ports to be written, with the boot-loader sessions of this Connect.
     void startWrite(const QVector<int> &ports);
     // One line per port of the list whose meter is another model's:
     // "COM7: the meter is a VX01, the file is for QP01".
@@ -152,6 +154,6 @@ private:
     QString fileName;
     bool selectAllState = false;
     QVector<int> toDoVec;
-    ConnectPhase connectPhase;
-    FirmwareWrite lastWrite;
+    ConnectPhase connectPhase; // the Connect whose reports count
+    FirmwareWrite lastWrite;   // the last Proceed's, kept after it ends for its rows
 };
