@@ -135,10 +135,41 @@ void MeterUpdateWindow::setStatusCell(int row, const QString &text, const QColor
     ui->com_table->item(row, StatusColumn)->setForeground(colour);
 }
 
-void MeterUpdateWindow::showPhase(const QString &text, int portCount)
+void MeterUpdateWindow::showCount(const QString &text, int reported, int asked)
 {
-    ui->status_label->setText(text + QString::number(resultCounter) + QStringLiteral(" / ")
-                              + QString::number(portCount));
+    ui->status_label->setText(text + QString::number(reported) + QStringLiteral(" / ") + QString::number(asked));
+}
+
+void MeterUpdateWindow::showFinding(int row, const PortFinding &found)
+{
+    setCell(row, ModelColumn, found.model);
+    setCell(row, HardwareColumn, formatVersion(found.hardVer));
+    setCell(row, SoftwareColumn, formatVersion(found.softVer));
+    if (found.matched)
+        setStatusCell(row, QStringLiteral("Matched!"), forestGreen);
+    else
+        setStatusCell(row, QStringLiteral("Not Matched!"), crimson);
+}
+
+void MeterUpdateWindow::showWriteResultCell(int row, bool written)
+{
+    if (written)
+        setStatusCell(row, QStringLiteral("Write Success!"), forestGreen);
+    else
+        setStatusCell(row, QStringLiteral("Write Failed!"), crimson);
+}
+
+void MeterUpdateWindow::showWrittenPort(int comNum)
+{
+    const auto result = lastWrite.portsReported.constFind(comNum);
+    const auto progress = lastWrite.latestProgress.constFind(comNum);
+    for (const int row : rowsOf(comNum)) {
+        showFinding(row, lastWrite.found.value(comNum));
+        if (result != lastWrite.portsReported.constEnd())
+            showWriteResultCell(row, *result);
+        else if (progress != lastWrite.latestProgress.constEnd())
+            setCell(row, StatusColumn, *progress);
+    }
 }
 
 void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec)
@@ -184,39 +215,45 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
         setCell(i, SoftwareColumn, QString());
         setCell(i, StatusColumn, QString());
     }
+    if (lastWrite.running()) {
+        for (const int comNum : qAsConst(lastWrite.portsWritten))
+            showWrittenPort(comNum);
+    }
+    updateControls();
 }
 
 void MeterUpdateWindow::reset()
 {
-    filePath.clear();
-    fileName.clear();
     selectAllState = false;
     toDoVec.clear();
-    resultCounter = 0;
     ui->com_table->clearContents();
+    if (lastWrite.running()) {
+        // The write goes on in the worker whatever the window shows: its reports
+        // keep counting, so its Connect is not ended, and the file it writes stays
+        // the one shown. The sessions of the ports it does not write are
+        // forgotten: writing them takes a new Connect.
+        connectPhase = ConnectPhase();
+        updateControls();
+        return;
+    }
     // What Proceed writes belongs to this opening: an earlier one's file and
     // connect are forgotten with it, and what its Connect still reports is dropped.
+    filePath.clear();
+    fileName.clear();
     ui->file_label->clear();
     forgetConnection();
 }
 
 void MeterUpdateWindow::forgetConnection()
 {
-    if (connectPhase != 0)
-        emit connectPhaseEnded(connectPhase);
-    connectPhase = 0;
-    connecting = false;
-    phasePorts.clear();
-    connectReported.clear();
-    writingPorts.clear();
-    writtenPorts.clear();
-    writeReported.clear();
-    portConnections.clear();
-    fileRefused = false;
-    fileModel.clear();
+    // Never while a write runs: its reports would be dropped and it would be
+    // shown as running for good.
+    if (connectPhase.number != 0)
+        emit connectPhaseEnded(connectPhase.number);
+    connectPhase = ConnectPhase();
+    lastWrite = FirmwareWrite();
     ui->info_label->clear();
-    ui->proceed_button->setEnabled(false);
-    setConnectControlsEnabled(true);
+    updateControls();
 }
 
 void MeterUpdateWindow::setConnectControlsEnabled(bool enabled)
@@ -231,23 +268,30 @@ void MeterUpdateWindow::setConnectControlsEnabled(bool enabled)
     }
 }
 
+void MeterUpdateWindow::updateControls()
+{
+    const bool free = !connectPhase.running && !lastWrite.running();
+    setConnectControlsEnabled(free);
+    ui->proceed_button->setEnabled(free && connectPhase.number != 0);
+}
+
 bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
 {
-    return connectPhase != 0 && phase == connectPhase && connecting && phasePorts.contains(comNum)
-        && !connectReported.contains(comNum);
+    return connectPhase.number != 0 && phase == connectPhase.number && connectPhase.running
+        && connectPhase.portsAsked.contains(comNum) && !connectPhase.portsReported.contains(comNum);
 }
 
 bool MeterUpdateWindow::awaitsWriteReport(int phase, int comNum) const
 {
-    return connectPhase != 0 && phase == connectPhase && writtenPorts.contains(comNum)
-        && !writeReported.contains(comNum);
+    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsWritten.contains(comNum)
+        && !lastWrite.portsReported.contains(comNum);
 }
 
 QVector<int> MeterUpdateWindow::connectedPorts() const
 {
     QVector<int> ports;
     for (const int comNum : toDoVec) {
-        if (portConnections.value(comNum).connected)
+        if (connectPhase.found.value(comNum).connected)
             ports.append(comNum);
     }
     return ports;
@@ -255,6 +299,8 @@ QVector<int> MeterUpdateWindow::connectedPorts() const
 
 void MeterUpdateWindow::selectFile()
 {
+    if (lastWrite.running())
+        return;
     filePath = QFileDialog::getOpenFileName(this, QStringLiteral("Open Configuration File"),
                                             AppSetting::instance()->folderPath(BaseFolder),
                                             QStringLiteral("Firmware (*.mfw)"));
@@ -303,6 +349,10 @@ void MeterUpdateWindow::onScanClicked()
 
 void MeterUpdateWindow::onConnectClicked()
 {
+    // The worker is writing with the boot-loader sessions of the last Connect:
+    // a new one would end its phase and drop its reports.
+    if (lastWrite.running())
+        return;
     if (fileName.isEmpty() || filePath.isEmpty()) {
         ui->status_label->setText(redText(QStringLiteral("Please Select Firmware Update File!")));
         return;
@@ -314,13 +364,12 @@ void MeterUpdateWindow::onConnectClicked()
     // The worker replaces each port's boot-loader session: Proceed, and whatever
     // would change what this Connect connects, wait for it to end.
     forgetConnection();
-    connectPhase = startPhase();
-    connecting = true;
-    phasePorts = toDoVec;
-    setConnectControlsEnabled(false);
-    resultCounter = 0;
-    showPhase(QStringLiteral("Connecting...   "), phasePorts.size());
-    emit meterUpdateConnectStart(phasePorts, filePath, connectPhase);
+    connectPhase.number = startPhase();
+    connectPhase.running = true;
+    connectPhase.portsAsked = toDoVec;
+    updateControls();
+    showCount(QStringLiteral("Connecting...   "), 0, connectPhase.portsAsked.size());
+    emit meterUpdateConnectStart(connectPhase.portsAsked, filePath, connectPhase.number);
 }
 
 void MeterUpdateWindow::onProceedClicked()
@@ -330,32 +379,43 @@ void MeterUpdateWindow::onProceedClicked()
         ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
         return;
     }
+    // Held from this click on, before the question's event loop can deliver a
+    // second one: the write it may start is followed to its end.
+    ui->proceed_button->setEnabled(false);
+    setConnectControlsEnabled(false);
     // Another model's firmware may leave a meter that no longer starts: that
     // write takes a deliberate answer, and a refusal leaves everything as it was.
     const QStringList mismatched = mismatchedPorts(ports);
-    if (!mismatched.isEmpty() && !confirmMismatchedWrite(mismatched))
+    if (!mismatched.isEmpty() && !confirmMismatchedWrite(mismatched)) {
+        updateControls();
         return;
-    // A write ends the port's boot-loader session: writing again takes a new Connect.
-    for (const int comNum : ports)
-        portConnections[comNum].connected = false;
-    writingPorts = ports;
-    for (const int comNum : ports) {
-        writtenPorts.insert(comNum);
-        writeReported.remove(comNum);
     }
-    resultCounter = 0;
-    showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
-    emit meterUpdateWriteStart(ports, connectPhase);
+    startWrite(ports);
+}
+
+void MeterUpdateWindow::startWrite(const QVector<int> &ports)
+{
+    lastWrite = FirmwareWrite();
+    lastWrite.phase = connectPhase.number;
+    lastWrite.portsWritten = ports;
+    for (const int comNum : ports) {
+        // A write ends the port's boot-loader session: writing again takes a new Connect.
+        PortFinding &found = connectPhase.found[comNum];
+        found.connected = false;
+        lastWrite.found.insert(comNum, found);
+    }
+    showCount(QStringLiteral("Writing Firmware...   "), 0, ports.size());
+    emit meterUpdateWriteStart(ports, lastWrite.phase);
 }
 
 QStringList MeterUpdateWindow::mismatchedPorts(const QVector<int> &ports) const
 {
-    const QString fileShown = printableModel(fileModel);
+    const QString fileShown = printableModel(connectPhase.fileModel);
     const QString file = fileShown.isEmpty() ? QStringLiteral("the file names no model")
                                              : QStringLiteral("the file is for ") + fileShown;
     QStringList lines;
     for (const int comNum : ports) {
-        const PortConnection port = portConnections.value(comNum);
+        const PortFinding port = connectPhase.found.value(comNum);
         if (port.matched)
             continue;
         const QString model = printableModel(port.model);
@@ -387,9 +447,9 @@ bool MeterUpdateWindow::confirmMismatchedWrite(const QStringList &ports)
 
 void MeterUpdateWindow::setBinInfo(int phase, QString model, QString hardVer)
 {
-    if (connectPhase == 0 || phase != connectPhase || !connecting)
+    if (connectPhase.number == 0 || phase != connectPhase.number || !connectPhase.running)
         return;
-    fileModel = model;
+    connectPhase.fileModel = model;
     const QString red = QStringLiteral("<font color=\"#DC143C\">");
     ui->info_label->setText(QStringLiteral("Model is : ") + red + model.toHtmlEscaped()
                             + QStringLiteral("</font>, Hardware Version is : ") + red
@@ -405,21 +465,15 @@ void MeterUpdateWindow::setDeviceInfo(int phase, int comNum, QString model, QStr
     // characters of its text; a boot loader that reports "FP" accepts any file that
     // names a model. Blank bytes before the text are no part of it.
     const QString prefix = printableModel(model).left(2);
-    const QString file = printableModel(fileModel);
-    const bool matched = prefix.size() == 2 && !file.isEmpty()
+    const QString file = printableModel(connectPhase.fileModel);
+    PortFinding &found = connectPhase.found[comNum];
+    found.model = model;
+    found.hardVer = hardVer;
+    found.softVer = softVer;
+    found.matched = prefix.size() == 2 && !file.isEmpty()
         && (prefix == QLatin1String("FP") || file.contains(prefix, Qt::CaseSensitive));
-    PortConnection &port = portConnections[comNum];
-    port.model = model;
-    port.matched = matched;
-    for (int row : rowsOf(comNum)) {
-        setCell(row, ModelColumn, model);
-        setCell(row, HardwareColumn, formatVersion(hardVer));
-        setCell(row, SoftwareColumn, formatVersion(softVer));
-        if (matched)
-            setStatusCell(row, QStringLiteral("Matched!"), forestGreen);
-        else
-            setStatusCell(row, QStringLiteral("Not Matched!"), crimson);
-    }
+    for (const int row : rowsOf(comNum))
+        showFinding(row, found);
 }
 
 void MeterUpdateWindow::showConnectResult(int phase, int comNum, int ret)
@@ -428,47 +482,40 @@ void MeterUpdateWindow::showConnectResult(int phase, int comNum, int ret)
     // opening, or a second one for a port, is neither shown nor counted.
     if (!awaitsConnectReport(phase, comNum))
         return;
-    connectReported.insert(comNum);
+    connectPhase.portsReported.insert(comNum);
     if (ret != 0) {
-        for (int row : rowsOf(comNum))
+        for (const int row : rowsOf(comNum))
             setStatusCell(row, QStringLiteral("Connect Failed!"), crimson);
     }
     if (ret == BootConnected)
-        portConnections[comNum].connected = true;
+        connectPhase.found[comNum].connected = true;
     else if (ret == BootFileRefused)
-        fileRefused = true;
-    ++resultCounter;
-    if (resultCounter < phasePorts.size()) {
-        showPhase(QStringLiteral("Connecting...   "), phasePorts.size());
+        connectPhase.fileRefused = true;
+    if (connectPhase.portsReported.size() < connectPhase.portsAsked.size()) {
+        showCount(QStringLiteral("Connecting...   "), connectPhase.portsReported.size(),
+                  connectPhase.portsAsked.size());
         return;
     }
-    ui->status_label->setText(fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
-                                          : QStringLiteral("Connect Finished!"));
-    connecting = false;
-    ui->proceed_button->setEnabled(true);
-    setConnectControlsEnabled(true);
+    ui->status_label->setText(connectPhase.fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
+                                                       : QStringLiteral("Connect Finished!"));
+    connectPhase.running = false;
+    updateControls();
 }
 
 void MeterUpdateWindow::showWriteResult(int phase, int comNum, int ret)
 {
     if (!awaitsWriteReport(phase, comNum))
         return;
-    writeReported.insert(comNum);
-    for (int row : rowsOf(comNum)) {
-        if (ret != 0)
-            setStatusCell(row, QStringLiteral("Write Failed!"), crimson);
-        else
-            setStatusCell(row, QStringLiteral("Write Success!"), forestGreen);
-    }
-    // The counter is that of the last Proceed; a port of an earlier Proceed of
-    // this Connect still shows its result.
-    if (!writingPorts.contains(comNum))
+    lastWrite.portsReported.insert(comNum, ret == 0);
+    for (const int row : rowsOf(comNum))
+        showWriteResultCell(row, ret == 0);
+    if (lastWrite.running()) {
+        showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(),
+                  lastWrite.portsWritten.size());
         return;
-    ++resultCounter;
-    if (resultCounter == writingPorts.size())
-        ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
-    else
-        showPhase(QStringLiteral("Writing Firmware...   "), writingPorts.size());
+    }
+    ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
+    updateControls();
 }
 
 void MeterUpdateWindow::showUpdateStatus(int phase, int comNum, float status)
@@ -477,6 +524,7 @@ void MeterUpdateWindow::showUpdateStatus(int phase, int comNum, float status)
         return;
     const QString text = status == 0.0f ? QStringLiteral("Clearing...")
                                         : QString::number(double(status), 'g', 6) + QStringLiteral("%");
-    for (int row : rowsOf(comNum))
+    lastWrite.latestProgress.insert(comNum, text);
+    for (const int row : rowsOf(comNum))
         setCell(row, StatusColumn, text);
 }

@@ -34,8 +34,9 @@ public:
     QVector<int> toDoList() const { return toDoVec; }
     QString firmwarePath() const { return filePath; }
     // The Connect whose reports the window takes: every Connect starts one of its
-    // own; 0 once it has been ended by another file or a new opening.
-    int phase() const { return connectPhase; }
+    // own; 0 once it has been ended by another file or a new opening, and after a
+    // new opening during a write (whose own reports still count until it ends).
+    int phase() const { return connectPhase.number; }
 
     // "315" gives "3.15"; a text of one or two characters gives its first
     // character, "." and the whole text; an empty text stays empty.
@@ -54,13 +55,16 @@ signals:
 
 public slots:
     // The worker's reports name the Connect they belong to: only the current
-    // phase's are shown and counted.
+    // phase's connect reports are shown and counted, and the last write's for its
+    // own ports. A new opening while a write runs keeps that write, its file and
+    // its ports' rows until each of them has reported.
     void setUpdateTable(QVector<int> comVec, QVector<SortString> keyVec);
     void setBinInfo(int phase, QString model, QString hardVer);
     void setDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
     void showConnectResult(int phase, int comNum, int ret);
     void showWriteResult(int phase, int comNum, int ret);
     void showUpdateStatus(int phase, int comNum, float status);
+    // Does nothing while a write runs: the file being written stays the one shown.
     void selectFile();
     void selectAll();
     void reset();
@@ -73,25 +77,71 @@ private slots:
     void onProceedClicked();
 
 private:
+    // What a port's connect found, for the file shown.
+    struct PortFinding
+    {
+        QString model;          // the boot loader's model
+        QString hardVer;        // its hardware version, as reported
+        QString softVer;        // its software version, as reported
+        bool matched = false;   // the verdict shown in its Status cell
+        bool connected = false; // its boot loader waits for the write
+    };
+
+    // One Connect: the ports it asks for and what each one's connect found.
+    struct ConnectPhase
+    {
+        int number = 0;               // tags the worker's reports of it; 0 none
+        QVector<int> portsAsked;      // in to-do order
+        QSet<int> portsReported;      // those whose connect result came
+        bool running = false;         // results are still to come
+        bool fileRefused = false;     // the file was found to have nothing to write
+        QString fileModel;            // the file's model, as its identification reported it
+        QMap<int, PortFinding> found; // per port asked for
+    };
+
+    // One Proceed: the ports it writes and what has come back from them. It is
+    // under way until every one of them has reported its result.
+    struct FirmwareWrite
+    {
+        int phase = 0;                     // the Connect whose boot-loader sessions it writes; 0 none
+        QVector<int> portsWritten;         // in to-do order
+        QMap<int, bool> portsReported;     // those whose result came: true when written
+        QMap<int, QString> latestProgress; // the last progress text of each port
+        QMap<int, PortFinding> found;      // what their connect found, for the rows of a new opening
+        bool running() const { return portsReported.size() < portsWritten.size(); }
+    };
+
     void setupWidgets();
     QList<int> rowsOf(int comNum) const;
     void setCell(int row, int column, const QString &text);
     void setStatusCell(int row, const QString &text, const QColor &colour);
-    void showPhase(const QString &text, int portCount);
-    // Ends the current phase and forgets what its connect found: the ports'
-    // verdicts and boot-loader sessions, the file's identification and the
+    // The status label's "Connecting...   1 / 2" and "Writing Firmware...   1 / 2".
+    void showCount(const QString &text, int reported, int asked);
+    // A port's identification and verdict in its row.
+    void showFinding(int row, const PortFinding &found);
+    void showWriteResultCell(int row, bool written);
+    // The row of a port being written, in a new opening: what its connect found,
+    // then how far its write has come.
+    void showWrittenPort(int comNum);
+    // Ends the current phase and forgets what its connect found and wrote: the
+    // ports' verdicts and boot-loader sessions, the file's identification and the
     // Proceed button.
     void forgetConnection();
-    // Connect, Select file, Select All and the ticks: what would change the
-    // Connect under way.
+    // Connect, Select file, Select All and the ticks: what would start another
+    // Connect or change the file.
     void setConnectControlsEnabled(bool enabled);
+    // Those and Proceed as the phase allows: held while a Connect or a write runs,
+    // Proceed usable once a Connect of this opening has ended.
+    void updateControls();
     // A report of this phase's connect, for one of its ports still to report.
     bool awaitsConnectReport(int phase, int comNum) const;
-    // A report of this phase's write, for one of its ports still to report.
+    // A report of the last write, for one of its ports still to report.
     bool awaitsWriteReport(int phase, int comNum) const;
     // The ticked ports whose boot loader was connected in this opening with the
     // file shown, in to-do order.
     QVector<int> connectedPorts() const;
+    // Sends the ports to be written, with the boot-loader sessions of this Connect.
+    void startWrite(const QVector<int> &ports);
     // One line per port of the list whose meter is another model's:
     // "COM7: the meter is a VX01, the file is for QP01".
     QStringList mismatchedPorts(const QVector<int> &ports) const;
@@ -104,23 +154,6 @@ private:
     QString fileName;
     bool selectAllState = false;
     QVector<int> toDoVec;
-    int resultCounter = 0;
-    QString fileModel; // the firmware file's model, as reported with its identification
-
-    // What the connect of this opening found on a port, for the file shown.
-    struct PortConnection
-    {
-        QString model;          // the boot loader's model
-        bool matched = false;   // the verdict shown in its Status cell
-        bool connected = false; // its boot loader waits for the write
-    };
-    QMap<int, PortConnection> portConnections;
-    int connectPhase = 0;      // the Connect whose reports count; 0 none
-    bool connecting = false;   // its connect runs
-    QVector<int> phasePorts;   // the ports it connects
-    QSet<int> connectReported; // those whose connect result came
-    bool fileRefused = false;  // that phase found a file with nothing to write
-    QVector<int> writingPorts; // the ports of the last write request
-    QSet<int> writtenPorts;    // every port this phase sent to be written
-    QSet<int> writeReported;   // those whose write result came
+    ConnectPhase connectPhase; // the Connect whose reports count
+    FirmwareWrite lastWrite;   // the last Proceed's, kept after it ends for its rows
 };

@@ -196,9 +196,25 @@ QByteArrayList identificationsSent(const FakeBootLoader &bootLoader)
     return sent;
 }
 
+// What the user does while a write runs.
+enum class Click {
+    CancelledFileDialog, // "Select Firmware File", the dialog cancelled
+    OtherFile,           // "Select Firmware File", another file chosen
+    Connect,             // "Connect"
+    SlotsCalled,         // selectFile(), another file to choose, and the Connect handler called
+    Reopen,              // the window opened again, as the main window opens it
+};
+
+// A Status text that a write shows while it runs.
+bool isProgressText(const QString &text)
+{
+    return text == QLatin1String("Clearing...") || text.endsWith(QLatin1Char('%'));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Answer)
+Q_DECLARE_METATYPE(Click)
 Q_DECLARE_METATYPE(Then)
 Q_DECLARE_METATYPE(During)
 
@@ -239,6 +255,12 @@ private slots:
     void connectPhaseHoldsItsControls();
     void reopenDuringConnect();
     void secondConnectOfBusyPort();
+    void clicksDuringWrite_data();
+    void clicksDuringWrite();
+    void doubleClickOnProceed_data();
+    void doubleClickOnProceed();
+    void deviceReportsOfEarlierPhase();
+    void writeResultOfEarlierProceed();
 
 private:
     QTableWidget *table() const { return window->findChild<QTableWidget *>("com_table"); }
@@ -1375,6 +1397,237 @@ void TestMeterUpdateWindow::secondConnectOfBusyPort()
     QCOMPARE(writes.count(), 0);
     QCOMPARE(link.com7->count(0x02), 0);
     QCOMPARE(link.com8->count(0x02), 0);
+}
+
+// A write is followed to its end, whatever is clicked while it runs: nothing that
+// would start another Connect or change the file does anything, and a new opening
+// shows the write going on. The port's row ends with the write's own result, the
+// file label with the file written.
+void TestMeterUpdateWindow::clicksDuringWrite_data()
+{
+    QTest::addColumn<Click>("click");
+    QTest::addColumn<bool>("pageFails");
+    QTest::newRow("file dialog cancelled") << Click::CancelledFileDialog << false;
+    QTest::newRow("other file chosen") << Click::OtherFile << false;
+    QTest::newRow("Connect") << Click::Connect << false;
+    QTest::newRow("selectFile and Connect handler called") << Click::SlotsCalled << false;
+    QTest::newRow("reopen") << Click::Reopen << false;
+    QTest::newRow("reopen, a page fails") << Click::Reopen << true;
+}
+
+void TestMeterUpdateWindow::clicksDuringWrite()
+{
+    QFETCH(Click, click);
+    QFETCH(bool, pageFails);
+    FakeBootLoader::Behaviour meter;
+    if (pageFails) {
+        meter.fault = FakeBootLoader::Fault::WrongEcho;
+        meter.faultPage = 5;
+    }
+    // Nine pages, the fewest that hold the identification.
+    const QByteArray image = makeImage(240 * 9, "VX01", "315");
+    const QString firmware = firmwareFile("VX01_Main_315_R1.mfw", image);
+    const QString otherFirmware = firmwareFileFor("QP01");
+    BootLoaderOnCom7 link(work->portsFolder(), meter);
+    connectThrough(link, firmware);
+    if (QTest::currentTestFailed())
+        return;
+    const QString fileShown = label("file_label")->text();
+    const int phase = window->phase();
+    QSignalSpy connects(window.get(), &MeterUpdateWindow::meterUpdateConnectStart);
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    QSignalSpy ended(window.get(), &MeterUpdateWindow::connectPhaseEnded);
+    QMap<int, QStringList> statusTexts;
+    recordStatusTexts(statusTexts);
+
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(writes.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(isProgressText(cell(0, 6)), 20000);
+    bool dialogOpened = false;
+    switch (click) {
+    case Click::CancelledFileDialog:
+        dialogOpened = clickSelectFile(QString());
+        break;
+    case Click::OtherFile:
+        dialogOpened = clickSelectFile(otherFirmware);
+        break;
+    case Click::Connect:
+        QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+        break;
+    case Click::SlotsCalled:
+        dialogOpened = answerFileDialog(otherFirmware, [this] { window->selectFile(); });
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "onConnectClicked"));
+        break;
+    case Click::Reopen:
+        window->setUpdateTable({7}, MeterRegistry::instance()->keys().toVector());
+        QVERIFY(window->toDoList().isEmpty());
+        QCOMPARE(cell(0, 2), QString("S-0007"));
+        // The row shows what the connect found and how far the write has come.
+        QCOMPARE(cell(0, 3), QString("VX01"));
+        saveArtifact(window.get(),
+                     pageFails ? "meter-update-failing-write-after-reopen.png" : "meter-update-write-after-reopen.png");
+        break;
+    }
+    const QString rowDuringWrite = cell(0, 6);
+    const QString statusDuringWrite = label("status_label")->text();
+    const QString fileDuringWrite = label("file_label")->text();
+    const QString usableDuringWrite = usableControls();
+    const bool proceedDuringWrite = button("proceed_button")->isEnabled();
+
+    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), QString("Write Firmware Finished!"), 30000);
+    const QString result = pageFails ? QString("Write Failed!") : QString("Write Success!");
+    QCOMPARE(cell(0, 6), result);
+    QCOMPARE(table()->item(0, 6)->foreground().color(), pageFails ? QColor(220, 20, 60) : QColor(34, 139, 34));
+    QCOMPARE(statusTexts.value(0).last(), result);
+    QVERIFY2(!statusTexts.value(0).contains("Connect Failed!"), qPrintable(statusTexts.value(0).join(", ")));
+    QVERIFY2(isProgressText(rowDuringWrite), qPrintable(rowDuringWrite));
+    QCOMPARE(statusDuringWrite, QString("Writing Firmware...   0 / 1"));
+    QCOMPARE(fileDuringWrite, fileShown);
+    QCOMPARE(label("file_label")->text(), fileShown);
+    QVERIFY(!dialogOpened);
+    QCOMPARE(usableDuringWrite, QString());
+    QVERIFY(!proceedDuringWrite);
+    // Nothing else was started, and the write's Connect was not ended under it.
+    QCOMPARE(connects.count(), 0);
+    QCOMPARE(writes.count(), 1);
+    for (const QList<QVariant> &signal : qAsConst(ended))
+        QVERIFY(signal.at(0).toInt() != phase);
+    QCOMPARE(link.bootLoader->count(0x02), 1);
+    if (!pageFails)
+        QCOMPARE(pagesReceived(*link.bootLoader), image);
+    if (click == Click::Reopen)
+        saveArtifact(window.get(),
+                     pageFails ? "meter-update-write-failed-after-reopen.png"
+                               : "meter-update-write-finished-after-reopen.png");
+
+    // Once it has ended, the window is the user's again.
+    QCOMPARE(usableControls(), QString("connect_button, select_button, select_all_button, Com 7"));
+    QCOMPARE(window->firmwarePath(), firmware);
+}
+
+// A double click on Proceed writes once: the second click finds Proceed disabled by
+// the first, also while the first one's question is open. No to the question leaves
+// everything as it was, so the second click asks again.
+void TestMeterUpdateWindow::doubleClickOnProceed_data()
+{
+    QTest::addColumn<QByteArray>("fileModel");
+    QTest::addColumn<Answer>("how");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("the meter's own file") << QByteArray("VX01") << Answer::NoButton << 0;
+    QTest::newRow("another model's file, Yes") << QByteArray("QP01") << Answer::YesButton << 1;
+    QTest::newRow("another model's file, No") << QByteArray("QP01") << Answer::NoButton << 2;
+}
+
+void TestMeterUpdateWindow::doubleClickOnProceed()
+{
+    QFETCH(QByteArray, fileModel);
+    QFETCH(Answer, how);
+    QFETCH(int, questions);
+    BootLoaderOnCom7 link(work->portsFolder());
+    connectThrough(link, firmwareFileFor(fileModel));
+    if (QTest::currentTestFailed())
+        return;
+    const QString verdict = cell(0, 6);
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    QVector<bool> proceedWhileAsked;
+    QString usableWhileAsked;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, &answerer, [&] {
+        if (auto *question = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            proceedWhileAsked << button("proceed_button")->isEnabled();
+            usableWhileAsked = usableControls();
+            answer(question, how);
+        }
+    });
+    answerer.start();
+
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    answerer.stop();
+    QCOMPARE(proceedWhileAsked, QVector<bool>(questions, false));
+    QCOMPARE(usableWhileAsked, QString());
+    if (questions == 2) {
+        QCOMPARE(writes.count(), 0);
+        QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+        QCOMPARE(cell(0, 6), verdict);
+        QVERIFY(button("proceed_button")->isEnabled());
+        QCOMPARE(usableControls(), QString("connect_button, select_button, select_all_button, Com 7"));
+        QCOMPARE(link.bootLoader->count(0x02), 0);
+        return;
+    }
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), QString("Write Firmware Finished!"), 30000);
+    QCOMPARE(cell(0, 6), QString("Write Success!"));
+    QCOMPARE(link.bootLoader->count(0x02), 1);
+    QCOMPARE(link.bootLoader->pages().size(), 12);
+}
+
+// The file's and a meter's identification of an earlier Connect, arriving during a
+// later one, neither set the model its verdicts are made from nor fill a row.
+void TestMeterUpdateWindow::deviceReportsOfEarlierPhase()
+{
+    window->setUpdateTable({4, 6}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int earlier = window->phase();
+    window->setUpdateTable({4, 6}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(0)->setChecked(true);
+    box(1)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    QVERIFY(phase != earlier);
+
+    window->setBinInfo(phase, "VX01", "100");
+    window->setBinInfo(earlier, "QP01", "999");
+    window->setDeviceInfo(earlier, 6, "QP01", "999", "999");
+    QVERIFY(label("info_label")->text().startsWith("Model is : <font color=\"#DC143C\">VX01</font>"));
+    for (int column = 3; column <= 6; ++column)
+        QCOMPARE(cell(1, column), QString());
+    window->setDeviceInfo(phase, 4, "VX01", "100", "315");
+    QCOMPARE(cell(0, 6), QString("Matched!"));
+    window->setDeviceInfo(phase, 6, "VX02", "100", "315");
+    QCOMPARE(cell(1, 3), QString("VX02"));
+    QCOMPARE(cell(1, 6), QString("Matched!"));
+}
+
+// A result that comes again for a port of an earlier Proceed of the same Connect is
+// no result of the write under way: it is not counted and changes no row.
+void TestMeterUpdateWindow::writeResultOfEarlierProceed()
+{
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    window->setUpdateTable({7, 8}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(0)->setChecked(true);
+    box(1)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    window->setBinInfo(phase, "VX01", "100");
+    for (const int comNum : {7, 8}) {
+        window->setDeviceInfo(phase, comNum, "VX01", "100", "315");
+        window->showConnectResult(phase, comNum, 0);
+    }
+    clickTick(1);
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    window->showWriteResult(phase, 7, 0);
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+
+    clickTick(1);
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(writes.count(), 2);
+    QCOMPARE(writes.at(1).at(0).value<QVector<int>>(), QVector<int>({8}));
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    window->showUpdateStatus(phase, 7, 50.0f);
+    window->showWriteResult(phase, 7, 1);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 1"));
+    QCOMPARE(cell(0, 6), QString("Write Success!"));
+    QCOMPARE(cell(1, 6), QString("Matched!"));
+    window->showWriteResult(phase, 8, 0);
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+    QCOMPARE(cell(1, 6), QString("Write Success!"));
 }
 
 QTEST_MAIN(TestMeterUpdateWindow)
