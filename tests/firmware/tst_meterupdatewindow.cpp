@@ -1317,7 +1317,8 @@ void TestMeterUpdateWindow::connectPhaseHoldsItsControls()
 }
 
 // Opening the window again ends the Connect under way: what it still reports is
-// neither shown nor counted, and nothing of it can be written.
+// neither shown nor counted, nothing of it can be written, and its connects that had not
+// begun never run: COM7's meter, one stagger behind the ports before it, is never asked.
 void TestMeterUpdateWindow::reopenDuringConnect()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
@@ -1333,9 +1334,9 @@ void TestMeterUpdateWindow::reopenDuringConnect()
     QMap<int, QStringList> statusTexts;
     recordStatusTexts(statusTexts);
     clickTick(rowOfCom7);
-    // The earlier Connect goes on in the worker: COM7 is identified with its file.
-    QTRY_VERIFY_WITH_TIMEOUT(link.idle() && !identificationsSent(*link.com7).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.idle(), 30000);
     QCoreApplication::processEvents();
+    QVERIFY(link.com7->frames().isEmpty());
 
     QCOMPARE(statusTexts.value(rowOfCom7).join(", "), QString());
     QVERIFY(statusTexts.isEmpty());
@@ -1353,9 +1354,9 @@ void TestMeterUpdateWindow::reopenDuringConnect()
                      "Com 5, Com 7, Com 8"));
 }
 
-// A port whose earlier connect still runs, asked for again with another file after a
-// reopen: its row shows what this Connect found, never a failure of its own asking
-// followed by the earlier connect's verdict.
+// A port whose earlier Connect was ended by a reopen, asked for again with another file:
+// its row shows what this Connect found, never a failure of its own asking followed by
+// the earlier connect's verdict.
 void TestMeterUpdateWindow::secondConnectOfBusyPort()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
@@ -1386,8 +1387,8 @@ void TestMeterUpdateWindow::secondConnectOfBusyPort()
         QCOMPARE(statusTexts.value(row), QStringList({"Connect Failed!"}));
     QCOMPARE(cell(rowOfCom7, 3), QString("VX01"));
     QVERIFY(label("info_label")->text().startsWith("Model is : <font color=\"#DC143C\">QP01</font>"));
-    // COM7 was identified with the first file, then with the one shown.
-    QCOMPARE(identificationsSent(*link.com7), QByteArrayList({"VX01315", "QP01315"}));
+    // COM7 was identified with the file shown only: the earlier Connect never reached it.
+    QCOMPARE(identificationsSent(*link.com7), QByteArrayList({"QP01315"}));
 
     QCOMPARE(proceedAnsweringNo(),
              QString("The firmware file is not made for the meter on this port:\n"
