@@ -30,9 +30,8 @@ int lineSpeed(int fd)
         speed_t code;
         int baud;
     };
-    static const Rate rates[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},
-                                 {B19200, 19200}, {B38400, 38400}, {B57600, 57600},   {B115200, 115200},
-                                 {B230400, 230400}};
+    static const Rate rates[] = {{B1200, 1200},   {B2400, 2400},   {B4800, 4800},     {B9600, 9600},    {B19200, 19200},
+                                 {B38400, 38400}, {B57600, 57600}, {B115200, 115200}, {B230400, 230400}};
     const speed_t code = ::cfgetospeed(&tio);
     for (const Rate &rate : rates) {
         if (rate.code == code)
