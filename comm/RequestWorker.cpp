@@ -1,10 +1,10 @@
 #include "comm/RequestWorker.h"
 
 #include "comm/CommLogging.h"
+#include "comm/FirmwareUpdateTasks.h"
 #include "comm/ModbusAdapter.h"
 #include "config/AppSetting.h"
 #include "discovery/MdnsAdapter.h"
-#include "firmware/ComAdapter.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 
@@ -22,6 +22,9 @@ TableFileWriter &tableFileWriter()
     return writer;
 }
 
+// A serial meter's task ends within a few of these once its line is handed over.
+constexpr int handOverPollMs = 20;
+
 } // namespace
 
 void RequestWorker::setTableFileWriter(const TableFileWriter &writer) { tableFileWriter() = writer; }
@@ -30,15 +33,11 @@ RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ViewOperation>("ViewOperation");
     qRegisterMetaType<SortString>("SortString");
-    comAdapter.reset(new ComAdapter);
+    firmwareTasks.reset(new FirmwareUpdateTasks);
+    forwardFirmwareReports();
     mdnsAdapter.reset(new MdnsAdapter);
-    progressWatcher.reset(new QFutureWatcher<void>);
     mdnsWatcher.reset(new QFutureWatcher<void>);
     connect(mdnsWatcher.get(), &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
-    writeResultPacer.setSingleShot(true);
-    // The pause between two results is kept as the sleep it replaces kept it: never short.
-    writeResultPacer.setTimerType(Qt::PreciseTimer);
-    connect(&writeResultPacer, &QTimer::timeout, this, &RequestWorker::reportNextWriteResult);
     QThreadPool::globalInstance()->setMaxThreadCount(32);
 }
 
@@ -46,17 +45,9 @@ RequestWorker::~RequestWorker()
 {
     mdnsAdapter.reset();
     mdnsWatcher.reset();
-    comAdapter.reset();
-    // The firmware tasks use this worker and their adapters: they end first.
-    for (const BootTask &task : qAsConst(bootTasks))
-        task.watcher->waitForFinished();
-    progressFuture.waitForFinished();
-    {
-        QMutexLocker lock(&bootTasksMutex);
-        while (!bootTasks.isEmpty())
-            discardBootTask(bootTasks.begin());
-    }
-    progressWatcher.reset();
+    // The firmware tasks report through this worker's signals: they end first (the
+    // tasks object waits for them).
+    firmwareTasks.reset();
     // Waits for running tasks, closes every meter's connection and frees the objects.
     reset();
 }
@@ -414,4 +405,103 @@ void RequestWorker::generateTableFile(const SortString &key, QString fileName, Q
     startTask(key, t, QtConcurrent::run([writer, generator = t.fileGenerator, fileName, headerList, dataVec] {
                   return writer.generate(generator, fileName, headerList, dataVec);
               }));
+}
+
+// ---- firmware update ----
+
+void RequestWorker::forwardFirmwareReports()
+{
+    // Direct, signal to signal: a report made on a pool thread is this worker's signal
+    // emitted on that thread, so each receiver's own connection type decides as before.
+    FirmwareUpdateTasks *tasks = firmwareTasks.get();
+    connect(tasks, &FirmwareUpdateTasks::meterUpdateConnectFinished, this, &RequestWorker::meterUpdateConnectFinished,
+            Qt::DirectConnection);
+    connect(tasks, &FirmwareUpdateTasks::meterWriteFinished, this, &RequestWorker::meterWriteFinished,
+            Qt::DirectConnection);
+    connect(tasks, &FirmwareUpdateTasks::sendBinInfo, this, &RequestWorker::sendBinInfo, Qt::DirectConnection);
+    connect(tasks, &FirmwareUpdateTasks::sendDeviceInfo, this, &RequestWorker::sendDeviceInfo, Qt::DirectConnection);
+    connect(tasks, &FirmwareUpdateTasks::sendUpdateStatus, this, &RequestWorker::sendUpdateStatus,
+            Qt::DirectConnection);
+}
+
+void RequestWorker::handSerialPortsToBootLoader()
+{
+    // Every serial meter gives up its port for the boot loader, whatever port it is on;
+    // TCP meters stay connected. The request a meter runs ends first, but at once: it
+    // waits neither for the reply on its way nor out a failure, and sends nothing more.
+    // Closing the context under it would pull the connection from a running task.
+    QVector<SortString> serialKeys;
+    for (const SortString &key : meterKeys()) {
+        Meter *meter = MeterRegistry::instance()->meter(key);
+        if (!meter || meter->connection().comNumber == 0)
+            continue;
+        serialKeys.append(key);
+        const auto task = meterTasks.constFind(key);
+        if (task != meterTasks.constEnd()) {
+            task->adapter->handOverLine(true);
+            task->adapter->endWaitingTask();
+        }
+    }
+    for (const SortString &key : qAsConst(serialKeys)) {
+        while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
+            waitMs(handOverPollMs);
+        // Also gives up the process's claim on the port, so that the boot loader may
+        // open the very port the meter was read on. What the meter still sends is
+        // dropped as the boot loader's port opens.
+        ModbusAdapter::closeMeterConnection(MeterRegistry::instance()->meter(key));
+        const auto task = meterTasks.constFind(key);
+        if (task != meterTasks.constEnd())
+            task->adapter->handOverLine(false);
+    }
+}
+
+void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
+{
+    handSerialPortsToBootLoader();
+    firmwareTasks->startConnects(toDoVec, filePath, phase);
+}
+
+void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
+{
+    firmwareTasks->startWrites(toDoVec, phase);
+}
+
+void RequestWorker::endBootConnectPhase(int phase) { firmwareTasks->endConnectPhase(phase); }
+
+QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
+{
+    return firmwareTasks->updatesInProgress();
+}
+
+// ---- COM list and LAN scan ----
+
+QVector<int> RequestWorker::scanComPorts()
+{
+    const QVector<int> ports = firmwareTasks->availableComPorts();
+    emit comScanFinished(ports);
+    return ports;
+}
+
+void RequestWorker::mdnsScanStart()
+{
+    // One scan at a time: the adapter's lists belong to the scan under way.
+    if (mdnsWatcher->isRunning())
+        return;
+    mdnsFuture = QtConcurrent::run(mdnsAdapter.get(), &MdnsAdapter::scan);
+    mdnsWatcher->setFuture(mdnsFuture);
+}
+
+void RequestWorker::onMdnsScanDone() { emit mdnsScanFinished(mdnsAdapter->ipList(), mdnsAdapter->nameList()); }
+
+QVector<SortString> RequestWorker::filterKeysByPrefix(const int &selector, QVector<SortString> keys,
+                                                      QVector<SortString> tags)
+{
+    QVector<SortString> filtered;
+    if (selector < 0 || selector > 3)
+        return filtered;
+    for (int i = 0; i < keys.size() && i < tags.size(); ++i) {
+        if (tags.at(i).startsWith(QLatin1String("AN")))
+            filtered.append(keys.at(i));
+    }
+    return filtered;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "comm/BootTask.h"
 #include "comm/ConnectResult.h"
 #include "comm/FirmwareUpdateState.h"
 #include "comm/MeterTask.h"
@@ -12,31 +11,28 @@
 #include "meter/SortString.h"
 #include "pages/PageReadInfo.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QPair>
-#include <QQueue>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QVector>
 
-#include <atomic>
 #include <memory>
 
-class ComAdapter;
+class FirmwareUpdateTasks;
 class MdnsAdapter;
 class ModbusAdapter;
 
 // The one object through which the GUI reaches the meters. Lives in the GUI thread,
 // receives every request as a direct slot call, runs the work as a task on the global
 // thread pool and reports each request's end in the GUI thread. For every device key it
-// keeps one MeterTask; a meter runs one task at a time.
+// keeps one MeterTask; a meter runs one task at a time. The firmware updates are
+// FirmwareUpdateTasks' own: the worker hands them the meters' serial lines first and
+// passes their reports on as its own signals.
 class RequestWorker : public QObject
 {
     Q_OBJECT
@@ -67,15 +63,8 @@ public:
     void waitMs(const int &ms);
     void onOperationFinished();
 
-    // Firmware update, COM list and LAN scan.
+    // COM list and LAN scan.
     QVector<int> scanComPorts();
-    // The firmware tasks carry the update window's Connect (its phase) into every
-    // report they make.
-    int bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs, int phase,
-                        std::shared_ptr<std::atomic<bool>> phaseEnded);
-    int bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase);
-    void bootProgressTask();
-    void onBootWriteDone(int comNum, int result, int phase);
     void mdnsScanStart();
     void onMdnsScanDone();
     QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys, QVector<SortString> tags);
@@ -138,51 +127,17 @@ private:
     // read stopped) while it waited: then nothing is started and nothing reported.
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
     void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
-    // A port's connect for a Connect of the update window: a new adapter and task.
-    void startBootConnect(int comNum, const QString &filePath, int phase, int delayMs);
-    // Holds a port's connect until the earlier connect that still runs on it has ended.
-    void queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs);
-    // A held connect that a later Connect replaces ends as failed for its own Connect.
-    void dropQueuedBootConnect(int comNum);
-    // A port's task has ended: the connect held for it starts.
-    void onBootTaskEnded(int comNum);
-    // A write asked for a port that cannot be written so still gets its result.
-    void refuseBootWrite(int phase, int comNum);
-    // Frees a port's adapter and watcher and forgets the port; bootTasksMutex held. Not
-    // from inside the watcher's own signal.
-    void discardBootTask(QMap<int, BootTask>::iterator task);
     // Every serial meter lets go of its port for the boot loader at once: the request it
     // runs waits for no reply or failure and sends nothing more, then its connection closes.
     void handSerialPortsToBootLoader();
-    // Reports the oldest write result waiting, and paces the next one.
-    void reportNextWriteResult();
+    // Re-emits the firmware reports as this worker's own, on the thread that made them.
+    void forwardFirmwareReports();
 
-    std::unique_ptr<ComAdapter> comAdapter;
+    std::unique_ptr<FirmwareUpdateTasks> firmwareTasks;
     std::unique_ptr<MdnsAdapter> mdnsAdapter;
-    QFuture<void> progressFuture;
-    std::unique_ptr<QFutureWatcher<void>> progressWatcher;
     QFuture<void> mdnsFuture;
     std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;
     QMap<SortString, MeterTask> meterTasks;
-    QMap<int, BootTask> bootTasks;
-    struct QueuedBootConnect
-    {
-        QString filePath;
-        int phase = 0;
-        QDeadlineTimer start; // when its stagger would have started it
-    };
-    QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
-    // The write results not yet reported: each is reported a fixed pause after the one
-    // before it (and after its write's end), in the order the writes ended. GUI thread only.
-    struct WriteResult
-    {
-        int phase = 0;
-        int comNum = 0;
-        int result = 1;
-    };
-    QQueue<WriteResult> writeResults;
-    QTimer writeResultPacer;
     QVector<SkippedDevice> skipped;
     bool shuttingDown = false;
-    mutable QMutex bootTasksMutex; // guards bootTasks: the progress tasks read it on pool threads
 };

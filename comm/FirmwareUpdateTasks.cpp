@@ -1,14 +1,9 @@
-// The worker's firmware-update, COM-port and LAN-scan tasks.
-#include "comm/RequestWorker.h"
+#include "comm/FirmwareUpdateTasks.h"
 
 #include "comm/CommLogging.h"
-#include "comm/ModbusAdapter.h"
-#include "discovery/MdnsAdapter.h"
 #include "firmware/BootConnectResult.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
-#include "meter/Meter.h"
-#include "meter/MeterRegistry.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -23,29 +18,29 @@
 namespace {
 
 // On a port's watcher: its write was started. Set in the GUI thread and read
-// by the progress task, both under the worker's boot-task mutex.
+// by the progress task, both under the boot-task mutex.
 const char writingProperty[] = "bootWriting";
 
-// The workers whose progress task reports (one task per worker). A task takes
-// itself out under its worker's boot-task mutex when no port is being written,
-// so a write started after that decision starts a new task.
+// The task objects whose progress task reports (one progress task per object). A
+// task takes itself out under its object's boot-task mutex when no port is being
+// written, so a write started after that decision starts a new task.
 struct ActiveProgress
 {
     QMutex mutex;
-    QSet<const void *> workers;
+    QSet<const void *> owners;
 
-    bool contains(const void *worker)
+    bool contains(const void *owner)
     {
         QMutexLocker lock(&mutex);
-        return workers.contains(worker);
+        return owners.contains(owner);
     }
-    void set(const void *worker, bool active)
+    void set(const void *owner, bool active)
     {
         QMutexLocker lock(&mutex);
         if (active)
-            workers.insert(worker);
+            owners.insert(owner);
         else
-            workers.remove(worker);
+            owners.remove(owner);
     }
 };
 
@@ -74,49 +69,40 @@ bool sleepUnlessEnded(int ms, const std::atomic<bool> &ended)
     return false;
 }
 
-// A serial meter's task ends within a few of these once its line is handed over.
-constexpr int handOverPollMs = 20;
-
 } // namespace
 
-void RequestWorker::handSerialPortsToBootLoader()
+FirmwareUpdateTasks::FirmwareUpdateTasks(QObject *parent) : QObject(parent)
 {
-    // Every serial meter gives up its port for the boot loader, whatever port it is on;
-    // TCP meters stay connected. The request a meter runs ends first, but at once: it
-    // waits neither for the reply on its way nor out a failure, and sends nothing more.
-    // Closing the context under it would pull the connection from a running task.
-    QVector<SortString> serialKeys;
-    for (const SortString &key : meterKeys()) {
-        Meter *meter = MeterRegistry::instance()->meter(key);
-        if (!meter || meter->connection().comNumber == 0)
-            continue;
-        serialKeys.append(key);
-        const auto task = meterTasks.constFind(key);
-        if (task != meterTasks.constEnd()) {
-            task->adapter->handOverLine(true);
-            task->adapter->endWaitingTask();
-        }
-    }
-    for (const SortString &key : qAsConst(serialKeys)) {
-        while (meterTasks.contains(key) && meterTasks.value(key).watcher->isRunning())
-            waitMs(handOverPollMs);
-        // Also gives up the process's claim on the port, so that the boot loader may
-        // open the very port the meter was read on. What the meter still sends is
-        // dropped as the boot loader's port opens.
-        ModbusAdapter::closeMeterConnection(MeterRegistry::instance()->meter(key));
-        const auto task = meterTasks.constFind(key);
-        if (task != meterTasks.constEnd())
-            task->adapter->handOverLine(false);
-    }
+    comAdapter.reset(new ComAdapter);
+    progressWatcher.reset(new QFutureWatcher<void>);
+    writeResultPacer.setSingleShot(true);
+    // The pause between two results is kept as the sleep it replaces kept it: never short.
+    writeResultPacer.setTimerType(Qt::PreciseTimer);
+    connect(&writeResultPacer, &QTimer::timeout, this, &FirmwareUpdateTasks::reportNextWriteResult);
 }
 
-void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
+FirmwareUpdateTasks::~FirmwareUpdateTasks()
 {
-    handSerialPortsToBootLoader();
+    comAdapter.reset();
+    // The firmware tasks use this object and their adapters: they end first.
+    for (const BootTask &task : qAsConst(bootTasks))
+        task.watcher->waitForFinished();
+    progressFuture.waitForFinished();
+    {
+        QMutexLocker lock(&bootTasksMutex);
+        while (!bootTasks.isEmpty())
+            discardBootTask(bootTasks.begin());
+    }
+    progressWatcher.reset();
+}
 
+QVector<int> FirmwareUpdateTasks::availableComPorts() const { return comAdapter->availablePorts(); }
+
+void FirmwareUpdateTasks::startConnects(const QVector<int> &comNums, const QString &filePath, int phase)
+{
     const int staggerMs = bootTiming().connectStaggerMs;
-    for (int i = 0; i < toDoVec.size(); ++i) {
-        const int comNum = toDoVec.at(i);
+    for (int i = 0; i < comNums.size(); ++i) {
+        const int comNum = comNums.at(i);
         dropQueuedBootConnect(comNum);
         QMutexLocker lock(&bootTasksMutex);
         const auto previous = bootTasks.find(comNum);
@@ -146,14 +132,14 @@ void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString fileP
     }
 }
 
-void RequestWorker::discardBootTask(QMap<int, BootTask>::iterator task)
+void FirmwareUpdateTasks::discardBootTask(QMap<int, BootTask>::iterator task)
 {
     delete task->comAdapter;
     delete task->watcher;
     bootTasks.erase(task);
 }
 
-void RequestWorker::startBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
+void FirmwareUpdateTasks::startBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
 {
     QMutexLocker lock(&bootTasksMutex);
     BootTask task;
@@ -173,7 +159,7 @@ void RequestWorker::startBootConnect(int comNum, const QString &filePath, int ph
     bootTasks.insert(comNum, task);
 }
 
-void RequestWorker::queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
+void FirmwareUpdateTasks::queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
 {
     dropQueuedBootConnect(comNum);
     qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " waits for its earlier connect to end";
@@ -184,7 +170,7 @@ void RequestWorker::queueBootConnect(int comNum, const QString &filePath, int ph
     queuedBootConnects.insert(comNum, queued);
 }
 
-void RequestWorker::dropQueuedBootConnect(int comNum)
+void FirmwareUpdateTasks::dropQueuedBootConnect(int comNum)
 {
     const auto it = queuedBootConnects.find(comNum);
     if (it == queuedBootConnects.end())
@@ -194,7 +180,7 @@ void RequestWorker::dropQueuedBootConnect(int comNum)
     emit meterUpdateConnectFinished(phase, comNum, BootConnectFailed);
 }
 
-void RequestWorker::endBootConnectPhase(int phase)
+void FirmwareUpdateTasks::endConnectPhase(int phase)
 {
     // Nobody waits for these results any more: the held connects are dropped without
     // one, and a connect still in its stagger or between its attempts stops there.
@@ -211,7 +197,7 @@ void RequestWorker::endBootConnectPhase(int phase)
     }
 }
 
-void RequestWorker::onBootTaskEnded(int comNum)
+void FirmwareUpdateTasks::onBootTaskEnded(int comNum)
 {
     const auto queued = queuedBootConnects.find(comNum);
     if (queued == queuedBootConnects.end())
@@ -232,8 +218,8 @@ void RequestWorker::onBootTaskEnded(int comNum)
     startBootConnect(comNum, next.filePath, next.phase, int(std::max<qint64>(0, next.start.remainingTime())));
 }
 
-int RequestWorker::bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs, int phase,
-                                   std::shared_ptr<std::atomic<bool>> phaseEnded)
+int FirmwareUpdateTasks::bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs,
+                                         int phase, std::shared_ptr<std::atomic<bool>> phaseEnded)
 {
     int result = BootConnectFailed;
     // A Connect ended before its connect began never opens the port; one ended
@@ -267,11 +253,11 @@ int RequestWorker::bootConnectTask(ComAdapter *adapter, int comNum, const QStrin
     return result;
 }
 
-void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
+void FirmwareUpdateTasks::startWrites(const QVector<int> &comNums, int phase)
 {
     QMutexLocker lock(&bootTasksMutex);
     bool started = false;
-    for (const int comNum : toDoVec) {
+    for (const int comNum : comNums) {
         const auto it = bootTasks.find(comNum);
         const bool ours = it != bootTasks.end() && it->phase == phase;
         // One write per port at a time: a second Proceed while it runs starts
@@ -299,19 +285,19 @@ void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
     // up the new ports on its next pass.
     if (started && !activeProgress().contains(this)) {
         activeProgress().set(this, true);
-        progressFuture = QtConcurrent::run(this, &RequestWorker::bootProgressTask);
+        progressFuture = QtConcurrent::run(this, &FirmwareUpdateTasks::bootProgressTask);
         progressWatcher->setFuture(progressFuture);
     }
 }
 
-void RequestWorker::refuseBootWrite(int phase, int comNum)
+void FirmwareUpdateTasks::refuseBootWrite(int phase, int comNum)
 {
     // Reported from the event loop, as a write's result always is, never from
     // inside the request.
     QTimer::singleShot(0, this, [this, phase, comNum] { emit meterWriteFinished(phase, comNum, 1); });
 }
 
-int RequestWorker::bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase)
+int FirmwareUpdateTasks::bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase)
 {
     // The write goes out on the connection its Connect made, once that has been
     // made: a connect still ending when Proceed came is waited for.
@@ -334,7 +320,7 @@ int RequestWorker::bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> c
     return result;
 }
 
-void RequestWorker::bootProgressTask()
+void FirmwareUpdateTasks::bootProgressTask()
 {
     QSet<int> reportedRunning;
     for (;;) {
@@ -362,7 +348,7 @@ void RequestWorker::bootProgressTask()
     }
 }
 
-void RequestWorker::onBootWriteDone(int comNum, int result, int phase)
+void FirmwareUpdateTasks::onBootWriteDone(int comNum, int result, int phase)
 {
     qCDebug(lcComm).noquote() << "Current comNum is : " + QString::number(comNum);
     {
@@ -378,7 +364,7 @@ void RequestWorker::onBootWriteDone(int comNum, int result, int phase)
         writeResultPacer.start(bootTiming().writeResultSleepMs);
 }
 
-void RequestWorker::reportNextWriteResult()
+void FirmwareUpdateTasks::reportNextWriteResult()
 {
     if (writeResults.isEmpty())
         return;
@@ -388,7 +374,7 @@ void RequestWorker::reportNextWriteResult()
     emit meterWriteFinished(next.phase, next.comNum, next.result);
 }
 
-QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
+QVector<FirmwareUpdateState> FirmwareUpdateTasks::updatesInProgress() const
 {
     QVector<FirmwareUpdateState> updates;
     QMutexLocker lock(&bootTasksMutex);
@@ -406,35 +392,4 @@ QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
         updates.append(state);
     }
     return updates;
-}
-
-QVector<int> RequestWorker::scanComPorts()
-{
-    const QVector<int> ports = comAdapter->availablePorts();
-    emit comScanFinished(ports);
-    return ports;
-}
-
-void RequestWorker::mdnsScanStart()
-{
-    // One scan at a time: the adapter's lists belong to the scan under way.
-    if (mdnsWatcher->isRunning())
-        return;
-    mdnsFuture = QtConcurrent::run(mdnsAdapter.get(), &MdnsAdapter::scan);
-    mdnsWatcher->setFuture(mdnsFuture);
-}
-
-void RequestWorker::onMdnsScanDone() { emit mdnsScanFinished(mdnsAdapter->ipList(), mdnsAdapter->nameList()); }
-
-QVector<SortString> RequestWorker::filterKeysByPrefix(const int &selector, QVector<SortString> keys,
-                                                      QVector<SortString> tags)
-{
-    QVector<SortString> filtered;
-    if (selector < 0 || selector > 3)
-        return filtered;
-    for (int i = 0; i < keys.size() && i < tags.size(); ++i) {
-        if (tags.at(i).startsWith(QLatin1String("AN")))
-            filtered.append(keys.at(i));
-    }
-    return filtered;
 }
