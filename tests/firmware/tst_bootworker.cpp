@@ -110,10 +110,8 @@ void TestBootWorker::init()
     secrets = FirmwareSecrets::random();
     work = std::make_unique<TestWorkFolder>();
     QVERIFY(work->activate());
-    QVERIFY(secrets.writeIni(work->filePath("User/firmware.ini")));
-    const QString name = "VX01_Main_315_R1.mfw";
-    firmwarePath = work->filePath(name);
-    QVERIFY(writeBytes(firmwarePath, makeFirmwareFile(makeImage(240 * 12, "VX01", "315"), name, secrets.masterKey)));
+    firmwarePath = writeFirmwareSetup(work->filePath(QString()), secrets, makeImage(240 * 12, "VX01", "315"));
+    QVERIFY(!firmwarePath.isEmpty());
 }
 
 void TestBootWorker::cleanup()

@@ -50,11 +50,9 @@ void TestPortRelease::init()
     secrets = FirmwareSecrets::random();
     work = std::make_unique<TestWorkFolder>();
     QVERIFY(work->activate());
-    QVERIFY(secrets.writeIni(work->filePath("User/firmware.ini")));
-    const QString name = "VX01_Main_315_R1.mfw";
-    firmwarePath = work->filePath(name);
     image = makeImage(pageBytes * pageCount, "VX01", "315");
-    QVERIFY(writeBytes(firmwarePath, makeFirmwareFile(image, name, secrets.masterKey)));
+    firmwarePath = writeFirmwareSetup(work->filePath(QString()), secrets, image);
+    QVERIFY(!firmwarePath.isEmpty());
     pair = std::make_unique<PtyPair>(work->portsFolder(), comNum);
     QVERIFY2(pair->start(), qPrintable(pair->errorText()));
 }

@@ -37,6 +37,16 @@ QByteArray FirmwareSecrets::iniText() const
 
 bool FirmwareSecrets::writeIni(const QString &path) const { return writeBytes(path, iniText()); }
 
+QString writeFirmwareSetup(const QString &folder, const FirmwareSecrets &secrets, const QByteArray &image)
+{
+    const QString name = QStringLiteral("VX01_Main_315_R1.mfw");
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!secrets.writeIni(folder + QStringLiteral("/User/firmware.ini"))
+        || !writeBytes(path, makeFirmwareFile(image, name, secrets.masterKey)))
+        return QString();
+    return path;
+}
+
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

@@ -37,3 +37,8 @@ QByteArray makeFirmwareFile(const QByteArray &image, const QString &fileName, co
 QByteArray makeImage(int length, const QByteArray &model, const QByteArray &version);
 
 bool writeBytes(const QString &path, const QByteArray &bytes);
+
+// A working folder ready for an update: the secrets' "User/firmware.ini" and the image as
+// the firmware file VX01_Main_315_R1.mfw, both in folder. The file's path, or an empty
+// text when either could not be written.
+QString writeFirmwareSetup(const QString &folder, const FirmwareSecrets &secrets, const QByteArray &image);
