@@ -1,6 +1,7 @@
 #include "support/FakeBootLoader.h"
 
 #include "firmware/MeterUpdater.h"
+#include "support/PeerPriority.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,7 +67,10 @@ bool FakeBootLoader::start()
             return false;
     }
     running = true;
-    worker = std::thread([this] { run(); });
+    worker = std::thread([this] {
+        PeerPriority::raiseThisThread();
+        run();
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "support/ScriptedRtuPeer.h"
 
+#include "support/PeerPriority.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -44,7 +46,10 @@ bool ScriptedRtuPeer::start()
     ::cfmakeraw(&tio);
     ::tcsetattr(m_fd, TCSANOW, &tio);
     m_running = true;
-    m_worker = std::thread([this] { run(); });
+    m_worker = std::thread([this] {
+        PeerPriority::raiseThisThread();
+        run();
+    });
     return true;
 }
 
