@@ -136,6 +136,7 @@ private slots:
     void tcpReadLeftWhileABlockFailsSendsNoMore();
     void tcpReplyWaitEndsOnPageChange_data();
     void tcpReplyWaitEndsOnPageChange();
+    void lateBitReplyAnswersNoRegisterRead();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
@@ -1578,6 +1579,31 @@ void TestModbusAdapter::tcpReplyWaitEndsOnPageChange()
     QCOMPARE(sent[1].address, 0x1004);
     const double untilNext = std::chrono::duration<double, std::milli>(sent[1].arrived - leftAt).count();
     QVERIFY2(untilNext < 1000, qPrintable(QString::number(untilNext)));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::lateBitReplyAnswersNoRegisterRead()
+{
+    // The bit reads and the register reads of a TCP link number their requests on one
+    // counter: the reply to a bit read that came after its time-out never answers the
+    // register read after it, however many requests of either kind went before.
+    const int timeoutMs = 500;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1004, {0x0A00, 0x0001});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int netIp = ovriId("NET_IP");
+    const QVector<PageReadInfo> bits{{0x1000, 4, 1}}, registers{{0x1004, 2, 3}};
+    for (int i = 0; i < 3; ++i) // as many as the connect's register reads
+        QCOMPARE(adapter.readPage(&meter, bits, {}), 0);
+    // The bit reply comes a fifth of a time-out late, while the register read waits for its own.
+    peer.setPlan([&](const ScriptedTcpPeer::Request &r) { return r.functionCode == 1 ? 6 * timeoutMs / 5 : 3 * timeoutMs / 5; });
+    QCOMPARE(adapter.readPage(&meter, bits, {}), 1);
+    QCOMPARE(adapter.readPage(&meter, registers, {netIp}), 0);
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
     ModbusAdapter::closeMeterConnection(&meter);
 }
 

@@ -140,6 +140,8 @@ QByteArray ScriptedTcpPeer::replyTo(const QByteArray &frame) const
         pdu.append(char(3)).append(char(2 * count));
         for (int i = 0; i < count; ++i)
             pdu.append(char(m_registers[address + i] >> 8)).append(char(m_registers[address + i]));
+    } else if ((functionCode == 1 || functionCode == 2) && count >= 1 && count <= 2000) {
+        pdu.append(char(functionCode)).append(char((count + 7) / 8)).append(QByteArray((count + 7) / 8, '\0'));
     } else {
         pdu.append(char(functionCode | 0x80)).append(char(1)); // an illegal function
     }

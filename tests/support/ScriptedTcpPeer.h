@@ -9,7 +9,8 @@
 #include <thread>
 
 // A Modbus TCP meter on 127.0.0.1 that the test scripts request by request: it serves
-// holding registers (function 3) to one connection at a time and answers each request when
+// holding registers (function 3) and bits, all off (functions 1 and 2), to one connection
+// at a time and answers each request when
 // the test's plan says (at once, late, never), time-stamping each request as it arrives. It
 // runs on a thread of its own from start() to stop(); a reply due later never keeps it from
 // reading the requests that come meanwhile.
