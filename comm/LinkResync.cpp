@@ -8,8 +8,7 @@
 #include <utility>
 
 LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver, AbandonCheck replyUnwanted)
-    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver)),
-      m_replyUnwanted(std::move(replyUnwanted))
+    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver)), m_replyUnwanted(std::move(replyUnwanted))
 {}
 
 bool LinkResync::isLineFault(int error)

@@ -514,8 +514,7 @@ int ModbusAdapter::readRegister(const ModbusConnection &connection, const Regist
     return readValue(beginOperation(connection), d, value);
 }
 
-int ModbusAdapter::writeRegister(const ModbusConnection &connection, const RegisterDefinition &d,
-                                 const QVariant &value)
+int ModbusAdapter::writeRegister(const ModbusConnection &connection, const RegisterDefinition &d, const QVariant &value)
 {
     return writeValue(beginOperation(connection), d, value);
 }

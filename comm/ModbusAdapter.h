@@ -58,8 +58,7 @@ public:
     int writeValues(Meter *meter, QVector<ModbusValuePair> values);
     // One register read or written on a connection, with the link's timing.
     int readRegister(const ModbusConnection &connection, const RegisterDefinition &definition, QVariant &value);
-    int writeRegister(const ModbusConnection &connection, const RegisterDefinition &definition,
-                      const QVariant &value);
+    int writeRegister(const ModbusConnection &connection, const RegisterDefinition &definition, const QVariant &value);
 
     // Log reads through a pointer register (control[0]) and a window register (control[1]).
     int readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields, const int &startNum,

@@ -9,8 +9,7 @@
 
 bool SplitRegisterRead::suits(modbus_t *context, int count)
 {
-    return count >= 1 && count <= MODBUS_MAX_READ_REGISTERS
-        && (RtuFrame::isRtu(context) || TcpFrame::isTcp(context));
+    return count >= 1 && count <= MODBUS_MAX_READ_REGISTERS && (RtuFrame::isRtu(context) || TcpFrame::isTcp(context));
 }
 
 int SplitRegisterRead::send(LinkResync &link, modbus_t *context, int address, int count)
@@ -26,8 +25,9 @@ int SplitRegisterRead::send(LinkResync &link, modbus_t *context, int address, in
     if (!link.beforeRequest(context, m_sentAt))
         return -1;
     // A request that did not go out owes the line no wait: no reply to it can come.
-    const bool sent = RtuFrame::isRtu(context) ? RtuFrame::sendRequest(context, pdu, int(sizeof pdu)) == 0
-                                               : m_tcpFrame.sendRequest(context, link.timing(), pdu, int(sizeof pdu)) == 0;
+    const bool sent = RtuFrame::isRtu(context)
+        ? RtuFrame::sendRequest(context, pdu, int(sizeof pdu)) == 0
+        : m_tcpFrame.sendRequest(context, link.timing(), pdu, int(sizeof pdu)) == 0;
     if (!sent)
         return -1;
     m_sent = true;

@@ -21,10 +21,7 @@ bool TaskGate::waitAbandoned(bool stopRequested) const
     return transfersHalted() || abandonedSinceBegin() || (m_endsOnStop.load() && stopRequested);
 }
 
-bool TaskGate::replyUnwanted() const
-{
-    return m_replyWaitEnds.load() && abandonedSinceBegin();
-}
+bool TaskGate::replyUnwanted() const { return m_replyWaitEnds.load() && abandonedSinceBegin(); }
 
 bool TaskGate::sendsNoMore(bool owesWait, bool stopRequested) const
 {

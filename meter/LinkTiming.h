@@ -9,7 +9,7 @@ struct LinkTiming
 {
     using Duration = std::chrono::steady_clock::duration;
 
-    int baudRate = 0; // serial speed in baud; 0 for a network link
+    int baudRate = 0;           // serial speed in baud; 0 for a network link
     Duration characterTime{};   // one character of 11 bits on the line
     Duration responseTimeout{}; // how long a reply is waited for
     // The silence an RTU request follows: the inter-frame gap, three and a half characters.

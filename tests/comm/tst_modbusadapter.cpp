@@ -1095,8 +1095,7 @@ void TestModbusAdapter::strayBytesThenEveryReadSucceeds()
     auto exercise = [&] {
         int failures = link.adapter.readPage(&link.meter, page, ids);
         QVariant value;
-        failures += link.adapter.readRegister(link.meter.connection(), link.meter.registerDefinition(baud),
-                                              value);
+        failures += link.adapter.readRegister(link.meter.connection(), link.meter.registerDefinition(baud), value);
         failures += value == QVariant(3) ? 0 : 1;
         failures += link.adapter.writeRegister(link.meter.connection(), link.meter.registerDefinition(baud), 3);
         return failures;
@@ -1558,7 +1557,9 @@ void TestModbusAdapter::tcpReplyWaitEndsOnPageChange()
     QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
     const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
     const QVector<PageReadInfo> left{{0x1000, 2, 3}, {0x1010, 2, 3}}, next{{0x1004, 2, 3}};
-    peer.setPlan([&](const ScriptedTcpPeer::Request &r) { return r.address != 0x1000 ? 0 : answersLate ? lateMs : -1; });
+    peer.setPlan([&](const ScriptedTcpPeer::Request &r) {
+        return r.address != 0x1000 ? 0 : answersLate ? lateMs : -1;
+    });
     peer.clearRequests();
 
     int leftFailures = -1;
@@ -1600,7 +1601,8 @@ void TestModbusAdapter::lateBitReplyAnswersNoRegisterRead()
     for (int i = 0; i < 3; ++i) // as many as the connect's register reads
         QCOMPARE(adapter.readPage(&meter, bits, {}), 0);
     // The bit reply comes a fifth of a time-out late, while the register read waits for its own.
-    peer.setPlan([&](const ScriptedTcpPeer::Request &r) { return r.functionCode == 1 ? 6 * timeoutMs / 5 : 3 * timeoutMs / 5; });
+    peer.setPlan(
+        [&](const ScriptedTcpPeer::Request &r) { return r.functionCode == 1 ? 6 * timeoutMs / 5 : 3 * timeoutMs / 5; });
     QCOMPARE(adapter.readPage(&meter, bits, {}), 1);
     QCOMPARE(adapter.readPage(&meter, registers, {netIp}), 0);
     QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
