@@ -1508,10 +1508,10 @@ void TestModbusAdapter::waitingTaskEndsAtOnce()
 
 void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
 {
-    // Over TCP a failed block owes the line no wait, so nothing waits to be ended: the page
-    // left while its first block goes unanswered must still send none of its other blocks,
-    // each of which would cost the next page a time-out of its own. (A healthy read left on
-    // its way runs to its end, as the page cycle waits for it: tst_viewwindow_clicks.)
+    // Over TCP a failed block owes the line no wait: the page left while its first block goes
+    // unanswered must still send none of its other blocks, each of which would cost the next
+    // page a time-out of its own. (The reply wait itself ends on the abandon:
+    // tcpReplyWaitEndsOnPageChange.)
     const int timeoutMs = 1500;
     Link link;
     QVERIFY(openLink(link, false, timeoutMs));
@@ -1526,7 +1526,7 @@ void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
     sinceLeft.start();
     link.adapter.endWaitingTask();
     task.join();
-    // The block on the wire runs out its time-out; no other block gets one of its own.
+    // The block on the wire ends with the abandon; no other block goes out.
     QVERIFY2(sinceLeft.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceLeft.elapsed())));
     QCOMPARE(failures, 3);
     QCOMPARE(link.sim->requests(), (Requests{req(3, 0x1000, 2)}));
