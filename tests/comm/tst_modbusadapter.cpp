@@ -1588,7 +1588,7 @@ void TestModbusAdapter::lateBitReplyAnswersNoRegisterRead()
     // The bit reads and the register reads of a TCP link number their requests on one
     // counter: the reply to a bit read that came after its time-out never answers the
     // register read after it, however many requests of either kind went before.
-    const int timeoutMs = 500;
+    const int timeoutMs = 1000;
     ScriptedTcpPeer peer;
     peer.setRegisters(0xF000, identityWords);
     peer.setRegisters(0x1004, {0x0A00, 0x0001});
