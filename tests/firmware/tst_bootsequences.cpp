@@ -29,7 +29,7 @@ BootTiming testTiming()
     t.commandPauseMs = 200;
     t.dataPauseMs = 200;
     t.settlePollMs = 50;
-    t.eraseWaitMs = 800;
+    t.eraseWaitMs = 2000; // a second beyond the fake's erase time
     return t;
 }
 

@@ -315,13 +315,13 @@ BootTiming quickBootTiming()
     // A reply is taken as missing when nothing has arrived one settle poll after
     // the frame's pause, so pause and poll together are the fake's time to answer.
     // A loaded machine (a build beside sanitized tests) can hold its thread for
-    // more than 100 ms: these give it 300 ms, and the erase completion more than
-    // a second beyond the fake's erase time.
+    // more than 100 ms: these give it 300 ms, and the erase completion one and a half
+    // seconds beyond the fake's erase time.
     BootTiming t;
     t.commandPauseMs = 250;
     t.dataPauseMs = 250;
     t.settlePollMs = 50;
-    t.eraseWaitMs = 1500;
+    t.eraseWaitMs = 2500;
     t.connectStaggerMs = 300;
     t.progressPollMs = 100;
     t.writeResultDelayMs = 300;

@@ -47,7 +47,9 @@ public:
         QByteArray model = "VX01";
         QByteArray hardVer = "100";
         QByteArray softVer = "315";
-        int eraseMs = 400;        // from the erase acknowledgement to its completion
+        // From the erase acknowledgement to its completion: long enough that a program held
+        // back by a busy machine still reads the acknowledgement alone.
+        int eraseMs = 1000;
         int secondStatusMs = 280; // from the first status reply to the second
     };
 
