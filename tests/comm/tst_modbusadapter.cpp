@@ -7,6 +7,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
+#include "support/PeerPriority.h"
 #include "support/ScriptedRtuPeer.h"
 #include "support/ScriptedTcpPeer.h"
 #include "support/SimulatedMeter.h"
@@ -1798,9 +1799,13 @@ void TestModbusAdapter::owedWaitIsOnlyItsRest()
         // time-outs after its send), and again at 1.8 time-outs from the next page's read.
         // Each of the test's own moments is taken as it comes: a loaded machine may hold the
         // test's thread past one, and a round that asked the program late shows nothing of
-        // the program's waits; it is run again.
+        // the program's waits; it is run again. The reads run at the peer's priority, so
+        // that what is measured is the program's waits, not how soon the machine wakes it.
         int failures = -1;
-        std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
+        std::thread task([&] {
+            PeerPriority::raiseThisThread();
+            failures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        });
         QTRY_VERIFY_WITH_TIMEOUT(link.peer->requests().size() > first, 5000);
         const PeerClock::time_point failedSent = link.peer->requests().at(first).lastByte;
         waitUntil(after(failedSent, timeoutMs * 3 / 2));
@@ -1808,7 +1813,10 @@ void TestModbusAdapter::owedWaitIsOnlyItsRest()
         link.adapter.endWaitingTask();
         task.join();
         if (leaves == 2) {
-            std::thread again([&] { link.adapter.readPage(&link.meter, page, {password, netIp}); });
+            std::thread again([&] {
+                PeerPriority::raiseThisThread();
+                link.adapter.readPage(&link.meter, page, {password, netIp});
+            });
             waitUntil(after(failedSent, timeoutMs * 9 / 5));
             heldBack = heldBack || PeerClock::now() > after(failedSent, timeoutMs * 19 / 10);
             link.adapter.endWaitingTask();
@@ -1820,7 +1828,12 @@ void TestModbusAdapter::owedWaitIsOnlyItsRest()
         // time-out from when the page was left; every block then gets its own reply.
         const PeerClock::time_point asked = PeerClock::now();
         heldBack = heldBack || asked > after(failedSent, timeoutMs * 19 / 10);
-        const int nextFailures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        int nextFailures = -1;
+        std::thread nextTask([&] {
+            PeerPriority::raiseThisThread();
+            nextFailures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        });
+        nextTask.join();
         if (heldBack && attempt < 3)
             continue;
         QCOMPARE(failures, 2);
