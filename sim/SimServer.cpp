@@ -541,9 +541,8 @@ int SimServer::sayWhyItEnds() const
     if (stopSignal != 0 && m_end == End::None) {
         // The system ends it with SIGTERM when the process that started it ends (never
         // under nohup, which does not ask for that).
-        why = stopSignal == SIGTERM && m_options.endsWithStarter && parentHasEnded()
-            ? QByteArray("the process that started it ended")
-            : QByteArray("signal ") + signalName(stopSignal);
+        why = stopSignal == SIGTERM && m_options.endsWithStarter && parentHasEnded() ? QByteArray("the process that started it ended")
+                                                        : QByteArray("signal ") + signalName(stopSignal);
     } else {
         switch (m_end) {
         case End::InputEnded:
