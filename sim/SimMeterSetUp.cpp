@@ -13,9 +13,9 @@ namespace {
 // A VantrelX or VantrelM meter commissioned on its network: Modbus on both RS-485
 // channels (channel 2 left at the factory's 9600 baud, None 1, address 1), positive
 // current directions, sliding demand over 15 minutes in 1-minute steps, full-wave
-// energy, IEC convention, SOE on, the dual-source function counting every energy on
-// source 1 unless its input says otherwise, DST off (the European rule set ready), no
-// error on the TOU calendar and no Profibus module. Of the fitted I/O modules' settings
+// energy, IEC convention, SOE on, the password the factory's and no seal, the dual-source
+// function counting every energy on source 1 unless its input says otherwise, DST off
+// (the European rule set ready), no error on the TOU calendar and no Profibus module. Of the fitted I/O modules' settings
 // (the empty slots hold none): status inputs, the IO11 relay for control, the IO31 relay
 // for the alarms, pulse outputs for the energies, the analog outputs on 4 to 20 mA for the
 // total power and power factor and the analog inputs on 4 to 20 mA; waveform capture
@@ -73,6 +73,9 @@ const Setting vantrelSettings[] = {
     {"DST_2_END_WEEK", 5},
     {"DST_2_END_WEEKDAY", 0},
     {"TOU_BILLING_MODE", 0},
+    {"PASSWORD", 0},       // the factory's 0000
+    {"SEAL_RUNTIME", 0},   // not sealed: no seal option on, the seal off
+    {"SEAL_STATUS", 0},
     {"TOU_WRONG_INFO", 0}, // no error on the calendar
     {"PROFIBUS_ADDR", 0},  // no Profibus module
     {"IO11_DI1_TYPE", 0},  // every input a status input (the SOE log's breaker, door, generator)
@@ -107,10 +110,14 @@ const Setting vantrelSettings[] = {
     {"ALARM_1_DO4_BIT", 0},
 };
 
-// An OvriDC EV charger meter on the charger's LAN and RS-485: both Modbus ports on,
+// An OvriDC EV charger meter on the charger's LAN and RS-485, not sealed, its password the
+// factory's: both Modbus ports on,
 // sliding demand over 15 minutes in 1-minute steps, the pulse output for the summed
 // energy import.
 const Setting ovriDCSettings[] = {
+    {"PASSWORD", 0},
+    {"SEAL_STATUS", 0},
+    {"SET_DEFAULT", 0},
     {"DHCP_FLAG", 0},
     {"RTU_ENABLE", 1},
     {"TCP_ENABLE", 1},

@@ -417,6 +417,9 @@ void TestSimulatorCommissioned::commissionedValues_data()
     QTest::addColumn<QString>("expected"); // as decoded
     // clang-format off
     const struct { const char *key; const char *expected; } vantrel[] = {
+        {"PASSWORD", "0"},                      // the factory's
+        {"SEAL_RUNTIME", "0000000000000000"},   // not sealed
+        {"SEAL_STATUS", "0"},
         {"TOU_WRONG_INFO", "0000000000000000"}, // a sound calendar
         {"PROFIBUS_ADDR", "0"},                 // no Profibus module
         {"IO11_DI1_TYPE", "0000000000000000"},  // status inputs: breaker, door, generator
