@@ -468,6 +468,23 @@ QVector<Words> calendarWords()
 
 QVector<Setting> calendarSettings() { return QVector<Setting>(std::begin(calendar), std::end(calendar)); }
 
+QDateTime touDemandTime(bool currentMonth, const QString &tariff)
+{
+    // Wednesdays, schedule 2: sharp 12:00-15:00, peak 10:00-12:00 and 15:00-18:00, valley
+    // 00:00-06:00, normal 06:00-10:00 and 18:00-21:00.
+    const struct
+    {
+        const char *tariff;
+        int hour, minute;
+    } times[] = {{"SHARP", 13, 45}, {"PEAK", 16, 30}, {"VALLEY", 5, 15}, {"NORMAL", 19, 15}, {"TOTAL", 16, 30}};
+    const QDate day = currentMonth ? QDate(2023, 7, 12) : QDate(2023, 6, 14);
+    for (const auto &t : times) {
+        if (tariff == QLatin1String(t.tariff))
+            return QDateTime(day, QTime(t.hour, t.minute), Qt::UTC);
+    }
+    return QDateTime();
+}
+
 QVector<Words> touFactoryWords()
 {
     static QVector<QByteArray> keys; // the numbered keys' texts live as long as the table

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QVector>
 
 // How a simulated meter is set up for the network it measures (see SimOperatingPoint.h):
@@ -160,6 +161,11 @@ QVector<Setting> touFactorySettings();
 // 502, HTTP port 80, no description.
 QVector<Setting> networkFactorySettings();
 QVector<Address> networkFactoryAddresses();
+
+// When a TOU tariff's largest demand of the month came ("SHARP" ... "TOTAL"; the
+// current month July 2023, the prior one June): a working day's segment of that tariff
+// in the summer schedule, the total's in the peak tariff, whose demand is the largest.
+QDateTime touDemandTime(bool currentMonth, const QString &tariff);
 
 // The analog output points (in %) of a linear 4 to 20 mA output over the parameter's
 // full range, by key ending ("_IN_START" ...).

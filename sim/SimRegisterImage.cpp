@@ -85,6 +85,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     writeCalendar();
     writeCustomRead();
     writeExtremeTimes();
+    writeTouDemandTimes();
     findCommands();
     findLogInterfaces();
     indexLogParameters();

@@ -113,6 +113,7 @@ private:
     void writeModuleState(const QSet<QString> &fittedSlots);
     void writeCalendar();
     void writeCustomRead();
+    void writeTouDemandTimes();
     // The Custom Read values: the words of the registers its slots name, as they read now.
     void followCustomRead();
     // The clear commands (SimRegisterImageCommands.cpp) and the data-log settings writes.

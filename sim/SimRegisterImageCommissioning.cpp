@@ -151,6 +151,22 @@ void SimRegisterImage::writeCalendar()
     }
 }
 
+// Each TOU tariff's largest demand of the month with the time it came; a demand that
+// never came (0) with no time.
+void SimRegisterImage::writeTouDemandTimes()
+{
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        const RegisterDefinition &d = it.value();
+        if (!key.startsWith(QLatin1String("TOU_")) || !key.contains(QLatin1String("_DMD"))
+            || d.dataType != DataType::FactorDateTime || d.count != 4 || d.readFunctionCode != 3)
+            continue;
+        const QString tariff = key.section(QLatin1Char('_'), -3, -3);
+        const QDateTime time = SimMeterSetUp::touDemandTime(key.startsWith(QLatin1String("TOU_C_")), tariff);
+        setRegisters(d.address + 1, reg(d.address) == 0 ? QVector<quint16>(3, 0) : byteStamp(time));
+    }
+}
+
 // The slots name the parameters' registers (a two-register one in two slots), the byte
 // count is two a slot, the slots after them are empty.
 void SimRegisterImage::writeCustomRead()

@@ -71,6 +71,8 @@ private slots:
     void modulesSetAsFitted();
     void extremesContainTheDay_data();
     void extremesContainTheDay();
+    void touDemandsInTheirTariffs_data();
+    void touDemandsInTheirTariffs();
     void commissionedValues_data();
     void commissionedValues();
     void resetCommands_data();
@@ -408,6 +410,53 @@ void TestSimulatorCommissioned::extremesContainTheDay()
         }
     }
     QCOMPARE(checked, records);
+}
+
+void TestSimulatorCommissioned::touDemandsInTheirTariffs_data() { addFamilies(false); }
+
+// Each tariff's largest demand of the current and the prior month came in that month,
+// before the device clock, at a time the TOU calendar gives that tariff.
+void TestSimulatorCommissioned::touDemandsInTheirTariffs()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const QDateTime clock = timeOf(text(s, "METER_TIME"));
+    const QStringList tariffs = {"SHARP", "PEAK", "VALLEY", "NORMAL"}; // tariff 0 to 3
+    const char *const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const int segments = integer(s, "TOU_SCHEDULE_SEGMENT");
+    int checked = 0;
+    for (auto it = s.map.cbegin(); it != s.map.cend(); ++it) {
+        const QString key = RegisterKeys::name(family, it.key());
+        if (!key.startsWith(QLatin1String("TOU_")) || !key.contains(QLatin1String("_DMD"))
+            || it.value().dataType != DataType::FactorDateTime)
+            continue;
+        const QString shown = text(s, key);
+        if (numberOf(shown) == 0.0)
+            continue;
+        const QDateTime t = timeOf(shown.section(QLatin1String(" * "), 1));
+        const bool current = key.startsWith(QLatin1String("TOU_C_"));
+        QVERIFY2(t.isValid() && t < clock && t.date().month() == (current ? 7 : 6) && t.date().year() == 2023,
+                 qPrintable(key + QStringLiteral(": ") + shown));
+        const int tariff = tariffs.indexOf(key.section(QLatin1Char('_'), -3, -3));
+        if (tariff < 0)
+            continue; // the total: the largest of all tariffs
+        const int schedule = integer(s,
+                                     QStringLiteral("TOU_YEAR_%1_%2_SCHEDULE")
+                                         .arg(t.date().month())
+                                         .arg(QLatin1String(days[t.date().dayOfWeek() - 1])));
+        int inForce = -1;
+        for (int n = 1; n <= segments; ++n) {
+            const QString segment = QStringLiteral("TOU_SCHEDULE_%1_%2_").arg(schedule).arg(n);
+            if (QTime::fromString(text(s, segment + "TIME"), QStringLiteral("HH:mm")) <= t.time())
+                inForce = integer(s, segment + "TARIFF");
+        }
+        QVERIFY2(inForce == tariff,
+                 qPrintable(key + QStringLiteral(": ") + shown + QStringLiteral(" falls in tariff %1").arg(inForce)));
+        ++checked;
+    }
+    QVERIFY(checked >= 8);
 }
 
 void TestSimulatorCommissioned::commissionedValues_data()
