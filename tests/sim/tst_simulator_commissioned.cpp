@@ -582,20 +582,23 @@ void TestSimulatorCommissioned::dataLogsRecordUpToTheClock()
     const auto time = [&](int log, const char *name) {
         return timeOf(text(s, QStringLiteral("LOG%1%2").arg(log).arg(name)));
     };
-    QDateTime clock = timeOf(text(s, "METER_TIME"));
-    QVERIFY(clock.isValid());
+    // The clock read before and after the log's registers: a record may come between.
+    const auto clockNow = [&]() { return timeOf(text(s, "METER_TIME")); };
     QVector<int> used(5);
     for (int log = 1; log <= 4; ++log) {
+        const QDateTime before = clockNow();
         const int interval = number(log, "_INTERVAL");
         QVERIFY(interval >= 1);
         used[log] = number(log, "_USED_RECORD");
         const QDateTime first = time(log, "_FIRST_TIME"), last = time(log, "_LAST_TIME");
+        const QDateTime clock = clockNow();
+        QVERIFY(before.isValid() && clock.isValid());
         const QString row = QStringLiteral("log %1: %2 records, %3 to %4, clock %5")
                                 .arg(log)
                                 .arg(used[log])
                                 .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate),
                                      clock.toString(Qt::ISODate));
-        QVERIFY2(last <= clock && last.secsTo(clock) < 60 * interval + 5, qPrintable(row));
+        QVERIFY2(last <= clock && last.secsTo(before) < 60 * interval, qPrintable(row));
         QVERIFY2(first.secsTo(last) == 60LL * interval * (used[log] - 1), qPrintable(row));
         if (number(log, "_MODE") == 1)
             QVERIFY2(time(log, "_END_TIME") > clock,
@@ -608,16 +611,17 @@ void TestSimulatorCommissioned::dataLogsRecordUpToTheClock()
     w[0] = quint16(2 << 8 | (w[0] & 0xFF));
     for (int k = 4; k < w.size(); ++k)
         w[k] = 0;
-    clock = timeOf(text(s, "METER_TIME"));
+    const QDateTime beforeWrite = clockNow();
     QCOMPARE(modbus_write_registers(s.ctx, block.address, block.count, w.constData()), block.count);
+    const QDateTime afterWrite = clockNow();
     QCOMPARE(number(1, "_USED_RECORD"), 0);
     QCOMPARE(number(1, "_RECORD_SIZE"), 2 * 2 + 12);
     // The clock runs on: within a minute and a little, log 1 has its first record, and the
     // others one more.
     QTRY_VERIFY_WITH_TIMEOUT(number(1, "_USED_RECORD") >= 1, 90000);
     const QDateTime first = time(1, "_FIRST_TIME");
-    QVERIFY2(first > clock && first.secsTo(clock) > -65 && first.time().second() == 0,
-             qPrintable(first.toString(Qt::ISODate) + " after a write at " + clock.toString(Qt::ISODate)));
+    QVERIFY2(first > beforeWrite && first <= afterWrite.addSecs(60) && first.time().second() == 0,
+             qPrintable(first.toString(Qt::ISODate) + " after a write at " + beforeWrite.toString(Qt::ISODate)));
     QCOMPARE(time(1, "_LAST_TIME"), first.addSecs(60LL * (number(1, "_USED_RECORD") - 1)));
     QTRY_VERIFY_WITH_TIMEOUT(number(2, "_USED_RECORD") > used[2], 5000);
 }
