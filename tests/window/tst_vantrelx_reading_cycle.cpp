@@ -701,7 +701,8 @@ void TestVantrelXReadingCycle::monthTouCsvHeadersOverTheirColumns()
         const QString page = QString::fromLatin1(name);
         QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
         QVERIFY(fixture->quietPage()); // the tables stay as they are while they are compared
-        const QList<QTableView *> tables = window->pageWidget()->findChildren<QTableView *>(QStringLiteral("mainTable"));
+        const QList<QTableView *> tables = window->pageWidget()->findChildren<QTableView *>(
+            QStringLiteral("mainTable"));
         QCOMPARE(tables.size(), 3);
         window->exportFileName = folder->filePath(QStringLiteral("Export/") + page + QStringLiteral(".csv"));
         QFile::remove(window->exportFileName);
