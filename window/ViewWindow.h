@@ -252,6 +252,11 @@ private:
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;
-    // The files of the CSV saves sent to the worker, until their results are handled.
-    QStringList exportFilesInFlight;
+    // The files of the CSV saves sent to the worker, by the number of the save, until their
+    // results are handled.
+    QList<QPair<int, QString>> exportFilesInFlight;
+    int exportSaves = 0;
+    // How often a page was left for another: a request that waits for the meter meanwhile
+    // is dropped unsent.
+    int pagesLeft = 0;
 };
