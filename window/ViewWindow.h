@@ -83,6 +83,8 @@ public:
     void setDataLogReadDone(const int &ret);
     void setEventReadDone(const int &ret);
     void setDualReadDone(const int &ret);
+    // A CSV save's result, in the order of the saves: a file not written is named to the user.
+    void showExportResult(const int &ret);
 
     void startPeriodicRead();
     void stopPeriodicRead();
@@ -129,6 +131,8 @@ public:
     static const char *const independentWarningText;
     static const char *const notReadText;
     static const char *const invalidWriteAllText;
+    // What the status bar shows when a CSV file could not be written.
+    static QString exportFailedText(const QString &fileName);
 
 signals:
     void meterModeSig(SortString key, MeterMode meterMode);
@@ -248,4 +252,11 @@ private:
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;
+    // The files of the CSV saves sent to the worker, by the number of the save, until their
+    // results are handled.
+    QList<QPair<int, QString>> exportFilesInFlight;
+    int exportSaves = 0;
+    // How often a page was left for another: a request that waits for the meter meanwhile
+    // is dropped unsent.
+    int pagesLeft = 0;
 };

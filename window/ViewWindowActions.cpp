@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -613,7 +614,34 @@ void ViewWindow::saveTableFile()
             rows.append(tableHeader);
         rows += tableRows;
     }
+    const int save = ++exportSaves;
+    const int leftBefore = pagesLeft;
+    exportFilesInFlight.append({save, fileName});
+    // The worker takes the request before this returns, or drops it when the page was left
+    // while it waited for the meter: a dropped request is never reported.
     emit tableFileSaveSig(deviceKey, fileName, header, rows);
+    if (pagesLeft != leftBefore) {
+        for (int i = 0; i < exportFilesInFlight.size(); ++i) {
+            if (exportFilesInFlight.at(i).first == save) {
+                exportFilesInFlight.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+QString ViewWindow::exportFailedText(const QString &fileName)
+{
+    return QStringLiteral("Current Page Save Export File Failed! %1 could not be written")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+void ViewWindow::showExportResult(const int &ret)
+{
+    // The worker writes the saves one after another and reports them in that order.
+    const QString fileName = exportFilesInFlight.isEmpty() ? QString() : exportFilesInFlight.takeFirst().second;
+    if (ret != 0)
+        emit statusMsgSig(deviceKey, exportFailedText(fileName));
 }
 
 void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageName)
@@ -628,12 +656,19 @@ void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageN
             const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
                 : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
                                          : QStringLiteral("(Maximum Demand)");
-            header.prepend(title);
+            // The title takes the place of the first header cell (the rows' names), so
+            // that every header cell stays over its column.
+            if (header.isEmpty())
+                header.append(title);
+            else
+                header[0] = title;
             if (!FileGenerator::writeTable(file, header, rows, true))
                 return false;
         }
         return true;
     });
-    if (!written)
+    if (!written) {
         qCDebug(lcWindow) << "Export file could not be written:" << fileName;
+        emit statusMsgSig(deviceKey, exportFailedText(fileName));
+    }
 }
