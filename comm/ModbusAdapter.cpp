@@ -1,5 +1,7 @@
 #include "comm/ModbusAdapter.h"
 
+#include "comm/ReadBack.h"
+
 #include "comm/CommLogging.h"
 #include "comm/LinkResync.h"
 #include "comm/SplitRegisterRead.h"
@@ -501,6 +503,12 @@ void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockInde
 
 int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, QVariant &value)
 {
+    QVector<quint16> words;
+    return readRegister(context, d, value, words);
+}
+
+int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, QVariant &value, QVector<quint16> &held)
+{
     if (!context || d.count < 0)
         return 1;
     switch (d.readFunctionCode) {
@@ -509,6 +517,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
         if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1)
             return 1;
         value = m_translator->decodeRegisters(words.constData(), d.count, d.dataType, 999);
+        held = words.mid(0, d.count);
         return 0;
     }
     case 2:
@@ -568,10 +577,11 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
             return total + writeFailed + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readValue;
-        const int readFailed = readRegister(context, d, readValue);
+        QVector<quint16> held;
+        const int readFailed = readRegister(context, d, readValue, held);
         const QString readText = readValue.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool matched = readFailed == 0 && holdsWritten(d, readValue, pair.second);
+        const bool matched = readFailed == 0 && ReadBack::holdsWritten(*m_translator, d, held, readValue, pair.second);
         // The pair of lines belongs to the per-value output; for a value the meter did not
         // take they are the failure's only trace and are written with the operation's lines.
         const QLoggingCategory &category = matched ? lcCommValues() : lcComm();
@@ -592,19 +602,6 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         meter->setValue(pair.first, pair.second);
     }
     return total;
-}
-
-bool ModbusAdapter::holdsWritten(const RegisterDefinition &d, const QVariant &read, const QVariant &written) const
-{
-    // An address is its four numbers, however they are written: "192.168.1.51" is
-    // "192.168.001.051". Both are laid into words as the write lays them.
-    if (d.dataType == DataType::DottedBytes && d.count > 0) {
-        QVector<quint16> readWords(d.count, 0), writtenWords(d.count, 0);
-        return m_translator->encodeValue(readWords.data(), read, d.count, d.dataType)
-            && m_translator->encodeValue(writtenWords.data(), written, d.count, d.dataType)
-            && readWords == writtenWords;
-    }
-    return read.toString().toLower() == written.toString().toLower();
 }
 
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)

@@ -55,6 +55,8 @@ public:
     int updatePage(Meter *meter, QVector<ModbusValuePair> values);
     int writeValues(Meter *meter, QVector<ModbusValuePair> values);
     int readRegister(modbus_t *context, const RegisterDefinition &definition, QVariant &value);
+    // As above, and the words read (function code 3; left as they were for bits).
+    int readRegister(modbus_t *context, const RegisterDefinition &definition, QVariant &value, QVector<quint16> &held);
     int writeRegister(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
 
     // Log reads through a pointer register (control[0]) and a window register (control[1]).
@@ -126,8 +128,6 @@ private:
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
                          QString &serialNumber);
-    // Whether the value read back is the value written, as the meter holds them.
-    bool holdsWritten(const RegisterDefinition &definition, const QVariant &read, const QVariant &written) const;
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);
