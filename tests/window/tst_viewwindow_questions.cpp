@@ -43,14 +43,15 @@ void queueReturnKey()
         Qt::QueuedConnection);
 }
 
-// Runs hook when the watched box hides.
-struct HideWatch : QObject
+// Runs hook when a message box shows, with the box.
+struct BoxShowWatch : QObject
 {
-    std::function<void()> hook;
-    bool eventFilter(QObject *, QEvent *event) override
+    std::function<void(ViewMsgBox *)> hook;
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide && hook)
-            hook();
+        if (event->type() == QEvent::Show && hook)
+            if (auto *box = qobject_cast<ViewMsgBox *>(watched))
+                hook(box);
         return false;
     }
 };
@@ -77,8 +78,8 @@ void TestViewWindowQuestions::initTestCase()
     QVERIFY(folder->activate());
 }
 
-// Return pressed while the notice stands, and a Return still queued as it goes, answer
-// nothing: the notice stays until its end, then the question stands on its own and nothing
+// Return pressed while the notice stands, and a Return still queued as the question
+// appears, answer nothing: the notice stays until its end, then the question stands on its own and nothing
 // reaches the meter until it is answered. No leaves the meter's registers as they were;
 // Yes writes the list.
 void TestViewWindowQuestions::dataLogUpdateWaitsForItsQuestion()
@@ -114,17 +115,20 @@ void TestViewWindowQuestions::dataLogUpdateWaitsForItsQuestion()
 
     ViewMsgBox *notice = window->messageBox();
     QVERIFY(notice);
-    HideWatch hideWatch;
-    notice->installEventFilter(&hideWatch);
+    // A Return pressed just before the question appeared, handled once it is shown.
+    BoxShowWatch showWatch;
+    qApp->installEventFilter(&showWatch);
+    bool keyQueued = false;
+    showWatch.hook = [&](ViewMsgBox *box) {
+        if (!keyQueued && boxText(box) == QLatin1String("Are you sure you want to update?")) {
+            keyQueued = true;
+            queueReturnKey();
+        }
+    };
     bool answerYes = false;
     bool returnPressed = false, noticeStood = true, noticeHadButtons = false, questionSeen = false;
     int writesBeforeAnswer = -1;
     int mark = meter.sim()->requests().size();
-    hideWatch.hook = [&]() {
-        if (returnPressed)
-            queueReturnKey();
-        hideWatch.hook = nullptr;
-    };
     QElapsedTimer asked; // since the question is on screen
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, &user, [&]() {
@@ -150,8 +154,10 @@ void TestViewWindowQuestions::dataLogUpdateWaitsForItsQuestion()
     });
     user.start(20);
     page->findChild<QPushButton *>(QStringLiteral("updateButton"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!user.isActive(), 20000);
-    QVERIFY(returnPressed);
+    QTRY_VERIFY_WITH_TIMEOUT(!user.isActive() || !meter.sim()->writesSince(mark).isEmpty(), 20000);
+    user.stop();
+    QVERIFY2(questionSeen || meter.sim()->writesSince(mark).isEmpty(), "written before the question was answered");
+    QVERIFY(returnPressed && keyQueued);
     QVERIFY2(!noticeHadButtons, "the notice offers an answer");
     QVERIFY2(noticeStood, "Return closed the notice");
     QVERIFY2(questionSeen, "the question was never seen");
