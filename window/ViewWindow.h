@@ -74,6 +74,8 @@ public:
     bool isPeriodicReadRunning() const { return timerRunning; }
     QWidget *pageWidget() const { return pageArea; }
     ViewMsgBox *messageBox() const { return msgBox; }
+    // The box of the questions before a write or a command; null before the first.
+    ViewMsgBox *questionBox() const { return questionMsgBox; }
     ViewUpdater *viewUpdater() const { return updater; }
     CommonOrganizer *pageOrganizer() const { return organizer.get(); }
 
@@ -179,8 +181,11 @@ protected:
     virtual QString askExportFileName(const QString &defaultName);
 
 private:
-    // Runs the message box as a modal question: 1 OK, 0 Cancel.
-    int askQuestion();
+    // Asks text in a modal box of its own, after the notice box is gone and once what the
+    // user did before is handled: 1 OK, 0 Cancel.
+    int askQuestion(const QString &text);
+    // A notice without an answer ("Clearing..."), standing for ms.
+    void showPassingNotice(const QString &text, int ms);
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);
@@ -236,6 +241,7 @@ private:
     int viewState = 0;
     QWidget *pageArea = nullptr;
     ViewMsgBox *msgBox = nullptr;
+    ViewMsgBox *questionMsgBox = nullptr;
 
     // A page build is running and has emitted its read request (the request may wait
     // in the worker while an earlier request of this meter still runs).

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -113,12 +114,28 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
     return QString();
 }
 
-int ViewWindow::askQuestion()
+int ViewWindow::askQuestion(const QString &text)
 {
-    // A box still shown as a notice would run without modality: show it anew as a question.
+    // The question is a box of its own: the notice before it takes no answer, and a key
+    // pressed during the notice is handled before the question appears, so that only
+    // what the user does once it is on screen answers it (the box's own gate).
     if (msgBox->isVisible())
         msgBox->hide();
-    return msgBox->exec();
+    QGuiApplication::sync();
+    if (!questionMsgBox)
+        questionMsgBox = new ViewMsgBox(this);
+    questionMsgBox->setText(text);
+    return questionMsgBox->exec();
+}
+
+void ViewWindow::showPassingNotice(const QString &text, int ms)
+{
+    msgBox->setPassingNotice(true);
+    msgBox->setText(text);
+    msgBox->show();
+    waitMs(ms);
+    msgBox->hide();
+    msgBox->setPassingNotice(false);
 }
 
 void ViewWindow::updatePageNormal()
@@ -147,8 +164,7 @@ void ViewWindow::updatePageNormal()
         setEnabledIf(button, true);
         return;
     }
-    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (askQuestion() == 1) {
+    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1) {
         writtenIds.clear();
         for (const ModbusValuePair &pair : qAsConst(updateVec))
             writtenIds.append(pair.first);
@@ -203,13 +219,9 @@ void ViewWindow::updatePageTogether()
             return;
         }
     }
-    if (currentKind == PageKind::SettingDataLog) {
-        msgBox->setText(QStringLiteral("Clearing..."));
-        msgBox->show();
-        waitMs(2000);
-    }
-    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (askQuestion() == 1)
+    if (currentKind == PageKind::SettingDataLog)
+        showPassingNotice(QStringLiteral("Clearing..."), 2000);
+    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1)
         emit pageUpdateSig(deviceKey, updateVec);
 }
 
@@ -232,8 +244,7 @@ void ViewWindow::clearButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    msgBox->setText(QStringLiteral("Are you sure you want to clear?"));
-    if (askQuestion() == 1)
+    if (askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1)
         emit pageClearSig(deviceKey, updateVec);
 }
 
@@ -263,8 +274,7 @@ void ViewWindow::setTimeButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
-    if (askQuestion() != 1)
+    if (askQuestion(QStringLiteral("Are you sure you want to set time?")) != 1)
         return;
     // The current time is taken once the user has said yes, as the write goes out: taken
     // at the press, the clock would stay behind by as long as the question was open.
