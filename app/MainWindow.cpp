@@ -3,6 +3,7 @@
 #include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InitialWindow.h"
+#include "app/StatusTextHold.h"
 #include "comm/ConnectResult.h"
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
@@ -67,6 +68,8 @@ QString operationText(ViewOperation operation)
 MainWindow::MainWindow(QWidget *parent, FormBuild formBuild) : QMainWindow(parent), formBuild(formBuild)
 {
     initializeAppResources();
+    statusHold = new StatusTextHold(statusMessageMs, this);
+    connect(statusHold, &StatusTextHold::showNow, this, &MainWindow::putStatusText);
     if (formBuild == FormBuild::InConstructor)
         form();
 }
@@ -265,7 +268,9 @@ void MainWindow::waitMs(const int &ms)
     loop.exec();
 }
 
-void MainWindow::showStatusText(const QString &text, bool success)
+void MainWindow::showStatusText(const QString &text, bool success, bool held) { statusHold->show(text, success, held); }
+
+void MainWindow::putStatusText(const QString &text, bool success)
 {
     // Setting a style sheet polishes the bar again and lays out the whole main window,
     // even when the sheet is the one it has: after every read, while a page is drawn.
@@ -278,9 +283,10 @@ void MainWindow::showStatusText(const QString &text, bool success)
 
 void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
 {
+    // An update's success stands its whole time, before the re-read's text follows it.
     showStatusText(QStringLiteral("Current Page") + operationText(operation)
                        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
-                   ret == 0);
+                   ret == 0, operation == ViewUpdate && ret == 0);
 
     // Once the user has chosen to exit, a result only ends its task: a page that took it
     // would start its next read or rebuild itself while the program closes.

@@ -17,6 +17,7 @@ class MeterUpdateWindow;
 class QCloseEvent;
 class QElapsedTimer;
 class RequestWorker;
+class StatusTextHold;
 class ViewWindow;
 
 namespace Ui {
@@ -81,7 +82,9 @@ private:
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase);
     void showStatusWarning(SortString key, QString msg);
-    void showStatusText(const QString &text, bool success);
+    // held: the text stands statusMessageMs before a later success text replaces it.
+    void showStatusText(const QString &text, bool success, bool held = false);
+    void putStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
     // Asks the exit question; true when the user chose Yes. Yes starts the shutdown at
     // once, from within the question (see shutDown).
@@ -103,4 +106,5 @@ private:
     MeterUpdateWindow *updateWindow = nullptr;
     QMap<SortString, ViewWindow *> viewWindows;
     bool closing = false; // the user chose to exit; the shutdown's wait runs
+    StatusTextHold *statusHold = nullptr;
 };

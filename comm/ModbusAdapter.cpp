@@ -2,6 +2,7 @@
 
 #include "comm/CommLogging.h"
 #include "comm/LinkResync.h"
+#include "comm/ReadBack.h"
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
@@ -521,6 +522,12 @@ int ModbusAdapter::writeRegister(const ModbusConnection &connection, const Regis
 
 int ModbusAdapter::readValue(modbus_t *context, const RegisterDefinition &d, QVariant &value)
 {
+    QVector<quint16> words;
+    return readValue(context, d, value, words);
+}
+
+int ModbusAdapter::readValue(modbus_t *context, const RegisterDefinition &d, QVariant &value, QVector<quint16> &held)
+{
     if (!context || d.count < 0)
         return 1;
     switch (d.readFunctionCode) {
@@ -529,6 +536,7 @@ int ModbusAdapter::readValue(modbus_t *context, const RegisterDefinition &d, QVa
         if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1)
             return 1;
         value = m_translator->decodeRegisters(words.constData(), d.count, d.dataType, 999);
+        held = words.mid(0, d.count);
         return 0;
     }
     case 2:
@@ -587,10 +595,11 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
             return total + writeFailed + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readBack;
-        const int readFailed = readValue(context, d, readBack);
+        QVector<quint16> held;
+        const int readFailed = readValue(context, d, readBack, held);
         const QString readText = readBack.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool matched = readFailed == 0 && holdsWritten(d, readBack, pair.second);
+        const bool matched = readFailed == 0 && ReadBack::holdsWritten(*m_translator, d, held, readBack, pair.second);
         // The pair of lines belongs to the per-value output; for a value the meter did not
         // take they are the failure's only trace and are written with the operation's lines.
         const QLoggingCategory &category = matched ? lcCommValues() : lcComm();
@@ -611,19 +620,6 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         meter->setValue(pair.first, pair.second);
     }
     return total;
-}
-
-bool ModbusAdapter::holdsWritten(const RegisterDefinition &d, const QVariant &read, const QVariant &written) const
-{
-    // An address is its four numbers, however they are written: "192.168.1.51" is
-    // "192.168.001.051". Both are laid into words as the write lays them.
-    if (d.dataType == DataType::DottedBytes && d.count > 0) {
-        QVector<quint16> readWords(d.count, 0), writtenWords(d.count, 0);
-        return m_translator->encodeValue(readWords.data(), read, d.count, d.dataType)
-            && m_translator->encodeValue(writtenWords.data(), written, d.count, d.dataType)
-            && readWords == writtenWords;
-    }
-    return read.toString().toLower() == written.toString().toLower();
 }
 
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)

@@ -131,6 +131,8 @@ private:
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
     // One register read or written on the running operation's context.
     int readValue(modbus_t *context, const RegisterDefinition &definition, QVariant &value);
+    // As above, and the words read (function code 3; left as they were for bits).
+    int readValue(modbus_t *context, const RegisterDefinition &definition, QVariant &value, QVector<quint16> &held);
     int writeValue(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
     // Opens the RTU context on the claimed device at the setting's speed and framing: 0, or
     // an errno for the failure.
@@ -138,8 +140,6 @@ private:
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
                          QString &serialNumber);
-    // Whether the value read back is the value written, as the meter holds them.
-    bool holdsWritten(const RegisterDefinition &definition, const QVariant &read, const QVariant &written) const;
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);

@@ -8,10 +8,12 @@
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "widgets/FreshInputGate.h"
 #include "widgets/SelectCheckBox.h"
 
 #include <QDebug>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -442,6 +444,9 @@ bool MeterUpdateWindow::confirmMismatchedWrite(const QStringList &ports)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    // Only what the user does once the question is on screen answers it.
+    QGuiApplication::sync();
+    new FreshInputGate(&box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -142,6 +142,8 @@ private slots:
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
     void addressReadBackWithLeadingZerosMatches();
+    void storedAsWrittenWhateverItReadsAs_data();
+    void storedAsWrittenWhateverItReadsAs();
 
     void owedWaitIsOnlyItsRest_data();
     void owedWaitIsOnlyItsRest();
@@ -1729,6 +1731,49 @@ void TestModbusAdapter::addressReadBackWithLeadingZerosMatches()
     QVERIFY(link.sim->exceptionOn(16, 0x1004));
     QCOMPARE(link.adapter.updatePage(&link.meter, {{netIp, QStringLiteral("192.168.1.52")}}), 2);
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.1.51")));
+}
+
+void TestModbusAdapter::storedAsWrittenWhateverItReadsAs_data()
+{
+    QTest::addColumn<QString>("key"); // a VantrelX register
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("sent"); // the words of the write, as hexadecimal text
+    QTest::newRow("cleared text, reads back N/A") << "MODULE_DESCRIBE" << QVariant(QString()) << QString(128, '0');
+    QTest::newRow("text") << "MODULE_DESCRIBE" << QVariant("Bay 7") << "426179203700" + QString(116, '0');
+    QTest::newRow("tenths, two words") << "PT1" << QVariant(1000000.0) << "00989680";
+    QTest::newRow("thousandths") << "RATED_CURRENT" << QVariant(1.004) << "03EC";
+    QTest::newRow("date") << "TOU_YEAR_1_DATE" << QVariant("07-18") << "00070012";
+    QTest::newRow("address") << "NET_IP" << QVariant("10.0.0.7") << "0A000007";
+}
+
+// The meter holds what was written, as it holds it: the update succeeded, whatever text
+// the value reads back as ("N/A" for a cleared text, "192.168.001.051" for an address); a value that
+// the meter then holds otherwise is not what was written.
+void TestModbusAdapter::storedAsWrittenWhateverItReadsAs()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, written);
+    QFETCH(QString, sent);
+    SimulatedMeter sim(simOptions(0));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(0, sim.tcpPort())), 0);
+    const int id = RegisterKeys::id(0, key);
+    const RegisterDefinition d = meter.registerDefinition(id);
+    QVERIFY(sim.setRegisters(d.address, QVector<quint16>(d.count, 0x0101)));
+    sim.clearRequests();
+
+    QCOMPARE(adapter.updatePage(&meter, {{id, written}}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(16, d.address, d.count), req(3, d.address, d.count)}));
+    QCOMPARE(sim.requests().at(0).data, sent);
+    QCOMPARE(meter.values().value(id), written);
+
+    // The meter changed the value it took: the read-back differs.
+    QVERIFY(sim.exceptionOn(16, d.address));
+    QVERIFY(sim.setRegisters(d.address + d.count - 1, {0x0101}));
+    QCOMPARE(adapter.updatePage(&meter, {{id, written}}), 2);
+    ModbusAdapter::closeMeterConnection(&meter);
 }
 
 namespace {

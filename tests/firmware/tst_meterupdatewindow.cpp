@@ -9,6 +9,7 @@
 #include "support/PtyPair.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
+#include "widgets/FreshInputGate.h"
 #include "widgets/SelectCheckBox.h"
 
 #include <QApplication>
@@ -32,13 +33,16 @@ namespace {
 // How the user answers the question before a write.
 enum class Answer { ReturnKey, EscapeKey, NoButton, YesButton };
 
-// Acts on the next modal message box, once it is open; the watch ends with context.
+// Acts on the next modal message box, once it is open and on screen (a question before a
+// write takes keys only from then on); the watch ends with context.
 void whenMessageBoxShows(QObject *context, const std::function<void(QMessageBox *)> &act)
 {
     auto *poll = new QTimer(context);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        const auto *gate = box ? box->findChild<FreshInputGate *>() : nullptr;
+        if (box && (!gate || gate->isOpen())) {
             poll->stop();
             poll->deleteLater();
             act(box);
