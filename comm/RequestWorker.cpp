@@ -473,6 +473,11 @@ QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
     return firmwareTasks->updatesInProgress();
 }
 
+QVector<FirmwareUpdateState> RequestWorker::firmwarePortsAwaitingWrite() const
+{
+    return firmwareTasks->portsAwaitingWrite();
+}
+
 // ---- COM list and LAN scan ----
 
 QVector<int> RequestWorker::scanComPorts()

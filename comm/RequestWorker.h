@@ -49,6 +49,8 @@ public:
     bool isAnyTaskRunning() const;
     // The firmware updates whose connect or write task runs, by COM number.
     QVector<FirmwareUpdateState> firmwareUpdatesInProgress() const;
+    // The ports whose meter waits in its boot loader for a write, by COM number.
+    QVector<FirmwareUpdateState> firmwarePortsAwaitingWrite() const;
     // While the program shuts down, no request is started (a request waiting for its meter
     // is dropped) and every meter's running task ends after the request on the wire. Off
     // again only where the process end is replaced (tests).
