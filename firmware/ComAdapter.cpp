@@ -480,7 +480,12 @@ int ComAdapter::writeFirmware(const int &comNum)
         return 1;
     sleepMs(t.stepPauseMs);
     setProgress(100.0f);
+    return closeWrite(comNum);
+}
 
+int ComAdapter::closeWrite(int comNum)
+{
+    const BootTiming &t = bootTiming();
     if (!send(comNum, updater->buildLengthFrame(), t.commandPauseMs)) {
         closePort(comNum);
         return 1;

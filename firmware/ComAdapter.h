@@ -86,6 +86,8 @@ private:
     // Receives the reply to the frame just sent and judges it for a step.
     int judge(int comNum, int step);
     int identify(int comNum);
+    // The frames after the last page: length, finish and the closing probe.
+    int closeWrite(int comNum);
     void setProgress(float percent) { writeProgress.store(percent, std::memory_order_relaxed); }
 
     std::map<int, std::unique_ptr<SerialPort>> portHandles;

@@ -29,16 +29,17 @@ class FirmwareSignalRelay : public QObject
 {
     Q_OBJECT
 public:
-    explicit FirmwareSignalRelay(FirmwareUpdateTasks *worker)
+    explicit FirmwareSignalRelay(FirmwareUpdateTasks *tasks)
     {
-        connect(worker, &FirmwareUpdateTasks::sendBinInfo, this, &FirmwareSignalRelay::sendBinInfo, Qt::QueuedConnection);
-        connect(worker, &FirmwareUpdateTasks::sendDeviceInfo, this, &FirmwareSignalRelay::sendDeviceInfo,
+        connect(tasks, &FirmwareUpdateTasks::sendBinInfo, this, &FirmwareSignalRelay::sendBinInfo,
                 Qt::QueuedConnection);
-        connect(worker, &FirmwareUpdateTasks::meterUpdateConnectFinished, this,
+        connect(tasks, &FirmwareUpdateTasks::sendDeviceInfo, this, &FirmwareSignalRelay::sendDeviceInfo,
+                Qt::QueuedConnection);
+        connect(tasks, &FirmwareUpdateTasks::meterUpdateConnectFinished, this,
                 &FirmwareSignalRelay::meterUpdateConnectFinished, Qt::QueuedConnection);
-        connect(worker, &FirmwareUpdateTasks::sendUpdateStatus, this, &FirmwareSignalRelay::sendUpdateStatus,
+        connect(tasks, &FirmwareUpdateTasks::sendUpdateStatus, this, &FirmwareSignalRelay::sendUpdateStatus,
                 Qt::QueuedConnection);
-        connect(worker, &FirmwareUpdateTasks::meterWriteFinished, this, &FirmwareSignalRelay::meterWriteFinished,
+        connect(tasks, &FirmwareUpdateTasks::meterWriteFinished, this, &FirmwareSignalRelay::meterWriteFinished,
                 Qt::QueuedConnection);
     }
 
@@ -76,6 +77,18 @@ void checkProgressRisesToTheEnd(const QSignalSpy &progress, int phase, const QVe
     }
     for (int com : ports)
         QCOMPARE(last.value(com), 100.0f);
+}
+
+// A CSV writer whose save lasts until the semaphore lets it end.
+TableFileWriter saveThatWaitsFor(QSemaphore &saveMayEnd)
+{
+    TableFileWriter writer;
+    writer.create = [] { return new QObject; };
+    writer.generate = [&saveMayEnd](QObject *, const QString &, const QStringList &, const QVector<QStringList> &) {
+        saveMayEnd.acquire();
+        return 0;
+    };
+    return writer;
 }
 
 // A Connect as the main window starts it: the meters' serial lines first, then the
@@ -471,15 +484,8 @@ void TestBootWorker::connectEndedDuringTheHandOver()
     FakeBootLoader *eight = addPort(8, metering);
     QVERIFY(eight);
 
-    // A CSV save that lasts until the test lets it end.
     QSemaphore saveMayEnd;
-    TableFileWriter slowSave;
-    slowSave.create = [] { return new QObject; };
-    slowSave.generate = [&saveMayEnd](QObject *, const QString &, const QStringList &, const QVector<QStringList> &) {
-        saveMayEnd.acquire();
-        return 0;
-    };
-    RequestWorker::setTableFileWriter(slowSave);
+    RequestWorker::setTableFileWriter(saveThatWaitsFor(saveMayEnd));
     const std::shared_ptr<void> restoreWriter(nullptr,
                                               [](void *) { RequestWorker::setTableFileWriter(TableFileWriter()); });
 
@@ -563,9 +569,8 @@ void TestBootWorker::windowsAnswerWhileWritesFinish()
     QVector<qint64> resultTimes;
     QElapsedTimer clock;
     clock.start();
-    connect(&tasks, &FirmwareUpdateTasks::meterWriteFinished, this, [&](int phase, int, int ret) {
-        resultTimes.append(phase == 31 && ret == 0 ? clock.nsecsElapsed() : -1);
-    });
+    connect(&tasks, &FirmwareUpdateTasks::meterWriteFinished, this,
+            [&](int phase, int, int ret) { resultTimes.append(phase == 31 && ret == 0 ? clock.nsecsElapsed() : -1); });
     // The GUI thread's own ticks: a gap between two shows how long the thread was held.
     QVector<qint64> tickTimes{0};
     QTimer ticks;
