@@ -499,6 +499,8 @@ void TestBootWorker::connectEndedDuringTheHandOver()
     rtu.modbusRTUSetting.baudRate = 19200;
     RequestWorker worker;
     FirmwareUpdateTasks tasks;
+    // Whatever happens below, the save ends before the worker waits for it.
+    const std::shared_ptr<void> endSave(nullptr, [&saveMayEnd](void *) { saveMayEnd.release(); });
     worker.connectMultipleMeterStart({{"serial", rtu}});
     const SortString key = worker.meterKeys().value(0);
     QTRY_VERIFY_WITH_TIMEOUT(!worker.isTaskRunning(key), 15000);
