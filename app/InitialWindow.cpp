@@ -39,8 +39,8 @@ const char *const chosenWayStyle = "QRadioButton{font-family:Segoe UI;font-size:
 const char *const otherWayStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
 // The Connection step's buttons, by the way's number.
 const char *const connectWayNames[] = {"Modbus RTU", "Modbus TCP"};
-// The Setting step's lists; the stored parity is the index of its name.
-const char *const baudRates[] = {"2400", "4800", "9600", "19200", "38400", "57600", "76800", "115200"};
+// The Setting step's parity list (its speeds are SettingRanges::baudRates); the stored
+// parity is the index of its name.
 const char *const parityNames[] = {"None 1", "None 2", "Odd", "Even"};
 
 QTableWidgetItem *tickItem()
@@ -194,8 +194,8 @@ void InitialWindow::setupStepControls()
     settingStep->timeout_edit->setToolTip(QStringLiteral("Range: 1000 ~ 30000"));
     settingStep->scanrate_edit->setValidator(new QIntValidator(2000, 30000, this));
     settingStep->scanrate_edit->setToolTip(QStringLiteral("Range: 2000 ~ 30000"));
-    for (const char *rate : baudRates)
-        settingStep->baud_combo->addItem(QString::fromLatin1(rate));
+    for (int rate : SettingRanges::baudRates)
+        settingStep->baud_combo->addItem(QString::number(rate));
     for (const char *parity : parityNames)
         settingStep->parity_combo->addItem(QString::fromLatin1(parity));
 }

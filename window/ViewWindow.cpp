@@ -73,6 +73,9 @@ namespace {
 const QString realTimeMetering = QStringLiteral("Real-Time Metering");
 const QString independentSetting = QStringLiteral("Independent Wiring");
 const QString independentReading = QStringLiteral("Independent Wiring Reading");
+// How often a page change looks whether the left page's read has ended: a read that a page
+// change ends does so at once, and the new page's read follows it within this.
+constexpr int leftReadPollMs = 10;
 
 } // namespace
 
@@ -318,7 +321,7 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     if (preloadDone && pageName != currentPage)
         emit pageLeftSig(deviceKey);
     while (!readDone && preloadDone)
-        waitMs(100);
+        waitMs(leftReadPollMs);
     // A page asked for inside the wait has been opened there: the user wants that one, so
     // this opening neither tears it down nor reads anything.
     if (!pageRequests.isLatest(ticket) || (pageName == currentPage && !isRefresh)) {
