@@ -8,7 +8,9 @@
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
 #include "config/AppSetting.h"
+#include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/MeterUpdateWindow.h"
+#include "firmware/UpdateWindowWiring.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
@@ -98,6 +100,9 @@ MainWindow::~MainWindow()
         delete window;
     }
     viewWindows.clear();
+    // The update tasks report to the update window: they end (waiting for their pool
+    // tasks) before it goes.
+    firmwareTasks.reset();
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;
@@ -187,24 +192,16 @@ void MainWindow::disableUnusedActions()
 void MainWindow::setupFirmwareUpdate()
 {
     updateWindow = new MeterUpdateWindow(nullptr);
+    firmwareTasks.reset(new FirmwareUpdateTasks);
     connect(form()->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
-    connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
-            Qt::QueuedConnection);
-    connect(updateWindow, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
-    connect(updateWindow, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
-    connect(worker, &RequestWorker::meterWriteFinished, updateWindow, &MeterUpdateWindow::showWriteResult);
-    connect(worker, &RequestWorker::sendBinInfo, updateWindow, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendDeviceInfo, updateWindow, &MeterUpdateWindow::setDeviceInfo,
-            Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
-            Qt::QueuedConnection);
+    connectUpdateWindowToTasks(updateWindow, firmwareTasks.get());
 }
 
 void MainWindow::showUpdateWindow()
 {
     const QVector<SortString> keys = worker->meterKeys();
-    const QVector<int> ports = worker->scanComPorts();
+    const QVector<int> ports = firmwareTasks->availableComPorts();
     updateWindow->setUpdateTable(ports, keys);
     placeInsideScreen(updateWindow, this);
     updateWindow->show();
@@ -214,7 +211,10 @@ void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath, in
 {
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
-    worker->bootFirmwareConnectStart(toDoVec, filePath, phase);
+    // The meters' lines first; the window may end this Connect while that waits, and
+    // the tasks then start none of its connects.
+    worker->handSerialPortsToBootLoader();
+    firmwareTasks->startConnects(toDoVec, filePath, phase);
 }
 
 void MainWindow::createMeterTabs()
@@ -338,8 +338,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 bool MainWindow::confirmExit()
 {
-    const QVector<FirmwareUpdateState> updates = worker ? worker->firmwareUpdatesInProgress()
-                                                        : QVector<FirmwareUpdateState>();
+    const QVector<FirmwareUpdateState> updates = firmwareTasks ? firmwareTasks->updatesInProgress()
+                                                               : QVector<FirmwareUpdateState>();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), exitQuestionText(updates),
                     QMessageBox::Yes | QMessageBox::No, this);
     // Leaving a meter without firmware takes a deliberate Yes: Return and Escape say No.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/FirmwareUpdateState.h"
+#include "firmware/FirmwareUpdateState.h"
 #include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
@@ -12,6 +12,9 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class FirmwareUpdateTasks;
 class InitialWindow;
 class MeterUpdateWindow;
 class QCloseEvent;
@@ -104,6 +107,7 @@ private:
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;
+    std::unique_ptr<FirmwareUpdateTasks> firmwareTasks; // the update window's connects and writes
     QMap<SortString, ViewWindow *> viewWindows;
     bool closing = false; // the user chose to exit; the shutdown's wait runs
     StatusTextHold *statusHold = nullptr;

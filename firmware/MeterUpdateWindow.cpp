@@ -218,7 +218,7 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
         setCell(i, StatusColumn, QString());
     }
     if (lastWrite.running()) {
-        for (const int comNum : qAsConst(lastWrite.portsWritten))
+        for (const int comNum : qAsConst(lastWrite.portsToWrite))
             showWrittenPort(comNum);
     }
     updateControls();
@@ -285,7 +285,7 @@ bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
 
 bool MeterUpdateWindow::awaitsWriteReport(int phase, int comNum) const
 {
-    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsWritten.contains(comNum)
+    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsToWrite.contains(comNum)
         && !lastWrite.portsReported.contains(comNum);
 }
 
@@ -399,7 +399,7 @@ void MeterUpdateWindow::startWrite(const QVector<int> &ports)
 {
     lastWrite = FirmwareWrite();
     lastWrite.phase = connectPhase.number;
-    lastWrite.portsWritten = ports;
+    lastWrite.portsToWrite = ports;
     for (const int comNum : ports) {
         // A write ends the port's boot-loader session: writing again takes a new Connect.
         PortFinding &found = connectPhase.found[comNum];
@@ -516,7 +516,7 @@ void MeterUpdateWindow::showWriteResult(int phase, int comNum, int ret)
         showWriteResultCell(row, ret == 0);
     if (lastWrite.running()) {
         showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(),
-                  lastWrite.portsWritten.size());
+                  lastWrite.portsToWrite.size());
         return;
     }
     ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));
