@@ -19,9 +19,12 @@
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -39,8 +42,8 @@ const char *const chosenWayStyle = "QRadioButton{font-family:Segoe UI;font-size:
 const char *const otherWayStyle = "QRadioButton{font-family:Segoe UI;font-size:12px;color:black}";
 // The Connection step's buttons, by the way's number.
 const char *const connectWayNames[] = {"Modbus RTU", "Modbus TCP"};
-// The Setting step's lists; the stored parity is the index of its name.
-const char *const baudRates[] = {"2400", "4800", "9600", "19200", "38400", "57600", "76800", "115200"};
+// The Setting step's parity list (its speeds are SettingRanges::baudRates); the stored
+// parity is the index of its name.
 const char *const parityNames[] = {"None 1", "None 2", "Odd", "Even"};
 
 QTableWidgetItem *tickItem()
@@ -62,9 +65,14 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepB
     // Refused device names are shown to the user in a window of their own.
     MeterListFile::setRefusalHandler(&InvalidDeviceWarningWindow::showRefusal);
     ui->setupUi(this);
+    // The form's scroll area lets the window's own background through, so that the window
+    // itself is painted and its first paint is its first frame (AfterFirstPaint).
+    ui->form_scroll->viewport()->setAutoFillBackground(false);
+    ui->form_area->setAutoFillBackground(false);
     setWindowIcon(pngIcon(QString::fromLatin1(windowIconPath)));
     setupShell();
     refreshMeterTable();
+    fitFormToWindow();
 
     // A step is built before it is first shown, whichever way the user gets there.
     connect(ui->detail_tabview, &QTabWidget::tabBarClicked, this, &InitialWindow::buildSteps);
@@ -142,6 +150,7 @@ void InitialWindow::buildSteps()
     settingStep->setupUi(ui->setting_tab);
 
     setupStepControls();
+    fitFormToWindow();
     // The device scan is not offered.
     connectionStep->scan_button->setEnabled(false);
     connectionStep->scan_button->hide();
@@ -194,8 +203,8 @@ void InitialWindow::setupStepControls()
     settingStep->timeout_edit->setToolTip(QStringLiteral("Range: 1000 ~ 30000"));
     settingStep->scanrate_edit->setValidator(new QIntValidator(2000, 30000, this));
     settingStep->scanrate_edit->setToolTip(QStringLiteral("Range: 2000 ~ 30000"));
-    for (const char *rate : baudRates)
-        settingStep->baud_combo->addItem(QString::fromLatin1(rate));
+    for (int rate : SettingRanges::baudRates)
+        settingStep->baud_combo->addItem(QString::number(rate));
     for (const char *parity : parityNames)
         settingStep->parity_combo->addItem(QString::fromLatin1(parity));
 }
@@ -418,6 +427,56 @@ void InitialWindow::closeEvent(QCloseEvent *event)
     if (eventLoop)
         eventLoop->exit(0);
     event->accept();
+}
+
+void InitialWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitFormToWindow();
+}
+
+// The form is designed 592 x 500; on a small screen, or at a large scale, the window may be
+// given less (placeInsideScreen). The form then gives up height in its tables only, so that
+// Proceed stays at the bottom of the step column and Add Meter and Connect below the device
+// table, all in view; below the least height that holds every control the form scrolls.
+void InitialWindow::fitFormToWindow()
+{
+    const QSize designed(592, 500);
+    // The step column's last label (customize_label, empty) ends at 390; Proceed (40 high)
+    // may lie over it, not over the summary labels above it, which end at 320.
+    const int leastHeight = 390;
+    const int formHeight = qBound(leastHeight, height(), designed.height());
+    const int less = designed.height() - formHeight;
+    ui->form_scroll->setGeometry(rect());
+    ui->form_area->resize(designed.width(), formHeight);
+    ui->item_widget->resize(150, formHeight);
+    ui->proceed_button->move(0, formHeight - 40);
+    ui->detail_tabview->resize(441, formHeight);
+    ui->meter_table->resize(351, 331 - less);
+    ui->add_meter->move(310, 340 - less);
+    ui->multi_connection->move(310, 400 - less);
+    if (modelStep)
+        modelStep->model_table->resize(437, 470 - less);
+}
+
+// The window is no dialog, so its buttons have no default: a focused button takes Space
+// alone, and Return or Enter, which buttons and fields leave unhandled, come here.
+void InitialWindow::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = focusWidget();
+    if (enter && focus && isAncestorOf(focus)) {
+        if (auto *button = qobject_cast<QAbstractButton *>(focus)) {
+            if (button->isEnabled() && button->isVisible())
+                button->click();
+            return;
+        }
+        if (ui->setting_tab->isAncestorOf(focus)) {
+            ui->proceed_button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- saved-device table ----

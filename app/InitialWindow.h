@@ -16,6 +16,8 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCloseEvent;
+class QKeyEvent;
+class QResizeEvent;
 class QEventLoop;
 class QTableWidgetItem;
 class WARNING;
@@ -72,6 +74,9 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Return and Enter press the focused button, and Proceed from a field of the Setting step.
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void setupShell();
@@ -95,6 +100,9 @@ private:
     // adjustSize, at once when the button is on screen, otherwise when it is next shown.
     void resizeToContents(QAbstractButton *button);
     void waitMs(int ms);
+    // The form as tall as the window, between the least that shows every control and its
+    // designed height; a window smaller than that scrolls the form.
+    void fitFormToWindow();
     // Gives the device table's rows in view (and the first rows) their cell widgets.
     void addVisibleRowWidgets();
     void addRowWidgets(int row);

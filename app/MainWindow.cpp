@@ -3,11 +3,14 @@
 #include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InitialWindow.h"
+#include "app/StatusTextHold.h"
 #include "comm/ConnectResult.h"
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
 #include "config/AppSetting.h"
+#include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/MeterUpdateWindow.h"
+#include "firmware/UpdateWindowWiring.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
@@ -68,6 +71,8 @@ QString operationText(ViewOperation operation)
 MainWindow::MainWindow(QWidget *parent, FormBuild formBuild) : QMainWindow(parent), formBuild(formBuild)
 {
     initializeAppResources();
+    statusHold = new StatusTextHold(statusMessageMs, this);
+    connect(statusHold, &StatusTextHold::showNow, this, &MainWindow::putStatusText);
     if (formBuild == FormBuild::InConstructor)
         form();
 }
@@ -96,6 +101,9 @@ MainWindow::~MainWindow()
         delete window;
     }
     viewWindows.clear();
+    // The update tasks report to the update window: they end (waiting for their pool
+    // tasks) before it goes.
+    firmwareTasks.reset();
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;
@@ -185,24 +193,16 @@ void MainWindow::disableUnusedActions()
 void MainWindow::setupFirmwareUpdate()
 {
     updateWindow = new MeterUpdateWindow(nullptr);
+    firmwareTasks.reset(new FirmwareUpdateTasks);
     connect(form()->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
-    connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
-            Qt::QueuedConnection);
-    connect(updateWindow, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
-    connect(updateWindow, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
-    connect(worker, &RequestWorker::meterWriteFinished, updateWindow, &MeterUpdateWindow::showWriteResult);
-    connect(worker, &RequestWorker::sendBinInfo, updateWindow, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendDeviceInfo, updateWindow, &MeterUpdateWindow::setDeviceInfo,
-            Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
-            Qt::QueuedConnection);
+    connectUpdateWindowToTasks(updateWindow, firmwareTasks.get());
 }
 
 void MainWindow::showUpdateWindow()
 {
     const QVector<SortString> keys = worker->meterKeys();
-    const QVector<int> ports = worker->scanComPorts();
+    const QVector<int> ports = firmwareTasks->availableComPorts();
     updateWindow->setUpdateTable(ports, keys);
     placeInsideScreen(updateWindow, this);
     updateWindow->show();
@@ -212,7 +212,10 @@ void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath, in
 {
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
-    worker->bootFirmwareConnectStart(toDoVec, filePath, phase);
+    // The meters' lines first; the window may end this Connect while that waits, and
+    // the tasks then start none of its connects.
+    worker->handSerialPortsToBootLoader();
+    firmwareTasks->startConnects(toDoVec, filePath, phase);
 }
 
 void MainWindow::createMeterTabs()
@@ -266,7 +269,9 @@ void MainWindow::waitMs(const int &ms)
     loop.exec();
 }
 
-void MainWindow::showStatusText(const QString &text, bool success)
+void MainWindow::showStatusText(const QString &text, bool success, bool held) { statusHold->show(text, success, held); }
+
+void MainWindow::putStatusText(const QString &text, bool success)
 {
     // Setting a style sheet polishes the bar again and lays out the whole main window,
     // even when the sheet is the one it has: after every read, while a page is drawn.
@@ -279,9 +284,10 @@ void MainWindow::showStatusText(const QString &text, bool success)
 
 void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
 {
+    // An update's success stands its whole time, before the re-read's text follows it.
     showStatusText(QStringLiteral("Current Page") + operationText(operation)
                        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
-                   ret == 0);
+                   ret == 0, operation == ViewUpdate && ret == 0);
 
     // Once the user has chosen to exit, a result only ends its task: a page that took it
     // would start its next read or rebuild itself while the program closes.
@@ -333,9 +339,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
 
 QVector<FirmwareUpdateState> MainWindow::firmwareLeftUnfinished() const
 {
-    if (!worker)
+    if (!firmwareTasks)
         return {};
-    return worker->firmwareUpdatesInProgress() + worker->firmwarePortsAwaitingWrite();
+    return firmwareTasks->updatesInProgress() + firmwareTasks->portsAwaitingWrite();
 }
 
 bool MainWindow::confirmExit()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/FirmwareUpdateState.h"
+#include "firmware/FirmwareUpdateState.h"
 #include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
@@ -12,11 +12,15 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class FirmwareUpdateTasks;
 class InitialWindow;
 class MeterUpdateWindow;
 class QCloseEvent;
 class QElapsedTimer;
 class RequestWorker;
+class StatusTextHold;
 class ViewWindow;
 
 namespace Ui {
@@ -84,7 +88,9 @@ private:
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase);
     void showStatusWarning(SortString key, QString msg);
-    void showStatusText(const QString &text, bool success);
+    // held: the text stands statusMessageMs before a later success text replaces it.
+    void showStatusText(const QString &text, bool success, bool held = false);
+    void putStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
     // The firmware updates under way and the meters waiting in their boot loaders.
     QVector<FirmwareUpdateState> firmwareLeftUnfinished() const;
@@ -106,6 +112,8 @@ private:
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;
+    std::unique_ptr<FirmwareUpdateTasks> firmwareTasks; // the update window's connects and writes
     QMap<SortString, ViewWindow *> viewWindows;
     bool closing = false; // the user chose to exit; the shutdown's wait runs
+    StatusTextHold *statusHold = nullptr;
 };

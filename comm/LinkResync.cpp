@@ -1,40 +1,15 @@
 #include "comm/LinkResync.h"
 
 #include "comm/ExceptionReply.h"
-#include "comm/ResponseTimeout.h"
 #include "comm/RtuFrame.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <utility>
 
-using std::chrono::microseconds;
-using std::chrono::milliseconds;
-
-LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver)
-    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver))
+LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver, AbandonCheck replyUnwanted)
+    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver)), m_replyUnwanted(std::move(replyUnwanted))
 {}
-
-namespace {
-
-int lineBaudRate(modbus_t *context) { return SerialLine::baudRate(modbus_get_socket(context)); }
-
-} // namespace
-
-LinkResync::Clock::duration LinkResync::requestGap(modbus_t *context)
-{
-    return microseconds(SerialLine::interFrameGapUs(lineBaudRate(context)));
-}
-
-LinkResync::Clock::duration LinkResync::silence(modbus_t *context)
-{
-    return std::max<Clock::duration>(milliseconds(minimumSilenceMs), requestGap(context));
-}
-
-LinkResync::Clock::duration LinkResync::lateReplyGuard(modbus_t *context)
-{
-    return milliseconds(ResponseTimeout::ms(context)) + requestGap(context) + milliseconds(minimumSilenceMs);
-}
 
 bool LinkResync::isLineFault(int error)
 {
@@ -71,9 +46,8 @@ void LinkResync::keepRequestGap(modbus_t *context)
         m_quietSince = Clock::now();
     // A line whose noise never stops for the gap gets the request all the same after a
     // time-out: the reply's checks and the wait after a failure take care of the rest.
-    const Clock::duration gap = requestGap(context);
-    SerialLine::waitForSilence(modbus_get_socket(context), gap, milliseconds(ResponseTimeout::ms(context)) + gap,
-                               m_quietSince);
+    const Clock::duration gap = m_timing.requestGap;
+    SerialLine::waitForSilence(modbus_get_socket(context), gap, m_timing.responseTimeout + gap, m_quietSince);
     m_quietKnown = true;
 }
 
@@ -115,7 +89,7 @@ bool LinkResync::waitOutFailedRequest(modbus_t *context)
     // came while nobody read the line breaks the quiet when it is read here).
     m_quietSince = std::max(timeoutEnd, lastInput);
     m_quietKnown = true;
-    const Clock::duration guard = lateReplyGuard(context);
+    const Clock::duration guard = m_timing.lateReplyGuard;
     if (SerialLine::waitForSilence(fd, guard, lateReplyGuardLimit * guard, m_quietSince, cancelled)
         == SerialLine::Wait::Cancelled)
         return false;
@@ -132,16 +106,15 @@ void LinkResync::afterFailure(modbus_t *context, Clock::time_point sent)
         modbus_flush(context);
     } else if (ExceptionReply::isExceptionReply(error)) {
         // The meter has answered this request; only the rest of its frame may follow.
-        const Clock::duration quiet = silence(context);
+        const Clock::duration quiet = m_timing.silence;
         m_quietSince = Clock::now();
         m_quietKnown = true;
-        SerialLine::waitForSilence(modbus_get_socket(context), quiet,
-                                   std::max<Clock::duration>(milliseconds(ResponseTimeout::ms(context)), quiet),
+        SerialLine::waitForSilence(modbus_get_socket(context), quiet, std::max(m_timing.responseTimeout, quiet),
                                    m_quietSince, [this] { return abandoned(); });
     } else {
         m_owed = true;
         m_failedSent = sent;
-        m_failedTimeout = milliseconds(ResponseTimeout::ms(context));
+        m_failedTimeout = m_timing.responseTimeout;
         // The failed receipt may have read bytes until now: the quiet starts no sooner.
         m_quietSince = Clock::now();
         m_quietKnown = true;

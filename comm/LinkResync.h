@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/LinkTiming.h"
 #include "platform/SerialLine.h"
 
 #include <functional>
@@ -27,18 +28,27 @@
 // wants any more (see the abandon check) stops waiting at once and sends nothing more, and
 // only the rest of the wait is owed to whatever is sent on the line next: the quiet the
 // line kept before the wait was left counts. One per link; used by the link's running
-// task only.
+// task only. Every wait takes its length from the link's timing, made when it connected.
 class LinkResync
 {
 public:
     using Clock = SerialLine::Clock;
     // Asked while a wait runs: true when the task waiting is no longer wanted.
     using AbandonCheck = std::function<bool()>;
-    explicit LinkResync(AbandonCheck abandoned = AbandonCheck(), AbandonCheck handedOver = AbandonCheck());
+    explicit LinkResync(AbandonCheck abandoned = AbandonCheck(), AbandonCheck handedOver = AbandonCheck(),
+                        AbandonCheck replyUnwanted = AbandonCheck());
 
-    // Asked while a reply is awaited: true when the line is being handed to another user
-    // (the boot loader), so that not even the reply on its way is waited for.
+    // The timing of the link the running task uses.
+    void setTiming(const LinkTiming &timing) { m_timing = timing; }
+    const LinkTiming &timing() const { return m_timing; }
+
+    // Asked while a reply is awaited on a serial line: true when the line is being handed
+    // to another user (the boot loader), so that not even the reply on its way is waited for.
     const AbandonCheck &handOverCheck() const { return m_handedOver; }
+    // Asked while a reply is awaited on a network link: true when the reply is no longer
+    // wanted. Its transaction id tells it from the replies awaited later, so its wait may
+    // end at once; a serial line's reply wait runs on, and the wait after it is ended.
+    const AbandonCheck &replyUnwantedCheck() const { return m_replyUnwanted; }
 
     // Before a request is sent: waits out what an earlier failure still owes the line and
     // the silence before a request, drops pending input and sets sent, the moment the
@@ -59,18 +69,6 @@ public:
     // may well succeed once the line is in step again.
     static bool isLineFault(int error);
 
-    // The quiet that tells the end of a burst on a serial line: the inter-frame gap of the
-    // line's speed, and no less than what the system's serial drivers and USB adapters
-    // take to hand on a byte.
-    static Clock::duration silence(modbus_t *context);
-    // The silence an RTU request follows: the inter-frame gap, three and a half characters.
-    static Clock::duration requestGap(modbus_t *context);
-    // The quiet a serial line must keep after a failed transfer, once the failed request's
-    // time-out has run out, before the next request: the response time-out and a margin
-    // for a reply sent just inside it, which the line and the drivers still deliver late
-    // (the inter-frame gap and the drivers' hand-on delay).
-    static Clock::duration lateReplyGuard(modbus_t *context);
-
 private:
     bool abandoned() const { return m_abandoned && m_abandoned(); }
     // Waits out the owed wait: the failed request's time-out runs out, then the line must
@@ -80,12 +78,13 @@ private:
     // Waits until the line has been silent for the gap of a request.
     void keepRequestGap(modbus_t *context);
 
-    static constexpr int minimumSilenceMs = 20;
     // The guard's wait ends after this many guards of unbroken noise at most.
     static constexpr int lateReplyGuardLimit = 3;
 
     AbandonCheck m_abandoned;
     AbandonCheck m_handedOver;
+    AbandonCheck m_replyUnwanted;
+    LinkTiming m_timing;
     // The wait a failed request owes the line: from its send, its time-out; then the guard.
     bool m_owed = false;
     Clock::time_point m_failedSent;

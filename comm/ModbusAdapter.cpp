@@ -2,16 +2,19 @@
 
 #include "comm/CommLogging.h"
 #include "comm/LinkResync.h"
+#include "comm/ReadBack.h"
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "config/SettingRanges.h"
 #include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
+#include "platform/SerialPort.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -60,50 +63,47 @@ char ModbusAdapter::parityCharacter(int parityCode)
 
 int ModbusAdapter::stopBits(int parityCode) { return parityCode == 1 ? 2 : 1; }
 
+int ModbusAdapter::responseTimeoutMs(int timeoutMs) { return qBound(1, timeoutMs, maxResponseTimeoutMs); }
+
 void ModbusAdapter::responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds)
 {
-    const int ms = qBound(1, timeoutMs, maxResponseTimeoutMs);
+    const int ms = responseTimeoutMs(timeoutMs);
     seconds = uint32_t(ms / 1000);
     microseconds = uint32_t(ms % 1000) * 1000;
 }
 
-void ModbusAdapter::haltTransfers(bool halted) { m_halted.store(halted); }
+void ModbusAdapter::haltTransfers(bool halted) { m_gate.halt(halted); }
 
-bool ModbusAdapter::transfersHalted() const { return m_halted.load() || m_handingOver.load(); }
+bool ModbusAdapter::transfersHalted() const { return m_gate.transfersHalted(); }
 
-void ModbusAdapter::handOverLine(bool handingOver) { m_handingOver.store(handingOver); }
+void ModbusAdapter::handOverLine(bool handingOver) { m_gate.handOver(handingOver); }
 
-void ModbusAdapter::endWaitingTask() { m_abandons.fetch_add(1); }
+void ModbusAdapter::endWaitingTask() { m_gate.abandon(); }
 
-int ModbusAdapter::abandonCount() const { return m_abandons.load(); }
+int ModbusAdapter::abandonCount() const { return m_gate.abandonCount(); }
 
-void ModbusAdapter::claimForTask()
+void ModbusAdapter::claimForTask() { m_gate.claim(); }
+
+modbus_t *ModbusAdapter::beginOperation(const ModbusConnection &connection, TaskGate::Ends ends)
 {
-    m_claimMark.store(m_abandons.load());
-    m_claimed.store(true);
+    m_gate.begin(ends);
+    m_link.setTiming(connection.timing);
+    return connection.context;
 }
 
-void ModbusAdapter::beginOperation(bool endsOnStop, bool endsUnrun)
+TaskGate::Ends ModbusAdapter::leftRead(const ModbusConnection &connection, bool endsOnStop)
 {
-    m_endsOnStop.store(endsOnStop);
-    // A task the worker claimed counts from its claim, so that an abandon that came while
-    // it waited in the pool ends it before it sends anything; a task run without a claim
-    // (the connect) counts from now.
-    const bool claimed = m_claimed.exchange(false);
-    const int mark = claimed && endsUnrun ? m_claimMark.load() : m_abandons.load();
-    m_taskMark.store(mark);
-    m_leftUnrun.store(m_abandons.load() != mark);
+    TaskGate::Ends ends;
+    ends.onStop = endsOnStop;
+    ends.replyWait = TcpFrame::isTcp(connection.context);
+    return ends;
 }
 
-bool ModbusAdapter::waitAbandoned() const
-{
-    return transfersHalted() || m_abandons.load() != m_taskMark.load()
-        || (m_endsOnStop.load() && runState() == RunStopRequested);
-}
+bool ModbusAdapter::waitAbandoned() const { return m_gate.waitAbandoned(runState() == RunStopRequested); }
 
 bool ModbusAdapter::sendsNoMore() const
 {
-    return transfersHalted() || m_leftUnrun.load() || (m_link.owesWait() && waitAbandoned());
+    return m_gate.sendsNoMore(m_link.owesWait(), runState() == RunStopRequested);
 }
 
 void ModbusAdapter::closeMeterConnection(Meter *meter)
@@ -155,7 +155,7 @@ int ModbusAdapter::readBlock(modbus_t *context, int functionCode, int address, i
 
 int ModbusAdapter::connectMeter(Meter *meter, const IniSetting &setting)
 {
-    beginOperation(false);
+    beginOperation(ModbusConnection());
     int result = 1;
     QList<int> families;
     if (setting.commonSetting.meterModel == MeterFamily::Automatic) {
@@ -264,18 +264,10 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
         return finish(connectFailed + errorText(error));
     }
     modbus_set_slave(context, rtu.slaveAddress);
-    if (modbus_connect(context) != 0) {
-        const int error = errno;
+    if (const int error = openRtu(context, claim, rtu.baudRate)) {
         modbus_free(context);
         ComPortClaims::release(claim);
         return finish(connectFailed + errorText(error));
-    }
-    // A device node replaced since the claim is another device, claimed by nobody.
-    if (!claim.isDeviceOf(modbus_get_socket(context))) {
-        modbus_close(context);
-        modbus_free(context);
-        ComPortClaims::release(claim);
-        return finish(connectFailed + errorText(EBUSY));
     }
     uint32_t seconds = 0, microseconds = 0;
     responseTimeout(common.timeout, seconds, microseconds);
@@ -286,6 +278,8 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     connection.context = context;
     connection.comNumber = rtu.comNum;
     connection.portClaim = claim;
+    connection.timing = LinkTiming::serial(rtu.baudRate, responseTimeoutMs(common.timeout));
+    m_link.setTiming(connection.timing);
     IniSetting stored;
     stored.commonSetting.connectWay = 0;
     stored.modbusCommonSetting = common;
@@ -323,6 +317,8 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     ModbusConnection connection;
     connection.context = context;
     connection.ipAddress = tcp.ipAddress;
+    connection.timing = LinkTiming::network(responseTimeoutMs(common.timeout));
+    m_link.setTiming(connection.timing);
     IniSetting stored;
     stored.commonSetting.connectWay = 1;
     stored.modbusCommonSetting = common;
@@ -334,12 +330,27 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     return 0;
 }
 
+int ModbusAdapter::openRtu(modbus_t *context, const ComPortClaim &claim, int baudRate)
+{
+    if (modbus_connect(context) != 0)
+        return errno;
+    const int fd = modbus_get_socket(context);
+    // A device node replaced since the claim is another device, claimed by nobody.
+    int error = claim.isDeviceOf(fd) ? 0 : EBUSY;
+    // libmodbus knows the speeds of the POSIX constants only and opens the line at 9600
+    // for any other: such a speed is set on the line it opened.
+    if (error == 0 && !SerialPort::isStandardSpeed(baudRate) && !SerialPort::setCustomSpeed(fd, baudRate))
+        error = errno != 0 ? errno : EINVAL;
+    if (error != 0)
+        modbus_close(context);
+    return error;
+}
+
 int ModbusAdapter::connectTryAllSerialSettings(Meter *meter, IniSetting &setting)
 {
     if (setting.commonSetting.connectWay != 0)
         return connectMeter(meter, setting);
-    const int baudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200};
-    for (int baud : baudRates) {
+    for (int baud : SettingRanges::baudRates) {
         for (int parity = 0; parity <= 3; ++parity) {
             setting.modbusRTUSetting.slaveAddress = 1;
             setting.modbusRTUSetting.baudRate = baud;
@@ -406,8 +417,8 @@ void ModbusAdapter::prepareValueLines(MeterModel model)
 
 int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds)
 {
-    beginOperation(false);
-    modbus_t *context = meter->connection().context;
+    const ModbusConnection connection = meter->connection();
+    modbus_t *context = beginOperation(connection, leftRead(connection, false));
     const PagePlan &plan = pagePlan(meter, blocks, registerIds);
     if (ValueLines::enabled())
         prepareValueLines(meter->model());
@@ -499,7 +510,23 @@ void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockInde
     meter->updateValues(m_decoded);
 }
 
-int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, QVariant &value)
+int ModbusAdapter::readRegister(const ModbusConnection &connection, const RegisterDefinition &d, QVariant &value)
+{
+    return readValue(beginOperation(connection), d, value);
+}
+
+int ModbusAdapter::writeRegister(const ModbusConnection &connection, const RegisterDefinition &d, const QVariant &value)
+{
+    return writeValue(beginOperation(connection), d, value);
+}
+
+int ModbusAdapter::readValue(modbus_t *context, const RegisterDefinition &d, QVariant &value)
+{
+    QVector<quint16> words;
+    return readValue(context, d, value, words);
+}
+
+int ModbusAdapter::readValue(modbus_t *context, const RegisterDefinition &d, QVariant &value, QVector<quint16> &held)
 {
     if (!context || d.count < 0)
         return 1;
@@ -509,6 +536,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
         if (readBlock(context, 3, d.address, d.count, words.data(), nullptr) == -1)
             return 1;
         value = m_translator->decodeRegisters(words.constData(), d.count, d.dataType, 999);
+        held = words.mid(0, d.count);
         return 0;
     }
     case 2:
@@ -524,7 +552,7 @@ int ModbusAdapter::readRegister(modbus_t *context, const RegisterDefinition &d, 
     }
 }
 
-int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d, const QVariant &value)
+int ModbusAdapter::writeValue(modbus_t *context, const RegisterDefinition &d, const QVariant &value)
 {
     if (!context || transfersHalted())
         return 1;
@@ -553,8 +581,7 @@ int ModbusAdapter::writeRegister(modbus_t *context, const RegisterDefinition &d,
 
 int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
 {
-    beginOperation(false);
-    modbus_t *context = meter->connection().context;
+    modbus_t *context = beginOperation(meter->connection());
     const MeterModel model = meter->model();
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
@@ -562,16 +589,17 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
         if (sendsNoMore())
             return total + 1;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
-        const int writeFailed = writeRegister(context, d, pair.second);
+        const int writeFailed = writeValue(context, d, pair.second);
         const int writeError = errno;
         if (sendsNoMore())
             return total + writeFailed + 1;
         QThread::msleep(readBackPauseMs);
-        QVariant readValue;
-        const int readFailed = readRegister(context, d, readValue);
-        const QString readText = readValue.toString().toLower();
+        QVariant readBack;
+        QVector<quint16> held;
+        const int readFailed = readValue(context, d, readBack, held);
+        const QString readText = readBack.toString().toLower();
         const QString writeText = pair.second.toString();
-        const bool matched = readFailed == 0 && holdsWritten(d, readValue, pair.second);
+        const bool matched = readFailed == 0 && ReadBack::holdsWritten(*m_translator, d, held, readBack, pair.second);
         // The pair of lines belongs to the per-value output; for a value the meter did not
         // take they are the failure's only trace and are written with the operation's lines.
         const QLoggingCategory &category = matched ? lcCommValues() : lcComm();
@@ -594,28 +622,14 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
     return total;
 }
 
-bool ModbusAdapter::holdsWritten(const RegisterDefinition &d, const QVariant &read, const QVariant &written) const
-{
-    // An address is its four numbers, however they are written: "192.168.1.51" is
-    // "192.168.001.051". Both are laid into words as the write lays them.
-    if (d.dataType == DataType::DottedBytes && d.count > 0) {
-        QVector<quint16> readWords(d.count, 0), writtenWords(d.count, 0);
-        return m_translator->encodeValue(readWords.data(), read, d.count, d.dataType)
-            && m_translator->encodeValue(writtenWords.data(), written, d.count, d.dataType)
-            && readWords == writtenWords;
-    }
-    return read.toString().toLower() == written.toString().toLower();
-}
-
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
 {
-    beginOperation(false);
-    modbus_t *context = meter->connection().context;
+    modbus_t *context = beginOperation(meter->connection());
     int total = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
         if (sendsNoMore())
             return total + 1;
-        total += writeRegister(context, meter->registerDefinition(pair.first), pair.second);
+        total += writeValue(context, meter->registerDefinition(pair.first), pair.second);
         if (!transfersHalted())
             QThread::msleep(writePauseMs);
     }
@@ -631,7 +645,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
     qCDebug(lcCommValues).noquote() << pointerValue.toString();
-    const int pointerFailed = writeRegister(context, meter->registerDefinition(control[0].first), pointerValue);
+    const int pointerFailed = writeValue(context, meter->registerDefinition(control[0].first), pointerValue);
     failures += pointerFailed;
     if (!transfersHalted() && !pointerFailed)
         QThread::msleep(logPointerPauseMs);
@@ -680,11 +694,11 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
 int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                const int &startNum, const int &readNum)
 {
-    beginOperation(true);
+    const ModbusConnection connection = meter->connection();
+    modbus_t *context = beginOperation(connection, leftRead(connection, true));
     meter->clearDataLogRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
-    modbus_t *context = meter->connection().context;
     QVector<int> recordFields;
     recordFields << RegisterKeys::id(meter->model(), QStringLiteral("LOG1_FIRST_TIME")) << fields;
     const QString prefix = control[0].second.toString().left(8);
@@ -708,11 +722,12 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
                                 const int &startNum, const int &readNum)
 {
     // Once asked for, an event-log read runs: its page shows its records until they are in.
-    beginOperation(false, false);
+    TaskGate::Ends ends;
+    ends.unrun = false;
+    modbus_t *context = beginOperation(meter->connection(), ends);
     meter->clearEventRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
-    modbus_t *context = meter->connection().context;
     int total = 0;
     int remaining = qMax(readNum, 0);
     int current = startNum;
@@ -739,11 +754,11 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
 int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
                                const int &readNum)
 {
-    beginOperation(true);
+    const ModbusConnection connection = meter->connection();
+    modbus_t *context = beginOperation(connection, leftRead(connection, true));
     meter->clearDualRecords();
     if (control.size() < 2)
         return readNum > 0 ? 1 : 0;
-    modbus_t *context = meter->connection().context;
     // The pointer is written by its register's data type: a number register gets the
     // record number itself, a text register its four hexadecimal digits.
     const bool numberPointer = meter->registerDefinition(control[0].first).dataType == DataType::Int32;

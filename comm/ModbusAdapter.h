@@ -3,6 +3,8 @@
 #include "comm/LinkResync.h"
 #include "comm/RtuTransfer.h"
 #include "comm/SplitRegisterRead.h"
+#include "comm/TaskGate.h"
+#include "comm/TcpFrame.h"
 #include "comm/TcpTransfer.h"
 #include "comm/ValueLines.h"
 #include "meter/IniSetting.h"
@@ -54,8 +56,9 @@ public:
     int readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
     int updatePage(Meter *meter, QVector<ModbusValuePair> values);
     int writeValues(Meter *meter, QVector<ModbusValuePair> values);
-    int readRegister(modbus_t *context, const RegisterDefinition &definition, QVariant &value);
-    int writeRegister(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
+    // One register read or written on a connection, with the link's timing.
+    int readRegister(const ModbusConnection &connection, const RegisterDefinition &definition, QVariant &value);
+    int writeRegister(const ModbusConnection &connection, const RegisterDefinition &definition, const QVariant &value);
 
     // Log reads through a pointer register (control[0]) and a window register (control[1]).
     int readDataLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields, const int &startNum,
@@ -74,6 +77,7 @@ public:
     // The response timeout for a timeout setting in ms: that length, at least 1 ms and at
     // most maxResponseTimeoutMs, whatever the setting holds (the setting keeps its value).
     static void responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &microseconds);
+    static int responseTimeoutMs(int timeoutMs);
     static constexpr int maxResponseTimeoutMs = 30000;
 
     // Once halted, the adapter puts nothing more on the wire: a running operation ends
@@ -88,7 +92,8 @@ public:
     // of the wait is kept for the next request on the line. It reaches the running task and
     // one already handed to the pool that has not run yet: that one sends nothing at all.
     // A stop request does the same for the reads that end on it (the data-log and
-    // dual-source reads), the halt for every task.
+    // dual-source reads), the halt for every task. A page or log read over TCP also ends
+    // the reply wait it is in (see TaskGate).
     void endWaitingTask();
     // How many times endWaitingTask was called: a request that waits for the adapter is
     // dropped when the count has moved meanwhile.
@@ -110,10 +115,11 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
-    // Called as each operation starts: whether a stop request ends it, and from which
-    // abandon on it is no longer wanted: from its claim (see claimForTask), or, for a read
-    // that runs to its end once asked for (the event log), from its start.
-    void beginOperation(bool endsOnStop, bool endsUnrun = true);
+    // Called as each operation starts, on the connection it uses: how it ends (see
+    // TaskGate::Ends); the link takes the connection's timing. The connection's context.
+    modbus_t *beginOperation(const ModbusConnection &connection, TaskGate::Ends ends = TaskGate::Ends());
+    // The ends of a read that a page change leaves: over TCP its reply wait ends too.
+    static TaskGate::Ends leftRead(const ModbusConnection &connection, bool endsOnStop);
     // Whether the running task's waits are to end at once (see endWaitingTask).
     bool waitAbandoned() const;
     // Whether the running task ends before its next request: halted, or left in a wait.
@@ -123,11 +129,17 @@ private:
     // One read by function code (3, 2 or 1) with the replies checked and the link kept
     // in step. -1 (errno set) or the count.
     int readBlock(modbus_t *context, int functionCode, int address, int count, quint16 *words, quint8 *bits);
+    // One register read or written on the running operation's context.
+    int readValue(modbus_t *context, const RegisterDefinition &definition, QVariant &value);
+    // As above, and the words read (function code 3; left as they were for bits).
+    int readValue(modbus_t *context, const RegisterDefinition &definition, QVariant &value, QVector<quint16> &held);
+    int writeValue(modbus_t *context, const RegisterDefinition &definition, const QVariant &value);
+    // Opens the RTU context on the claimed device at the setting's speed and framing: 0, or
+    // an errno for the failure.
+    static int openRtu(modbus_t *context, const ComPortClaim &claim, int baudRate);
     int identify(Meter *meter, modbus_t *context, QString &failure, QString &serialNumber);
     int identifyAndStore(Meter *meter, ModbusConnection connection, IniSetting stored, QString &failure,
                          QString &serialNumber);
-    // Whether the value read back is the value written, as the meter holds them.
-    bool holdsWritten(const RegisterDefinition &definition, const QVariant &read, const QVariant &written) const;
     QVector<ModbusValuePair> readLogWindow(Meter *meter, modbus_t *context, QVector<ModbusValuePair> &control,
                                            const QVariant &pointerValue, const QVector<int> &fields, int firstWord,
                                            int &failures);
@@ -163,20 +175,15 @@ private:
     std::unique_ptr<Translator> m_translator;
     // Used only by the adapter's running task.
     PagePlan m_plan;
-    std::atomic<int> m_abandons{0};       // endWaitingTask calls so far
-    std::atomic<int> m_claimMark{0};      // m_abandons when the worker claimed the adapter
-    std::atomic<bool> m_claimed{false};   // a claimed task has yet to begin
-    std::atomic<int> m_taskMark{0};       // m_abandons the running task began from
-    std::atomic<bool> m_leftUnrun{false}; // abandoned before it began: it sends nothing
-    std::atomic<bool> m_endsOnStop{false};
-    LinkResync m_link{[this] { return waitAbandoned(); }, [this] { return m_handingOver.load(); }};
-    SplitRegisterRead m_splitRead;
-    TcpTransfer m_tcpTransfer;
+    TaskGate m_gate;
+    LinkResync m_link{[this] { return waitAbandoned(); }, [this] { return m_gate.handingOver(); },
+                      [this] { return m_gate.replyUnwanted(); }};
+    TcpFrame m_tcpFrame; // the one framing, and transaction counter, of the TCP transfers
+    SplitRegisterRead m_splitRead{m_tcpFrame};
+    TcpTransfer m_tcpTransfer{m_tcpFrame};
     RtuTransfer m_rtuTransfer;
     BlockBuffer m_blockBuffers[2]; // the block on the wire and the block before it
     QVector<ModbusValuePair> m_decoded;
     ValueLines m_valueLines;
     std::atomic<int> m_runState{RunNotConnected};
-    std::atomic<bool> m_halted{false};
-    std::atomic<bool> m_handingOver{false}; // see handOverLine
 };

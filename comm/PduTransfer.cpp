@@ -1,5 +1,6 @@
 #include "comm/PduTransfer.h"
 
+#include "comm/ExceptionReply.h"
 #include "comm/RequestPdu.h"
 
 #include <cerrno>
@@ -10,12 +11,14 @@ int PduTransfer::transfer(LinkResync &link, modbus_t *context, const quint8 *pdu
     if (!suitsLink(context) || pduLength == -1)
         return RequestPdu::failed(EINVAL);
     LinkResync::Clock::time_point sent;
-    if (!link.beforeRequest(context, sent) || sendRequest(context, pdu, pduLength) == -1)
+    if (!link.beforeRequest(context, sent) || sendRequest(link, context, pdu, pduLength) == -1)
         return -1;
     quint8 reply[MODBUS_MAX_PDU_LENGTH];
-    int result = receiveReply(link, context, pdu, reply);
-    if (result != -1)
-        result = check(reply, result);
+    int result = receiveReply(link, context, reply);
+    if (result != -1) {
+        const int error = ExceptionReply::replyError(pdu[0], reply, result);
+        result = error != 0 ? RequestPdu::failed(error) : check(reply, result);
+    }
     if (result == -1)
         link.afterFailure(context, sent);
     else

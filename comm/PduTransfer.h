@@ -10,8 +10,8 @@
 // The bit reads and the writes of a Modbus link, each a request PDU and its reply PDU, on
 // the link kept in step by its LinkResync. How a PDU travels and how its reply is checked
 // belongs to the link (TcpTransfer, RtuTransfer); what goes into the PDU and what the reply
-// must hold is the same on both, and stands here once. Failures set errno as libmodbus
-// does.
+// must hold is the same on both, and stands here once: ExceptionReply decides what an
+// exception reply is. Failures set errno as libmodbus does.
 class PduTransfer
 {
 public:
@@ -28,9 +28,10 @@ protected:
     // Whether the context is a link of this transfer's kind.
     virtual bool suitsLink(modbus_t *context) const = 0;
     // Sends the request PDU. 0, or -1 when it did not go out.
-    virtual int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength) = 0;
-    // Waits for the reply to the request pdu and lays its PDU into reply; its length, or -1.
-    virtual int receiveReply(const LinkResync &link, modbus_t *context, const quint8 *pdu, quint8 *reply) = 0;
+    virtual int sendRequest(const LinkResync &link, modbus_t *context, const quint8 *pdu, int pduLength) = 0;
+    // Waits for the reply to the request sent last and lays its PDU into reply; its
+    // length, or -1.
+    virtual int receiveReply(const LinkResync &link, modbus_t *context, quint8 *reply) = 0;
 
 private:
     // What a reply's body must hold: the result of the transfer, or -1.

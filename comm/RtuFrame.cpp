@@ -1,11 +1,8 @@
 #include "comm/RtuFrame.h"
 
 #include "comm/RequestPdu.h"
-#include "comm/ResponseTimeout.h"
-#include "platform/SerialLine.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace RtuFrame {
@@ -22,18 +19,20 @@ int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength)
     return modbus_send_raw_request(context, request, headerLength + pduLength) == -1 ? -1 : 0;
 }
 
-int receiveReply(modbus_t *context, quint8 *adu, const SerialLine::CancelCheck &handedOver)
+int receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pdu, const SerialLine::CancelCheck &handedOver)
 {
-    if (!SerialLine::awaitInput(modbus_get_socket(context), std::chrono::milliseconds(ResponseTimeout::ms(context)),
-                                handedOver))
+    if (!SerialLine::awaitInput(modbus_get_socket(context), timing.responseTimeout, handedOver))
         return RequestPdu::failed(handedOver && handedOver() ? ECANCELED : ETIMEDOUT);
+    quint8 adu[MODBUS_MAX_ADU_LENGTH];
     const int received = modbus_receive_confirmation(context, adu);
     if (received == -1)
         return errno == ETIMEDOUT ? RequestPdu::failed(EMBBADDATA) : -1;
     const int slave = modbus_get_slave(context);
     if (received < headerLength + 2 + checksumLength || (adu[0] != slave && slave != MODBUS_BROADCAST_ADDRESS))
         return RequestPdu::failed(EMBBADDATA);
-    return received;
+    const int length = received - headerLength - checksumLength;
+    std::memcpy(pdu, adu + headerLength, size_t(length));
+    return length;
 }
 
 } // namespace RtuFrame

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "meter/LinkTiming.h"
 #include "platform/SerialLine.h"
 
 #include <QtGlobal>
@@ -21,13 +22,15 @@ bool isRtu(modbus_t *context);
 // 0, or -1.
 int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength);
 
-// Receives the reply to the request sent last into adu (MODBUS_MAX_ADU_LENGTH bytes): its
-// length, checksum included, or -1. A frame from another slave or too short to hold a
-// function is a bad frame (EMBBADDATA). Silence for the whole response time-out is a
-// time-out (ETIMEDOUT), and only silence: a frame whose first bytes came and whose rest
-// never did is a bad frame too, so that a failure tells a silent meter from a noisy line.
-// The wait for the first byte ends early when handedOver says the line is being given up
-// (ECANCELED): a reply that still comes is then nobody's.
-int receiveReply(modbus_t *context, quint8 *adu, const SerialLine::CancelCheck &handedOver = {});
+// Receives the reply to the request sent last and lays its PDU (function code first) into
+// pdu (MODBUS_MAX_PDU_LENGTH bytes): its length, or -1. A frame from another slave or too
+// short to hold a function is a bad frame (EMBBADDATA); libmodbus checks the checksum.
+// Silence for the whole response time-out is a time-out (ETIMEDOUT), and only silence: a
+// frame whose first bytes came and whose rest never did is a bad frame too, so that a
+// failure tells a silent meter from a noisy line. The wait for the first byte ends early
+// when handedOver says the line is being given up (ECANCELED): a reply that still comes is
+// then nobody's.
+int receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pdu,
+               const SerialLine::CancelCheck &handedOver = {});
 
 } // namespace RtuFrame

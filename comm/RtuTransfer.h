@@ -6,7 +6,7 @@
 
 // The bit reads and the writes of a Modbus RTU link, each a request and its reply. The reply
 // is checked as strictly as the split register read checks its own: the slave address, the
-// checksum (libmodbus), the function or an exception reply to it (ExceptionReply: an
+// checksum (libmodbus; both in RtuFrame), the function or an exception reply to it (an
 // exception reply naming another function is a bad frame, as a late reply to an earlier
 // request is), the byte count and the echo of a write. Failures set errno as libmodbus does.
 class RtuTransfer : public PduTransfer
@@ -16,6 +16,6 @@ public:
 
 protected:
     bool suitsLink(modbus_t *context) const override { return suits(context); }
-    int sendRequest(modbus_t *context, const quint8 *pdu, int pduLength) override;
-    int receiveReply(const LinkResync &link, modbus_t *context, const quint8 *pdu, quint8 *reply) override;
+    int sendRequest(const LinkResync &link, modbus_t *context, const quint8 *pdu, int pduLength) override;
+    int receiveReply(const LinkResync &link, modbus_t *context, quint8 *reply) override;
 };

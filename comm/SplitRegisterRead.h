@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comm/LinkResync.h"
+#include "comm/TcpFrame.h"
 
 #include <QtGlobal>
 
@@ -11,15 +12,16 @@
 // prepares this block's reply.
 //
 // The reply is checked as strictly as libmodbus checks its own reads: the function code
-// or an exception, the byte count, the length, the slave address (RTU) or unit id (TCP)
-// and the transaction id (TCP); ExceptionReply decides what an exception reply is. The link
-// is kept in step by the link's LinkResync. On TCP, a reply that carries another transaction
-// id answers a request this connection already gave up on (it came after its timeout): it is dropped
-// and the wait goes on for this request's own reply, instead of being taken for it.
-// Failures set errno as libmodbus does, so its error texts describe them.
+// or an exception, the byte count, the length, the slave address (RTU, RtuFrame) or unit
+// id and transaction id (TCP, the link's TcpFrame, shared with the link's other
+// transfers); ExceptionReply decides what an exception reply is. The link is kept in step
+// by the link's LinkResync. Failures set errno as libmodbus does, so its error texts
+// describe them.
 class SplitRegisterRead
 {
 public:
+    explicit SplitRegisterRead(TcpFrame &tcpFrame) : m_tcpFrame(tcpFrame) {}
+
     // Whether the context and count suit a split read (a TCP or RTU context, 1 to 125
     // registers); for no other does send put anything on the wire.
     static bool suits(modbus_t *context, int count);
@@ -32,18 +34,11 @@ public:
     int receive(LinkResync &link, modbus_t *context, quint16 *words);
 
 private:
-    bool sendTcp(modbus_t *context, const quint8 *pdu, int pduLength);
     // The reply's PDU (function code first) into pdu; its length, or -1.
     int receivePdu(const LinkResync &link, modbus_t *context, quint8 *pdu);
-    int receiveTcpPdu(modbus_t *context, quint8 *pdu);
 
-    enum : int { tcpHeaderLength = 7 };
-    // Replies of other requests dropped while waiting for one's own, at most.
-    static constexpr int maxDroppedReplies = 8;
-
+    TcpFrame &m_tcpFrame;
     int m_count = 0;
-    int m_slave = 0;
-    quint16 m_transactionId = 0;
     bool m_sent = false;
     LinkResync::Clock::time_point m_sentAt; // when the request went out, for the waits after a failure
 };

@@ -222,25 +222,27 @@ QVariant numericValue(int dataType, quint64 n)
     }
 }
 
-// A value read as a number in single precision, as the encoders read it: a text that
-// is no number, and a value that is not finite or beyond single precision, are refused.
-float readNumber(const QVariant &value, bool &ok)
+// A value read as a number, as the encoders read it: a text that is no number, and a
+// value that is not finite or beyond single precision, are refused.
+double readNumber(const QVariant &value, bool &ok)
 {
     const double d = value.toDouble(&ok);
     ok = ok && std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
-    return ok ? float(d) : 0.0f;
+    return ok ? d : 0.0;
 }
 
-// v as a whole number of units of 10^-decimals. False when v lies between two units:
-// such a value would be written as another one. The tolerance is the rounding of v
-// to single precision.
-bool wholeUnits(float v, int decimals, qint64 &units)
+// v as a whole number of units of 10^-decimals, the nearest one: false when v lies
+// between two units, as such a value would be written as another one. A value typed
+// or read as a decimal text carries double precision; one held in single precision
+// (an implied write) only about seven digits, so its tolerance is that of a float.
+bool wholeUnits(const QVariant &value, double v, int decimals, qint64 &units)
 {
-    const double scaled = double(v) * std::pow(10.0, decimals);
+    const double scaled = v * std::pow(10.0, decimals);
     if (std::fabs(scaled) >= 9.0e18)
         return false;
     const double nearest = std::round(scaled);
-    if (std::fabs(scaled - nearest) > std::fabs(scaled) * 2.5e-7 + 1e-9)
+    const double relative = value.userType() == QMetaType::Float ? 2.5e-7 : 1e-12;
+    if (std::fabs(scaled - nearest) > std::fabs(scaled) * relative + 1e-9)
         return false;
     units = qint64(nearest);
     return true;
@@ -393,6 +395,7 @@ bool Translator::numericRange(int dataType, int count, NumericRange &range)
         range.decimals = decimals;
         return true;
     };
+    const double s32Min = -2147483648.0;
     switch (dataType) {
     case DataType::Int32:
         if (count == 1)
@@ -404,8 +407,21 @@ bool Translator::numericRange(int dataType, int count, NumericRange &range)
         return count == 2 && set(0.0, s32Max / 10.0, 1);
     case DataType::Int16:
         return count == 1 && set(s16Min, s16Max, 0);
+    case DataType::Int16Tenths:
+        return count == 1 && set(s16Min / 10.0, s16Max / 10.0, 1);
+    case DataType::Int16Hundredths:
+        return count == 1 && set(s16Min / 100.0, s16Max / 100.0, 2);
     case DataType::Int16Thousandths:
         return count == 1 && set(s16Min / 1000.0, s16Max / 1000.0, 3);
+    // The signed 32-bit codes as their decoder reads two words, first word high.
+    case DataType::Int32Float:
+        return count == 2 && set(s32Min, s32Max, 0);
+    case DataType::Int32FloatTenths:
+        return count == 2 && set(s32Min / 10.0, s32Max / 10.0, 1);
+    case DataType::Int32FloatHundredths:
+        return count == 2 && set(s32Min / 100.0, s32Max / 100.0, 2);
+    case DataType::Int32FloatThousandths:
+        return count == 2 && set(s32Min / 1000.0, s32Max / 1000.0, 3);
     default:
         return false;
     }
@@ -419,48 +435,34 @@ QString Translator::rangeText(const NumericRange &range)
 
 namespace {
 
-// A number in units of the register (whole numbers), before it is checked
-// against the register's range: false for a value finer than the unit (Int32,
-// Int32Tenths); Int16 and Int16Thousandths cut fractions off toward zero.
-bool registerUnits(const QVariant &value, float v, int count, int dataType, double &units)
+// A number in units of the register (whole numbers), before it is checked against the
+// register's range: the nearest unit of 10^-decimals, in double precision, so that a
+// typed 1.004 is 1004 thousandths (its product in single precision, 1003.9999, would be
+// cut to 1003). False for a value between two units: it is never rounded into another.
+bool registerUnits(const QVariant &value, double v, const Translator::NumericRange &range, int dataType, double &units)
 {
-    switch (dataType) {
-    case DataType::Int32: // an unsigned integer, read in double precision, which holds every 32-bit value
+    if (dataType == DataType::Int32) {
+        // An unsigned integer, read in double precision, which holds every 32-bit value.
         units = value.toDouble();
         return units == std::floor(units);
-    case DataType::Int32Tenths: {
-        if (count == 1) {
-            // Six significant digits absorb the single-precision noise of v * 10.
-            units = QString::number(double(v * 10.0f), 'g', 6).toDouble();
-            return units == std::floor(units);
-        }
-        qint64 whole = 0;
-        if (!wholeUnits(v, 1, whole))
-            return false;
-        units = double(whole);
-        return true;
     }
-    case DataType::Int16: // whole units, fractions cut off toward zero
-        units = std::trunc(double(v));
-        return true;
-    case DataType::Int16Thousandths: // thousandths in single precision, cut off toward zero
-        units = std::trunc(double(v * 1000.0f));
-        return true;
-    default: // numericRange() has a range for the four codes above only
+    qint64 whole = 0;
+    if (!wholeUnits(value, v, range.decimals, whole))
         return false;
-    }
+    units = double(whole);
+    return true;
 }
 
 // A value the register cannot hold is never cut to fit: false, and the caller sends nothing.
 bool encodeNumber(quint16 *words, const QVariant &value, int count, int dataType, const Translator::NumericRange &range)
 {
     bool ok = false;
-    const float v = readNumber(value, ok);
+    const double v = readNumber(value, ok);
     if (!ok)
         return false;
     // The range is checked on the units before they become an integer.
     double units = 0.0;
-    if (!registerUnits(value, v, count, dataType, units))
+    if (!registerUnits(value, v, range, dataType, units))
         return false;
     const double scale = std::pow(10.0, range.decimals);
     if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))

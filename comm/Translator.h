@@ -26,10 +26,10 @@ public:
     // Fills count words (given all zero) from value. Returns false when the data type
     // (or its count) has no encoding, or when the value is one the register cannot
     // hold: a number outside the type's range (numericRange), not a number, not finite,
-    // or finer than the register's unit (Int32 and Int32Tenths; Int16 and
-    // Int16Thousandths cut fractions off toward zero), or an address part above 255
-    // (DottedBytes). The caller must then send nothing, never the zero words in place
-    // of the value.
+    // or lying between two units of the register (more decimals than it holds), or an
+    // address part above 255 (DottedBytes). A number is written as typed: scaled by 10,
+    // 100 or 1000 it becomes the nearest whole unit (1.004 is 1004 thousandths). The
+    // caller must then send nothing, never the zero words in place of the value.
     bool encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const;
 
     // The values a numeric data type is written with, in the units its decoder gives:

@@ -13,7 +13,7 @@ int within(int value, int lowest, int highest, int fallback)
 
 bool isBaudRate(int baudRate)
 {
-    for (int rate : {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200}) {
+    for (int rate : baudRates) {
         if (rate == baudRate)
             return true;
     }

@@ -19,7 +19,10 @@ constexpr int defaultUnitId = 1;
 constexpr int defaultPortNum = 502;  // the Modbus TCP port
 constexpr int defaultTimeout = 1000; // ms, for a time-out of 0 or less, which no reply can meet
 
-bool isBaudRate(int baudRate); // one of 2400 ... 115200 of the window's list
+// The serial speeds the start window offers, in the order of its list.
+inline constexpr int baudRates[] = {2400, 4800, 9600, 19200, 38400, 57600, 76800, 115200};
+
+bool isBaudRate(int baudRate); // one of baudRates
 
 // The setting with each field outside its allowed values replaced by its default.
 IniSetting withAllowedValues(const IniSetting &setting);

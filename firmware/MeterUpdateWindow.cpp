@@ -8,10 +8,12 @@
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "widgets/FreshInputGate.h"
 #include "widgets/SelectCheckBox.h"
 
 #include <QDebug>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -216,7 +218,7 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
         setCell(i, StatusColumn, QString());
     }
     if (lastWrite.running()) {
-        for (const int comNum : qAsConst(lastWrite.portsWritten))
+        for (const int comNum : qAsConst(lastWrite.portsToWrite))
             showWrittenPort(comNum);
     }
     updateControls();
@@ -309,7 +311,7 @@ void MeterUpdateWindow::updateSelectAllText()
 
 void MeterUpdateWindow::showWriteCount()
 {
-    showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(), lastWrite.portsWritten.size());
+    showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(), lastWrite.portsToWrite.size());
 }
 
 bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
@@ -320,7 +322,7 @@ bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
 
 bool MeterUpdateWindow::awaitsWriteReport(int phase, int comNum) const
 {
-    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsWritten.contains(comNum)
+    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsToWrite.contains(comNum)
         && !lastWrite.portsReported.contains(comNum);
 }
 
@@ -443,7 +445,7 @@ void MeterUpdateWindow::startWrite(const QVector<int> &ports)
 {
     lastWrite = FirmwareWrite();
     lastWrite.phase = connectPhase.number;
-    lastWrite.portsWritten = ports;
+    lastWrite.portsToWrite = ports;
     for (const int comNum : ports) {
         // A write ends the port's boot-loader session: writing again takes a new Connect.
         PortFinding &found = connectPhase.found[comNum];
@@ -488,6 +490,9 @@ bool MeterUpdateWindow::confirmMismatchedWrite(const QStringList &ports)
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    // Only what the user does once the question is on screen answers it.
+    QGuiApplication::sync();
+    new FreshInputGate(&box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -105,11 +105,11 @@ private:
     struct FirmwareWrite
     {
         int phase = 0;                     // the Connect whose boot-loader sessions it writes; 0 none
-        QVector<int> portsWritten;         // in to-do order
+        QVector<int> portsToWrite;         // the ports it writes, in to-do order
         QMap<int, bool> portsReported;     // those whose result came: true when written
         QMap<int, QString> latestProgress; // the last progress text of each port
         QMap<int, PortFinding> found;      // what their connect found, for the rows of a new opening
-        bool running() const { return portsReported.size() < portsWritten.size(); }
+        bool running() const { return portsReported.size() < portsToWrite.size(); }
     };
 
     void setupWidgets();

@@ -171,10 +171,13 @@ struct ReadingTableDefinition
     QString title;
     QStringList headers;
     QVector<ItemGroup> rows;
+    // The register that counts the records the table's rows hold, one a row from the
+    // first (a log the meter keeps in a fixed room); 0 when every row always holds one.
+    int recordCountId = 0;
 
     bool operator==(const ReadingTableDefinition &o) const
     {
-        return title == o.title && headers == o.headers && rows == o.rows;
+        return title == o.title && headers == o.headers && rows == o.rows && recordCountId == o.recordCountId;
     }
     bool operator!=(const ReadingTableDefinition &o) const { return !(*this == o); }
 };

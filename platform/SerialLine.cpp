@@ -2,40 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace SerialLine {
-
-int baudRate(int fd)
-{
-    termios tio{};
-    if (fd < 0 || tcgetattr(fd, &tio) != 0)
-        return 0;
-    switch (cfgetispeed(&tio)) {
-    case B1200:
-        return 1200;
-    case B2400:
-        return 2400;
-    case B4800:
-        return 4800;
-    case B9600:
-        return 9600;
-    case B19200:
-        return 19200;
-    case B38400:
-        return 38400;
-    case B57600:
-        return 57600;
-    case B115200:
-        return 115200;
-    case B230400:
-        return 230400;
-    default:
-        return 0;
-    }
-}
 
 int interFrameGapUs(int baudRate)
 {
@@ -48,42 +17,26 @@ int interFrameGapUs(int baudRate)
 
 namespace {
 
-enum class Input { Quiet, Dropped, Failed };
+enum class Input { Quiet, Dropped, Failed, Cancelled };
 
-// A cancel check is asked at least this often while a wait runs.
-constexpr Clock::duration cancelCheck = std::chrono::milliseconds(20);
-
-timespec toTimespec(Clock::duration wait)
+// Waits until deadline for input and drops what came.
+Input dropInput(int fd, Clock::time_point deadline, const CancelCheck &cancelled)
 {
-    const auto us =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::max(wait, Clock::duration::zero())).count();
-    return timespec{time_t(us / 1000000), long(us % 1000000) * 1000};
-}
-
-// Waits up to wait for input and drops what came.
-Input dropInput(int fd, Clock::duration wait)
-{
-    char discard[256];
-    const timespec timeout = toTimespec(wait);
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        const int rc = ppoll(&p, 1, &timeout, nullptr);
-        if (rc == 0)
-            return Input::Quiet;
-        if (rc < 0) {
-            if (errno == EINTR)
-                continue;
-            return Input::Failed;
-        }
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL))
-            return Input::Failed;
-        if (::read(fd, discard, sizeof discard) < 0 && errno != EINTR && errno != EAGAIN)
-            return Input::Failed;
-        return Input::Dropped;
+    switch (InputWait::until(fd, deadline, cancelled)) {
+    case InputWait::Result::Quiet:
+        return Input::Quiet;
+    case InputWait::Result::Cancelled:
+        return Input::Cancelled;
+    case InputWait::Result::Failed:
+        return Input::Failed;
+    case InputWait::Result::Ready:
+        break;
     }
+    char discard[256];
+    if (::read(fd, discard, sizeof discard) < 0 && errno != EINTR && errno != EAGAIN)
+        return Input::Failed;
+    return Input::Dropped;
 }
-
-bool isCancelled(const CancelCheck &cancelled) { return cancelled && cancelled(); }
 
 } // namespace
 
@@ -94,11 +47,10 @@ Wait waitForSilence(int fd, Clock::duration silence, Clock::duration limit, Cloc
         return Wait::Failed;
     const Clock::time_point end = Clock::now() + limit;
     for (;;) {
-        if (isCancelled(cancelled))
-            return Wait::Cancelled;
-        const Clock::time_point now = Clock::now();
         // Looked at once even when the quiet is already kept: what waits breaks it.
-        switch (dropInput(fd, std::min(std::min(quietSince + silence, end) - now, cancelCheck))) {
+        switch (dropInput(fd, std::min(quietSince + silence, end), cancelled)) {
+        case Input::Cancelled:
+            return Wait::Cancelled;
         case Input::Failed:
             return Wait::Failed;
         case Input::Dropped:
@@ -119,39 +71,24 @@ Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInp
     if (fd < 0)
         return Wait::Failed;
     for (;;) {
-        if (isCancelled(cancelled))
+        switch (dropInput(fd, deadline, cancelled)) {
+        case Input::Cancelled:
             return Wait::Cancelled;
-        switch (dropInput(fd, std::min(deadline - Clock::now(), cancelCheck))) {
         case Input::Failed:
             return Wait::Failed;
         case Input::Dropped:
             lastInput = Clock::now();
             break;
         case Input::Quiet:
-            if (Clock::now() >= deadline)
-                return Wait::Done;
-            break;
+            return Wait::Done;
         }
     }
 }
 
 bool awaitInput(int fd, Clock::duration limit, const CancelCheck &cancelled)
 {
-    const Clock::time_point end = Clock::now() + limit;
-    for (;;) {
-        if (isCancelled(cancelled))
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        const Clock::duration left = end - Clock::now();
-        const timespec timeout = toTimespec(cancelled ? std::min<Clock::duration>(left, cancelCheck) : left);
-        const int rc = ppoll(&p, 1, &timeout, nullptr);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        // A slice of the wait passed quiet: the cancel check is asked again.
-        if (rc == 0 && Clock::now() < end)
-            continue;
-        return rc > 0;
-    }
+    const InputWait::Result result = InputWait::until(fd, Clock::now() + limit, cancelled);
+    return result == InputWait::Result::Ready || result == InputWait::Result::Failed;
 }
 
 } // namespace SerialLine

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "platform/InputWait.h"
+
 #include <chrono>
-#include <functional>
 
 // The quiet of an open serial line, by its file descriptor (the descriptor of a
 // libmodbus RTU context).
 namespace SerialLine {
 
-using Clock = std::chrono::steady_clock;
-
-// The line's speed as the driver reports it, in baud; 0 when it cannot tell.
-int baudRate(int fd);
+using Clock = InputWait::Clock;
 
 // The Modbus RTU inter-frame gap at a speed: three and a half characters of 11 bits,
 // 1750 us above 19200 baud. In microseconds.
@@ -24,8 +22,8 @@ enum class Wait {
     Cancelled, // the caller's cancel check said so
 };
 
-// Asked while a wait runs, a few times in every 20 ms: true ends the wait at once.
-using CancelCheck = std::function<bool()>;
+// Asked while a wait runs, at least once in every slice of InputWait: true ends it at once.
+using CancelCheck = InputWait::CancelCheck;
 
 // Reads and discards input until the line has kept quiet for silence, for at most limit.
 // quietSince is when the line fell quiet, its last byte: a quiet kept before the call
@@ -39,8 +37,9 @@ Wait waitForSilence(int fd, Clock::duration silence, Clock::duration limit, Cloc
 Wait discardUntil(int fd, Clock::time_point deadline, Clock::time_point &lastInput,
                   const CancelCheck &cancelled = CancelCheck());
 
-// Waits up to limit for a first byte, reading nothing: whether one came. A cancel check
-// ends the wait early (false as well: ask it again to tell the two apart).
+// Waits up to limit for a first byte, reading nothing: whether one came (or the
+// descriptor failed, for its reader to tell). A cancel check ends the wait early (false
+// as well: ask it again to tell the two apart).
 bool awaitInput(int fd, Clock::duration limit, const CancelCheck &cancelled = CancelCheck());
 
 } // namespace SerialLine

@@ -58,6 +58,8 @@ SerialPort::SerialPort() = default;
 
 SerialPort::~SerialPort() { close(); }
 
+bool SerialPort::isStandardSpeed(int baudRate) { return standardSpeed(baudRate) != 0; }
+
 bool SerialPort::open(const QString &devicePath)
 {
     close();

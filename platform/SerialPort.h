@@ -55,6 +55,11 @@ public:
     // Sets a speed the POSIX constants lack (76800 and the like). Implemented
     // apart, since it needs the kernel's own terminal structure.
     static bool setCustomSpeed(int fd, int baudRate);
+    // Whether a speed has a POSIX constant, so that any opener of a line can set it.
+    static bool isStandardSpeed(int baudRate);
+    // The output speed the line runs at, in baud, whichever way it was set; 0 when the
+    // driver cannot tell.
+    static int speed(int fd);
 
 private:
     int fd = -1;

@@ -21,6 +21,15 @@ bool SerialPort::setCustomSpeed(int fd, int baudRate)
     tio.c_cflag |= BOTHER << IBSHIFT;
     return ioctl(fd, TCSETS2, &tio) == 0;
 }
+
+int SerialPort::speed(int fd)
+{
+    struct termios2 tio;
+    if (fd < 0 || ioctl(fd, TCGETS2, &tio) != 0)
+        return 0;
+    return int(tio.c_ospeed);
+}
 #else
 bool SerialPort::setCustomSpeed(int, int) { return false; }
+int SerialPort::speed(int) { return 0; }
 #endif

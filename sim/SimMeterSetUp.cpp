@@ -13,11 +13,13 @@ namespace {
 // A VantrelX or VantrelM meter commissioned on its network: Modbus on both RS-485
 // channels (channel 2 left at the factory's 9600 baud, None 1, address 1), positive
 // current directions, sliding demand over 15 minutes in 1-minute steps, full-wave
-// energy, IEC convention, SOE on, the dual-source function counting every energy on
-// source 1 unless its input says otherwise, DST off (the European rule set ready), the
-// I/O modules' relays for control, pulse outputs for the energies and the analog outputs
-// on 4 to 20 mA for the total power and power factor, waveform capture against the
-// 100 V secondary and 5 A inputs.
+// energy, IEC convention, SOE on, the password the factory's and no seal, the dual-source
+// function counting every energy on source 1 unless its input says otherwise, DST off
+// (the European rule set ready), no error on the TOU calendar and no Profibus module. Of the fitted I/O modules' settings
+// (the empty slots hold none): status inputs, the IO11 relay for control, the IO31 relay
+// for the alarms, pulse outputs for the energies, the analog outputs on 4 to 20 mA for the
+// total power and power factor and the analog inputs on 4 to 20 mA; waveform capture
+// against the 100 V secondary and 5 A inputs.
 const Setting vantrelSettings[] = {
     {"CHANNEL1_PROTOCOL", 0},
     {"CHANNEL2_PROTOCOL", 0},
@@ -55,6 +57,10 @@ const Setting vantrelSettings[] = {
     {"V_SWELL_TRIGGER", 1},
     {"V_SWELL_THRESHOLD", 110},
     {"WAVE_SAMPLE_TYPE", 1},
+    {"WAVEFORM_MANUAL_SET", 0}, // no capture asked for
+    {"WAVE_DI111_TRIGGER", 0x0002}, // a capture when the feeder breaker (IO11 DI 1) opens
+    {"WAVE_DI211_TRIGGER", 0},
+    {"WAVE_DI311_TRIGGER", 0},
     {"RATED_CURRENT", 5.0},
     {"OVER_CURRENT_TRIGGER", 1},
     {"OVER_CURRENT_THRESHOLD", 120},
@@ -67,11 +73,20 @@ const Setting vantrelSettings[] = {
     {"DST_2_END_WEEK", 5},
     {"DST_2_END_WEEKDAY", 0},
     {"TOU_BILLING_MODE", 0},
+    {"PASSWORD", 0},       // the factory's 0000
+    {"SEAL_RUNTIME", 0},   // not sealed: no seal option on, the seal off
+    {"SEAL_STATUS", 0},
+    {"TOU_WRONG_INFO", 0}, // no error on the calendar
+    {"PROFIBUS_ADDR", 0},  // no Profibus module
+    {"IO11_DI1_TYPE", 0},  // every input a status input (the SOE log's breaker, door, generator)
+    {"IO11_DI_PULSE_CONST", 1},
     {"IO11_RO_TYPE", 0},
     {"IO11_RO_OUTPUT", 0},
-    {"IO12_RO_TYPE", 0},
-    {"IO12_RO_OUTPUT", 0},
+    {"IO11_RO_WIDTH", 500},
+    {"IO21_DI1_TYPE", 0},
+    {"IO21_DI_PULSE_CONST", 1},
     {"IO21_DO_TYPE", 0},
+    {"IO21_DO_WIDTH", 80},
     {"IO21_DO1_OUTPUT", 0},
     {"IO21_DO2_OUTPUT", 2},
     {"IO21_AO_TYPE", 1},
@@ -79,27 +94,30 @@ const Setting vantrelSettings[] = {
     {"IO21_AO1_SLOPE", 0},
     {"IO21_AO2_PARA", 9},
     {"IO21_AO2_SLOPE", 0},
-    {"IO22_DO_TYPE", 0},
-    {"IO22_DO1_OUTPUT", 0},
-    {"IO22_DO2_OUTPUT", 2},
-    {"IO22_AO_TYPE", 1},
-    {"IO22_AO1_PARA", 6},
-    {"IO22_AO1_SLOPE", 0},
-    {"IO22_AO2_PARA", 9},
-    {"IO22_AO2_SLOPE", 0},
+    {"IO31_DI1_TYPE", 0},
+    {"IO31_DI_PULSE_CONST", 1},
     {"IO31_AI_TYPE", 1},
-    {"IO31_RO_TYPE", 0},
+    {"IO31_RO_TYPE", 1},
     {"IO31_RO_OUTPUT", 0},
-    {"IO32_AI_TYPE", 1},
-    {"IO32_RO_TYPE", 0},
-    {"IO32_RO_OUTPUT", 0},
+    {"IO31_RO_WIDTH", 500},
+    {"ALARM_MAIN", 1},
+    {"ALARM_BACKLIGHT", 1},
     {"ALARM_1_ENABLE_BIT", 0x00FF}, // alarms #1 to #8 watch the network
+    {"ALARM_1_AND_BIT", 0},         // each on its own
+    {"ALARM_1_DO1_BIT", 0},         // the digital outputs give energy pulses
+    {"ALARM_1_DO2_BIT", 0},
+    {"ALARM_1_DO3_BIT", 0},         // IO22 is not fitted
+    {"ALARM_1_DO4_BIT", 0},
 };
 
-// An OvriDC EV charger meter on the charger's LAN and RS-485: both Modbus ports on,
+// An OvriDC EV charger meter on the charger's LAN and RS-485, not sealed, its password the
+// factory's: both Modbus ports on,
 // sliding demand over 15 minutes in 1-minute steps, the pulse output for the summed
 // energy import.
 const Setting ovriDCSettings[] = {
+    {"PASSWORD", 0},
+    {"SEAL_STATUS", 0},
+    {"SET_DEFAULT", 0},
     {"DHCP_FLAG", 0},
     {"RTU_ENABLE", 1},
     {"TCP_ENABLE", 1},
@@ -121,16 +139,17 @@ const Address lan[] = {
 // The alarm settings, rows "#1" to "#8" in use: each channel's limit a little beyond
 // the operating point, in its register's units (V and A secondary in tenths and
 // thousandths, kW and kvar secondary in thousandths, Hz in hundredths, power factor in
-// thousandths). Rows "#9" to "#16" are left at an over-frequency limit, switched off.
+// thousandths), each switching the alarm relay of IO31 ("Relay 31"). Rows "#9" to "#16"
+// are left at an over-frequency limit, switched off, on no relay.
 const Alarm alarmRows[] = {
-    {3, 1, 600, 1000, 0},    // V C above 240.0 V
-    {2, 0, 550, 1000, 0},    // V B below 220.0 V
-    {11, 1, 4250, 5000, 0},  // I C above 85.000 A
-    {17, 1, 688, 5000, 0},   // P Sum above 55.040 kW
-    {21, 1, 200, 10000, 0},  // Q Sum above 16.000 kvar
-    {5, 1, 1025, 1000, 0},   // V AB above 410.0 V
-    {29, 0, 950, 10000, 0},  // PF Sum below 0.950
-    {0, 0, 4990, 500, 0},    // Frequency below 49.90 Hz
+    {3, 1, 600, 1000, 3},    // V C above 240.0 V
+    {2, 0, 550, 1000, 3},    // V B below 220.0 V
+    {11, 1, 4250, 5000, 3},  // I C above 85.000 A
+    {17, 1, 688, 5000, 3},   // P Sum above 55.040 kW
+    {21, 1, 200, 10000, 3},  // Q Sum above 16.000 kvar
+    {5, 1, 1025, 1000, 3},   // V AB above 410.0 V
+    {29, 0, 950, 10000, 3},  // PF Sum below 0.950
+    {0, 0, 4990, 500, 3},    // Frequency below 49.90 Hz
     {0, 1, 5100, 0, 0},      // #9 to #16: Frequency above 51.00 Hz, off
     {0, 1, 5100, 0, 0},
     {0, 1, 5100, 0, 0},
@@ -225,12 +244,13 @@ const Release ovriDCReleases[] = {
     {"1.05", "230512"},
 };
 
-// A relay and input module in IO11, an analog output module in IO21 and an analog input
-// module in IO31; the other three slots are empty.
+// A relay and input module (MDX-IO1) in IO11, an analog output module for 0 to 20 mA in
+// IO21 and an analog input module for 0 to 20 mA in IO31 (the analog values are read in
+// mA); the other three slots are empty.
 const Module fittedModules[] = {
     {"IO11", "11", "101203"},
-    {"IO21", "21", "102204"},
-    {"IO31", "31", "100201"},
+    {"IO21", "E1", "102204"},
+    {"IO31", "F1", "100201"},
 };
 
 const char *const slotsByBit[] = {"IO11", "IO21", "IO31", "IO12", "IO22", "IO32"};
@@ -329,6 +349,21 @@ QVector<int> logSectors() { return {40, 30, 20, 10}; }
 
 QVector<Alarm> alarms() { return QVector<Alarm>(std::begin(alarmRows), std::end(alarmRows)); }
 
+const char *extremeOfAlarmChannel(int channel)
+{
+    const struct
+    {
+        int channel;
+        const char *extreme;
+    } channels[] = {{0, "FREQ"}, {1, "V1"},  {2, "V2"},  {3, "V3"}, {5, "V12"}, {6, "V23"}, {7, "V31"},
+                    {9, "I1"},   {10, "I2"}, {11, "I3"}, {17, "P"}, {21, "Q"},  {25, "S"},  {29, "PF"}};
+    for (const auto &c : channels) {
+        if (c.channel == channel)
+            return c.extreme;
+    }
+    return nullptr;
+}
+
 QVector<AlarmRecord> alarmRecords() { return QVector<AlarmRecord>(std::begin(alarmLog), std::end(alarmLog)); }
 
 QVector<SoeRecord> soeRecords() { return QVector<SoeRecord>(std::begin(soeLog), std::end(soeLog)); }
@@ -367,6 +402,8 @@ QString bootVersion(bool independentWiring)
 }
 
 QString macAddress() { return QStringLiteral("00:1B:5C:08:2A:41"); }
+
+int powerSupplyType() { return 0; }
 
 QVector<Module> modules() { return QVector<Module>(std::begin(fittedModules), std::end(fittedModules)); }
 
@@ -430,6 +467,73 @@ QVector<Words> calendarWords()
 }
 
 QVector<Setting> calendarSettings() { return QVector<Setting>(std::begin(calendar), std::end(calendar)); }
+
+QDateTime touDemandTime(bool currentMonth, const QString &tariff)
+{
+    // Wednesdays, schedule 2: sharp 12:00-15:00, peak 10:00-12:00 and 15:00-18:00, valley
+    // 00:00-06:00, normal 06:00-10:00 and 18:00-21:00.
+    const struct
+    {
+        const char *tariff;
+        int hour, minute;
+    } times[] = {{"SHARP", 13, 45}, {"PEAK", 16, 30}, {"VALLEY", 5, 15}, {"NORMAL", 19, 15}, {"TOTAL", 16, 30}};
+    const QDate day = currentMonth ? QDate(2023, 7, 12) : QDate(2023, 6, 14);
+    for (const auto &t : times) {
+        if (tariff == QLatin1String(t.tariff))
+            return QDateTime(day, QTime(t.hour, t.minute), Qt::UTC);
+    }
+    return QDateTime();
+}
+
+QVector<Words> touFactoryWords()
+{
+    static QVector<QByteArray> keys; // the numbered keys' texts live as long as the table
+    static QVector<Words> all;
+    if (all.isEmpty()) {
+        for (int month = 1; month <= 12; ++month)
+            keys << numbered("TOU_YEAR_%1_DATE", month);
+        for (const QByteArray &key : keys)
+            all << Words{key.constData(), {1, 1}};
+        all << Words{"TOU_BILLING_TIME", {1, 0, 0, 0}};
+    }
+    return all;
+}
+
+QVector<Setting> touFactorySettings()
+{
+    static QVector<QByteArray> keys;
+    static QVector<Setting> all;
+    if (all.isEmpty()) {
+        const char *const days[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+        for (int month = 1; month <= 12; ++month) {
+            keys << numbered("TOU_YEAR_%1_SCHEDULE", month);
+            for (const char *day : days)
+                keys << QStringLiteral("TOU_YEAR_%1_%2_SCHEDULE").arg(month).arg(QLatin1String(day)).toLatin1();
+        }
+        for (int h = 1; h <= 30; ++h)
+            keys << numbered("TOU_HOLIDAY_%1_SCHEDULE", h);
+        for (const QByteArray &key : keys)
+            all << Setting{key.constData(), 1};
+        const Setting general[] = {{"TOU_YEAR_SEGMENT", 1},
+                                   {"TOU_SCHEDULE_NUMBER", 1},
+                                   {"TOU_SCHEDULE_SEGMENT", 1},
+                                   {"TOU_TARIFF", 1},
+                                   {"TOU_WEEKEND_SCHEDULE", 1}};
+        all += QVector<Setting>(std::begin(general), std::end(general));
+    }
+    return all;
+}
+
+QVector<Setting> networkFactorySettings() { return {{"DHCP_FLAG", 0}, {"MODBUS_PORT", 502}, {"HTTP_PORT", 80}}; }
+
+QVector<Address> networkFactoryAddresses()
+{
+    return {{"NET_IP", "192.168.1.254"},
+            {"SUBNET_IP", "255.255.255.0"},
+            {"GATE_IP", "192.168.1.1"},
+            {"DNS1_IP", "0.0.0.0"},
+            {"DNS2_IP", "0.0.0.0"}};
+}
 
 QVector<Setting> analogOutputPoints() { return QVector<Setting>(std::begin(analogPoints), std::end(analogPoints)); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QVector>
 
 // How a simulated meter is set up for the network it measures (see SimOperatingPoint.h):
@@ -59,6 +60,9 @@ QVector<int> logSectors();
 // The alarm and SOE logs of a VantrelX or VantrelM meter on 2023-07-18, and its alarm
 // settings, rows "#1" to "#16".
 QVector<Alarm> alarms();
+// The maximum and minimum an alarm channel watches ("V3" for channel 3, Volts CN), as
+// the Max/Min keys name it; null for a channel without one.
+const char *extremeOfAlarmChannel(int channel);
 QVector<AlarmRecord> alarmRecords();
 QVector<SoeRecord> soeRecords();
 
@@ -114,11 +118,15 @@ QString hardwareVersion();
 QString releaseDate(int family, const QString &firmware);
 QString bootVersion(bool independentWiring);
 QString macAddress();
+// The power supply type an OvriDC EV meter reports: 0, the standard wide-range auxiliary
+// supply (the model code's digits are its mounting and current input, not its supply).
+int powerSupplyType();
 
-// An I/O module fitted in a slot ("IO11" ... "IO32"): its model code (the slot's kind,
-// "11" an MDX-IO1 in IO11) and its hardware and software versions as the six
-// characters of its version registers ("101203": 1.01 and 2.03). The slots not listed
-// are empty, and the module status word reports these slots alone.
+// An I/O module fitted in a slot ("IO11" ... "IO32"): its model code as the family's
+// item definitions name it ("11" an MDX-IO1 in IO11, "E1" an analog module for 0 to 20 mA,
+// whose code gives the ranges its AO or AI type offers) and its hardware and software
+// versions as the six characters of its version registers ("101203": 1.01 and 2.03).
+// The slots not listed are empty, and the module status word reports these slots alone.
 struct Module
 {
     const char *slot;
@@ -142,6 +150,22 @@ struct Words
 // segments over four tariffs, the year's holidays.
 QVector<Words> calendarWords();
 QVector<Setting> calendarSettings();
+// The TOU settings a reset to default leaves (every other TOU setting 0): TOU off, one
+// year segment from 01-01 on schedule 1, one schedule of one segment from 00:00 on the
+// first tariff, no holidays, billing on the first of the month at midnight.
+QVector<Words> touFactoryWords();
+QVector<Setting> touFactorySettings();
+
+// The network module's factory settings, which "Restore Default" brings back: DHCP off,
+// 192.168.1.254/255.255.255.0 with gateway 192.168.1.1, no name servers, Modbus TCP port
+// 502, HTTP port 80, no description.
+QVector<Setting> networkFactorySettings();
+QVector<Address> networkFactoryAddresses();
+
+// When a TOU tariff's largest demand of the month came ("SHARP" ... "TOTAL"; the
+// current month July 2023, the prior one June): a working day's segment of that tariff
+// in the summer schedule, the total's in the peak tariff, whose demand is the largest.
+QDateTime touDemandTime(bool currentMonth, const QString &tariff);
 
 // The analog output points (in %) of a linear 4 to 20 mA output over the parameter's
 // full range, by key ending ("_IN_START" ...).

@@ -291,12 +291,14 @@ struct Extreme
     Ratio ratio;
 };
 const Extreme extremes[] = {
-    {"V1", "UA", 0.021, 0.034, Ratio::Volt},
-    {"V2", "UB", 0.023, 0.031, Ratio::Volt},
-    {"V3", "UC", 0.018, 0.036, Ratio::Volt},
-    {"V12", "UAB", 0.02, 0.032, Ratio::Volt},
-    {"V23", "UBC", 0.022, 0.03, Ratio::Volt},
-    {"V31", "UCA", 0.019, 0.033, Ratio::Volt},
+    // The day's voltage alarms (SimMeterSetUp.cpp) lie inside: V C up to 240.4 V, V AB up
+    // to 411.2 V (when V A and V B stood about 4.5 % high), V B down to 219.2 V.
+    {"V1", "UA", 0.046, 0.034, Ratio::Volt},
+    {"V2", "UB", 0.047, 0.031, Ratio::Volt},
+    {"V3", "UC", 0.024, 0.036, Ratio::Volt},
+    {"V12", "UAB", 0.046, 0.032, Ratio::Volt},
+    {"V23", "UBC", 0.03, 0.03, Ratio::Volt},
+    {"V31", "UCA", 0.028, 0.033, Ratio::Volt},
     {"I1", "IA", 0.16, 0.42, Ratio::Current},
     {"I2", "IB", 0.15, 0.44, Ratio::Current},
     {"I3", "IC", 0.17, 0.4, Ratio::Current},
@@ -304,7 +306,7 @@ const Extreme extremes[] = {
     {"Q", "Q", 0.22, 0.5, Ratio::Power},
     {"S", "S", 0.15, 0.41, Ratio::Power},
     {"PF", "PF", 0.025, 0.07, Ratio::None},
-    {"FREQ", "FREQ", 0.0016, 0.0018, Ratio::None},
+    {"FREQ", "FREQ", 0.0016, 0.0026, Ratio::None}, // down to 49.87 Hz, below the 49.89 Hz alarm
     {"P_DMD", "P_DMD", 0.09, 0.3, Ratio::Power},
     {"Q_DMD", "Q_DMD", 0.12, 0.35, Ratio::Power},
     {"S_DMD", "S_DMD", 0.09, 0.29, Ratio::Power},

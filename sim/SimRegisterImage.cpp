@@ -32,15 +32,28 @@ quint16 floatLow(float f)
 
 } // namespace
 
-QVector<quint16> SimRegisterImage::recordStamp(long long n)
+QVector<quint16> SimRegisterImage::byteStamp(const QDateTime &t)
 {
-    const int day = 18 + int((n / 1440) % 10), hour = int((n / 60) % 24), minute = int(n % 60);
-    return {quint16((23 << 8) | 7), quint16((day << 8) | hour), quint16(minute << 8)};
+    if (!t.isValid())
+        return {0, 0, 0};
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {quint16(((d.year() - 2000) << 8) | d.month()), quint16((d.day() << 8) | h.hour()),
+            quint16((h.minute() << 8) | h.second())};
 }
 
+QDateTime SimRegisterImage::byteStampTime(const QVector<quint16> &w)
+{
+    if (w.size() != 3)
+        return QDateTime();
+    return QDateTime(QDate(2000 + (w[0] >> 8), w[0] & 0xFF, w[1] >> 8), QTime(w[1] & 0xFF, w[2] >> 8, w[2] & 0xFF),
+                     Qt::UTC);
+}
+
+QDateTime SimRegisterImage::clockStartTime() { return QDateTime(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC); }
+
 // The device clock starts on the afternoon of the day whose records the logs hold.
-SimRegisterImage::SimRegisterImage(const Identity &identity)
-    : m_identity(identity), m_deviceClock(QDateTime(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC))
+SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identity), m_deviceClock(clockStartTime())
 {
     if (m_identity.firmware.isEmpty())
         m_identity.firmware = defaultFirmware(m_identity.family);
@@ -71,6 +84,8 @@ SimRegisterImage::SimRegisterImage(const Identity &identity)
     writeModules();
     writeCalendar();
     writeCustomRead();
+    writeExtremeTimes();
+    writeTouDemandTimes();
     findCommands();
     findLogInterfaces();
     indexLogParameters();
@@ -293,16 +308,15 @@ void SimRegisterImage::writeOperatingModes()
         writeNumber(definitionOf(m.key), m.value); // a family without the key keeps its defaults
 }
 
-// The analog module signals in the middle of their 0 to 20 mA range, as a running
-// process drives them; the by-type defaults would show currents no module carries.
+// The analog module signals of the fitted modules inside their 4 to 20 mA range, as a
+// running process drives them; the by-type defaults would show currents no module carries.
 void SimRegisterImage::writeModuleSignals()
 {
     const struct
     {
         const char *key;
         double milliamperes;
-    } signalRows[] = {{"IO21_AO1_REAL", 12.0}, {"IO21_AO2_REAL", 8.4}, {"IO22_AO1_REAL", 12.0}, {"IO22_AO2_REAL", 8.4},
-                      {"IO31_AI1_REAL", 14.2}, {"IO31_AI2_REAL", 6.8}, {"IO32_AI1_REAL", 14.2}, {"IO32_AI2_REAL", 6.8}};
+    } signalRows[] = {{"IO21_AO1_REAL", 12.0}, {"IO21_AO2_REAL", 8.4}, {"IO31_AI1_REAL", 14.2}, {"IO31_AI2_REAL", 6.8}};
     for (const auto &row : signalRows)
         writeReading(definitionOf(row.key), row.milliamperes);
 }
@@ -353,6 +367,7 @@ void SimRegisterImage::beforeRequest()
     followDemandClear();
     followReadingMode();
     runClock();
+    followDataLogs();
     followCustomRead();
 }
 
@@ -459,6 +474,19 @@ void SimRegisterImage::writeIdentity()
         writeText(serial.address, serial.count, m_identity.serial);
     if (model.count > 0)
         writeText(model.address, model.count, m_identity.modelCode);
+    // An OvriDC EV meter's model code is the first four characters of its serial number:
+    // the serial it serves is the model code and the rest of the serial given.
+    if (serial.count > 0) {
+        QByteArray served;
+        for (int i = 0; i < serial.count; ++i) {
+            const quint16 w = reg(serial.address + i);
+            for (const char c : {char(w >> 8), char(w & 0xFF)}) {
+                if (c != 0)
+                    served += c;
+            }
+        }
+        m_identity.serial = QString::fromLatin1(served);
+    }
     if (firmware.count > 0) {
         if (firmware.dataType == DataType::WordPointWord) {
             const QStringList parts = m_identity.firmware.split(QLatin1Char('.'));
@@ -509,9 +537,13 @@ void SimRegisterImage::afterRegisterWrite(int address, int count)
         }
     }
     for (int log = 1; log <= 4; ++log) {
-        const RegisterDefinition basic = definitionOf(("LOG" + QByteArray::number(log) + "_REG").constData());
+        const QByteArray n = QByteArray::number(log);
+        const RegisterDefinition basic = definitionOf(("LOG" + n + "_REG").constData());
+        const RegisterDefinition mode = definitionOf(("LOG" + n + "_MODE").constData());
         if (basic.count == 1 && covers(basic.address))
             recomputeDataLog(log);
+        else if (mode.count == 1 && covers(mode.address))
+            restartDataLog(log);
     }
 }
 

@@ -4,11 +4,14 @@
 #include <QVector>
 
 #include "meter/RegisterDefinition.h"
+#include "sim/SimDataLogTimeline.h"
 #include "sim/SimDeviceClock.h"
+#include "sim/SimMeterSetUp.h"
 #include "sim/SimOperatingPoint.h"
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QMultiHash>
 
 #include <memory>
@@ -85,6 +88,7 @@ private:
     void writeSetting(const char *key, double value);
     void writeLineSettings();
     void writeNetworkAddresses();
+    void writeAddresses(const QVector<SimMeterSetUp::Address> &addresses);
     void writeDataLogs();
     void writeAlarmLog();
     void writeSoeLog();
@@ -106,8 +110,10 @@ private:
     void writeIdentityDetails();
     void writeVersion(const RegisterDefinition &definition, const QString &version);
     void writeModules();
+    void writeModuleState(const QSet<QString> &fittedSlots);
     void writeCalendar();
     void writeCustomRead();
+    void writeTouDemandTimes();
     // The Custom Read values: the words of the registers its slots name, as they read now.
     void followCustomRead();
     // The clear commands (SimRegisterImageCommands.cpp) and the data-log settings writes.
@@ -121,9 +127,15 @@ private:
     void clearExtremes();
     void clearDataLog(int log);
     void clearAlarmLog();
+    void resetTouSettings();
+    void restoreNetworkModule();
     void recomputeDataLog(int log);
-    // The device clock's present time in the words of a time-stamp register.
+    // The device clock's present time, and a time, in the words of a time-stamp register.
     void writeClockStamp(const RegisterDefinition &definition);
+    void writeStamp(const RegisterDefinition &definition, const QDateTime &time);
+    QDateTime deviceTime() const;
+    // The time of each maximum and minimum of the day (SimRegisterImageCommands.cpp).
+    void writeExtremeTimes();
     // A whole-number setting as its register holds it (the low word last).
     long long registerNumber(const char *key) const;
     void findLogInterfaces();
@@ -143,14 +155,24 @@ private:
     void indexLogParameters();
     // The parameters of data log 1 to 4 as its slots hold them now, in slot order.
     QVector<LogParameter> logParametersOf(int log) const;
-    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, long long n, double pass) const;
+    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, long long n, const QDateTime &time,
+                                   double pass) const;
     // The meter's run time at a time of 2023-07-18 or before, as its counters had it.
     double runTimeAt(const QDateTime &time) const;
     void writeText(int address, int count, const QString &text);
     quint16 reg(int address) const;
-    // The time stamp of data-log record n: bytes year, month, day, hour, minute, second;
-    // one minute per record from 2023-07-18 00:00.
-    static QVector<quint16> recordStamp(long long n);
+    // A time in the words of a data-log time register: bytes year (from 2000), month, day,
+    // hour, minute, second; and back (invalid for words that name no time).
+    static QVector<quint16> byteStamp(const QDateTime &time);
+    static QDateTime byteStampTime(const QVector<quint16> &words);
+    // Where the device clock starts: 2023-07-18 14:00, the afternoon of the logs' day.
+    static QDateTime clockStartTime();
+    // The data logs record at their interval up to the device clock
+    // (SimRegisterImageSetUp.cpp): the records that have come due are added; a new record
+    // layout or interval, or a clear, restarts the log.
+    void followDataLogs();
+    void restartDataLog(int log);
+    QDateTime keyTime(const char *key) const;
 
     Identity m_identity;
     RegisterMap m_map;
@@ -189,6 +211,7 @@ private:
     QVector<ModeRecord> m_modeRecords;
     int m_recordMode = -1;
     SimDeviceClock m_deviceClock;
+    SimDataLogTimeline m_logTimelines[4]; // data logs 1 to 4
     SimReadings m_instantaneous;
     QMultiHash<int, LogParameter> m_parameterAt; // by register address
 };

@@ -3,7 +3,10 @@
 // registers and sectors give its record size and room.
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
+#include "sim/SimMeterSetUp.h"
 #include "sim/SimRegisterImage.h"
+
+#include <QDateTime>
 
 #include <algorithm>
 #include <cmath>
@@ -42,10 +45,11 @@ bool isTariff(const QString &q)
 }
 const char sharp[] = "SHARP", peak[] = "PEAK", valley[] = "VALLEY", normal[] = "NORMAL", total[] = "TOTAL";
 
-const char *const commandKeys[] = {
-    "ENERGY_CLEAR",     "DEMAND_CLEAR",     "MAXMIN_CLEAR",    "RUNTIME_CLEAR", "TOU_SHARP_CLEAR",   "TOU_PEAK_CLEAR",
-    "TOU_VALLEY_CLEAR", "TOU_NORMAL_CLEAR", "TOU_TOTAL_CLEAR", "ALARM_CLEAR",   "EVENT_CLEAR",       "WAVE_CLEAR",
-    "LOG1_CLEAR",       "LOG2_CLEAR",       "LOG3_CLEAR",      "LOG4_CLEAR",    "DUAL_ENERGY_CLEAR", "DUAL_LOG_CLEAR"};
+const char *const commandKeys[] = {"ENERGY_CLEAR",      "DEMAND_CLEAR",   "MAXMIN_CLEAR",      "RUNTIME_CLEAR",
+                                   "TOU_SHARP_CLEAR",   "TOU_PEAK_CLEAR", "TOU_VALLEY_CLEAR",  "TOU_NORMAL_CLEAR",
+                                   "TOU_TOTAL_CLEAR",   "ALARM_CLEAR",    "EVENT_CLEAR",       "WAVE_CLEAR",
+                                   "LOG1_CLEAR",        "LOG2_CLEAR",     "LOG3_CLEAR",        "LOG4_CLEAR",
+                                   "DUAL_ENERGY_CLEAR", "DUAL_LOG_CLEAR", "TOU_DEFAULT_RESET", "NET_RESTORE_DEFAULT"};
 
 } // namespace
 
@@ -101,13 +105,49 @@ void SimRegisterImage::runCommand(const QByteArray &key)
         writeSetting("DUAL_LOG_NUMBER", 0);
     else if (key.startsWith("LOG"))
         clearDataLog(key.at(3) - '0');
+    else if (key == "TOU_DEFAULT_RESET")
+        resetTouSettings();
+    else if (key == "NET_RESTORE_DEFAULT")
+        restoreNetworkModule();
+    else if (key == "WAVE_CLEAR")
+        writeSetting("WAVEFORM_MANUAL_SET", 0); // no capture pending; the captures are gone
     for (const Tariff &t : tariffs) {
         if (key == t.key) {
             restartCounters(t.clears);
             zeroReadings(t.clears);
         }
     }
-    // WAVE_CLEAR: the simulator keeps no waveforms.
+}
+
+// The TOU settings as the meter leaves the factory (SimMeterSetUp::touFactorySettings):
+// every TOU setting register but the commands 0, then the factory's calendar.
+void SimRegisterImage::resetTouSettings()
+{
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        const RegisterDefinition &d = it.value();
+        if (key.startsWith(QLatin1String("TOU_")) && d.readFunctionCode == 3 && d.writeFunctionCode == 16 && d.count > 0
+            && d.dataType != DataType::HexText)
+            setRegisters(d.address, QVector<quint16>(d.count, 0));
+    }
+    for (const SimMeterSetUp::Setting &s : SimMeterSetUp::touFactorySettings())
+        writeSetting(s.key, s.value);
+    for (const SimMeterSetUp::Words &w : SimMeterSetUp::touFactoryWords()) {
+        const RegisterDefinition d = definitionOf(w.key);
+        if (d.readFunctionCode == 3 && d.count == w.words.size())
+            setRegisters(d.address, w.words);
+    }
+}
+
+// The network module's factory settings (SimMeterSetUp::networkFactorySettings).
+void SimRegisterImage::restoreNetworkModule()
+{
+    for (const SimMeterSetUp::Setting &s : SimMeterSetUp::networkFactorySettings())
+        writeSetting(s.key, s.value);
+    writeAddresses(SimMeterSetUp::networkFactoryAddresses());
+    const RegisterDefinition description = definitionOf("MODULE_DESCRIBE");
+    if (description.readFunctionCode == 3 && description.count > 0)
+        setRegisters(description.address, QVector<quint16>(description.count, 0));
 }
 
 void SimRegisterImage::restartCounters(bool (*clears)(const QString &))
@@ -184,22 +224,75 @@ void SimRegisterImage::clearExtremes()
     }
 }
 
-void SimRegisterImage::writeClockStamp(const RegisterDefinition &d)
+QDateTime SimRegisterImage::deviceTime() const
 {
     const RegisterDefinition clock = definitionOf("METER_TIME");
-    if (clock.count != 7 || d.readFunctionCode != 3)
-        return;
+    if (clock.count != 7)
+        return QDateTime();
     // The clock: weekday, year, month, day, hour, minute, second.
     QVector<quint16> c(7);
     for (int i = 0; i < 7; ++i)
         c[i] = reg(clock.address + i);
-    const quint16 year = quint16(c[1] % 100);
+    return QDateTime(QDate(c[1], c[2], c[3]), QTime(c[4], c[5], c[6]), Qt::UTC);
+}
+
+void SimRegisterImage::writeClockStamp(const RegisterDefinition &d) { writeStamp(d, deviceTime()); }
+
+void SimRegisterImage::writeStamp(const RegisterDefinition &d, const QDateTime &t)
+{
+    if (d.readFunctionCode != 3 || !t.isValid())
+        return;
+    const QDate day = t.date();
+    const QTime time = t.time();
+    const quint16 year = quint16(day.year() % 100), month = quint16(day.month()), date = quint16(day.day());
+    const quint16 hour = quint16(time.hour()), minute = quint16(time.minute()), second = quint16(time.second());
     if (d.dataType == DataType::WordDateTime && d.count == 6)
-        setRegisters(d.address, {year, c[2], c[3], c[4], c[5], c[6]});
+        setRegisters(d.address, {year, month, date, hour, minute, second});
     else if (d.dataType == DataType::WordDateTimeSeconds && d.count == 7)
-        setRegisters(d.address, {c[1], c[2], c[3], c[4], c[5], c[6], 0});
+        setRegisters(d.address, {quint16(day.year()), month, date, hour, minute, second, 0});
     else if (d.dataType == DataType::ByteDateTime && d.count == 3)
-        setRegisters(d.address, {quint16(year << 8 | c[2]), quint16(c[3] << 8 | c[4]), quint16(c[5] << 8 | c[6])});
+        setRegisters(d.address, {quint16(year << 8 | month), quint16(date << 8 | hour), quint16(minute << 8 | second)});
+}
+
+namespace {
+
+// The n-th time of the day before 14:00 in steps of 7919 s, which share no factor with
+// the 50400 s of that morning: no two extremes get the same time.
+QDateTime spreadTime(int n)
+{
+    const qint64 morning = 14 * 3600;
+    return QDateTime(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC).addSecs((7919LL * (n + 1)) % morning);
+}
+
+} // namespace
+
+// Each maximum and minimum has the time of its own: an extreme that one of the day's
+// alarms went beyond (an over-limit alarm's maximum, an under-limit alarm's minimum)
+// halfway between the alarm coming and going, every other one a time of the day before
+// the device clock started.
+void SimRegisterImage::writeExtremeTimes()
+{
+    QHash<QString, QDateTime> alarmed;
+    const QVector<SimMeterSetUp::Alarm> settings = SimMeterSetUp::alarms();
+    QHash<int, QDateTime> came;
+    for (const SimMeterSetUp::AlarmRecord &r : SimMeterSetUp::alarmRecords()) {
+        const QDateTime t(QDate(2023, 7, 18), QTime(r.hour, r.minute, r.second), Qt::UTC);
+        const char *extreme = SimMeterSetUp::extremeOfAlarmChannel(r.channel);
+        if (r.direction == 1) {
+            came.insert(r.limit, t);
+        } else if (came.contains(r.limit) && extreme && r.limit >= 1 && r.limit <= settings.size()) {
+            const QDateTime from = came.value(r.limit);
+            const bool above = settings[r.limit - 1].compare == 1;
+            alarmed.insert(QLatin1String(extreme) + (above ? QLatin1String("_MAX_TIME") : QLatin1String("_MIN_TIME")),
+                           from.addSecs(from.secsTo(t) / 2));
+        }
+    }
+    int n = 0;
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        if (key.endsWith(QLatin1String("_MAX_TIME")) || key.endsWith(QLatin1String("_MIN_TIME")))
+            writeStamp(it.value(), alarmed.value(key, spreadTime(n++)));
+    }
 }
 
 void SimRegisterImage::clearAlarmLog()
@@ -216,21 +309,12 @@ void SimRegisterImage::clearAlarmLog()
     }
 }
 
-// An empty log: no records used, no first and last record time.
-void SimRegisterImage::clearDataLog(int log)
-{
-    const QByteArray n = QByteArray::number(log);
-    writeSetting(("LOG" + n + "_USED_RECORD").constData(), 0);
-    for (const char *time : {"_FIRST_TIME", "_LAST_TIME"}) {
-        const RegisterDefinition d = definitionOf(("LOG" + n + time).constData());
-        if (d.readFunctionCode == 3 && d.count > 0)
-            setRegisters(d.address, QVector<quint16>(d.count, 0));
-    }
-}
+// An empty log: no records used, no first and last record time; it records anew.
+void SimRegisterImage::clearDataLog(int log) { restartDataLog(log); }
 
 // The record registers (high byte) and sectors (low byte) the settings now give: a
-// record takes two bytes a register and 12 more, a sector holds 64 KiB of whole records;
-// the log keeps the records that fit, its last one at the time of the last kept.
+// record takes two bytes a register and 12 more, a sector holds 64 KiB of whole records.
+// A new record layout makes the old records unreadable: the log starts anew.
 void SimRegisterImage::recomputeDataLog(int log)
 {
     const QByteArray n = QByteArray::number(log);
@@ -239,11 +323,5 @@ void SimRegisterImage::recomputeDataLog(int log)
     const long long maximum = 65536LL / size * sectors;
     writeSetting(("LOG" + n + "_RECORD_SIZE").constData(), size);
     writeSetting(("LOG" + n + "_MAX_RECORD").constData(), double(maximum));
-    const long long used = registerNumber(("LOG" + n + "_USED_RECORD").constData());
-    if (used <= maximum)
-        return;
-    writeSetting(("LOG" + n + "_USED_RECORD").constData(), double(maximum));
-    const RegisterDefinition last = definitionOf(("LOG" + n + "_LAST_TIME").constData());
-    if (last.count == 3 && maximum > 0)
-        setRegisters(last.address, recordStamp(maximum - 1));
+    restartDataLog(log);
 }

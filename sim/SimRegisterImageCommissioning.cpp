@@ -2,11 +2,15 @@
 // I/O modules fitted and reported, its daylight-saving and TOU calendar, its analog
 // output points and the readings its Custom Read block serves.
 #include "meter/ModelCatalogue.h"
+#include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
 #include "sim/SimMeterSetUp.h"
 #include "sim/SimRegisterImage.h"
 
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 void SimRegisterImage::writeVersion(const RegisterDefinition &d, const QString &version)
 {
@@ -25,8 +29,9 @@ void SimRegisterImage::writeVersion(const RegisterDefinition &d, const QString &
 
 // The model name is the catalogue's name of the model code the meter reports, the
 // release date that of its firmware version. A meter calibrated for independent wiring
-// has the boot loader that runs it. An OvriDC EV meter reports one function and one
-// voltage input, and its current input and mounting as its model code gives them.
+// has the boot loader that runs it. An OvriDC EV meter reports one function, one voltage
+// input, the current input its model code gives and its power supply, which the model
+// code does not name (SimMeterSetUp::powerSupplyType).
 void SimRegisterImage::writeIdentityDetails()
 {
     const ModelInfo info = modelCatalogue.value(m_identity.modelCode);
@@ -52,13 +57,14 @@ void SimRegisterImage::writeIdentityDetails()
     } types[] = {{"FUNCTION_TYPE", 1},
                  {"VOLT_IN_TYPE", 1},
                  {"CURRENT_IN_TYPE", info.input},
-                 {"POWER_SUPPLY_TYPE", info.mounting}};
+                 {"POWER_SUPPLY_TYPE", SimMeterSetUp::powerSupplyType()}};
     for (const auto &t : types)
         writeNumber(definitionOf(t.key), t.value);
 }
 
 // Each fitted module's model code and its six version characters, which the hardware and
-// software keys read in two overlapping halves; its bit in the status word.
+// software keys read in two overlapping halves; its bit in the status word. Then the
+// modules' settings and signals as the slots have them (writeModuleState).
 void SimRegisterImage::writeModules()
 {
     const RegisterDefinition status = definitionOf("IO11_STATUS");
@@ -66,6 +72,7 @@ void SimRegisterImage::writeModules()
         return;
     const QVector<const char *> slots = SimMeterSetUp::moduleSlots();
     quint16 bits = 0;
+    QSet<QString> fitted;
     for (const SimMeterSetUp::Module &m : SimMeterSetUp::modules()) {
         const QByteArray slot(m.slot);
         const RegisterDefinition model = definitionOf((slot + "_MODEL").constData());
@@ -74,12 +81,57 @@ void SimRegisterImage::writeModules()
             continue;
         writeText(model.address, 1, QLatin1String(m.model));
         writeText(hardware.address, 3, QLatin1String(m.versions));
+        fitted.insert(QLatin1String(m.slot));
         for (int bit = 0; bit < slots.size(); ++bit) {
             if (slot == slots[bit])
                 bits |= quint16(1 << bit);
         }
     }
     setRegisters(status.address, {bits});
+    writeModuleState(fitted);
+}
+
+namespace {
+
+bool isModuleIdentity(const QString &key)
+{
+    for (const char *end : {"_MODEL", "_HARDWARE", "_SOFTWARE", "_STATUS", "_SWITCH"}) {
+        if (key.endsWith(QLatin1String(end)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// An empty slot holds nothing: its settings and readings read 0 (its identity "N/A").
+// The fitted modules' relays are off, their inputs, every one a status input, count
+// nothing, and IO11's inputs stand as the SOE log's last change left them.
+void SimRegisterImage::writeModuleState(const QSet<QString> &fitted)
+{
+    const QVector<const char *> slots = SimMeterSetUp::moduleSlots();
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        const QString slot = key.left(4);
+        const bool moduleKey = std::any_of(slots.cbegin(), slots.cend(),
+                                           [&slot](const char *s) { return slot == QLatin1String(s); })
+            && key.at(4) == QLatin1Char('_');
+        const RegisterDefinition &d = it.value();
+        if (!moduleKey || isModuleIdentity(key) || d.count <= 0)
+            continue;
+        if (d.readFunctionCode == 1 || d.readFunctionCode == 2)
+            setBits(d.readFunctionCode == 1, d.address, QVector<bool>(d.count, false));
+        else if (d.readFunctionCode == 3 && (!fitted.contains(slot) || key.endsWith(QLatin1String("_COUNT"))))
+            setRegisters(d.address, QVector<quint16>(d.count, 0));
+    }
+    const QVector<SimMeterSetUp::SoeRecord> soe = SimMeterSetUp::soeRecords();
+    if (soe.isEmpty() || !fitted.contains(QStringLiteral("IO11")))
+        return;
+    for (int input = 1; input <= 6; ++input) {
+        const RegisterDefinition d = definitionOf(QStringLiteral("IO11_DI%1_STATE").arg(input).toLatin1().constData());
+        if (d.readFunctionCode == 2 && d.count == 1)
+            setBits(false, d.address, {(soe.last().inputs >> (input - 1) & 1) != 0});
+    }
 }
 
 void SimRegisterImage::writeCalendar()
@@ -91,11 +143,27 @@ void SimRegisterImage::writeCalendar()
         if (d.readFunctionCode == 3 && d.count == w.words.size())
             setRegisters(d.address, w.words);
     }
-    for (const char *io : {"IO21", "IO22"}) {
+    for (const char *io : {"IO21"}) {
         for (const char *output : {"_AO1", "_AO2"}) {
             for (const SimMeterSetUp::Setting &p : SimMeterSetUp::analogOutputPoints())
                 writeSetting((QByteArray(io) + output + p.key).constData(), p.value);
         }
+    }
+}
+
+// Each TOU tariff's largest demand of the month with the time it came; a demand that
+// never came (0) with no time.
+void SimRegisterImage::writeTouDemandTimes()
+{
+    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
+        const QString key = RegisterKeys::name(m_identity.family, it.key());
+        const RegisterDefinition &d = it.value();
+        if (!key.startsWith(QLatin1String("TOU_")) || !key.contains(QLatin1String("_DMD"))
+            || d.dataType != DataType::FactorDateTime || d.count != 4 || d.readFunctionCode != 3)
+            continue;
+        const QString tariff = key.section(QLatin1Char('_'), -3, -3);
+        const QDateTime time = SimMeterSetUp::touDemandTime(key.startsWith(QLatin1String("TOU_C_")), tariff);
+        setRegisters(d.address + 1, reg(d.address) == 0 ? QVector<quint16>(3, 0) : byteStamp(time));
     }
 }
 

@@ -15,19 +15,7 @@ namespace {
 
 const double pi = 3.14159265358979323846;
 
-// The time the device clock starts from: the simulator's start, at its run time.
-const QDateTime clockStart(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC);
 const QDateTime logStart(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
-
-// A time as the record windows carry it: bytes year (from 2000), month, day, hour,
-// minute, second.
-QVector<quint16> stampWords(const QDateTime &t)
-{
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return {quint16(((d.year() - 2000) << 8) | d.month()), quint16((d.day() << 8) | h.hour()),
-            quint16((h.minute() << 8) | h.second())};
-}
 
 int slotCount(int log) { return log == 4 ? 38 : 114; }
 
@@ -83,7 +71,7 @@ QVector<SimRegisterImage::LogParameter> SimRegisterImage::logParametersOf(int lo
 
 double SimRegisterImage::runTimeAt(const QDateTime &time) const
 {
-    return qMax(0.0, m_network->startRunTimeHours() - double(time.secsTo(clockStart)) / 3600.0);
+    return qMax(0.0, m_network->startRunTimeHours() - double(time.secsTo(clockStartTime())) / 3600.0);
 }
 
 // The fields of data-log record n: each parameter as the operating point had it then,
@@ -91,10 +79,10 @@ double SimRegisterImage::runTimeAt(const QDateTime &time) const
 // maximum and minimum); counters as they stood at the record's time; a register the
 // operating point has no value for as it reads now.
 QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &parameters, long long n,
-                                                 double pass) const
+                                                 const QDateTime &time, double pass) const
 {
     const SimMeterSetUp::LogSwing swing = SimMeterSetUp::logSwing();
-    const SimReadings counters = m_network->counters(runTimeAt(logStart.addSecs(60 * n)), primaryEnergyReading());
+    const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading());
     QVector<quint16> words;
     for (int k = 0; k < parameters.size(); ++k) {
         const LogParameter &p = parameters[k];
@@ -116,21 +104,22 @@ QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &pa
     return words;
 }
 
-// The record number in two words, the time stamp (one record a minute from 2023-07-18
-// 00:00), then the fields; log 4 records each parameter's average, maximum and minimum.
+// The record number in two words, the time stamp (the log's timeline), then the fields;
+// log 4 records each parameter's average, maximum and minimum.
 void SimRegisterImage::writeDataLogRecord(const LogInterface &log, long long n, bool exists)
 {
     QVector<quint16> w;
     if (exists) {
         const int number = qBound(1, (reg(log.pointerAddress) >> 8) + 1, 4);
         const QVector<LogParameter> parameters = logParametersOf(number);
-        w << quint16(quint64(n) >> 16) << quint16(n & 0xFFFF) << recordStamp(n);
+        const QDateTime time = m_logTimelines[number - 1].timeOf(n);
+        w << quint16(quint64(n) >> 16) << quint16(n & 0xFFFF) << byteStamp(time);
         if (number == 4) {
             const double spread = SimMeterSetUp::logSwing().spread;
             for (double pass : {1.0, 1.0 + spread, 1.0 - spread})
-                w += dataLogFields(parameters, n, pass);
+                w += dataLogFields(parameters, n, time, pass);
         } else {
-            w += dataLogFields(parameters, n, 1.0);
+            w += dataLogFields(parameters, n, time, 1.0);
         }
     }
     w.resize(log.windowCount);
@@ -147,7 +136,7 @@ void SimRegisterImage::writeEventRecord(int address, int words, int n, bool exis
         const SimMeterSetUp::EventPattern &e = patterns[(n - 1) % patterns.size()];
         const QDateTime time = logStart.addSecs(60LL * SimMeterSetUp::eventSpacingMinutes() * (n - 1) + e.second);
         const int family = m_identity.family;
-        w << stampWords(time) << quint16(e.millisecond) << quint16(e.reason)
+        w << byteStamp(time) << quint16(e.millisecond) << quint16(e.reason)
           << quint16(SimMeterSetUp::settingValue(family, "RATED_VOLTAGE", 100))
           << quint16(SimMeterSetUp::settingValue(family, e.thresholdKey, 90)) << quint16(e.halfCycles);
     }
@@ -168,7 +157,7 @@ void SimRegisterImage::writeDualRecord(int address, int words, int n, bool exist
         const SimMeterSetUp::DualSwitch &s = switches[(n - 1) % perRun];
         const QDateTime time = QDateTime(logStart.date(), QTime(s.hour, s.minute, s.second), Qt::UTC)
                                    .addSecs(-3600LL * SimMeterSetUp::dualRunSpacingHours() * (runs - run));
-        w << stampWords(time) << quint16(s.control) << quint16(s.direction);
+        w << byteStamp(time) << quint16(s.control) << quint16(s.direction);
         const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading());
         const RegisterDefinition energy = definitionOf("DUAL_1_GRID_1");
         for (int k = 1; k <= 3; ++k) {

@@ -69,9 +69,11 @@ void SimRegisterImage::writeLineSettings()
     writeSetting(vantrel ? "CHANNEL1_PARITY" : "RTU_PARITY", parityCode(m_identity.parity, m_identity.stopBits));
 }
 
-void SimRegisterImage::writeNetworkAddresses()
+void SimRegisterImage::writeNetworkAddresses() { writeAddresses(SimMeterSetUp::networkAddresses(m_identity.family)); }
+
+void SimRegisterImage::writeAddresses(const QVector<SimMeterSetUp::Address> &addresses)
 {
-    for (const SimMeterSetUp::Address &a : SimMeterSetUp::networkAddresses(m_identity.family)) {
+    for (const SimMeterSetUp::Address &a : addresses) {
         const RegisterDefinition d = definitionOf(a.key);
         const QStringList bytes = QString::fromLatin1(a.dotted).split(QLatin1Char('.'));
         if (d.dataType != DataType::DottedBytes || d.count != 2 || bytes.size() != 4)
@@ -83,13 +85,16 @@ void SimRegisterImage::writeNetworkAddresses()
 }
 
 // Each data log records its parameters (a two-register one in two slots) every minute,
-// as its records are served, and has logged from 2023-07-18 00:00 until it stopped with
-// its last record; its status gives what its setting page computes from its record
-// registers and sectors (a record takes two bytes a register and 12 more).
+// as its records are served: it has logged from 2023-07-18 00:00 up to the device clock
+// and logs on, from its start time until its memory is full (mode 1, the stop time the
+// last record's room gives); its status gives what its setting page computes from its
+// record registers and sectors (a record takes two bytes a register and 12 more).
 void SimRegisterImage::writeDataLogs()
 {
     const SimMeterSetUp::LogParameters parameters = SimMeterSetUp::logParameters(m_identity.family);
     const QVector<int> sectors = SimMeterSetUp::logSectors();
+    const QDateTime first(QDate(logYear, logMonth, logDay), QTime(0, 0), Qt::UTC);
+    const QDateTime now = clockStartTime();
     for (int log = 1; log <= 4; ++log) {
         const auto key = [log](const char *name) { return "LOG" + QByteArray::number(log) + name; };
         const RegisterDefinition basic = definitionOf(key("_REG").constData());
@@ -108,24 +113,79 @@ void SimRegisterImage::writeDataLogs()
         setRegisters(firstSlot.address, slotWords + QVector<quint16>(space - used, 0));
         setRegisters(basic.address, {quint16(used << 8 | sectors.value(log - 1))});
         writeSetting(key("_INTERVAL").constData(), 1);
-        const int capacity = 65536 / (2 * used + 12) * sectors.value(log - 1);
-        const int records = qMin(m_identity.logRecords, capacity);
-        writeSetting(key("_MAX_RECORD").constData(), capacity);
-        writeSetting(key("_USED_RECORD").constData(), records);
+        const long long capacity = 65536 / (2 * used + 12) * sectors.value(log - 1);
+        const long long records = qMin(first.secsTo(now) / 60 + 1, capacity);
+        writeSetting(key("_MAX_RECORD").constData(), double(capacity));
+        writeSetting(key("_USED_RECORD").constData(), double(records));
         writeSetting(key("_RECORD_SIZE").constData(), 2 * used + 12);
-        // Mode 1: from the first record's time until the minute after the last.
         writeSetting(key("_MODE").constData(), 1);
-        const RegisterDefinition start = definitionOf(key("_START_TIME").constData());
-        const RegisterDefinition end = definitionOf(key("_END_TIME").constData());
-        const RegisterDefinition first = definitionOf(key("_FIRST_TIME").constData());
-        const RegisterDefinition last = definitionOf(key("_LAST_TIME").constData());
-        if (start.count == 3 && end.count == 3 && first.count == 3 && last.count == 3) {
-            setRegisters(start.address, recordStamp(0));
-            setRegisters(end.address, recordStamp(records));
-            setRegisters(first.address, recordStamp(0));
-            setRegisters(last.address, recordStamp(qMax(records - 1, 0)));
+        m_logTimelines[log - 1].resume(first, 1, records, now, m_clock.elapsed());
+        const SimDataLogTimeline &timeline = m_logTimelines[log - 1];
+        const struct
+        {
+            const char *name;
+            QDateTime time;
+        } times[] = {{"_START_TIME", first},
+                     {"_END_TIME", timeline.timeOf(capacity - 1)},
+                     {"_FIRST_TIME", timeline.timeOf(0)},
+                     {"_LAST_TIME", timeline.timeOf(records - 1)}};
+        for (const auto &t : times) {
+            const RegisterDefinition d = definitionOf(key(t.name).constData());
+            if (d.readFunctionCode == 3 && d.count == 3)
+                setRegisters(d.address, byteStamp(t.time));
         }
     }
+}
+
+QDateTime SimRegisterImage::keyTime(const char *key) const
+{
+    const RegisterDefinition d = definitionOf(key);
+    if (d.readFunctionCode != 3 || d.count != 3)
+        return QDateTime();
+    return byteStampTime({reg(d.address), reg(d.address + 1), reg(d.address + 2)});
+}
+
+void SimRegisterImage::followDataLogs()
+{
+    const QDateTime now = deviceTime();
+    for (int log = 1; log <= 4; ++log) {
+        const QByteArray n = "LOG" + QByteArray::number(log);
+        const RegisterDefinition used = definitionOf((n + "_USED_RECORD").constData());
+        if (used.readFunctionCode != 3 || used.count != 2)
+            continue;
+        const long long held = registerNumber((n + "_USED_RECORD").constData());
+        const long long room = qMax(0LL, registerNumber((n + "_MAX_RECORD").constData()) - held);
+        const QDateTime stopAt = registerNumber((n + "_MODE").constData()) == 1 ? keyTime((n + "_END_TIME").constData())
+                                                                                : QDateTime();
+        SimDataLogTimeline &timeline = m_logTimelines[log - 1];
+        const long long due = timeline.recordsDue(now, m_clock.elapsed(), room, stopAt);
+        if (due <= 0)
+            continue;
+        writeSetting((n + "_USED_RECORD").constData(), double(held + due));
+        const RegisterDefinition first = definitionOf((n + "_FIRST_TIME").constData());
+        const RegisterDefinition last = definitionOf((n + "_LAST_TIME").constData());
+        if (held == 0 && first.count == 3)
+            setRegisters(first.address, byteStamp(timeline.timeOf(0)));
+        if (last.count == 3)
+            setRegisters(last.address, byteStamp(timeline.timeOf(held + due - 1)));
+    }
+}
+
+// An empty log that records anew from the next whole interval on (from its start time
+// if it starts at a time that is later), at the interval its settings now give.
+void SimRegisterImage::restartDataLog(int log)
+{
+    const QByteArray n = "LOG" + QByteArray::number(log);
+    writeSetting((n + "_USED_RECORD").constData(), 0);
+    for (const char *time : {"_FIRST_TIME", "_LAST_TIME"}) {
+        const RegisterDefinition d = definitionOf((n + time).constData());
+        if (d.readFunctionCode == 3 && d.count > 0)
+            setRegisters(d.address, QVector<quint16>(d.count, 0));
+    }
+    const QDateTime start = registerNumber((n + "_MODE").constData()) == 1 ? keyTime((n + "_START_TIME").constData())
+                                                                           : QDateTime();
+    m_logTimelines[log - 1].restart(deviceTime(), m_clock.elapsed(), int(registerNumber((n + "_INTERVAL").constData())),
+                                    start);
 }
 
 // The alarm settings and the day's alarm records (16, the log's room), with their count.

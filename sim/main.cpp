@@ -150,7 +150,7 @@ int main(int argc, char *argv[])
     SimRegisterImage image(identity);
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",
             identity.family, qPrintable(image.identity().modelCode), qPrintable(image.identity().firmware),
-            qPrintable(identity.serial), image.definitionCount());
+            qPrintable(image.identity().serial), image.definitionCount());
     SimServer::Options options = readServerOptions(parser);
     options.commandsOnInput = SimServer::inputCanBringCommands();
     options.endsWithStarter = !underNohup;

@@ -191,6 +191,8 @@ void ReadingTableTemplate::buildTable(QWidget *pageArea, QVBoxLayout *mainLayout
 
     table.view->setModel(table.model);
     table.view->setProperty("indexMap", QVariant::fromValue(table.cellMap));
+    if (definition.recordCountId != 0)
+        table.view->setProperty("recordCountId", definition.recordCountId);
     // The headers' look goes on the headers alone: as a sheet on the view it would
     // make every cell's size and paint go through the style-sheet style, and resizing
     // the columns to their contents asks for the size of every cell.

@@ -186,6 +186,35 @@ QString unitCellText(const QVariant &v, const TableCellInfo &cell, const Primary
     return shown;
 }
 
+// The number of rows that hold a record when the view's rows are records counted by a
+// register of this read; -1 when every row holds one.
+int recordsHeld(const QTableView *view, const QVector<ModbusValuePair> &values)
+{
+    const int countId = view->property("recordCountId").toInt();
+    if (countId == 0)
+        return -1;
+    for (const ModbusValuePair &pair : values) {
+        if (pair.first == countId)
+            return qMax(toInt(pair.second), 0);
+    }
+    return -1;
+}
+
+// A row past the meter's count of records holds whatever the meter left in its
+// registers (zeros after a clear), not a record: it keeps its number and shows nothing,
+// as a log record the meter did not deliver does.
+void emptyRowsFrom(QStandardItemModel *tableModel, int firstEmpty)
+{
+    if (!tableModel || firstEmpty < 0)
+        return;
+    for (int row = firstEmpty; row < tableModel->rowCount(); ++row) {
+        for (int column = 1; column < tableModel->columnCount(); ++column) {
+            if (QStandardItem *cell = tableModel->item(row, column))
+                cell->setText(QString());
+        }
+    }
+}
+
 } // namespace
 
 void ViewUpdater::showTableStatusLabel(QWidget *page, int id, int kind, const QVariant &v, const TableCellMap &cells)
@@ -301,6 +330,7 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
             if (cellIt != cells.cend())
                 fillTableCell(view, cellIt.value(), id, kind, pair.second, ratios, mode);
         }
+        emptyRowsFrom(qobject_cast<QStandardItemModel *>(view->model()), recordsHeld(view, values));
         view->resizeColumnsToContents();
         view->setWordWrap(true);
     }

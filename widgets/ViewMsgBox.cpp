@@ -1,8 +1,11 @@
 #include "widgets/ViewMsgBox.h"
 
 #include "ui_ViewMsgBox.h"
+#include "widgets/FreshInputGate.h"
 
+#include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPixmap>
 
 ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox)
@@ -11,6 +14,7 @@ ViewMsgBox::ViewMsgBox(QWidget *parent) : QDialog(parent), ui(new Ui::ViewMsgBox
     m_drawnLabelHeight = ui->msg_label->height();
     m_drawnButtonTop = ui->button_box->y();
     m_drawnHeight = height();
+    m_gate = new FreshInputGate(this);
     if (parent)
         parent->installEventFilter(this);
 }
@@ -38,6 +42,35 @@ void ViewMsgBox::setText(const QString &text)
 }
 
 void ViewMsgBox::setIcon(const QString &filePath) { ui->icon_label->setPixmap(QPixmap(filePath)); }
+
+void ViewMsgBox::setPassingNotice(bool passing)
+{
+    m_passingNotice = passing;
+    // Hidden and disabled: a button that kept the focus would still take Return.
+    ui->button_box->setVisible(!passing);
+    ui->button_box->setEnabled(!passing);
+}
+
+bool ViewMsgBox::takesInput() const { return m_gate->isOpen(); }
+
+void ViewMsgBox::keyPressEvent(QKeyEvent *event)
+{
+    // Return, Enter and Escape would answer it; the notice ends by itself.
+    if (m_passingNotice) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ViewMsgBox::closeEvent(QCloseEvent *event)
+{
+    if (m_passingNotice) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
 
 // The label was drawn for short notices; the longer warnings wrap to more lines than
 // its height holds. The label keeps its drawn size as the least and grows downwards to

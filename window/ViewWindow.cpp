@@ -73,6 +73,9 @@ namespace {
 const QString realTimeMetering = QStringLiteral("Real-Time Metering");
 const QString independentSetting = QStringLiteral("Independent Wiring");
 const QString independentReading = QStringLiteral("Independent Wiring Reading");
+// How often a page change looks whether the left page's read has ended: a read that a page
+// change ends does so at once, and the new page's read follows it within this.
+constexpr int leftReadPollMs = 10;
 
 } // namespace
 
@@ -315,10 +318,12 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     // Another page is wanted: every task of the page left ends, a read that waits out a
     // failed block at once instead of holding the new page for up to two time-outs, and a
     // request still waiting for the meter (a periodic read) before it sends anything.
-    if (preloadDone && pageName != currentPage)
+    if (preloadDone && pageName != currentPage) {
+        ++pagesLeft;
         emit pageLeftSig(deviceKey);
+    }
     while (!readDone && preloadDone)
-        waitMs(100);
+        waitMs(leftReadPollMs);
     // A page asked for inside the wait has been opened there: the user wants that one, so
     // this opening neither tears it down nor reads anything.
     if (!pageRequests.isLatest(ticket) || (pageName == currentPage && !isRefresh)) {

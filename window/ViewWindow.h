@@ -74,6 +74,8 @@ public:
     bool isPeriodicReadRunning() const { return timerRunning; }
     QWidget *pageWidget() const { return pageArea; }
     ViewMsgBox *messageBox() const { return msgBox; }
+    // The box of the questions before a write or a command; null before the first.
+    ViewMsgBox *questionBox() const { return questionMsgBox; }
     ViewUpdater *viewUpdater() const { return updater; }
     CommonOrganizer *pageOrganizer() const { return organizer.get(); }
 
@@ -83,6 +85,8 @@ public:
     void setDataLogReadDone(const int &ret);
     void setEventReadDone(const int &ret);
     void setDualReadDone(const int &ret);
+    // A CSV save's result, in the order of the saves: a file not written is named to the user.
+    void showExportResult(const int &ret);
 
     void startPeriodicRead();
     void stopPeriodicRead();
@@ -129,6 +133,8 @@ public:
     static const char *const independentWarningText;
     static const char *const notReadText;
     static const char *const invalidWriteAllText;
+    // What the status bar shows when a CSV file could not be written.
+    static QString exportFailedText(const QString &fileName);
 
 signals:
     void meterModeSig(SortString key, MeterMode meterMode);
@@ -175,8 +181,11 @@ protected:
     virtual QString askExportFileName(const QString &defaultName);
 
 private:
-    // Runs the message box as a modal question: 1 OK, 0 Cancel.
-    int askQuestion();
+    // Asks text in a modal box of its own, after the notice box is gone and once what the
+    // user did before is handled: 1 OK, 0 Cancel.
+    int askQuestion(const QString &text);
+    // A notice without an answer ("Clearing..."), standing for ms.
+    void showPassingNotice(const QString &text, int ms);
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);
@@ -232,6 +241,7 @@ private:
     int viewState = 0;
     QWidget *pageArea = nullptr;
     ViewMsgBox *msgBox = nullptr;
+    ViewMsgBox *questionMsgBox = nullptr;
 
     // A page build is running and has emitted its read request (the request may wait
     // in the worker while an earlier request of this meter still runs).
@@ -248,4 +258,11 @@ private:
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;
+    // The files of the CSV saves sent to the worker, by the number of the save, until their
+    // results are handled.
+    QList<QPair<int, QString>> exportFilesInFlight;
+    int exportSaves = 0;
+    // How often a page was left for another: a request that waits for the meter meanwhile
+    // is dropped unsent.
+    int pagesLeft = 0;
 };

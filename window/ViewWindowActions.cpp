@@ -20,8 +20,10 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
 #include <QLabel>
@@ -112,12 +114,28 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
     return QString();
 }
 
-int ViewWindow::askQuestion()
+int ViewWindow::askQuestion(const QString &text)
 {
-    // A box still shown as a notice would run without modality: show it anew as a question.
+    // The question is a box of its own: the notice before it takes no answer, and a key
+    // pressed during the notice is handled before the question appears, so that only
+    // what the user does once it is on screen answers it (the box's own gate).
     if (msgBox->isVisible())
         msgBox->hide();
-    return msgBox->exec();
+    QGuiApplication::sync();
+    if (!questionMsgBox)
+        questionMsgBox = new ViewMsgBox(this);
+    questionMsgBox->setText(text);
+    return questionMsgBox->exec();
+}
+
+void ViewWindow::showPassingNotice(const QString &text, int ms)
+{
+    msgBox->setPassingNotice(true);
+    msgBox->setText(text);
+    msgBox->show();
+    waitMs(ms);
+    msgBox->hide();
+    msgBox->setPassingNotice(false);
 }
 
 void ViewWindow::updatePageNormal()
@@ -146,8 +164,7 @@ void ViewWindow::updatePageNormal()
         setEnabledIf(button, true);
         return;
     }
-    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (askQuestion() == 1) {
+    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1) {
         writtenIds.clear();
         for (const ModbusValuePair &pair : qAsConst(updateVec))
             writtenIds.append(pair.first);
@@ -202,13 +219,9 @@ void ViewWindow::updatePageTogether()
             return;
         }
     }
-    if (currentKind == PageKind::SettingDataLog) {
-        msgBox->setText(QStringLiteral("Clearing..."));
-        msgBox->show();
-        waitMs(2000);
-    }
-    msgBox->setText(QStringLiteral("Are you sure you want to update?"));
-    if (askQuestion() == 1)
+    if (currentKind == PageKind::SettingDataLog)
+        showPassingNotice(QStringLiteral("Clearing..."), 2000);
+    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1)
         emit pageUpdateSig(deviceKey, updateVec);
 }
 
@@ -231,8 +244,7 @@ void ViewWindow::clearButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    msgBox->setText(QStringLiteral("Are you sure you want to clear?"));
-    if (askQuestion() == 1)
+    if (askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1)
         emit pageClearSig(deviceKey, updateVec);
 }
 
@@ -262,8 +274,7 @@ void ViewWindow::setTimeButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    msgBox->setText(QStringLiteral("Are you sure you want to set time?"));
-    if (askQuestion() != 1)
+    if (askQuestion(QStringLiteral("Are you sure you want to set time?")) != 1)
         return;
     // The current time is taken once the user has said yes, as the write goes out: taken
     // at the press, the clock would stay behind by as long as the question was open.
@@ -613,7 +624,34 @@ void ViewWindow::saveTableFile()
             rows.append(tableHeader);
         rows += tableRows;
     }
+    const int save = ++exportSaves;
+    const int leftBefore = pagesLeft;
+    exportFilesInFlight.append({save, fileName});
+    // The worker takes the request before this returns, or drops it when the page was left
+    // while it waited for the meter: a dropped request is never reported.
     emit tableFileSaveSig(deviceKey, fileName, header, rows);
+    if (pagesLeft != leftBefore) {
+        for (int i = 0; i < exportFilesInFlight.size(); ++i) {
+            if (exportFilesInFlight.at(i).first == save) {
+                exportFilesInFlight.removeAt(i);
+                break;
+            }
+        }
+    }
+}
+
+QString ViewWindow::exportFailedText(const QString &fileName)
+{
+    return QStringLiteral("Current Page Save Export File Failed! %1 could not be written")
+        .arg(QDir::toNativeSeparators(fileName));
+}
+
+void ViewWindow::showExportResult(const int &ret)
+{
+    // The worker writes the saves one after another and reports them in that order.
+    const QString fileName = exportFilesInFlight.isEmpty() ? QString() : exportFilesInFlight.takeFirst().second;
+    if (ret != 0)
+        emit statusMsgSig(deviceKey, exportFailedText(fileName));
 }
 
 void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageName)
@@ -628,12 +666,19 @@ void ViewWindow::writeMonthTouFile(const QString &fileName, const QString &pageN
             const QString title = i == 0 ? QStringLiteral("(") + pageName + QStringLiteral(" (Accumulated))")
                 : i == 1                 ? QStringLiteral("(") + pageName + QStringLiteral(" (Incremental))")
                                          : QStringLiteral("(Maximum Demand)");
-            header.prepend(title);
+            // The title takes the place of the first header cell (the rows' names), so
+            // that every header cell stays over its column.
+            if (header.isEmpty())
+                header.append(title);
+            else
+                header[0] = title;
             if (!FileGenerator::writeTable(file, header, rows, true))
                 return false;
         }
         return true;
     });
-    if (!written)
+    if (!written) {
         qCDebug(lcWindow) << "Export file could not be written:" << fileName;
+        emit statusMsgSig(deviceKey, exportFailedText(fileName));
+    }
 }

@@ -46,6 +46,7 @@ void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret)
         }
         break;
     case ViewSaveExportFile:
+        window->showExportResult(ret);
         break;
     }
 }

@@ -273,7 +273,9 @@ PageRecord soeLog(const PageItemFactory &f)
         groups.append(f.group(QString::number(n), {{f.item(time, TableCell), f.item(time + 1, SixCells)}}));
     }
     groups.append(saveButton());
-    p.readingTables = {{QStringLiteral("Main"), {"No.", "Time Stamp", "DI 1", "DI 2", "DI 3", "DI 4", "DI 5", "DI 6"}, groups}};
+    // The rows past the meter's count of SOE records hold none.
+    p.readingTables = {{QStringLiteral("Main"), {"No.", "Time Stamp", "DI 1", "DI 2", "DI 3", "DI 4", "DI 5", "DI 6"}, groups,
+                        K::SOE_NUMBER}};
     return p;
 }
 
@@ -304,7 +306,9 @@ PageRecord alarmLog(const PageItemFactory &f)
     }
     groups.append(f.group("Button", {f.items(Button, {K::ALARM_CLEAR})}));
     groups.append(saveButton());
-    p.readingTables = {{QStringLiteral("Main"), {"No.", "Time Stamp", "Alarm Channel", "Value", "Status", "Limit ID"}, groups}};
+    // The rows past the meter's count of alarm records (none after a clear) hold none.
+    p.readingTables = {{QStringLiteral("Main"), {"No.", "Time Stamp", "Alarm Channel", "Value", "Status", "Limit ID"}, groups,
+                        K::ALARM_NUMBER}};
     return p;
 }
 

@@ -198,6 +198,8 @@ private slots:
     void editDialogRefusesTakenName();
     void removalQuestion();
     void removalQuestionFollowsLastRow();
+    void returnPressesFocusedButton_data();
+    void returnPressesFocusedButton();
     void windowsOpenInsideTheScreen_data();
     void windowsOpenInsideTheScreen();
     void screenshot();
@@ -1006,6 +1008,77 @@ void TestInitialWindow::removalQuestionFollowsLastRow()
              QStringLiteral("Are you sure you want to remove the device \"Bay \"7\"\"?"));
 }
 
+void TestInitialWindow::returnPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Proceed") << "customize_button"
+                             << "proceed_button"
+                             << "one meter";
+    QTest::newRow("Connect") << "customize_button"
+                             << "multi_connection"
+                             << "saved devices";
+    QTest::newRow("step button") << "model_button"
+                                 << "setting_button"
+                                 << "step 2";
+    QTest::newRow("connection way") << "connection_button"
+                                    << "rtu_rbutton"
+                                    << "RTU chosen";
+    QTest::newRow("timeout field") << "setting_button"
+                                   << "timeout_edit"
+                                   << "one meter";
+    QTest::newRow("COM number") << "setting_button"
+                                << "com_spin"
+                                << "one meter";
+    QTest::newRow("baud rate") << "setting_button"
+                               << "baud_combo"
+                               << "one meter";
+    QTest::newRow("IP address") << "setting_button"
+                                << "ip_edit"
+                                << "one meter";
+    QTest::newRow("model table") << "model_button"
+                                 << "model_table"
+                                 << "nothing";
+}
+
+// Return (and Enter) presses the focused button, as Space does, and Proceed from a field
+// of the Setting step; elsewhere it does nothing.
+void TestInitialWindow::returnPressesFocusedButton()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, focus);
+    QFETCH(QString, outcome);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    InitialWindow *w = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // The fields of the way not chosen are hidden.
+    child<QRadioButton>(w, "tcp_rbutton")->click();
+    if (focus == QLatin1String("com_spin") || focus == QLatin1String("baud_combo"))
+        child<QRadioButton>(w, "rtu_rbutton")->click();
+    child<QPushButton>(w, qPrintable(step))->click();
+    auto *target = child<QWidget>(w, qPrintable(focus));
+    QVERIFY(target);
+    QVERIFY2(target->isVisible(), qPrintable(focus));
+    target->setFocus();
+    QCOMPARE(w->focusWidget(), target);
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    const int way = w->currentSetting().commonSetting.connectWay;
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(single.count(), outcome == QLatin1String("one meter") ? 1 : 0);
+    QCOMPARE(multiple.count(), outcome == QLatin1String("saved devices") ? 1 : 0);
+    QCOMPARE(w->result(), outcome == QLatin1String("one meter") || outcome == QLatin1String("saved devices"));
+    QCOMPARE(w->isVisible(), !w->result());
+    const int stepShown = child<QTabWidget>(w, "detail_tabview")->currentIndex();
+    if (outcome == QLatin1String("step 2"))
+        QCOMPARE(stepShown, 2);
+    if (outcome == QLatin1String("RTU chosen"))
+        QCOMPARE(w->currentSetting().commonSetting.connectWay, 0);
+    else
+        QCOMPARE(w->currentSetting().commonSetting.connectWay, way);
+}
+
 void TestInitialWindow::windowsOpenInsideTheScreen_data()
 {
     QTest::addColumn<QString>("window");
@@ -1067,14 +1140,15 @@ void TestInitialWindow::windowsOpenInsideTheScreen()
     QVERIFY(opened);
     QVERIFY(QTest::qWaitForWindowExposed(opened));
     const QRect frame = opened->frameGeometry();
-    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1 opened at %2,%3 %4x%5 in %6x%7")
-                                                  .arg(window)
-                                                  .arg(frame.x())
-                                                  .arg(frame.y())
-                                                  .arg(frame.width())
-                                                  .arg(frame.height())
-                                                  .arg(area.width())
-                                                  .arg(area.height())));
+    QVERIFY2(area.contains(frame),
+             qPrintable(QStringLiteral("%1 opened at %2,%3 %4x%5 in %6x%7")
+                            .arg(window)
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(area.width())
+                            .arg(area.height())));
     if (overStartWindow) {
         QRect centred(QPoint(), frame.size());
         centred.moveCenter(w->frameGeometry().center());

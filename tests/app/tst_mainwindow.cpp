@@ -356,6 +356,7 @@ private slots:
     void readResultInStatusBar();
     void resultTexts_data();
     void resultTexts();
+    void updateSuccessStandsBeforeTheReread();
     void independentWiringLabel_data();
     void independentWiringLabel();
     void meterWindowWarning();
@@ -979,6 +980,25 @@ void TestMainWindow::resultTexts()
     window->viewWorkerOperation(ViewOperation(operation), SortString(QStringLiteral("Com99")), ret);
     QTEST(status()->currentMessage(), "text");
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(success ? green : red));
+}
+
+void TestMainWindow::updateSuccessStandsBeforeTheReread()
+{
+    const SortString key(QStringLiteral("Com99")); // no meter window: only the status texts
+    QElapsedTimer shown;
+    shown.start();
+    window->viewWorkerOperation(ViewUpdate, key, 0);
+    window->viewWorkerOperation(ViewRead, key, 0); // the page's re-read, at once
+    QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Update Success!"));
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 10000);
+    QVERIFY2(shown.elapsed() >= MainWindow::statusMessageMs, qPrintable(QString::number(shown.elapsed())));
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
+
+    // A failure is not held back.
+    window->viewWorkerOperation(ViewUpdate, key, 0);
+    window->viewWorkerOperation(ViewRead, key, 1);
+    QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"));
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
 }
 
 void TestMainWindow::independentWiringLabel_data()

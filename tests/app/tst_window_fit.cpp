@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -172,6 +175,77 @@ private slots:
         QTest::qWait(20);
         window.findChild<QPushButton *>(step)->click();
         verifyFits(&window, QStringLiteral("start-window-") + step.section('_', 0, 0));
+    }
+
+    void startWindowInSmallArea_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("step");
+        // What the start window is given of an 800 x 500 area (a 1600 x 1000 screen at 200 %)
+        // below a title bar, and of a 683 x 384 one (1366 x 768 at 200 %) below a panel.
+        for (const QSize size : {QSize(592, 462), QSize(592, 320)}) {
+            for (const char *step : {"model_button", "connection_button", "setting_button", "customize_button"})
+                QTest::addRow("%d high, %s", size.height(), step) << size << QString::fromLatin1(step);
+        }
+    }
+
+    // A start window smaller than its form keeps every text whole and every control in view:
+    // Proceed and Connect without scrolling while the window is at least 390 high, every
+    // control of the step shown at most a scroll away below that.
+    void startWindowInSmallArea()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, step);
+        InitialWindow window(nullptr, AppSetting::instance()->initialize());
+        window.resize(size);
+        window.show();
+        QTest::qWait(20);
+        window.findChild<QPushButton *>(step)->click();
+        verifyFits(&window, QStringLiteral("start-window-%1-").arg(size.height()) + step.section('_', 0, 0));
+        auto *scroll = window.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const auto wholeInView = [&window](QWidget *w) {
+            const QRect at(w->mapTo(&window, QPoint()), w->size());
+            return window.rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
+        };
+        // Scrolls the form until the whole of w is in view (as far as the form allows).
+        const auto scrollTo = [scroll](QWidget *w) {
+            const QRect at(w->mapTo(scroll->widget(), QPoint()), w->size());
+            scroll->ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + 1, at.height() / 2 + 1);
+        };
+        const bool tallEnough = size.height() >= 390;
+        for (const char *name : {"proceed_button", "multi_connection"}) {
+            auto *button = window.findChild<QPushButton *>(QLatin1String(name));
+            if (!button->isVisible())
+                continue;
+            if (!tallEnough)
+                scrollTo(button);
+            QVERIFY2(wholeInView(button), name);
+        }
+        for (QWidget *control : window.findChildren<QWidget *>()) {
+            const bool isControl = qobject_cast<QAbstractButton *>(control) || qobject_cast<QLineEdit *>(control)
+                || qobject_cast<QAbstractSpinBox *>(control) || qobject_cast<QComboBox *>(control)
+                || qobject_cast<QTableWidget *>(control);
+            // A table's cell widgets scroll with the table.
+            bool inTable = false;
+            for (QWidget *p = control->parentWidget(); p && !inTable; p = p->parentWidget())
+                inTable = qobject_cast<QTableWidget *>(p) != nullptr;
+            if (!isControl || inTable || !control->isVisible() || qobject_cast<QTabBar *>(control->parentWidget()))
+                continue;
+            scrollTo(control);
+            if (qobject_cast<QTableWidget *>(control)) // a table shows at least some rows
+                QVERIFY2(control->visibleRegion().boundingRect().height() >= 100, qPrintable(control->objectName()));
+            else
+                QVERIFY2(wholeInView(control),
+                         qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, in view %6x%7")
+                                        .arg(control->objectName())
+                                        .arg(control->mapTo(&window, QPoint()).x())
+                                        .arg(control->mapTo(&window, QPoint()).y())
+                                        .arg(control->width())
+                                        .arg(control->height())
+                                        .arg(control->visibleRegion().boundingRect().width())
+                                        .arg(control->visibleRegion().boundingRect().height())));
+        }
     }
 
     void deviceDialogs_data()

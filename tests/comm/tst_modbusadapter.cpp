@@ -1,11 +1,14 @@
 #include "comm/ModbusAdapter.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "config/SettingRanges.h"
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "platform/ComPortClaims.h"
+#include "platform/SerialPort.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedRtuPeer.h"
+#include "support/ScriptedTcpPeer.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
@@ -131,10 +134,15 @@ private slots:
     void waitingTaskEndsAtOnce();
     void lineQuietSinceItsWaitWasLeftNeedsNoNewWait();
     void tcpReadLeftWhileABlockFailsSendsNoMore();
+    void tcpReplyWaitEndsOnPageChange_data();
+    void tcpReplyWaitEndsOnPageChange();
+    void lateBitReplyAnswersNoRegisterRead();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
     void addressReadBackWithLeadingZerosMatches();
+    void storedAsWrittenWhateverItReadsAs_data();
+    void storedAsWrittenWhateverItReadsAs();
 
     void owedWaitIsOnlyItsRest_data();
     void owedWaitIsOnlyItsRest();
@@ -142,6 +150,8 @@ private slots:
     void everyRtuRequestFollowsASilence();
     void identificationTriesAgainAfterNoise_data();
     void identificationTriesAgainAfterNoise();
+    void everyOfferedSpeedIsSetOnTheLine_data();
+    void everyOfferedSpeedIsSetOnTheLine();
 
     void dataLogRecord();
     void dataLogStopAndFailures();
@@ -614,7 +624,7 @@ void TestModbusAdapter::readBits()
     Meter meter;
     ModbusAdapter adapter;
     QVERIFY(connectOvri(sim, meter, adapter));
-    modbus_t *ctx = meter.connection().context;
+    const ModbusConnection ctx = meter.connection();
     QVERIFY(sim.setCoils(10, {false, true}));
     QVERIFY(sim.setInputs(20, {true}));
     QVariant value = 42;
@@ -727,8 +737,8 @@ void TestModbusAdapter::nullContextSendsNothing()
                                  {}, 0, 1),
              2);
     QVariant v;
-    QCOMPARE(adapter.readRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, v), 1);
-    QCOMPARE(adapter.writeRegister(nullptr, RegisterDefinition{0x1000, 1, 3, 16, 1}, 1), 1);
+    QCOMPARE(adapter.readRegister(ModbusConnection(), RegisterDefinition{0x1000, 1, 3, 16, 1}, v), 1);
+    QCOMPARE(adapter.writeRegister(ModbusConnection(), RegisterDefinition{0x1000, 1, 3, 16, 1}, 1), 1);
     QVERIFY(sim.requests().isEmpty());
 }
 
@@ -1087,10 +1097,9 @@ void TestModbusAdapter::strayBytesThenEveryReadSucceeds()
     auto exercise = [&] {
         int failures = link.adapter.readPage(&link.meter, page, ids);
         QVariant value;
-        failures += link.adapter.readRegister(link.meter.connection().context, link.meter.registerDefinition(baud),
-                                              value);
+        failures += link.adapter.readRegister(link.meter.connection(), link.meter.registerDefinition(baud), value);
         failures += value == QVariant(3) ? 0 : 1;
-        failures += link.adapter.writeRegister(link.meter.connection().context, link.meter.registerDefinition(baud), 3);
+        failures += link.adapter.writeRegister(link.meter.connection(), link.meter.registerDefinition(baud), 3);
         return failures;
     };
     QCOMPARE(exercise(), 0);
@@ -1292,7 +1301,7 @@ void TestModbusAdapter::replyFromAnotherSlaveIsRefused()
     // (or 1) are not taken: every transfer fails and nothing is stored.
     QVERIFY(link.sim->setRegisters(0x1000, {0x1111, 0x0002, 0x0001, 0x0000, 0x0A00, 0x0009}));
     QVERIFY(link.sim->replySlaveOn(9));
-    modbus_t *context = link.meter.connection().context;
+    const ModbusConnection context = link.meter.connection();
     QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp, dhcp}), 3);
     QVariant value = QStringLiteral("unchanged");
     QCOMPARE(link.adapter.readRegister(context, link.meter.registerDefinition(baud), value), 1);
@@ -1397,7 +1406,7 @@ void TestModbusAdapter::exceptionReplyNamingAnotherFunctionIsABadFrame()
     Link link;
     QVERIFY(openLink(link, rtu, timeoutMs));
     QVERIFY(link.sim->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000}));
-    modbus_t *context = link.meter.connection().context;
+    const ModbusConnection context = link.meter.connection();
     const RegisterDefinition baud = link.meter.registerDefinition(ovriId("RTU_BAUD"));
     QCOMPARE(baud.address, 0x1001);
     const auto transfer = [&] {
@@ -1501,10 +1510,10 @@ void TestModbusAdapter::waitingTaskEndsAtOnce()
 
 void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
 {
-    // Over TCP a failed block owes the line no wait, so nothing waits to be ended: the page
-    // left while its first block goes unanswered must still send none of its other blocks,
-    // each of which would cost the next page a time-out of its own. (A healthy read left on
-    // its way runs to its end, as the page cycle waits for it: tst_viewwindow_clicks.)
+    // Over TCP a failed block owes the line no wait: the page left while its first block goes
+    // unanswered must still send none of its other blocks, each of which would cost the next
+    // page a time-out of its own. (The reply wait itself ends on the abandon:
+    // tcpReplyWaitEndsOnPageChange.)
     const int timeoutMs = 1500;
     Link link;
     QVERIFY(openLink(link, false, timeoutMs));
@@ -1519,10 +1528,87 @@ void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
     sinceLeft.start();
     link.adapter.endWaitingTask();
     task.join();
-    // The block on the wire runs out its time-out; no other block gets one of its own.
+    // The block on the wire ends with the abandon; no other block goes out.
     QVERIFY2(sinceLeft.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceLeft.elapsed())));
     QCOMPARE(failures, 3);
     QCOMPARE(link.sim->requests(), (Requests{req(3, 0x1000, 2)}));
+}
+
+void TestModbusAdapter::tcpReplyWaitEndsOnPageChange_data()
+{
+    QTest::addColumn<bool>("answersLate");
+    QTest::newRow("silent meter") << false;
+    QTest::newRow("reply after the change") << true;
+}
+
+void TestModbusAdapter::tcpReplyWaitEndsOnPageChange()
+{
+    // A page read over TCP waits for the reply to its first block, at the longest time-out,
+    // when its page is left: the wait ends at once, so the next page's first request goes
+    // out at once, and a reply that still comes for the left block (its own words, another
+    // block's) is told apart by its transaction id, never taken for the next page's.
+    QFETCH(bool, answersLate);
+    const int timeoutMs = ModbusAdapter::maxResponseTimeoutMs;
+    const int lateMs = 1500;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    const QVector<PageReadInfo> left{{0x1000, 2, 3}, {0x1010, 2, 3}}, next{{0x1004, 2, 3}};
+    peer.setPlan([&](const ScriptedTcpPeer::Request &r) {
+        return r.address != 0x1000 ? 0 : answersLate ? lateMs : -1;
+    });
+    peer.clearRequests();
+
+    int leftFailures = -1;
+    std::thread task([&] { leftFailures = adapter.readPage(&meter, left, {password}); });
+    QTRY_COMPARE_WITH_TIMEOUT(peer.requests().size(), 1, 10000);
+    const ScriptedTcpPeer::Clock::time_point leftAt = ScriptedTcpPeer::Clock::now();
+    adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(leftFailures, 2);
+
+    // The next page's read follows, as the worker starts it once the left one has ended;
+    // the left block's late reply comes while it waits for its own.
+    peer.setPlan([&](const ScriptedTcpPeer::Request &) { return 2 * lateMs; });
+    QCOMPARE(adapter.readPage(&meter, next, {netIp}), 0);
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    const QVector<ScriptedTcpPeer::Request> sent = peer.requests();
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(sent[1].address, 0x1004);
+    const double untilNext = std::chrono::duration<double, std::milli>(sent[1].arrived - leftAt).count();
+    QVERIFY2(untilNext < 1000, qPrintable(QString::number(untilNext)));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::lateBitReplyAnswersNoRegisterRead()
+{
+    // The bit reads and the register reads of a TCP link number their requests on one
+    // counter: the reply to a bit read that came after its time-out never answers the
+    // register read after it, however many requests of either kind went before.
+    const int timeoutMs = 1000;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1004, {0x0A00, 0x0001});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int netIp = ovriId("NET_IP");
+    const QVector<PageReadInfo> bits{{0x1000, 4, 1}}, registers{{0x1004, 2, 3}};
+    for (int i = 0; i < 3; ++i) // as many as the connect's register reads
+        QCOMPARE(adapter.readPage(&meter, bits, {}), 0);
+    // The bit reply comes a fifth of a time-out late, while the register read waits for its own.
+    peer.setPlan(
+        [&](const ScriptedTcpPeer::Request &r) { return r.functionCode == 1 ? 6 * timeoutMs / 5 : 3 * timeoutMs / 5; });
+    QCOMPARE(adapter.readPage(&meter, bits, {}), 1);
+    QCOMPARE(adapter.readPage(&meter, registers, {netIp}), 0);
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    ModbusAdapter::closeMeterConnection(&meter);
 }
 
 void TestModbusAdapter::lineQuietSinceItsWaitWasLeftNeedsNoNewWait()
@@ -1644,6 +1730,49 @@ void TestModbusAdapter::addressReadBackWithLeadingZerosMatches()
     QVERIFY(link.sim->exceptionOn(16, 0x1004));
     QCOMPARE(link.adapter.updatePage(&link.meter, {{netIp, QStringLiteral("192.168.1.52")}}), 2);
     QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("192.168.1.51")));
+}
+
+void TestModbusAdapter::storedAsWrittenWhateverItReadsAs_data()
+{
+    QTest::addColumn<QString>("key"); // a VantrelX register
+    QTest::addColumn<QVariant>("written");
+    QTest::addColumn<QString>("sent"); // the words of the write, as hexadecimal text
+    QTest::newRow("cleared text, reads back N/A") << "MODULE_DESCRIBE" << QVariant(QString()) << QString(128, '0');
+    QTest::newRow("text") << "MODULE_DESCRIBE" << QVariant("Bay 7") << "426179203700" + QString(116, '0');
+    QTest::newRow("tenths, two words") << "PT1" << QVariant(1000000.0) << "00989680";
+    QTest::newRow("thousandths") << "RATED_CURRENT" << QVariant(1.004) << "03EC";
+    QTest::newRow("date") << "TOU_YEAR_1_DATE" << QVariant("07-18") << "00070012";
+    QTest::newRow("address") << "NET_IP" << QVariant("10.0.0.7") << "0A000007";
+}
+
+// The meter holds what was written, as it holds it: the update succeeded, whatever text
+// the value reads back as ("N/A" for a cleared text, "192.168.001.051" for an address); a value that
+// the meter then holds otherwise is not what was written.
+void TestModbusAdapter::storedAsWrittenWhateverItReadsAs()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, written);
+    QFETCH(QString, sent);
+    SimulatedMeter sim(simOptions(0));
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(0, sim.tcpPort())), 0);
+    const int id = RegisterKeys::id(0, key);
+    const RegisterDefinition d = meter.registerDefinition(id);
+    QVERIFY(sim.setRegisters(d.address, QVector<quint16>(d.count, 0x0101)));
+    sim.clearRequests();
+
+    QCOMPARE(adapter.updatePage(&meter, {{id, written}}), 0);
+    QCOMPARE(sim.requests(), (Requests{req(16, d.address, d.count), req(3, d.address, d.count)}));
+    QCOMPARE(sim.requests().at(0).data, sent);
+    QCOMPARE(meter.values().value(id), written);
+
+    // The meter changed the value it took: the read-back differs.
+    QVERIFY(sim.exceptionOn(16, d.address));
+    QVERIFY(sim.setRegisters(d.address + d.count - 1, {0x0101}));
+    QCOMPARE(adapter.updatePage(&meter, {{id, written}}), 2);
+    ModbusAdapter::closeMeterConnection(&meter);
 }
 
 namespace {
@@ -1789,7 +1918,7 @@ void TestModbusAdapter::everyRtuRequestFollowsASilence()
     link.peer->setRegisters(0x1000, {0x04D2, 0x0003, 0x0001, 0x0000, 0xC0A8, 0x0102, 0, 0});
     const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
     const RegisterDefinition baud = link.meter.registerDefinition(ovriId("RTU_BAUD"));
-    modbus_t *context = link.meter.connection().context;
+    const ModbusConnection context = link.meter.connection();
     // The meter answers at once. Page blocks (each request sent while the block before
     // is decoded), a single register read and a write.
     const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1002, 2, 3}, {0x1004, 2, 3}, {0x1006, 2, 3}};
@@ -1812,6 +1941,25 @@ void TestModbusAdapter::everyRtuRequestFollowsASilence()
         shortest = qMin(shortest, msBetween(reply.last().at, requests.at(i).firstByte));
     }
     QVERIFY2(shortest >= interFrameGapMs(baudRate), qPrintable(QString::number(shortest)));
+}
+
+void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine_data()
+{
+    QTest::addColumn<int>("baudRate");
+    for (int rate : SettingRanges::baudRates)
+        QTest::newRow(qPrintable(QString::number(rate))) << rate;
+}
+
+void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine()
+{
+    // Every speed the start window offers runs on the line as asked, those without a POSIX
+    // constant (76800) too, and the meter connects at it.
+    QFETCH(int, baudRate);
+    PeerLink link;
+    QVERIFY(openPeerLink(link, baudRate, 1000));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    QCOMPARE(SerialPort::speed(modbus_get_socket(link.meter.connection().context)), baudRate);
+    QCOMPARE(link.meter.connection().timing.baudRate, baudRate);
 }
 
 void TestModbusAdapter::identificationTriesAgainAfterNoise_data()

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 using Words = QVector<quint16>;
@@ -21,6 +22,8 @@ private slots:
     void encodeValue();
     void encodeRoundTrip_data();
     void encodeRoundTrip();
+    void scaledTypesWrittenAsTyped_data();
+    void scaledTypesWrittenAsTyped();
     void numericRanges_data();
     void numericRanges();
 
@@ -201,13 +204,20 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("2 two words out of range") << QVariant(300000000.0) << 2 << 2 << false << Words{0, 0};
     QTest::newRow("2 two words out of range neg") << QVariant(-300000000.0) << 2 << 2 << false << Words{0, 0};
     QTest::newRow("2 three words") << QVariant(1.0) << 3 << 2 << false << Words{0, 0, 0};
-    QTest::newRow("11") << QVariant(-2.7) << 1 << 11 << true << Words{0xFFFE};
+    QTest::newRow("11") << QVariant(-2.0) << 1 << 11 << true << Words{0xFFFE};
+    // A fraction would be written as another number: refused, as for the scaled codes.
+    QTest::newRow("11 fraction") << QVariant(-2.7) << 1 << 11 << false << Words{0};
     QTest::newRow("11 32768") << QVariant(32768.0) << 1 << 11 << false << Words{0};
     QTest::newRow("11 text") << QVariant("abc") << 1 << 11 << false << Words{0};
     QTest::newRow("14") << QVariant(1.234) << 1 << 14 << true << Words{0x04D2};
     QTest::newRow("14 1.0") << QVariant(1.0) << 1 << 14 << true << Words{0x03E8};
     QTest::newRow("14 -0.001") << QVariant(-0.001) << 1 << 14 << true << Words{0xFFFF};
-    QTest::newRow("14 0.251") << QVariant(0.251) << 1 << 14 << true << Words{0x00FA};
+    // The nearest thousandth, never the one below that single precision would give.
+    QTest::newRow("14 0.251") << QVariant(0.251) << 1 << 14 << true << Words{0x00FB};
+    QTest::newRow("14 1.004") << QVariant(1.004) << 1 << 14 << true << Words{0x03EC};
+    QTest::newRow("14 1.004 typed") << QVariant("1.004") << 1 << 14 << true << Words{0x03EC};
+    QTest::newRow("14 0.251 single precision") << QVariant(0.251f) << 1 << 14 << true << Words{0x00FB};
+    QTest::newRow("14 between thousandths") << QVariant(1.0045) << 1 << 14 << false << Words{0};
     QTest::newRow("22") << QVariant("192.0.2.1") << 2 << 22 << true << Words{0xC000, 0x0201};
     QTest::newRow("22 five parts") << QVariant("1.2.3.4.5") << 2 << 22 << true << Words{0x0102, 0x0304};
     QTest::newRow("22 wide part") << QVariant("1.2.300.4") << 2 << 22 << false << Words{0, 0};
@@ -262,9 +272,18 @@ void TestTranslator::encodeValue_data()
     // Values with hundredths, NaN and infinity for the codes without an encoding: refused alike.
     QTest::newRow("3 no encoding") << QVariant(230.5) << 2 << 3 << false << Words{0, 0};
     QTest::newRow("3 NaN") << QVariant(nan) << 2 << 3 << false << Words{0, 0};
-    QTest::newRow("12 no encoding") << QVariant(1.5) << 1 << 12 << false << Words{0};
-    QTest::newRow("13 hundredths, no encoding") << QVariant(12.34) << 1 << 13 << false << Words{0};
-    QTest::newRow("17 infinity, no encoding") << QVariant(inf) << 2 << 17 << false << Words{0, 0};
+    // The other scaled integers, as their decoders read them.
+    QTest::newRow("12 tenths") << QVariant(-1.5) << 1 << 12 << true << Words{0xFFF1};
+    QTest::newRow("12 between tenths") << QVariant(1.55) << 1 << 12 << false << Words{0};
+    QTest::newRow("12 two words") << QVariant(1.5) << 2 << 12 << false << Words{0, 0};
+    QTest::newRow("13 hundredths") << QVariant(12.34) << 1 << 13 << true << Words{0x04D2};
+    QTest::newRow("13 above") << QVariant(327.68) << 1 << 13 << false << Words{0};
+    QTest::newRow("15 two words") << QVariant(-2.0) << 2 << 15 << true << Words{0xFFFF, 0xFFFE};
+    QTest::newRow("16 tenths") << QVariant(6553.6) << 2 << 16 << true << Words{0x0001, 0x0000};
+    QTest::newRow("17 hundredths") << QVariant(-0.01) << 2 << 17 << true << Words{0xFFFF, 0xFFFF};
+    QTest::newRow("17 infinity") << QVariant(inf) << 2 << 17 << false << Words{0, 0};
+    QTest::newRow("18 thousandths") << QVariant(1.004) << 2 << 18 << true << Words{0x0000, 0x03EC};
+    QTest::newRow("18 one word") << QVariant(1.0) << 1 << 18 << false << Words{0};
     QTest::newRow("29 no encoding") << QVariant("23-07-18 12:34:56") << 6 << 29 << false << Words{0, 0, 0, 0, 0, 0};
     QTest::newRow("33 no encoding") << QVariant("x") << 7 << 33 << false << Words(7, 0);
 }
@@ -309,6 +328,93 @@ void TestTranslator::encodeRoundTrip()
     QCOMPARE(translator.decodeRegisters(words.constData(), count, dataType, 999).toString(), readBack);
 }
 
+namespace {
+
+// units of 10^-decimals as the user types them: "-1.004", "0.5", "12".
+QString typedText(qint64 units, int decimals)
+{
+    const qint64 scale = qint64(std::llround(std::pow(10.0, decimals)));
+    const qint64 magnitude = units < 0 ? -units : units;
+    QString text = (units < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / scale);
+    if (decimals > 0)
+        text += QLatin1Char('.') + QString::number(magnitude % scale).rightJustified(decimals, QLatin1Char('0'));
+    return text;
+}
+
+} // namespace
+
+void TestTranslator::scaledTypesWrittenAsTyped_data()
+{
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("count");
+    QTest::newRow("2 one word") << 2 << 1;
+    QTest::newRow("2 two words") << 2 << 2;
+    QTest::newRow("11") << 11 << 1;
+    QTest::newRow("12") << 12 << 1;
+    QTest::newRow("13") << 13 << 1;
+    QTest::newRow("14") << 14 << 1;
+    QTest::newRow("15") << 15 << 2;
+    QTest::newRow("16") << 16 << 2;
+    QTest::newRow("17") << 17 << 2;
+    QTest::newRow("18") << 18 << 2;
+}
+
+// Every value of a one-word type, typed as text (as the editor hands it over) and held in
+// single precision (as an implied write may), is written as its own number of units and
+// read back as typed. Two-word types: every value of the first and last 65536 units and
+// of 65536 units around zero, and a prime stride across the whole range between.
+void TestTranslator::scaledTypesWrittenAsTyped()
+{
+    QFETCH(int, dataType);
+    QFETCH(int, count);
+    Translator::NumericRange range;
+    QVERIFY(Translator::numericRange(dataType, count, range));
+    const double scale = std::pow(10.0, range.decimals);
+    const qint64 first = qint64(std::llround(range.minimum * scale));
+    const qint64 last = qint64(std::llround(range.maximum * scale));
+    QVector<qint64> units;
+    if (count == 1) {
+        for (qint64 u = first; u <= last; ++u)
+            units.append(u);
+    } else {
+        const qint64 edge = 65536;
+        for (qint64 u = first; u < first + edge; ++u)
+            units.append(u);
+        for (qint64 u = qMax(first, -edge / 2); u < qMin(last, edge / 2); ++u)
+            units.append(u);
+        for (qint64 u = first; u <= last; u += 65521)
+            units.append(u);
+        for (qint64 u = last - edge + 1; u <= last; ++u)
+            units.append(u);
+    }
+    int checked = 0;
+    for (const qint64 u : qAsConst(units)) {
+        const QString typed = typedText(u, range.decimals);
+        QVector<QVariant> values{QVariant(typed.toDouble())};
+        if (count == 1)
+            values.append(QVariant(typed.toFloat()));
+        for (const QVariant &value : qAsConst(values)) {
+            Words words(count, 0);
+            if (!translator.encodeValue(words.data(), value, count, dataType))
+                QFAIL(qPrintable(typed + QStringLiteral(" refused")));
+            const quint32 expected = quint32(qint32(u));
+            const quint32 written = count == 1 ? quint32(words[0]) : (quint32(words[0]) << 16 | words[1]);
+            if (written != (count == 1 ? (expected & 0xFFFF) : expected))
+                QFAIL(qPrintable(typed + QStringLiteral(" written as ") + QString::number(written, 16)));
+            const QVariant back = translator.decodeRegisters(words.constData(), count, dataType, 999);
+            const QString shown = QString::number(back.toDouble(), 'f', range.decimals);
+            if (shown != typed)
+                QFAIL(qPrintable(typed + QStringLiteral(" read back as ") + shown));
+            ++checked;
+        }
+    }
+    QVERIFY(checked >= units.size());
+    // One unit finer than the register holds is refused, whichever way it is rounded.
+    Words words(count, 0);
+    const QString finer = typedText(first + 1, range.decimals) + (range.decimals > 0 ? "5" : ".5");
+    QVERIFY2(!translator.encodeValue(words.data(), QVariant(finer.toDouble()), count, dataType), qPrintable(finer));
+}
+
 void TestTranslator::numericRanges_data()
 {
     QTest::addColumn<int>("dataType");
@@ -319,7 +425,8 @@ void TestTranslator::numericRanges_data()
     QTest::newRow("2 one word") << 2 << 1 << "0.0~6553.5";
     QTest::newRow("2 two words") << 2 << 2 << "0.0~214748364.7";
     QTest::newRow("11") << 11 << 1 << "-32768~32767";
-    QTest::newRow("13 no encoding") << 13 << 1 << "";
+    QTest::newRow("13") << 13 << 1 << "-327.68~327.67";
+    QTest::newRow("18 two words") << 18 << 2 << "-2147483.648~2147483.647";
     QTest::newRow("3 no encoding") << 3 << 2 << "";
     QTest::newRow("14") << 14 << 1 << "-32.768~32.767";
     QTest::newRow("0 text") << 0 << 2 << "";

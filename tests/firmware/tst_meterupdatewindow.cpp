@@ -1,4 +1,6 @@
 #include "comm/RequestWorker.h"
+#include "firmware/FirmwareUpdateTasks.h"
+#include "firmware/UpdateWindowWiring.h"
 #include "config/AppSetting.h"
 #include "firmware/BootTiming.h"
 #include "firmware/MeterUpdateWindow.h"
@@ -9,6 +11,7 @@
 #include "support/PtyPair.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
+#include "widgets/FreshInputGate.h"
 #include "widgets/SelectCheckBox.h"
 
 #include <QApplication>
@@ -36,13 +39,16 @@ namespace {
 // How the user answers the question before a write.
 enum class Answer { ReturnKey, EscapeKey, NoButton, YesButton };
 
-// Acts on the next modal message box, once it is open; the watch ends with context.
+// Acts on the next modal message box, once it is open and on screen (a question before a
+// write takes keys only from then on); the watch ends with context.
 void whenMessageBoxShows(QObject *context, const std::function<void(QMessageBox *)> &act)
 {
     auto *poll = new QTimer(context);
     poll->setInterval(20);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        const auto *gate = box ? box->findChild<FreshInputGate *>() : nullptr;
+        if (box && (!gate || gate->isOpen())) {
             poll->stop();
             poll->deleteLater();
             act(box);
@@ -78,7 +84,7 @@ void saveArtifact(QWidget *widget, const QString &name)
     widget->grab().save(dir + QLatin1Char('/') + name);
 }
 
-// Stands in for the request worker: the same signals, emitted from a thread of
+// Stands in for the update tasks: the same signals, emitted from a thread of
 // its own so that they arrive queued as the pool threads' do.
 class WorkerSignals : public QObject
 {
@@ -118,6 +124,7 @@ struct BootLoaderOnCom7
     FakeBootLoader::Behaviour behaviour;
     std::unique_ptr<FakeBootLoader> bootLoader;
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
 };
 
 // Ports that lead nowhere ahead of the boot loaders in the table: ticked before them,
@@ -155,7 +162,7 @@ struct BootLoadersOnCom7And8
         com8.reset(new FakeBootLoader(pty8.meterDevice(), qp01));
         return com7->start() && com8->start();
     }
-    bool idle() const { return worker.firmwareUpdatesInProgress().isEmpty(); }
+    bool idle() const { return tasks.updatesInProgress().isEmpty(); }
 
     Timing timing; // first made, last undone
     PtyPair pty7;
@@ -163,6 +170,7 @@ struct BootLoadersOnCom7And8
     std::unique_ptr<FakeBootLoader> com7;
     std::unique_ptr<FakeBootLoader> com8;
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
 };
 
 // The bytes of every data page a boot loader received, in order.
@@ -310,8 +318,8 @@ private:
     QString proceedAnsweringNo();
     // Clicks Connect and waits for the phase to end with the status text.
     void connectAndWait(const QString &status = QStringLiteral("Connect Finished!"));
-    // The window wired to the worker as the main window wires them.
-    void wireTo(RequestWorker *worker);
+    // The window wired to the worker and the update tasks as the main window wires them.
+    void wireTo(RequestWorker *worker, FirmwareUpdateTasks *tasks);
     // Connects port 7, whose boot loader is the given fake, with the file.
     void connectPort7(const QString &firmware);
     // Ticks COM2 to COM5 and COM7 of the sequences' table, picks the file and presses
@@ -910,18 +918,15 @@ void TestMeterUpdateWindow::connectAndWait(const QString &status)
     QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), status, 20000);
 }
 
-void TestMeterUpdateWindow::wireTo(RequestWorker *worker)
+void TestMeterUpdateWindow::wireTo(RequestWorker *worker, FirmwareUpdateTasks *tasks)
 {
     MeterUpdateWindow *w = window.get();
-    connect(w, &MeterUpdateWindow::meterUpdateConnectStart, worker, &RequestWorker::bootFirmwareConnectStart);
-    connect(w, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
-    connect(w, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
-    connect(worker, &RequestWorker::meterUpdateConnectFinished, w, &MeterUpdateWindow::showConnectResult,
-            Qt::QueuedConnection);
-    connect(worker, &RequestWorker::meterWriteFinished, w, &MeterUpdateWindow::showWriteResult);
-    connect(worker, &RequestWorker::sendBinInfo, w, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendDeviceInfo, w, &MeterUpdateWindow::setDeviceInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendUpdateStatus, w, &MeterUpdateWindow::showUpdateStatus, Qt::QueuedConnection);
+    connect(w, &MeterUpdateWindow::meterUpdateConnectStart, tasks,
+            [worker, tasks](QVector<int> ports, QString filePath, int phase) {
+                worker->handSerialPortsToBootLoader();
+                tasks->startConnects(ports, filePath, phase);
+            });
+    connectUpdateWindowToTasks(w, tasks);
 }
 
 void TestMeterUpdateWindow::connectPort7(const QString &firmware)
@@ -936,7 +941,7 @@ void TestMeterUpdateWindow::connectThrough(BootLoaderOnCom7 &link, const QString
 {
     QVERIFY(!firmware.isEmpty());
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     connectPort7(firmware);
 }
 
@@ -1093,7 +1098,7 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification()
     meter.model = meterModel;
     BootLoaderOnCom7 link(work->portsFolder(), meter);
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     FakeBootLoader &bootLoader = *link.bootLoader;
     QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
 
@@ -1173,7 +1178,7 @@ void TestMeterUpdateWindow::fileWithNothingToWriteRefused()
     QVERIFY(!firmware.isEmpty());
     BootLoaderOnCom7 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     window->setUpdateTable({7}, {});
     chooseFile(firmware);
@@ -1285,7 +1290,7 @@ void TestMeterUpdateWindow::connectPhaseHoldsItsControls()
     QFETCH(During, during);
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     const QByteArray imageA = makeImage(240 * 12, "VX01", "315");
     const QString fileA = firmwareFile("VX01_Main_315_R1.mfw", imageA);
     const QString fileB = firmwareFileFor("QP01");
@@ -1363,7 +1368,7 @@ void TestMeterUpdateWindow::reopenDuringConnect()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     startHeldBackConnect(firmwareFileFor("VX01"));
     if (QTest::currentTestFailed())
@@ -1399,7 +1404,7 @@ void TestMeterUpdateWindow::secondConnectOfBusyPort()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     startHeldBackConnect(firmwareFileFor("VX01"));
     if (QTest::currentTestFailed())

@@ -52,6 +52,28 @@ bool servesOvriDcIdentity(int port)
     return read && words[0] == 1 && words[1] == 5; // OvriDC EV firmware 1.05
 }
 
+// The serial number the registers at 0xF040 hold (16 registers of text, two characters
+// each, the first in the high byte), read by a plain libmodbus client.
+QString servedSerial(int port)
+{
+    modbus_t *ctx = modbus_new_tcp("127.0.0.1", port);
+    if (!ctx)
+        return QString();
+    modbus_set_response_timeout(ctx, 2, 0);
+    quint16 words[16] = {};
+    const bool read = modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 0xF040, 16, words) == 16;
+    modbus_close(ctx);
+    modbus_free(ctx);
+    QByteArray text;
+    for (int i = 0; read && i < 16; ++i) {
+        for (const char c : {char(words[i] >> 8), char(words[i] & 0xFF)}) {
+            if (c != 0)
+                text += c;
+        }
+    }
+    return QString::fromLatin1(text);
+}
+
 // A child that takes interrupts and hang-ups as a program started from a terminal does,
 // also when the test runs with them ignored (from a script's background job, under nohup).
 class ProcessWithDefaultSignals : public QProcess
@@ -80,6 +102,8 @@ private slots:
     void dataLogWindowFollowsPointer();
     void faultsAndCommands();
     void lineFaultOptions();
+    void startLineNamesTheServedSerial_data();
+    void startLineNamesTheServedSerial();
     void saysWhyItEnds_data();
     void saysWhyItEnds();
     void keepsServingWithoutAConsole_data();
@@ -286,6 +310,34 @@ void TestSimulator::saysWhyItEnds_data()
     QTest::newRow("SIGINT (Ctrl-C)") << "signal" << int(SIGINT) << QByteArray("quorvane2-sim: ends: signal SIGINT");
     QTest::newRow("SIGHUP (its terminal closed)")
         << "signal" << int(SIGHUP) << QByteArray("quorvane2-sim: ends: signal SIGHUP");
+}
+
+void TestSimulator::startLineNamesTheServedSerial_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("serial"); // as served and as the start line names it
+    QTest::newRow("VantrelX, default serial") << QStringList{"--family", "vantrelx"} << "SIM0000001";
+    // An OvriDC EV meter's serial number begins with its model code.
+    QTest::newRow("OvriDC EV, default serial") << QStringList{"--family", "ovridcev"} << "E015000001";
+    QTest::newRow("OvriDC EV, serial given")
+        << QStringList{"--family", "ovridcev", "--serial", "X1234567"} << "E0154567";
+}
+
+// The start line names the serial number the meter serves.
+void TestSimulator::startLineNamesTheServedSerial()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, serial);
+    QProcess sim;
+    sim.start(SimulatedMeter::programPath(), arguments << QStringLiteral("--tcp") << QStringLiteral("0"));
+    QVERIFY(sim.waitForStarted(10000));
+    const QByteArray ready = nextLine(sim, 15000);
+    QVERIFY2(ready.startsWith("READY tcp"), ready.constData());
+    QCOMPARE(servedSerial(ready.split(' ').value(2).toInt()), serial);
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(15000));
+    const QList<QByteArray> lines = sim.readAllStandardError().split('\n');
+    QVERIFY2(lines.first().contains(", serial " + serial.toLatin1() + ","), lines.first().constData());
 }
 
 void TestSimulator::saysWhyItEnds()

@@ -10,11 +10,14 @@
 #include "meter/ModelCatalogue.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "view/CommonRestrictor.h"
 #include "pages/DataType.h"
 #include "support/ServedMeter.h"
 #include "support/TestWorkFolder.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QSet>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTime>
@@ -64,6 +67,17 @@ private slots:
     void identityNamesTheModel();
     void modulesAgreeWithStatus_data();
     void modulesAgreeWithStatus();
+    void modulesSetAsFitted_data();
+    void modulesSetAsFitted();
+    void extremesContainTheDay_data();
+    void extremesContainTheDay();
+    void touDemandsInTheirTariffs_data();
+    void touDemandsInTheirTariffs();
+    void commissionedValues_data();
+    void commissionedValues();
+    void resetCommands_data();
+    void resetCommands();
+    void dataLogsRecordUpToTheClock();
     void commissionedSettings_data();
     void commissionedSettings();
     void touCalendar_data();
@@ -86,6 +100,11 @@ private:
     // Writes the command word to the key's register, as a clear button does.
     bool command(ServedMeter &s, const QString &key, quint16 word);
     void addFamilies(bool withOvriDc);
+    // Whether the module slot ("IO11" ... "IO32") is fitted, as the status word says; an
+    // empty name (a key of no module) counts as fitted.
+    bool slotFitted(ServedMeter &s, const QString &slot);
+    // A time text of the translator ("2023-07-18 00:26:00", "23-07-18 12:34:56") as a time.
+    static QDateTime timeOf(const QString &text);
 
     std::unique_ptr<TestWorkFolder> m_folder;
     Translator m_translator;
@@ -155,8 +174,8 @@ void TestSimulatorCommissioned::identityNamesTheModel_data()
 
 // Model name, hardware version and release date are filled and agree with the model the
 // meter reports at connect; the release date lies before the meter's clock. An OvriDC EV
-// meter reports its types by its catalogue entry (one function, one voltage input, its
-// current input and mounting codes) and a MAC address.
+// meter reports its types (one function, one voltage input, the current input of its
+// catalogue entry, power supply 0) and a MAC address.
 void TestSimulatorCommissioned::identityNamesTheModel()
 {
     QFETCH(int, family);
@@ -178,7 +197,7 @@ void TestSimulatorCommissioned::identityNamesTheModel()
                  qPrintable(mac));
         const QVector<int> types = {integer(s, "FUNCTION_TYPE"), integer(s, "VOLT_IN_TYPE"),
                                     integer(s, "CURRENT_IN_TYPE"), integer(s, "POWER_SUPPLY_TYPE")};
-        QCOMPARE(types, (QVector<int>{1, 1, info.input, info.mounting}));
+        QCOMPARE(types, (QVector<int>{1, 1, info.input, 0})); // the standard auxiliary supply
         return;
     }
     QCOMPARE(text(s, "MODEL_INITIAL"), model);
@@ -191,8 +210,8 @@ void TestSimulatorCommissioned::identityNamesTheModel()
 void TestSimulatorCommissioned::modulesAgreeWithStatus_data() { addFamilies(false); }
 
 // A module slot whose status bit is set holds a module of its kind (MDX-IO1 in IO11 and
-// IO12, and so on) with its hardware and software versions; every other slot is empty
-// and reads "N/A". The status word has no bits beyond the six slots.
+// IO12, analog modules in the others) with its hardware and software versions; every
+// other slot is empty and reads "N/A". The status word has no bits beyond the six slots.
 void TestSimulatorCommissioned::modulesAgreeWithStatus()
 {
     QFETCH(int, family);
@@ -216,7 +235,11 @@ void TestSimulatorCommissioned::modulesAgreeWithStatus()
             const QJsonObject models =
                 s.parse.value(slot + "_MODEL").toObject().value(QLatin1String("stringToStringTable")).toObject();
             QVERIFY2(models.contains(model) && model != QLatin1String("N/A"), qPrintable(row));
-            QVERIFY2(model.startsWith(slot.at(2)), qPrintable(row)); // the slot's kind of module
+            // The slot's kind of module: an MDX-IO1 in IO11, analog modules in IO21 and IO31.
+            const QString name = models.value(model).toString();
+            QVERIFY2(slot.at(2) == QLatin1Char('1') ? name == QLatin1String("MDX-IO1")
+                                                    : name.startsWith(QLatin1String("Analog")),
+                     qPrintable(row + QStringLiteral(", named ") + name));
             QVERIFY2(isVersion(hardware) && isVersion(software), qPrintable(row));
         } else {
             QVERIFY2(model == QLatin1String("N/A") && hardware == QLatin1String("N/A")
@@ -227,10 +250,387 @@ void TestSimulatorCommissioned::modulesAgreeWithStatus()
     QVERIFY(fitted >= 2);
 }
 
+bool TestSimulatorCommissioned::slotFitted(ServedMeter &s, const QString &slot)
+{
+    if (slot.isEmpty())
+        return true;
+    const RegisterDefinition status = s.definition("IO11_STATUS");
+    const QVector<quint16> word = s.words(status.address, 1);
+    for (int bit = 0; bit < 6; ++bit) {
+        if (slot == QLatin1String(moduleSlots[bit]))
+            return !word.isEmpty() && (word[0] & (1 << bit)) != 0;
+    }
+    return true;
+}
+
+QDateTime TestSimulatorCommissioned::timeOf(const QString &text)
+{
+    const QString t = text.section(QLatin1Char(','), 0, 0).trimmed();
+    QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!d.isValid()) {
+        d = QDateTime::fromString(t.left(17), QStringLiteral("yy-MM-dd HH:mm:ss"));
+        if (d.isValid() && d.date().year() < 2000)
+            d = d.addYears(100);
+    }
+    d.setTimeSpec(Qt::UTC);
+    return d;
+}
+
+void TestSimulatorCommissioned::modulesSetAsFitted_data() { addFamilies(false); }
+
+// Each fitted analog module reports a code whose ranges the program knows, and its AO or AI
+// type is one of them; an empty slot holds no settings (every one 0); an alarm is routed
+// only to an output of a fitted module that is set to switch alarms.
+void TestSimulatorCommissioned::modulesSetAsFitted()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    std::unique_ptr<CommonRestrictor> restrictor(FamilyRegistry::find(family)->createRestrictor());
+    RestrictionValues values = restrictor->values();
+    for (const char *slot : moduleSlots)
+        values.watched[RegisterKeys::id(family, QLatin1String(slot) + "_MODEL")] = text(s,
+                                                                                        QLatin1String(slot) + "_MODEL");
+    restrictor->setValues(values);
+    int analog = 0;
+    for (const char *slotName : moduleSlots) {
+        const QString slot = QLatin1String(slotName);
+        const QString typeKey = slot + (slot.at(2) == QLatin1Char('2') ? "_AO_TYPE" : "_AI_TYPE");
+        if (!slotFitted(s, slot) || slot.at(2) == QLatin1Char('1'))
+            continue;
+        ++analog;
+        const QStringList ranges = restrictor->moduleRangeOptions(slot);
+        const QString type = s.parse.value(typeKey)
+                                 .toObject()
+                                 .value(QLatin1String("intToStringTable"))
+                                 .toObject()
+                                 .value(QString::number(integer(s, typeKey)))
+                                 .toString();
+        QVERIFY2(!ranges.isEmpty() && ranges.contains(type),
+                 qPrintable(slot
+                            + QStringLiteral(" code %1: ranges %2, type %3")
+                                  .arg(text(s, slot + "_MODEL"), ranges.join(QLatin1Char('/')), type)));
+    }
+    QCOMPARE(analog, 2);
+    QStringList set;
+    for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
+        const QString slot = it.value().toObject().value(QLatin1String("ioType")).toString();
+        const RegisterDefinition d = s.definition(it.key());
+        if (slotFitted(s, slot) || d.writeFunctionCode != 16 || d.readFunctionCode != 3 || d.count <= 0)
+            continue;
+        const QVector<quint16> w = s.words(d.address, d.count);
+        if (w != QVector<quint16>(d.count, 0))
+            set << it.key();
+    }
+    QVERIFY2(set.isEmpty(), qPrintable(QStringLiteral("set in empty slots: ") + set.join(QStringLiteral(", "))));
+    // The DO columns' modules and the relays of "To RO***" (Relay 11, 12, 31, 32).
+    const char *const doSlots[] = {"IO21", "IO21", "IO22", "IO22"};
+    const char *const relaySlots[] = {"", "IO11", "IO12", "IO31", "IO32"};
+    for (int n = 1; n <= 16; ++n) {
+        for (int k = 1; k <= 4; ++k) {
+            const QString key = QStringLiteral("ALARM_%1_DO%2_BIT").arg(n).arg(k);
+            const int bit = s.parse.value(key).toObject().value(QLatin1String("bitPosition")).toInt();
+            const QVector<quint16> w = s.words(s.definition(key).address, 1);
+            QCOMPARE(w.size(), 1);
+            const QString slot = QLatin1String(doSlots[k - 1]);
+            if (w[0] & (1 << bit))
+                QVERIFY2(slotFitted(s, slot) && integer(s, slot + "_DO_TYPE") == 1, qPrintable(key));
+        }
+        const int relay = integer(s, QStringLiteral("ALARM_%1_RO").arg(n));
+        QVERIFY(relay >= 0 && relay <= 4);
+        const QString slot = QLatin1String(relaySlots[relay]);
+        if (relay > 0)
+            QVERIFY2(slotFitted(s, slot) && integer(s, slot + "_RO_TYPE") == 1,
+                     qPrintable(QStringLiteral("alarm #%1 to %2").arg(n).arg(slot)));
+    }
+}
+
+void TestSimulatorCommissioned::extremesContainTheDay_data() { addFamilies(true); }
+
+// The maxima and minima are those of the day the Alarm Log tells of: every value an alarm
+// recorded lies between its channel's minimum and maximum, and each extreme has a time of
+// its own on that day, before the device clock's.
+void TestSimulatorCommissioned::extremesContainTheDay()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const QDateTime clock = timeOf(text(s, "METER_TIME"));
+    QVERIFY2(clock.isValid(), qPrintable(text(s, "METER_TIME")));
+    QSet<QDateTime> times;
+    int stamps = 0;
+    for (auto it = s.map.cbegin(); it != s.map.cend(); ++it) {
+        const QString key = RegisterKeys::name(family, it.key());
+        if (!key.endsWith(QLatin1String("_MAX_TIME")) && !key.endsWith(QLatin1String("_MIN_TIME")))
+            continue;
+        ++stamps;
+        const QDateTime t = timeOf(text(s, key));
+        QVERIFY2(t.isValid() && t.date() == QDate(2023, 7, 18) && t < clock, qPrintable(key + ' ' + text(s, key)));
+        times.insert(t);
+    }
+    QVERIFY(stamps >= 20);
+    QCOMPARE(times.size(), stamps);
+    if (family == 2)
+        return;
+    // Alarm channel: the extremes' key, the register units of a secondary unit, the
+    // primary ratio (400:100 PT, 100:5 CTs).
+    const struct
+    {
+        int channel;
+        const char *extreme;
+        double scale, ratio;
+    } channels[] = {{0, "FREQ", 100, 1},  {2, "V2", 10, 4},    {3, "V3", 10, 4},    {5, "V12", 10, 4},
+                    {11, "I3", 1000, 20}, {17, "P", 1000, 80}, {21, "Q", 1000, 80}, {29, "PF", 1000, 1}};
+    const int records = integer(s, "ALARM_NUMBER");
+    QVERIFY(records >= 8);
+    int checked = 0;
+    for (int n = 1; n <= records; ++n) {
+        const int channel = integer(s, QStringLiteral("ALARM_%1_CHANNEL").arg(n));
+        for (const auto &c : channels) {
+            if (c.channel != channel)
+                continue;
+            ++checked;
+            const QString e = QLatin1String(c.extreme);
+            // Extremes in single precision are primary in the primary reading mode; whole
+            // numbers are secondary, which the page multiplies by the ratio.
+            const int type = s.definition(e + "_MAX_VALUE").dataType;
+            const bool primary = type >= DataType::Float32 && type <= DataType::Float32Percent;
+            const double v = integer(s, QStringLiteral("ALARM_%1_VALUE").arg(n)) / c.scale * (primary ? c.ratio : 1.0);
+            const double maximum = value(s, e + "_MAX_VALUE").toDouble(),
+                         minimum = value(s, e + "_MIN_VALUE").toDouble();
+            QVERIFY2(minimum <= v + 1e-6 && v <= maximum + 1e-6,
+                     qPrintable(QStringLiteral("alarm %1, %2: %3 outside %4 .. %5")
+                                    .arg(n)
+                                    .arg(e)
+                                    .arg(v)
+                                    .arg(minimum)
+                                    .arg(maximum)));
+        }
+    }
+    QCOMPARE(checked, records);
+}
+
+void TestSimulatorCommissioned::touDemandsInTheirTariffs_data() { addFamilies(false); }
+
+// Each tariff's largest demand of the current and the prior month came in that month,
+// before the device clock, at a time the TOU calendar gives that tariff.
+void TestSimulatorCommissioned::touDemandsInTheirTariffs()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const QDateTime clock = timeOf(text(s, "METER_TIME"));
+    const QStringList tariffs = {"SHARP", "PEAK", "VALLEY", "NORMAL"}; // tariff 0 to 3
+    const char *const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    const int segments = integer(s, "TOU_SCHEDULE_SEGMENT");
+    int checked = 0;
+    for (auto it = s.map.cbegin(); it != s.map.cend(); ++it) {
+        const QString key = RegisterKeys::name(family, it.key());
+        if (!key.startsWith(QLatin1String("TOU_")) || !key.contains(QLatin1String("_DMD"))
+            || it.value().dataType != DataType::FactorDateTime)
+            continue;
+        const QString shown = text(s, key);
+        if (numberOf(shown) == 0.0)
+            continue;
+        const QDateTime t = timeOf(shown.section(QLatin1String(" * "), 1));
+        const bool current = key.startsWith(QLatin1String("TOU_C_"));
+        QVERIFY2(t.isValid() && t < clock && t.date().month() == (current ? 7 : 6) && t.date().year() == 2023,
+                 qPrintable(key + QStringLiteral(": ") + shown));
+        const int tariff = tariffs.indexOf(key.section(QLatin1Char('_'), -3, -3));
+        if (tariff < 0)
+            continue; // the total: the largest of all tariffs
+        const int schedule = integer(s,
+                                     QStringLiteral("TOU_YEAR_%1_%2_SCHEDULE")
+                                         .arg(t.date().month())
+                                         .arg(QLatin1String(days[t.date().dayOfWeek() - 1])));
+        int inForce = -1;
+        for (int n = 1; n <= segments; ++n) {
+            const QString segment = QStringLiteral("TOU_SCHEDULE_%1_%2_").arg(schedule).arg(n);
+            if (QTime::fromString(text(s, segment + "TIME"), QStringLiteral("HH:mm")) <= t.time())
+                inForce = integer(s, segment + "TARIFF");
+        }
+        QVERIFY2(inForce == tariff,
+                 qPrintable(key + QStringLiteral(": ") + shown + QStringLiteral(" falls in tariff %1").arg(inForce)));
+        ++checked;
+    }
+    QVERIFY(checked >= 8);
+}
+
+void TestSimulatorCommissioned::commissionedValues_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected"); // as decoded
+    // clang-format off
+    const struct { const char *key; const char *expected; } vantrel[] = {
+        {"PASSWORD", "0"},                      // the factory's
+        {"SEAL_RUNTIME", "0000000000000000"},   // not sealed
+        {"SEAL_STATUS", "0"},
+        {"TOU_WRONG_INFO", "0000000000000000"}, // a sound calendar
+        {"PROFIBUS_ADDR", "0"},                 // no Profibus module
+        {"IO11_DI1_TYPE", "0000000000000000"},  // status inputs: breaker, door, generator
+        {"IO21_DI1_TYPE", "0000000000000000"},
+        {"IO31_DI1_TYPE", "0000000000000000"},
+        {"IO11_DI_PULSE_CONST", "1"},
+        {"IO11_RO_WIDTH", "500"},
+        {"IO21_DO_WIDTH", "80"},
+        {"IO31_RO_WIDTH", "500"},
+        {"IO31_RO_TYPE", "1"},                  // the alarm relay
+        {"WAVEFORM_MANUAL_SET", "0"},           // no capture asked for
+        {"ALARM_MAIN", "1"},
+        {"ALARM_1_AND_BIT", "0000000000000000"},
+    };
+    // clang-format on
+    for (int family : {0, 1}) {
+        for (const auto &v : vantrel)
+            QTest::addRow("%s %s", family == 0 ? "VantrelX" : "VantrelM", v.key) << family << v.key << v.expected;
+    }
+    QTest::newRow("OvriDC EV POWER_SUPPLY_TYPE") << 2 << "POWER_SUPPLY_TYPE"
+                                                 << "0";
+    QTest::newRow("OvriDC EV PULSE_COUNT") << 2 << "PULSE_COUNT"
+                                           << "1000";
+}
+
+// Where a commissioned meter's value means something (an error word, a module that is not
+// fitted, a pulse width, an input's type), it holds what an engineer would set.
+void TestSimulatorCommissioned::commissionedValues()
+{
+    QFETCH(int, family);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    ServedMeter s;
+    QVERIFY(open(s, family, QString()));
+    if (s.definition(key).count <= 0)
+        QSKIP("the family has no such register");
+    QCOMPARE(text(s, key), expected);
+}
+
+void TestSimulatorCommissioned::resetCommands_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("commandKey");
+    QTest::addColumn<QStringList>("before"); // key=words (hex) written first, as a user or the meter might have
+    QTest::addColumn<QStringList>("after");  // key=text as decoded after the command
+    QTest::addColumn<QStringList>("untouched");
+    const auto list = [](const char *l) { return QString::fromLatin1(l).split(QLatin1Char(' ')); };
+    // clang-format off
+    QTest::newRow("VantrelX TOU reset") << 0 << "TOU_DEFAULT_RESET" << QStringList()
+        << list("TOU_ENABLE=0 TOU_YEAR_SEGMENT=1 TOU_SCHEDULE_NUMBER=1 TOU_SCHEDULE_SEGMENT=1 TOU_TARIFF=1 TOU_HOLIDAY_SETTING=0 TOU_YEAR_1_DATE=01-01 TOU_YEAR_5_SCHEDULE=1 TOU_SCHEDULE_1_2_TIME=00:00 TOU_SCHEDULE_1_1_TARIFF=0 TOU_WRONG_INFO=0000000000000000")
+        << list("DST_1_START_ADJUST CHANNEL1_ADDRESS");
+    QTest::newRow("VantrelM TOU reset") << 1 << "TOU_DEFAULT_RESET" << QStringList()
+        << list("TOU_ENABLE=0 TOU_YEAR_SEGMENT=1 TOU_SCHEDULE_2_1_TIME=00:00 TOU_HOLIDAY_1_DATE=00-00")
+        << list("DST_1_START_ADJUST");
+    QTest::newRow("VantrelX network restore") << 0 << "NET_RESTORE_DEFAULT" << list("DHCP_FLAG=0001 MODBUS_PORT=01F6")
+        << list("DHCP_FLAG=0 NET_IP=192.168.001.254 SUBNET_IP=255.255.255.000 GATE_IP=192.168.001.001 DNS2_IP=000.000.000.000 MODBUS_PORT=502 HTTP_PORT=80")
+        << list("CHANNEL1_ADDRESS TOU_ENABLE");
+    QTest::newRow("VantrelX waveform clear") << 0 << "WAVE_CLEAR" << list("WAVEFORM_MANUAL_SET=0001")
+        << list("WAVEFORM_MANUAL_SET=0") << list("EVENT_LATEST_NUMBER RATED_VOLTAGE");
+    // clang-format on
+}
+
+// "Reset to Default" (TOU), "Restore Default" (Net Module) and the waveform clear change
+// what they name and nothing else; the command register reads 0 again.
+void TestSimulatorCommissioned::resetCommands()
+{
+    QFETCH(int, family);
+    QFETCH(QString, commandKey);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(QStringList, untouched);
+    ServedMeter s;
+    QVERIFY(open(s, family, QString()));
+    for (const QString &b : before) {
+        const RegisterDefinition d = s.definition(b.section('=', 0, 0));
+        const quint16 word = quint16(b.section('=', 1).toUInt(nullptr, 16));
+        QVERIFY(d.count == 1 && modbus_write_registers(s.ctx, d.address, 1, &word) == 1);
+    }
+    QMap<QString, QString> was;
+    for (const QString &key : untouched)
+        was[key] = text(s, key);
+    QStringList changed;
+    for (const QString &a : after) {
+        if (text(s, a.section('=', 0, 0)) != a.section('=', 1))
+            changed << a;
+    }
+    QVERIFY2(!changed.isEmpty(), "the settings already read as a reset leaves them");
+    QVERIFY(command(s, commandKey, 0x0001));
+    QStringList wrong;
+    for (const QString &a : after) {
+        const QString now = text(s, a.section('=', 0, 0));
+        if (now != a.section('=', 1))
+            wrong << a + QStringLiteral(" (reads ") + now + ')';
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral(", "))));
+    for (const QString &key : untouched)
+        QCOMPARE(text(s, key), was[key]);
+    QCOMPARE(integer(s, commandKey), 0);
+}
+
+// Each data log has recorded at its interval up to the device clock and records on as
+// the clock runs (its stop time lies ahead); a new record layout restarts it, empty, and
+// its first record comes at the next whole interval of the clock.
+void TestSimulatorCommissioned::dataLogsRecordUpToTheClock()
+{
+    ServedMeter s;
+    QVERIFY(open(s, 0, QString()));
+    const auto number = [&](int log, const char *name) {
+        return integer(s, QStringLiteral("LOG%1%2").arg(log).arg(name));
+    };
+    const auto time = [&](int log, const char *name) {
+        return timeOf(text(s, QStringLiteral("LOG%1%2").arg(log).arg(name)));
+    };
+    // The clock read before and after the log's registers: a record may come between.
+    const auto clockNow = [&]() { return timeOf(text(s, "METER_TIME")); };
+    QVector<int> used(5);
+    for (int log = 1; log <= 4; ++log) {
+        const QDateTime before = clockNow();
+        const int interval = number(log, "_INTERVAL");
+        QVERIFY(interval >= 1);
+        used[log] = number(log, "_USED_RECORD");
+        const QDateTime first = time(log, "_FIRST_TIME"), last = time(log, "_LAST_TIME");
+        const QDateTime clock = clockNow();
+        QVERIFY(before.isValid() && clock.isValid());
+        const QString row = QStringLiteral("log %1: %2 records, %3 to %4, clock %5")
+                                .arg(log)
+                                .arg(used[log])
+                                .arg(first.toString(Qt::ISODate), last.toString(Qt::ISODate),
+                                     clock.toString(Qt::ISODate));
+        QVERIFY2(last <= clock && last.secsTo(before) < 60 * interval, qPrintable(row));
+        QVERIFY2(first.secsTo(last) == 60LL * interval * (used[log] - 1), qPrintable(row));
+        if (number(log, "_MODE") == 1)
+            QVERIFY2(time(log, "_END_TIME") > clock,
+                     qPrintable(row + ", stop at " + text(s, QStringLiteral("LOG%1_END_TIME").arg(log))));
+    }
+    // A new layout for log 1: its first two slots alone.
+    const RegisterDefinition block = s.definition("LOG1_WRITE_ALL_1");
+    QVector<quint16> w = s.words(block.address, block.count);
+    QCOMPARE(w.size(), block.count);
+    w[0] = quint16(2 << 8 | (w[0] & 0xFF));
+    for (int k = 4; k < w.size(); ++k)
+        w[k] = 0;
+    const QDateTime beforeWrite = clockNow();
+    QCOMPARE(modbus_write_registers(s.ctx, block.address, block.count, w.constData()), block.count);
+    const QDateTime afterWrite = clockNow();
+    QCOMPARE(number(1, "_USED_RECORD"), 0);
+    QCOMPARE(number(1, "_RECORD_SIZE"), 2 * 2 + 12);
+    // The clock runs on: within a minute and a little, log 1 has its first record, and the
+    // others one more.
+    QTRY_VERIFY_WITH_TIMEOUT(number(1, "_USED_RECORD") >= 1, 90000);
+    const QDateTime first = time(1, "_FIRST_TIME");
+    QVERIFY2(first > beforeWrite && first <= afterWrite.addSecs(60) && first.time().second() == 0,
+             qPrintable(first.toString(Qt::ISODate) + " after a write at " + beforeWrite.toString(Qt::ISODate)));
+    QCOMPARE(time(1, "_LAST_TIME"), first.addSecs(60LL * (number(1, "_USED_RECORD") - 1)));
+    QTRY_VERIFY_WITH_TIMEOUT(number(2, "_USED_RECORD") > used[2], 5000);
+}
+
 void TestSimulatorCommissioned::commissionedSettings_data() { addFamilies(true); }
 
 // Every setting whose page gives it a range, the TOU calendar's and the analog outputs'
-// percentages among them, lies inside it; the daylight-saving adjustments are an hour.
+// percentages among them, lies inside it (an empty module slot holds no settings); the
+// daylight-saving adjustments are an hour.
 void TestSimulatorCommissioned::commissionedSettings()
 {
     QFETCH(int, family);
@@ -249,7 +649,7 @@ void TestSimulatorCommissioned::commissionedSettings()
             continue;
         const QString rangeKey = item.contains(QLatin1String("floatRange")) ? QStringLiteral("floatRange")
                                                                             : QStringLiteral("range");
-        if (!item.contains(rangeKey))
+        if (!item.contains(rangeKey) || !slotFitted(s, item.value(QLatin1String("ioType")).toString()))
             continue;
         ++checked;
         const QJsonObject range = item.value(rangeKey).toObject();
@@ -266,7 +666,7 @@ void TestSimulatorCommissioned::commissionedSettings()
         return;
     for (const char *adjust : {"DST_1_START_ADJUST", "DST_1_END_ADJUST", "DST_2_START_ADJUST", "DST_2_END_ADJUST"})
         QCOMPARE(integer(s, adjust), 60);
-    for (const char *io : {"IO21", "IO22"}) {
+    for (const char *io : {"IO21"}) {
         for (const char *ao : {"_AO1", "_AO2"}) {
             const QString k = QLatin1String(io) + QLatin1String(ao);
             const QVector<int> points = {integer(s, k + "_IN_START"), integer(s, k + "_IN_END"),
@@ -457,7 +857,7 @@ void TestSimulatorCommissioned::dataLogSettingsWrite_data()
 // A data-log settings write (the setting page's first write-all block) with fewer
 // parameters and other sectors gives the record size and maximum records the meter
 // computes from them (a record takes two bytes a register and 12 more, a sector 64 KiB),
-// and the log keeps no more records than it has room for.
+// and the log starts anew, empty.
 void TestSimulatorCommissioned::dataLogSettingsWrite()
 {
     QFETCH(int, family);
@@ -485,8 +885,8 @@ void TestSimulatorCommissioned::dataLogSettingsWrite()
     const int size = 2 * used + 12, maximum = 65536 / size * given;
     QCOMPARE(integer(s, "LOG" + n + "_RECORD_SIZE"), size);
     QCOMPARE(integer(s, "LOG" + n + "_MAX_RECORD"), maximum);
-    const int records = integer(s, "LOG" + n + "_USED_RECORD");
-    QVERIFY2(records >= 1 && records <= maximum, qPrintable(QString::number(records)));
+    // The old records do not fit the new layout: the log starts anew.
+    QCOMPARE(integer(s, "LOG" + n + "_USED_RECORD"), 0);
     QVERIFY(maximum != 65536 / (2 * oldUsed + 12) * oldSectors);
 }
 

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSet>
 #include <QtTest>
 
 #include <cmath>
@@ -224,15 +225,28 @@ void TestSimulatorSettings::choicesAndRanges_data() { addFamilies(); }
 
 // Every setting that its page shows as a choice holds one of its choices, every number
 // with a range lies inside it, every on/off box is on or off; the channel of every alarm
-// record is one the Alarm Log names.
+// record is one the Alarm Log names. (An empty module slot holds no settings: its
+// page shows it unavailable.)
 void TestSimulatorSettings::choicesAndRanges()
 {
     Served &s = fetchedServed();
     QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    QSet<QString> emptySlots;
+    const RegisterDefinition status = s.definition("IO11_STATUS");
+    if (status.count == 1) {
+        const QVector<quint16> word = s.words(status.address, 1);
+        const char *const slotNames[] = {"IO11", "IO21", "IO31", "IO12", "IO22", "IO32"};
+        for (int bit = 0; bit < 6; ++bit) {
+            if (word.isEmpty() || !(word[0] & (1 << bit)))
+                emptySlots.insert(QLatin1String(slotNames[bit]));
+        }
+    }
     QStringList wrong;
     int checked = 0;
     for (auto it = s.parse.constBegin(); it != s.parse.constEnd(); ++it) {
         const QJsonObject item = it.value().toObject();
+        if (emptySlots.contains(item.value(QLatin1String("ioType")).toString()))
+            continue;
         const RegisterDefinition d = s.definition(it.key());
         const bool setting = d.writeFunctionCode == 16 || it.key().endsWith(QLatin1String("_CHANNEL"));
         const bool whole = d.dataType == DataType::Int32 || d.dataType == DataType::Int16;

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 class TestSmallWidgets : public QObject
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ private slots:
     void messageBoxGrowsToText();
     void messageBoxAnswers_data();
     void messageBoxAnswers();
+    void messageBoxTakesNoInputFromBeforeItWasShown();
+    void passingNoticeTakesNoAnswer();
 };
 
 void TestSmallWidgets::validator_data()
@@ -388,10 +392,101 @@ void TestSmallWidgets::messageBoxAnswers()
     ViewMsgBox box(nullptr);
     box.setText(QStringLiteral("Are you sure you want to update?"));
     auto *buttons = box.findChild<QDialogButtonBox *>("button_box");
-    QTimer::singleShot(50, &box, [&] {
+    // The user clicks once the box is on screen.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (!box.takesInput())
+            return;
+        poll.stop();
         QTest::mouseClick(buttons->button(QDialogButtonBox::StandardButton(button)), Qt::LeftButton);
     });
+    poll.start(20);
     QCOMPARE(box.exec(), result);
+}
+
+// A key pressed and a click made before the question was on screen, delivered once it is
+// shown, answer nothing, nor does a key held down since; the user's key then does.
+void TestSmallWidgets::messageBoxTakesNoInputFromBeforeItWasShown()
+{
+    ViewMsgBox box(nullptr);
+    box.setText(QStringLiteral("Are you sure you want to update?"));
+    auto *ok = box.findChild<QDialogButtonBox *>("button_box")->button(QDialogButtonBox::Ok);
+    bool earlyAnswered = true;
+    struct ShowWatch : QObject
+    {
+        std::function<void()> onShow;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && onShow)
+                onShow();
+            return false;
+        }
+    } watch;
+    watch.onShow = [&] {
+        // Queued before the box could be drawn: handled as it appears.
+        QCoreApplication::postEvent(ok, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            ok,
+            new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(
+            ok,
+            new QMouseEvent(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    };
+    box.installEventFilter(&watch);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (!box.takesInput())
+            return;
+        poll.stop();
+        earlyAnswered = !box.isVisible();
+        QTest::keyClick(ok, Qt::Key_Return, Qt::NoModifier);
+    });
+    poll.start(20);
+    QCOMPARE(box.exec(), 1);
+    QVERIFY(!earlyAnswered);
+
+    // Held down: repeats reach the box once it is on screen, and answer nothing.
+    box.setText(QStringLiteral("Are you sure you want to clear?"));
+    watch.onShow = nullptr;
+    poll.disconnect();
+    bool repeatAnswered = true;
+    QObject::connect(&poll, &QTimer::timeout, &box, [&] {
+        if (!box.takesInput())
+            return;
+        poll.stop();
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(ok, &repeat);
+        repeatAnswered = !box.isVisible();
+        box.reject();
+    });
+    poll.start(20);
+    QCOMPARE(box.exec(), 0);
+    QVERIFY(!repeatAnswered);
+}
+
+// The notice that passes by itself ("Clearing...") has no buttons, and Return, Enter and
+// Escape leave it standing; as a box with buttons again it answers as before.
+void TestSmallWidgets::passingNoticeTakesNoAnswer()
+{
+    ViewMsgBox box(nullptr);
+    auto *buttons = box.findChild<QDialogButtonBox *>("button_box");
+    box.setPassingNotice(true);
+    box.setText(QStringLiteral("Clearing..."));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTRY_VERIFY_WITH_TIMEOUT(box.takesInput(), 10000);
+    QVERIFY(!buttons->isVisible());
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&box, key);
+        QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, key);
+    }
+    QVERIFY(!box.close());
+    QVERIFY(box.isVisible());
+    QCOMPARE(box.result(), 0);
+    box.hide();
+    box.setPassingNotice(false);
+    box.show();
+    QVERIFY(buttons->isVisible());
 }
 
 QTEST_MAIN(TestSmallWidgets)

@@ -10,6 +10,7 @@
 #include "window/ViewWindow.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
@@ -353,12 +354,18 @@ void TestVantrelM615Cycle::readDataLog1(const QString &prefix)
     QVERIFY(!writes.isEmpty());
     for (const SimRequest &w : writes)
         QCOMPARE(since.at(since.indexOf(w) + 1).functionCode, 3);
-    // Each row its own record, a minute after the one before; each column its own
-    // parameter as the network had it: the frequency near 50 Hz, THD V1 near the 2.18 %
-    // it reads now (a one-register value in hundredths).
+    // Each row its own record, a logging interval (15 minutes, as connectMeter set it)
+    // after the one before: the new field list started the log anew, on a quarter hour of
+    // the device clock, which runs from 14:00. Each column its own parameter as the
+    // network had it: the frequency near 50 Hz, THD V1 near the 2.18 % it reads now (a
+    // one-register value in hundredths).
+    const QDateTime first = QDateTime::fromString(model->item(0, 1)->text(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY2(first >= QDateTime(QDate(2023, 7, 18), QTime(14, 0)) && first.time().minute() % 15 == 0
+                 && first.time().second() == 0,
+             qPrintable(model->item(0, 1)->text()));
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
-        QCOMPARE(model->item(r, 1)->text(), QStringLiteral("2023-07-18 00:0%1:00").arg(r));
+        QCOMPARE(model->item(r, 1)->text(), first.addSecs(15 * 60 * r).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         const double hertz = model->item(r, 2)->text().toDouble();
         QVERIFY2(std::fabs(hertz - 50.0) <= 0.1, qPrintable(model->item(r, 2)->text()));
         const double thd = model->item(r, 3)->text().toDouble();

@@ -29,6 +29,9 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+#include <csignal>
+
 namespace {
 
 // A log row's time as the table shows it: "yyyy-MM-dd HH:mm:ss", maybe with milliseconds.
@@ -107,6 +110,9 @@ private slots:
     void logCycle();
     void pagesSendTheirReadBlocks();
     void chartsShowTheMetersValues();
+    void monthTouCsvHeadersOverTheirColumns();
+    void recordRowsPastTheCountShowNothing();
+    void failedSaveIsShownAndKeepsTheFile();
 
 private:
     void connectMeter(bool rtu);
@@ -134,6 +140,8 @@ private:
     void verifyRow(const QStandardItemModel *model, int row, int record, const QVector<QVariant> &served,
                    const QVector<QJsonObject> &texts);
     void verifyEventCsv(const QStandardItemModel *model, const QByteArray &csv);
+    // Rows 1 to held show a record; the rows after them keep their numbers and show nothing.
+    void verifyRowsHeld(const QStandardItemModel *model, int held, const QString &page);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -678,6 +686,202 @@ void TestVantrelXReadingCycle::chartsShowTheMetersValues()
     QCOMPARE(frame->tabWidget()->tabText(0), QStringLiteral("Phase Angles"));
     QTest::qWait(300);
     screenshot(QStringLiteral("phase-angles"));
+}
+
+// Each table of a saved Month TOU page reads back, as a spreadsheet reads it, as the page
+// shows it: the table's title in the place of its first header cell, the other headers over
+// their columns, every row cell for cell, and an empty line after the table.
+void TestVantrelXReadingCycle::monthTouCsvHeadersOverTheirColumns()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QDir().mkpath(folder->filePath(QStringLiteral("Export"))));
+    for (const char *name : {"Current Month TOU", "Prior Month TOU"}) {
+        const QString page = QString::fromLatin1(name);
+        QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
+        QVERIFY(fixture->quietPage()); // the tables stay as they are while they are compared
+        const QList<QTableView *> tables = window->pageWidget()->findChildren<QTableView *>(
+            QStringLiteral("mainTable"));
+        QCOMPARE(tables.size(), 3);
+        window->exportFileName = folder->filePath(QStringLiteral("Export/") + page + QStringLiteral(".csv"));
+        QFile::remove(window->exportFileName);
+        pageChild<QPushButton>("saveButton")->click();
+        QFile file(window->exportFileName);
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
+        QVector<QStringList> records;
+        QString error;
+        QVERIFY2(CsvRecords::read(file.readAll(), &records, &error), qPrintable(error));
+
+        const QStringList titles{QStringLiteral("(") + page + QStringLiteral(" (Accumulated))"),
+                                 QStringLiteral("(") + page + QStringLiteral(" (Incremental))"),
+                                 QStringLiteral("(Maximum Demand)")};
+        QVector<QStringList> shown;
+        for (int t = 0; t < tables.size(); ++t) {
+            const QAbstractItemModel *model = tables.at(t)->model();
+            QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Parameter"));
+            QStringList header{titles.at(t)};
+            for (int c = 1; c < model->columnCount(); ++c)
+                header << model->headerData(c, Qt::Horizontal).toString();
+            shown << header + QStringList{""};
+            for (int r = 0; r < model->rowCount(); ++r) {
+                QStringList row;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    row << model->index(r, c).data().toString();
+                shown << row + QStringList{""};
+            }
+            shown << QStringList{""};
+        }
+        QCOMPARE(records, shown);
+        // The first record's values stand under "Sharp", the row's name under the title.
+        QCOMPARE(records.at(0).at(1), QStringLiteral("Sharp"));
+        QCOMPARE(records.at(0).at(5), QStringLiteral("Total"));
+        QVERIFY(!records.at(1).at(1).isEmpty() && !records.at(1).at(5).isEmpty());
+    }
+}
+
+void TestVantrelXReadingCycle::verifyRowsHeld(const QStandardItemModel *model, int held, const QString &page)
+{
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QCOMPARE(model->item(r, 0)->text(), QString::number(r + 1));
+        for (int c = 1; c < model->columnCount(); ++c) {
+            const QString cell = model->item(r, c) ? model->item(r, c)->text() : QString();
+            QVERIFY2(r < held ? !cell.isEmpty() : cell.isEmpty(),
+                     qPrintable(QStringLiteral("%1 row %2 of %3 held, column %4: \"%5\"")
+                                    .arg(page)
+                                    .arg(r + 1)
+                                    .arg(held)
+                                    .arg(c + 1)
+                                    .arg(cell)));
+        }
+    }
+}
+
+// The Alarm Log and the SOE Log show as many records as the meter counts: the rows past its
+// count keep their numbers and show nothing; after "Clear Alarm Log" no row shows a record.
+void TestVantrelXReadingCycle::recordRowsPastTheCountShowNothing()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    const struct
+    {
+        const char *page;
+        const char *count;
+        int countAddress;
+        int rows;
+        int held;
+    } logs[] = {{"Alarm Log", "ALARM_NUMBER", 0x1032, 16, 5},
+                {"SOE Log", "SOE_NUMBER", 0x1033, 20, 7},
+                {"Alarm Log", "ALARM_NUMBER", 0x1032, 16, 16}};
+    for (const auto &log : logs) {
+        const QString page = QString::fromLatin1(log.page);
+        QVERIFY(sim->setRegisters(log.countAddress, {quint16(log.held)}));
+        QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
+        auto *model = pageChild<QStandardItemModel>("mainModel");
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), log.rows);
+        auto *count = window->pageWidget()->findChild<QWidget *>(QString::number(vxId(log.count)));
+        QVERIFY(count);
+        QCOMPARE(count->findChild<QLabel *>(QStringLiteral("value"))->text(), QString::number(log.held));
+        verifyRowsHeld(model, log.held, page);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    // Cleared as the user clears it: the meter counts no record and its records read as zeros.
+    auto *clear = window->pageWidget()->findChild<QWidget *>(QString::number(vxId("ALARM_CLEAR")));
+    QVERIFY(clear);
+    fixture->clearReports();
+    clear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(int(ViewClear) * 100); }, 10000));
+    QCOMPARE(sim->registers(0x1032, 1), QVector<quint16>{0});
+    QCOMPARE(sim->registers(0x42A9, 4), (QVector<quint16>{0, 0, 0, 0}));
+    auto *model = pageChild<QStandardItemModel>("mainModel");
+    auto *count = window->pageWidget()->findChild<QWidget *>(QString::number(vxId("ALARM_NUMBER")));
+    QVERIFY(waitUntil([&]() { return count->findChild<QLabel *>(QStringLiteral("value"))->text() == "0"; }, 10000));
+    verifyRowsHeld(model, 0, QStringLiteral("Alarm Log"));
+    if (QTest::currentTestFailed())
+        return;
+    QTest::qWait(300);
+    screenshot(QStringLiteral("alarm-log-cleared"));
+}
+
+namespace {
+
+// While it lives, no file of the process grows past limitBytes, as on a full disk: a write
+// past it fails (EFBIG) instead of ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limitBytes)
+    {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = limitBytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+// A save that cannot write its file says so with the file's name, the way each kind of
+// save writes: an ordinary page through the worker, a Month TOU page in the window. A file
+// the save would have replaced is left as it was, and nothing else is left beside it.
+void TestVantrelXReadingCycle::failedSaveIsShownAndKeepsTheFile()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    // A folder of its own: the other tests' files stay in "Export".
+    const QString exportFolder = folder->filePath(QStringLiteral("Export/failed"));
+    QVERIFY(QDir().mkpath(exportFolder));
+    QVERIFY(folder->writeFile(QStringLiteral("Export/failed/notes.txt"), "a file, not a folder\n"));
+    const QByteArray oldCsv("saved yesterday,\n");
+    for (const char *name : {"Alarm Log", "Current Month TOU"}) {
+        const QString page = QString::fromLatin1(name);
+        QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
+        QVERIFY(fixture->quietPage());
+        for (const bool diskFull : {false, true}) {
+            const QString target = diskFull ? exportFolder + QStringLiteral("/kept.csv")
+                                            : exportFolder + QStringLiteral("/notes.txt/table.csv");
+            if (diskFull)
+                QVERIFY(folder->writeFile(QStringLiteral("Export/failed/kept.csv"), oldCsv));
+            window->exportFileName = target;
+            QSignalSpy status(window, &ViewWindow::statusMsgSig);
+            fixture->clearReports();
+            {
+                FileSizeLimit limit(diskFull ? 64 : RLIM_INFINITY);
+                QVERIFY(limit.active);
+                pageChild<QPushButton>("saveButton")->click();
+                QVERIFY2(waitUntil([&]() { return status.count() > 0; }, 10000),
+                         qPrintable(page + (diskFull ? " disk full" : " folder a file")));
+            }
+            QCOMPARE(status.count(), 1);
+            const QString shown = status.first().at(1).toString();
+            QVERIFY2(shown.contains(QStringLiteral("Failed")) && shown.contains(target), qPrintable(shown));
+            QVERIFY(!fixture->reports().contains(int(ViewSaveExportFile) * 100));
+            QFile kept(exportFolder + QStringLiteral("/kept.csv"));
+            if (diskFull) {
+                QVERIFY(kept.open(QIODevice::ReadOnly));
+                QCOMPARE(kept.readAll(), oldCsv);
+            }
+            QCOMPARE(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                     diskFull ? (QStringList{"kept.csv", "notes.txt"}) : (QStringList{"notes.txt"}));
+            QFile::remove(exportFolder + QStringLiteral("/kept.csv"));
+        }
+    }
 }
 
 QTEST_MAIN(TestVantrelXReadingCycle)

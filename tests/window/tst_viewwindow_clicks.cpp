@@ -147,7 +147,9 @@ private slots:
 private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
     // never joins the requests counted.
-    bool startSlowMeterWindow();
+    // rtu: over a serial line, where a read on the wire runs to its end on a page change
+    // (over TCP it ends with the request on the wire).
+    bool startSlowMeterWindow(bool rtu = false);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -168,10 +170,11 @@ void TestViewWindowClicks::cleanup()
     answerer.start(); // a test that reads a box's text itself stops it
 }
 
-bool TestViewWindowClicks::startSlowMeterWindow()
+bool TestViewWindowClicks::startSlowMeterWindow(bool rtu)
 {
     MeterWindowFixture::Options o;
     o.family = 2;
+    o.rtu = rtu;
     o.timeoutMs = 5000;
     o.scanRateMs = 600000;
     fixture.reset(new MeterWindowFixture(*folder, o));
@@ -200,7 +203,9 @@ void TestViewWindowClicks::lastClickWins()
 {
     QFETCH(QString, running);
     QFETCH(QStringList, clicks);
-    QVERIFY2(startSlowMeterWindow(), qPrintable(fixture->errorText()));
+    // Over a serial line, where the read on the wire runs to its end: the later clicks come
+    // while the first one waits for it.
+    QVERIFY2(startSlowMeterWindow(true), qPrintable(fixture->errorText()));
     QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
     ViewWindow *window = fixture->window();
     SimulatedMeter *sim = fixture->sim();
@@ -308,8 +313,10 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
         return;
 
     // On the wire: the write (and its read-back), then the last page's read. The first click's
-    // read either went out whole, when the worker had taken it on before the second click, or
-    // not at all: waiting behind the write when its page was left, it was dropped.
+    // read either went out, when the worker had taken it on before the second click, or not at
+    // all: waiting behind the write when its page was left, it was dropped. Once out, it ended
+    // with the request on the wire when the second click came (over TCP a page change ends
+    // the reply wait): its first blocks, in their order.
     const QVector<SimRequest> sent = sim->requestsSince(mark);
     QVERIFY(!sent.isEmpty());
     QCOMPARE(sent.first().functionCode, 16);
@@ -319,8 +326,12 @@ void TestViewWindowClicks::clicksWhileAWriteIsOnTheWire()
     QVERIFY2(sent.size() > lastReads.size(), qPrintable(described));
     QVERIFY2(sent.mid(sent.size() - lastReads.size()) == lastReads, qPrintable(described));
     QVector<SimRequest> before = sent.mid(0, sent.size() - lastReads.size());
-    if (before.size() > firstReads.size() && before.mid(before.size() - firstReads.size()) == firstReads)
-        before.resize(before.size() - firstReads.size());
+    for (int n = firstReads.size(); n > 0; --n) {
+        if (before.size() > n && before.mid(before.size() - n) == firstReads.mid(0, n)) {
+            before.resize(before.size() - n);
+            break;
+        }
+    }
     for (const SimRequest &r : qAsConst(before))
         QVERIFY2(r.address == sent.first().address, qPrintable(described));
 }

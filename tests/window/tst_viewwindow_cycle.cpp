@@ -438,7 +438,7 @@ void TestViewWindowCycle::independentWiringFollowsReadValues()
     RestrictionValues values = window->viewUpdater()->restrictionValues();
     for (int id : {calib, enable, boot}) {
         QVariant value;
-        QCOMPARE(adapter.readRegister(meter->connection().context, meter->registerDefinition(id), value), 0);
+        QCOMPARE(adapter.readRegister(meter->connection(), meter->registerDefinition(id), value), 0);
         values.watched.insert(id, value);
     }
     window->viewUpdater()->setRestrictionValues(values);

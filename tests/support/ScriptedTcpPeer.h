@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QVector>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// A Modbus TCP meter on 127.0.0.1 that the test scripts request by request: it serves
+// holding registers (function 3) and bits, all off (functions 1 and 2), to one connection
+// at a time and answers each request when
+// the test's plan says (at once, late, never), time-stamping each request as it arrives. It
+// runs on a thread of its own from start() to stop(); a reply due later never keeps it from
+// reading the requests that come meanwhile.
+class ScriptedTcpPeer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Request
+    {
+        int index = 0; // in arrival order, from 0
+        int transactionId = 0;
+        int functionCode = 0;
+        int address = 0;
+        int count = 0;
+        Clock::time_point arrived;
+    };
+    // When the peer answers a request, in ms after it arrived; -1: never.
+    using Plan = std::function<int(const Request &request)>;
+
+    ScriptedTcpPeer() = default;
+    ~ScriptedTcpPeer();
+    ScriptedTcpPeer(const ScriptedTcpPeer &) = delete;
+    ScriptedTcpPeer &operator=(const ScriptedTcpPeer &) = delete;
+
+    // Listens on an ephemeral port of 127.0.0.1; false when it cannot.
+    bool start();
+    void stop();
+    int port() const { return m_port; }
+
+    void setRegisters(int address, const QVector<quint16> &words);
+    // The plan for every later request; without one every request is answered at once.
+    void setPlan(Plan plan);
+    QVector<Request> requests() const;
+    void clearRequests();
+
+private:
+    void run();
+    void readFrom(int fd);
+    void writeDue(int fd);
+    QByteArray replyTo(const QByteArray &frame) const; // m_mutex held
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_worker;
+    std::atomic<bool> m_running{false};
+
+    mutable std::mutex m_mutex; // guards everything below
+    QVector<quint16> m_registers = QVector<quint16>(0x10000, 0);
+    Plan m_plan;
+    QVector<Request> m_requests;
+    struct Due
+    {
+        Clock::time_point at;
+        QByteArray bytes;
+    };
+    QVector<Due> m_due;
+    QByteArray m_input; // the peer's thread only
+};

@@ -1,0 +1,79 @@
+#include "widgets/FreshInputGate.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+bool isAnswerInput(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FreshInputGate::FreshInputGate(QWidget *box) : QObject(box), m_box(box)
+{
+    m_box->installEventFilter(this);
+    watchChildren();
+}
+
+void FreshInputGate::watchChildren()
+{
+    // Buttons a box creates later (a message box sets its buttons up before it is shown)
+    // are taken in at each show.
+    for (QWidget *child : m_box->findChildren<QWidget *>()) {
+        child->removeEventFilter(this);
+        child->installEventFilter(this);
+    }
+}
+
+void FreshInputGate::openWhenDrawn()
+{
+    if (m_open || m_opening)
+        return;
+    m_opening = true;
+    // After the events that were queued when the box was drawn: they came before it.
+    const int show = m_shows;
+    QTimer::singleShot(0, this, [this, show]() {
+        m_opening = false;
+        m_open = show == m_shows && m_box->isVisible();
+        if (!m_open && m_box->isVisible())
+            m_box->update(); // shown again meanwhile: opens on its next drawing
+    });
+}
+
+bool FreshInputGate::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box) {
+        if (event->type() == QEvent::Show) {
+            ++m_shows;
+            m_open = false;
+            watchChildren();
+        } else if (event->type() == QEvent::Hide) {
+            m_open = false;
+        } else if (event->type() == QEvent::Paint) {
+            openWhenDrawn();
+        }
+    }
+    if (!isAnswerInput(event))
+        return false;
+    if (!m_open)
+        return true;
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    return keyEvent && static_cast<QKeyEvent *>(event)->isAutoRepeat();
+}
