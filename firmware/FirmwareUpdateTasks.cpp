@@ -403,3 +403,22 @@ QVector<FirmwareUpdateState> FirmwareUpdateTasks::updatesInProgress() const
     }
     return updates;
 }
+
+QVector<FirmwareUpdateState> FirmwareUpdateTasks::portsAwaitingWrite() const
+{
+    QVector<FirmwareUpdateState> ports;
+    QMutexLocker lock(&bootTasksMutex);
+    for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
+        // A port whose task runs, or whose connect is held, is an update in progress.
+        if (it->watcher->isRunning() || queuedBootConnects.contains(it.key())
+            || it->watcher->property(writingProperty).toBool())
+            continue;
+        if (!it->future.isFinished() || it->future.result() != BootConnected)
+            continue;
+        FirmwareUpdateState state;
+        state.comNum = it.key();
+        state.stage = FirmwareUpdateState::AwaitingWrite;
+        ports.append(state);
+    }
+    return ports;
+}

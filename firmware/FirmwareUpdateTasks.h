@@ -51,6 +51,9 @@ public:
     void endConnectPhase(int phase);
     // The firmware updates whose connect or write task runs, by COM number.
     QVector<FirmwareUpdateState> updatesInProgress() const;
+    // The ports whose meter a connect left in its boot loader and no write has taken
+    // (stage AwaitingWrite), by COM number; also those of an ended Connect.
+    QVector<FirmwareUpdateState> portsAwaitingWrite() const;
 
 signals:
     void meterUpdateConnectFinished(int phase, int comNum, int ret);
