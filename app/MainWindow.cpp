@@ -8,7 +8,9 @@
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
 #include "config/AppSetting.h"
+#include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/MeterUpdateWindow.h"
+#include "firmware/UpdateWindowWiring.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/IniSetting.h"
 #include "meter/MeterModel.h"
@@ -28,6 +30,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QThread>
@@ -98,6 +101,9 @@ MainWindow::~MainWindow()
         delete window;
     }
     viewWindows.clear();
+    // The update tasks report to the update window: they end (waiting for their pool
+    // tasks) before it goes.
+    firmwareTasks.reset();
     delete worker;
     // These live as long as the program; a program that ends through main releases them.
     delete initialWindow;
@@ -187,24 +193,16 @@ void MainWindow::disableUnusedActions()
 void MainWindow::setupFirmwareUpdate()
 {
     updateWindow = new MeterUpdateWindow(nullptr);
+    firmwareTasks.reset(new FirmwareUpdateTasks);
     connect(form()->update_action, &QAction::triggered, this, &MainWindow::showUpdateWindow);
     connect(updateWindow, &MeterUpdateWindow::meterUpdateConnectStart, this, &MainWindow::startFirmwareConnect);
-    connect(worker, &RequestWorker::meterUpdateConnectFinished, updateWindow, &MeterUpdateWindow::showConnectResult,
-            Qt::QueuedConnection);
-    connect(updateWindow, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
-    connect(updateWindow, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
-    connect(worker, &RequestWorker::meterWriteFinished, updateWindow, &MeterUpdateWindow::showWriteResult);
-    connect(worker, &RequestWorker::sendBinInfo, updateWindow, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendDeviceInfo, updateWindow, &MeterUpdateWindow::setDeviceInfo,
-            Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendUpdateStatus, updateWindow, &MeterUpdateWindow::showUpdateStatus,
-            Qt::QueuedConnection);
+    connectUpdateWindowToTasks(updateWindow, firmwareTasks.get());
 }
 
 void MainWindow::showUpdateWindow()
 {
     const QVector<SortString> keys = worker->meterKeys();
-    const QVector<int> ports = worker->scanComPorts();
+    const QVector<int> ports = firmwareTasks->availableComPorts();
     updateWindow->setUpdateTable(ports, keys);
     placeInsideScreen(updateWindow, this);
     updateWindow->show();
@@ -214,7 +212,10 @@ void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath, in
 {
     for (ViewWindow *window : qAsConst(viewWindows))
         window->stopPeriodicRead();
-    worker->bootFirmwareConnectStart(toDoVec, filePath, phase);
+    // The meters' lines first; the window may end this Connect while that waits, and
+    // the tasks then start none of its connects.
+    worker->handSerialPortsToBootLoader();
+    firmwareTasks->startConnects(toDoVec, filePath, phase);
 }
 
 void MainWindow::createMeterTabs()
@@ -336,22 +337,44 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+QVector<FirmwareUpdateState> MainWindow::firmwareLeftUnfinished() const
+{
+    if (!firmwareTasks)
+        return {};
+    return firmwareTasks->updatesInProgress() + firmwareTasks->portsAwaitingWrite();
+}
+
 bool MainWindow::confirmExit()
 {
-    const QVector<FirmwareUpdateState> updates = worker ? worker->firmwareUpdatesInProgress()
-                                                        : QVector<FirmwareUpdateState>();
+    const QVector<FirmwareUpdateState> updates = firmwareLeftUnfinished();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), exitQuestionText(updates),
                     QMessageBox::Yes | QMessageBox::No, this);
-    // Leaving a meter without firmware takes a deliberate Yes: Return and Escape say No.
-    if (!updates.isEmpty()) {
+    // Leaving a meter in its boot loader takes a deliberate Yes: Return and Escape say No.
+    const auto defaultToNo = [&box] {
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
-    }
+    };
+    if (!updates.isEmpty())
+        defaultToNo();
+    // The updates go on while the question waits: it tells how far they are, not how far
+    // they were when it opened.
+    QTimer follow;
+    follow.setInterval(exitQuestionFollowMs);
+    connect(&follow, &QTimer::timeout, &box, [this, &box, defaultToNo] {
+        const QVector<FirmwareUpdateState> now = firmwareLeftUnfinished();
+        const QString text = exitQuestionText(now);
+        if (box.text() != text)
+            box.setText(text);
+        if (!now.isEmpty() && box.defaultButton() != box.button(QMessageBox::No))
+            defaultToNo();
+    });
+    follow.start();
     // Yes takes effect where it is clicked. The question may be open inside a request's wait
     // for its meter, which would start its request before the question could return.
-    connect(&box, &QMessageBox::buttonClicked, this, [this, &box](QAbstractButton *button) {
+    connect(&box, &QMessageBox::buttonClicked, this, [this, &box, &follow](QAbstractButton *button) {
         if (box.standardButton(button) != QMessageBox::Yes)
             return;
+        follow.stop();
         box.hide();
         shutDown();
     });
@@ -359,15 +382,15 @@ bool MainWindow::confirmExit()
     return box.standardButton(box.clickedButton()) == QMessageBox::Yes;
 }
 
-QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates)
+namespace {
+
+// The lines the exit question has for the updates under way: what each port's task is doing.
+QStringList runningUpdateLines(const QVector<FirmwareUpdateState> &running)
 {
-    const QString question = QStringLiteral("Do you want to exit?");
-    if (updates.isEmpty())
-        return question;
-    const bool one = updates.size() == 1;
+    const bool one = running.size() == 1;
     QStringList lines;
     lines << (one ? QStringLiteral("A firmware update is running:") : QStringLiteral("Firmware updates are running:"));
-    for (const FirmwareUpdateState &update : updates) {
+    for (const FirmwareUpdateState &update : running) {
         QString stage;
         switch (update.stage) {
         case FirmwareUpdateState::EnteringBootLoader:
@@ -379,13 +402,46 @@ QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates
         case FirmwareUpdateState::Writing:
             stage = QStringLiteral("writing the firmware, %1% done").arg(qBound(0, int(update.progress), 100));
             break;
+        case FirmwareUpdateState::AwaitingWrite:
+            break;
         }
         lines << QStringLiteral("COM%1: %2").arg(update.comNum).arg(stage);
     }
     lines << QString()
           << (one ? QStringLiteral("Closing now leaves the meter in its boot loader without complete firmware.")
-                  : QStringLiteral("Closing now leaves these meters in their boot loaders without complete firmware."))
-          << QString() << question;
+                  : QStringLiteral("Closing now leaves these meters in their boot loaders without complete firmware."));
+    return lines;
+}
+
+// The lines for the meters that a Connect left in their boot loaders and no write has taken.
+QStringList awaitingWriteLines(const QVector<FirmwareUpdateState> &awaiting)
+{
+    const bool one = awaiting.size() == 1;
+    QStringList lines;
+    lines << (one ? QStringLiteral("A meter waits in its boot loader for its firmware write:")
+                  : QStringLiteral("Meters wait in their boot loaders for their firmware write:"));
+    for (const FirmwareUpdateState &port : awaiting)
+        lines << QStringLiteral("COM%1: connected, not written").arg(port.comNum);
+    lines << QString()
+          << (one ? QStringLiteral("Closing now leaves the meter in its boot loader, where it does not meter.")
+                  : QStringLiteral("Closing now leaves these meters in their boot loaders, where they do not meter."));
+    return lines;
+}
+
+} // namespace
+
+QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates)
+{
+    QVector<FirmwareUpdateState> running;
+    QVector<FirmwareUpdateState> awaiting;
+    for (const FirmwareUpdateState &update : updates)
+        (update.stage == FirmwareUpdateState::AwaitingWrite ? awaiting : running).append(update);
+    QStringList lines;
+    if (!running.isEmpty())
+        lines << runningUpdateLines(running) << QString();
+    if (!awaiting.isEmpty())
+        lines << awaitingWriteLines(awaiting) << QString();
+    lines << QStringLiteral("Do you want to exit?");
     return lines.join(QLatin1Char('\n'));
 }
 

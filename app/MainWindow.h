@@ -1,6 +1,6 @@
 #pragma once
 
-#include "comm/FirmwareUpdateState.h"
+#include "firmware/FirmwareUpdateState.h"
 #include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
 #include "meter/SortString.h"
@@ -12,6 +12,9 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
+
+class FirmwareUpdateTasks;
 class InitialWindow;
 class MeterUpdateWindow;
 class QCloseEvent;
@@ -64,8 +67,11 @@ public:
     // there are none.
     static QString skippedDevicesText(const QVector<SkippedDevice> &devices);
     // The exit question: "Do you want to exit?", after what closing now does to the meters
-    // of the firmware updates under way, when there are any.
+    // of the firmware updates under way and to those waiting in their boot loaders for a
+    // write, when there are any.
     static QString exitQuestionText(const QVector<FirmwareUpdateState> &updates);
+    // How often the open exit question shows again how far the updates are.
+    static constexpr int exitQuestionFollowMs = 250;
 
 public slots:
     void viewWorkerOperation(ViewOperation operation, SortString key, int ret);
@@ -86,6 +92,8 @@ private:
     void showStatusText(const QString &text, bool success, bool held = false);
     void putStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
+    // The firmware updates under way and the meters waiting in their boot loaders.
+    QVector<FirmwareUpdateState> firmwareLeftUnfinished() const;
     // Asks the exit question; true when the user chose Yes. Yes starts the shutdown at
     // once, from within the question (see shutDown).
     bool confirmExit();
@@ -104,6 +112,7 @@ private:
     RequestWorker *worker = nullptr;
     InitialWindow *initialWindow = nullptr;
     MeterUpdateWindow *updateWindow = nullptr;
+    std::unique_ptr<FirmwareUpdateTasks> firmwareTasks; // the update window's connects and writes
     QMap<SortString, ViewWindow *> viewWindows;
     bool closing = false; // the user chose to exit; the shutdown's wait runs
     StatusTextHold *statusHold = nullptr;

@@ -1,7 +1,6 @@
 #include "comm/RequestWorker.h"
 
 #include "comm/CommLogging.h"
-#include "comm/FirmwareUpdateTasks.h"
 #include "comm/ModbusAdapter.h"
 #include "config/AppSetting.h"
 #include "discovery/MdnsAdapter.h"
@@ -33,8 +32,6 @@ RequestWorker::RequestWorker(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ViewOperation>("ViewOperation");
     qRegisterMetaType<SortString>("SortString");
-    firmwareTasks.reset(new FirmwareUpdateTasks);
-    forwardFirmwareReports();
     mdnsAdapter.reset(new MdnsAdapter);
     mdnsWatcher.reset(new QFutureWatcher<void>);
     connect(mdnsWatcher.get(), &QFutureWatcher<void>::finished, this, &RequestWorker::onMdnsScanDone);
@@ -45,9 +42,6 @@ RequestWorker::~RequestWorker()
 {
     mdnsAdapter.reset();
     mdnsWatcher.reset();
-    // The firmware tasks report through this worker's signals: they end first (the
-    // tasks object waits for them).
-    firmwareTasks.reset();
     // Waits for running tasks, closes every meter's connection and frees the objects.
     reset();
 }
@@ -407,22 +401,7 @@ void RequestWorker::generateTableFile(const SortString &key, QString fileName, Q
               }));
 }
 
-// ---- firmware update ----
-
-void RequestWorker::forwardFirmwareReports()
-{
-    // Direct, signal to signal: a report made on a pool thread is this worker's signal
-    // emitted on that thread, so each receiver's own connection type decides as before.
-    FirmwareUpdateTasks *tasks = firmwareTasks.get();
-    connect(tasks, &FirmwareUpdateTasks::meterUpdateConnectFinished, this, &RequestWorker::meterUpdateConnectFinished,
-            Qt::DirectConnection);
-    connect(tasks, &FirmwareUpdateTasks::meterWriteFinished, this, &RequestWorker::meterWriteFinished,
-            Qt::DirectConnection);
-    connect(tasks, &FirmwareUpdateTasks::sendBinInfo, this, &RequestWorker::sendBinInfo, Qt::DirectConnection);
-    connect(tasks, &FirmwareUpdateTasks::sendDeviceInfo, this, &RequestWorker::sendDeviceInfo, Qt::DirectConnection);
-    connect(tasks, &FirmwareUpdateTasks::sendUpdateStatus, this, &RequestWorker::sendUpdateStatus,
-            Qt::DirectConnection);
-}
+// ---- serial lines for the firmware update ----
 
 void RequestWorker::handSerialPortsToBootLoader()
 {
@@ -455,32 +434,7 @@ void RequestWorker::handSerialPortsToBootLoader()
     }
 }
 
-void RequestWorker::bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase)
-{
-    handSerialPortsToBootLoader();
-    firmwareTasks->startConnects(toDoVec, filePath, phase);
-}
-
-void RequestWorker::bootFirmwareWriteStart(QVector<int> toDoVec, int phase)
-{
-    firmwareTasks->startWrites(toDoVec, phase);
-}
-
-void RequestWorker::endBootConnectPhase(int phase) { firmwareTasks->endConnectPhase(phase); }
-
-QVector<FirmwareUpdateState> RequestWorker::firmwareUpdatesInProgress() const
-{
-    return firmwareTasks->updatesInProgress();
-}
-
-// ---- COM list and LAN scan ----
-
-QVector<int> RequestWorker::scanComPorts()
-{
-    const QVector<int> ports = firmwareTasks->availableComPorts();
-    emit comScanFinished(ports);
-    return ports;
-}
+// ---- LAN scan ----
 
 void RequestWorker::mdnsScanStart()
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "comm/ConnectResult.h"
-#include "comm/FirmwareUpdateState.h"
 #include "comm/MeterTask.h"
 #include "comm/SkippedDevice.h"
 #include "comm/TableFileWriter.h"
@@ -23,16 +22,15 @@
 
 #include <memory>
 
-class FirmwareUpdateTasks;
 class MdnsAdapter;
 class ModbusAdapter;
 
 // The one object through which the GUI reaches the meters. Lives in the GUI thread,
 // receives every request as a direct slot call, runs the work as a task on the global
 // thread pool and reports each request's end in the GUI thread. For every device key it
-// keeps one MeterTask; a meter runs one task at a time. The firmware updates are
-// FirmwareUpdateTasks' own: the worker hands them the meters' serial lines first and
-// passes their reports on as its own signals.
+// keeps one MeterTask; a meter runs one task at a time. The firmware updates are not
+// its own (firmware/FirmwareUpdateTasks): it only hands the meters' serial lines over
+// before their Connect.
 class RequestWorker : public QObject
 {
     Q_OBJECT
@@ -47,8 +45,6 @@ public:
     // Whether some meter task is still running on the pool: known without the event that
     // reports its end, so it may be asked while the GUI thread handles no events.
     bool isAnyTaskRunning() const;
-    // The firmware updates whose connect or write task runs, by COM number.
-    QVector<FirmwareUpdateState> firmwareUpdatesInProgress() const;
     // While the program shuts down, no request is started (a request waiting for its meter
     // is dropped) and every meter's running task ends after the request on the wire. Off
     // again only where the process end is replaced (tests).
@@ -63,8 +59,12 @@ public:
     void waitMs(const int &ms);
     void onOperationFinished();
 
-    // COM list and LAN scan.
-    QVector<int> scanComPorts();
+    // Every serial meter lets go of its port for the boot loader at once: the request it
+    // runs waits for no reply or failure and sends nothing more, then its connection
+    // closes. Waits (running the GUI thread's events) until those requests have ended.
+    void handSerialPortsToBootLoader();
+
+    // LAN scan.
     void mdnsScanStart();
     void onMdnsScanDone();
     QVector<SortString> filterKeysByPrefix(const int &selector, QVector<SortString> keys, QVector<SortString> tags);
@@ -95,14 +95,9 @@ public slots:
     void endWaitingTask(const SortString &key);
     void generateTableFile(const SortString &key, QString fileName, QStringList headerList,
                            QVector<QStringList> dataVec);
-    void bootFirmwareConnectStart(QVector<int> toDoVec, QString filePath, int phase);
-    void bootFirmwareWriteStart(QVector<int> toDoVec, int phase);
-    // The update window ended that Connect: its connects not yet started never run.
-    void endBootConnectPhase(int phase);
     void reset();
 
 signals:
-    void comScanFinished(QVector<int> comVec);
     void mdnsScanFinished(QVector<QString> ipVec, QVector<QString> nameVec);
     void scanFirstStageFinished(QVector<SortString> ipComVec);
     void viewOperationFinished(ViewOperation operation, SortString key, int ret);
@@ -110,11 +105,6 @@ signals:
     void pageUpdateFinished(SortString key, int ret);
     void pageClearFinished(SortString key, int ret);
     void pageUpdateDataLogReadFinished(SortString key, int ret);
-    void meterUpdateConnectFinished(int phase, int comNum, int ret);
-    void meterWriteFinished(int phase, int comNum, int ret);
-    void sendBinInfo(int phase, QString model, QString hardVer);
-    void sendDeviceInfo(int phase, int comNum, QString model, QString hardVer, QString softVer);
-    void sendUpdateStatus(int phase, int comNum, float status);
 
 private:
     void createMeterTask(const SortString &key, const IniSetting &setting);
@@ -127,13 +117,6 @@ private:
     // read stopped) while it waited: then nothing is started and nothing reported.
     bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
     void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
-    // Every serial meter lets go of its port for the boot loader at once: the request it
-    // runs waits for no reply or failure and sends nothing more, then its connection closes.
-    void handSerialPortsToBootLoader();
-    // Re-emits the firmware reports as this worker's own, on the thread that made them.
-    void forwardFirmwareReports();
-
-    std::unique_ptr<FirmwareUpdateTasks> firmwareTasks;
     std::unique_ptr<MdnsAdapter> mdnsAdapter;
     QFuture<void> mdnsFuture;
     std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;

@@ -1,9 +1,15 @@
 #pragma once
 
-// Every fixed wait of the firmware update, in milliseconds. The boot loader's
-// protocol is paced by these pauses, so the program always runs with the
-// defaults; tests install a shorter profile through setBootTiming() so that the
-// 20 s erase wait and the worker's result delays do not stretch a run.
+// Every wait of the firmware update, in milliseconds. The boot loader's protocol
+// is paced by these pauses, so the program always runs with the defaults; tests
+// install a shorter profile through setBootTiming() so that the 20 s erase wait
+// and the result delays do not stretch a run.
+//
+// A pause after a frame is the earliest moment its reply is looked for; the reply
+// is then awaited up to its time-out, counted from the frame's write (or, for the
+// erase completion, from the end of the erase wait), and taken as soon as it is
+// complete. The boot-loader sequences sleep their pool thread through the pauses;
+// the result delays are timers in the GUI thread.
 struct BootTiming
 {
     // Serial port layer.
@@ -20,11 +26,16 @@ struct BootTiming
     int stepPauseMs = 100;   // after erase completion, last page, length and finish
     int pagePauseMs = 5;     // after each data page
 
-    // Request worker.
+    // Reply time-outs: how long a reply may take, from its frame's write.
+    int enterBootReplyTimeoutMs = 300; // a meter's echo at one rate of the enter-boot search
+    int commandReplyTimeoutMs = 1000;  // a boot-loader command's reply
+    int pageReplyTimeoutMs = 2000;     // a data page's echo
+
+    // The update tasks (FirmwareUpdateTasks).
     int connectStaggerMs = 1000;   // between the connect tasks of one request
-    int progressPollMs = 2000;     // progress report interval
-    int writeResultDelayMs = 5000; // from a write's end to its result handler
-    int writeResultSleepMs = 2000; // sleep in the result handler before reporting
+    int progressPollMs = 2000;     // progress report interval (a sleep of the progress task)
+    int writeResultDelayMs = 5000; // from a write's end to its result handler (a timer)
+    int writeResultGapMs = 2000;   // from that handler, and from the result before, to the report (a timer)
 };
 
 // The profile in force (the defaults unless a test replaced them).

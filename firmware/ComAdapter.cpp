@@ -182,16 +182,48 @@ int ComAdapter::waitInputSettled(int comNum)
 int ComAdapter::receiveReply(int comNum, std::uint8_t *buffer)
 {
     buffer[0] = 0;
-    const int count = waitInputSettled(comNum);
-    qCDebug(lcFirmware) << count;
-    if (count == 0) {
+    return takeReply(comNum, buffer, waitInputSettled(comNum));
+}
+
+int ComAdapter::awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs)
+{
+    buffer[0] = 0;
+    if (!isPortOpen(comNum))
+        return 0;
+    const SerialPort *port = portHandles.at(comNum).get();
+    const Clock::time_point deadline = replyWindowStart + std::chrono::milliseconds(timeoutMs);
+    int previous = -1;
+    int queued = 0;
+    for (;;) {
+        const int now = port->bytesAvailable();
+        if (now >= 0)
+            queued = now;
+        // A reply of the expected length is whole; anything longer is judged once it
+        // has stopped growing, so that no rest of it is taken for the next reply.
+        const bool complete = queued == expectedLength || (queued > expectedLength && queued == previous)
+            || queued >= inputQueueSize;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (complete || left <= 0)
+            break;
+        previous = queued;
+        sleepMs(int(std::max<long long>(1, std::min<long long>(left, bootTiming().settlePollMs))));
+    }
+    const int got = takeReply(comNum, buffer, queued);
+    replyWindowStart = Clock::now();
+    return got;
+}
+
+int ComAdapter::takeReply(int comNum, std::uint8_t *buffer, int queued)
+{
+    qCDebug(lcFirmware) << queued;
+    if (queued == 0) {
         qCDebug(lcFirmware) << "Received nothing!";
         return 0;
     }
-    const int got = readPort(comNum, buffer, std::min(count, receiveBufferSize));
+    const int got = readPort(comNum, buffer, std::min(queued, receiveBufferSize));
     // A reply never exceeds the buffer; whatever came beyond it is noise that
     // must not be taken for the start of the next reply.
-    if (count > receiveBufferSize)
+    if (queued > receiveBufferSize)
         purgePort(comNum);
     // The reply's bytes on standard output are part of the program's debug output,
     // which users and their scripts read: these lines keep their text and stream.
@@ -243,12 +275,19 @@ int ComAdapter::loadFirmware(const QString &filePath)
 
 bool ComAdapter::send(int comNum, const BootFrame &frame, int pauseMs)
 {
+    replyWindowStart = Clock::now();
     return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
 }
 
 int ComAdapter::judge(int comNum, int step)
 {
-    const int length = receiveReply(comNum, receiveBuffer.get());
+    const BootTiming &t = bootTiming();
+    int timeoutMs = t.commandReplyTimeoutMs;
+    if (step == 0)
+        timeoutMs = t.enterBootReplyTimeoutMs;
+    else if (step == 7)
+        timeoutMs = t.pageReplyTimeoutMs;
+    const int length = awaitReply(comNum, receiveBuffer.get(), MeterUpdater::replyLength(step), timeoutMs);
     return updater->checkReply(step, length, receiveBuffer.get());
 }
 
@@ -261,6 +300,10 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     // A meter running its normal firmware echoes the enter-boot request at its
     // own Modbus speed, which is not known here.
     for (int baudRate : enterBootRates) {
+        if (stopRequested()) {
+            closePort(comNum);
+            return 1;
+        }
         if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
             continue;
         if (!send(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs)) {
@@ -278,6 +321,8 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     sleepMs(t.probeGapMs);
 
     // No echo: the boot loader may already run, at 38400 or at 9600 baud.
+    if (stopRequested())
+        return 1;
     if (openPort(comNum, 38400, noParity, dataBits, oneStopBit)) {
         if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
             closePort(comNum);
@@ -288,6 +333,10 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         }
     }
     sleepMs(t.probeGapMs);
+    if (stopRequested()) {
+        closePort(comNum);
+        return 1;
+    }
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
     if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
@@ -304,6 +353,8 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
 int ComAdapter::bootHandshake(const int &comNum)
 {
     const BootTiming &t = bootTiming();
+    if (stopRequested())
+        return 1;
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
     if (!send(comNum, updater->buildCommand03Frame(), t.commandPauseMs)) {
@@ -386,6 +437,8 @@ int ComAdapter::writeFirmware(const int &comNum)
     if (judge(comNum, 5) != 0)
         return 1;
     sleepMs(t.eraseWaitMs);
+    // The completion may have come during the wait; if not, its time-out starts now.
+    replyWindowStart = Clock::now();
     if (judge(comNum, 6) != 0)
         return 1;
     sleepMs(t.stepPauseMs);
@@ -427,7 +480,12 @@ int ComAdapter::writeFirmware(const int &comNum)
         return 1;
     sleepMs(t.stepPauseMs);
     setProgress(100.0f);
+    return closeWrite(comNum);
+}
 
+int ComAdapter::closeWrite(int comNum)
+{
+    const BootTiming &t = bootTiming();
     if (!send(comNum, updater->buildLengthFrame(), t.commandPauseMs)) {
         closePort(comNum);
         return 1;
@@ -442,12 +500,11 @@ int ComAdapter::writeFirmware(const int &comNum)
     if (judge(comNum, 9) != 0)
         return 1;
     sleepMs(t.stepPauseMs);
-    if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
-        closePort(comNum);
-        return 1;
-    }
-    if (judge(comNum, 2) != 0)
-        return 1;
+    // The boot loader has acknowledged the whole image and its finish: the write is
+    // done. The closing probe is still sent, but a boot loader that has already left
+    // for the new firmware may not answer it.
+    if (send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs) && judge(comNum, 2) != 0)
+        qCDebug(lcFirmware) << "No answer to the closing probe; the finish was acknowledged";
     closePort(comNum);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +42,11 @@ public:
     int readPort(int comNum, std::uint8_t *buffer, int count);
     int waitInputSettled(int comNum);
     int receiveReply(int comNum, std::uint8_t *buffer);
+    // Waits for a reply of expectedLength bytes until timeoutMs after the last frame
+    // written (or the last reply taken, or the end of the erase wait) and takes it as
+    // soon as it is complete; a longer one once it has settled, a shorter one at the
+    // time-out. Returns the number of bytes now in the 100-byte buffer.
+    int awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs);
     int purgePort(int comNum);
     void closeAllPorts();
 
@@ -49,6 +55,11 @@ public:
     int bootHandshake(const int &comNum);
     int bootConnect(const int &comNum, const QString &filePath);
     int writeFirmware(const int &comNum);
+
+    // A flag set from another thread once nobody waits for this connect any more: the
+    // sequences then ask no meter into its boot loader (looked at before every enter-boot
+    // request, 0xF2 probe and 0x03 command). Null: never.
+    void setStopFlag(const std::atomic<bool> *flag) { stopFlag = flag; }
 
     // The last load found a firmware file with nothing to write (see
     // MeterUpdater::hasImageToWrite): the sequence failed before opening the port.
@@ -64,12 +75,19 @@ public:
     void setConfigPath(const QString &path);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     int loadFirmware(const QString &filePath);
+    bool stopRequested() const { return stopFlag && stopFlag->load(); }
+    // Reads the queued reply into the buffer and dumps it to standard output.
+    int takeReply(int comNum, std::uint8_t *buffer, int queued);
     // Writes a frame and pauses; false when the write failed.
     bool send(int comNum, const BootFrame &frame, int pauseMs);
     // Receives the reply to the frame just sent and judges it for a step.
     int judge(int comNum, int step);
     int identify(int comNum);
+    // The frames after the last page: length, finish and the closing probe.
+    int closeWrite(int comNum);
     void setProgress(float percent) { writeProgress.store(percent, std::memory_order_relaxed); }
 
     std::map<int, std::unique_ptr<SerialPort>> portHandles;
@@ -79,4 +97,7 @@ private:
     std::atomic<float> writeProgress{0.0f};
     bool refusedFile = false;
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
+    const std::atomic<bool> *stopFlag = nullptr;
+    // Where the time-out of the next reply counts from.
+    Clock::time_point replyWindowStart = Clock::now();
 };

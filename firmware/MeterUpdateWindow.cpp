@@ -218,7 +218,7 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
         setCell(i, StatusColumn, QString());
     }
     if (lastWrite.running()) {
-        for (const int comNum : qAsConst(lastWrite.portsWritten))
+        for (const int comNum : qAsConst(lastWrite.portsToWrite))
             showWrittenPort(comNum);
     }
     updateControls();
@@ -226,23 +226,26 @@ void MeterUpdateWindow::setUpdateTable(QVector<int> comVec, QVector<SortString> 
 
 void MeterUpdateWindow::reset()
 {
-    selectAllState = false;
     toDoVec.clear();
     ui->com_table->clearContents();
+    updateSelectAllText();
     if (lastWrite.running()) {
         // The write goes on in the worker whatever the window shows: its reports
         // keep counting, so its Connect is not ended, and the file it writes stays
-        // the one shown. The sessions of the ports it does not write are
-        // forgotten: writing them takes a new Connect.
+        // the one shown, with its counter. The sessions of the ports it does not
+        // write are forgotten: writing them takes a new Connect.
         connectPhase = ConnectPhase();
+        showWriteCount();
         updateControls();
         return;
     }
     // What Proceed writes belongs to this opening: an earlier one's file and
     // connect are forgotten with it, and what its Connect still reports is dropped.
+    // Nor does the status line tell of them: the opening starts with none.
     filePath.clear();
     fileName.clear();
     ui->file_label->clear();
+    ui->status_label->clear();
     forgetConnection();
 }
 
@@ -274,7 +277,41 @@ void MeterUpdateWindow::updateControls()
 {
     const bool free = !connectPhase.running && !lastWrite.running();
     setConnectControlsEnabled(free);
-    ui->proceed_button->setEnabled(free && connectPhase.number != 0);
+    ui->proceed_button->setEnabled(free && !connectedPorts().isEmpty());
+}
+
+bool MeterUpdateWindow::isEveryRowTicked() const
+{
+    const QList<SelectCheckBox *> boxes = rowBoxes();
+    for (const SelectCheckBox *box : boxes) {
+        if (!box->isChecked())
+            return false;
+    }
+    return !boxes.isEmpty();
+}
+
+QList<SelectCheckBox *> MeterUpdateWindow::rowBoxes() const
+{
+    QList<SelectCheckBox *> boxes;
+    QTableWidget *table = ui->com_table;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QWidget *cell = table->cellWidget(row, SelectColumn);
+        if (!cell || !cell->layout() || !cell->layout()->itemAt(0))
+            continue;
+        if (auto *box = qobject_cast<SelectCheckBox *>(cell->layout()->itemAt(0)->widget()))
+            boxes.append(box);
+    }
+    return boxes;
+}
+
+void MeterUpdateWindow::updateSelectAllText()
+{
+    ui->select_all_button->setText(isEveryRowTicked() ? QStringLiteral("Unselect All") : QStringLiteral("Select All"));
+}
+
+void MeterUpdateWindow::showWriteCount()
+{
+    showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(), lastWrite.portsToWrite.size());
 }
 
 bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
@@ -285,7 +322,7 @@ bool MeterUpdateWindow::awaitsConnectReport(int phase, int comNum) const
 
 bool MeterUpdateWindow::awaitsWriteReport(int phase, int comNum) const
 {
-    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsWritten.contains(comNum)
+    return lastWrite.phase != 0 && phase == lastWrite.phase && lastWrite.portsToWrite.contains(comNum)
         && !lastWrite.portsReported.contains(comNum);
 }
 
@@ -323,29 +360,36 @@ void MeterUpdateWindow::selectFile()
                             + QStringLiteral("</color>"));
 }
 
-void MeterUpdateWindow::onTagAdded(QVariant tag) { toDoVec.append(tag.toInt()); }
+// What is ticked decides what Proceed can write and what Select All does next.
+void MeterUpdateWindow::onTagAdded(QVariant tag)
+{
+    toDoVec.append(tag.toInt());
+    updateSelectAllText();
+    updateControls();
+}
 
-void MeterUpdateWindow::onTagRemoved(QVariant tag) { toDoVec.removeAll(tag.toInt()); }
+void MeterUpdateWindow::onTagRemoved(QVariant tag)
+{
+    toDoVec.removeAll(tag.toInt());
+    updateSelectAllText();
+    updateControls();
+}
 
 void MeterUpdateWindow::selectAll()
 {
-    QTableWidget *table = ui->com_table;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QWidget *cell = table->cellWidget(row, SelectColumn);
-        if (!cell || !cell->layout() || !cell->layout()->itemAt(0))
-            continue;
-        auto *box = qobject_cast<SelectCheckBox *>(cell->layout()->itemAt(0)->widget());
-        if (box)
-            box->setChecked(!selectAllState);
-    }
-    selectAllState = !selectAllState;
-    ui->select_all_button->setText(selectAllState ? QStringLiteral("Unselect All") : QStringLiteral("Select All"));
+    // Ticks every row unless every row is ticked already; the button says which.
+    const bool tick = !isEveryRowTicked();
+    for (SelectCheckBox *box : rowBoxes())
+        box->setChecked(tick);
+    updateSelectAllText();
     qCDebug(lcFirmware) << toDoVec;
 }
 
 void MeterUpdateWindow::onScanClicked()
 {
-    ui->status_label->setText(QStringLiteral("Scanning..."));
+    // A Connect's or a write's counter stays: it is what the user waits for.
+    if (!connectPhase.running && !lastWrite.running())
+        ui->status_label->setText(QStringLiteral("Scanning..."));
     emit scanComPort();
 }
 
@@ -378,7 +422,9 @@ void MeterUpdateWindow::onProceedClicked()
 {
     const QVector<int> ports = connectedPorts();
     if (ports.isEmpty()) {
-        ui->status_label->setText(redText(QStringLiteral("Please Select Available Meter!")));
+        // Only a Connect brings a boot loader to write: also after a write, which
+        // ends the port's session.
+        ui->status_label->setText(redText(QStringLiteral("No Connected Port Ticked: Press Connect!")));
         return;
     }
     // Held from this click on, before the question's event loop can deliver a
@@ -399,7 +445,7 @@ void MeterUpdateWindow::startWrite(const QVector<int> &ports)
 {
     lastWrite = FirmwareWrite();
     lastWrite.phase = connectPhase.number;
-    lastWrite.portsWritten = ports;
+    lastWrite.portsToWrite = ports;
     for (const int comNum : ports) {
         // A write ends the port's boot-loader session: writing again takes a new Connect.
         PortFinding &found = connectPhase.found[comNum];
@@ -515,8 +561,7 @@ void MeterUpdateWindow::showWriteResult(int phase, int comNum, int ret)
     for (const int row : rowsOf(comNum))
         showWriteResultCell(row, ret == 0);
     if (lastWrite.running()) {
-        showCount(QStringLiteral("Writing Firmware...   "), lastWrite.portsReported.size(),
-                  lastWrite.portsWritten.size());
+        showWriteCount();
         return;
     }
     ui->status_label->setText(QStringLiteral("Write Firmware Finished!"));

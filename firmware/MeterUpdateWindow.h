@@ -15,6 +15,7 @@ namespace Ui {
 class MeterUpdateWindow;
 }
 class QTableWidgetItem;
+class SelectCheckBox;
 
 // The window in which the user updates meter firmware over COM ports: it lists
 // the machine's ports with the serial meter connected on each, takes the
@@ -104,11 +105,11 @@ private:
     struct FirmwareWrite
     {
         int phase = 0;                     // the Connect whose boot-loader sessions it writes; 0 none
-        QVector<int> portsWritten;         // in to-do order
+        QVector<int> portsToWrite;         // the ports it writes, in to-do order
         QMap<int, bool> portsReported;     // those whose result came: true when written
         QMap<int, QString> latestProgress; // the last progress text of each port
         QMap<int, PortFinding> found;      // what their connect found, for the rows of a new opening
-        bool running() const { return portsReported.size() < portsWritten.size(); }
+        bool running() const { return portsReported.size() < portsToWrite.size(); }
     };
 
     void setupWidgets();
@@ -131,8 +132,16 @@ private:
     // Connect or change the file.
     void setConnectControlsEnabled(bool enabled);
     // Those and Proceed as the phase allows: held while a Connect or a write runs,
-    // Proceed usable once a Connect of this opening has ended.
+    // Proceed usable while a ticked port's boot loader, connected in this opening,
+    // waits for its write.
     void updateControls();
+    // The check box of every row.
+    QList<SelectCheckBox *> rowBoxes() const;
+    bool isEveryRowTicked() const;
+    // "Unselect All" while every row is ticked, else "Select All".
+    void updateSelectAllText();
+    // The status label's "Writing Firmware...   1 / 2" of the last write.
+    void showWriteCount();
     // A report of this phase's connect, for one of its ports still to report.
     bool awaitsConnectReport(int phase, int comNum) const;
     // A report of the last write, for one of its ports still to report.
@@ -152,7 +161,6 @@ private:
     QScopedPointer<Ui::MeterUpdateWindow> ui;
     QString filePath;
     QString fileName;
-    bool selectAllState = false;
     QVector<int> toDoVec;
     ConnectPhase connectPhase; // the Connect whose reports count
     FirmwareWrite lastWrite;   // the last Proceed's, kept after it ends for its rows

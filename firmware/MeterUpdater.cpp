@@ -392,3 +392,18 @@ int MeterUpdater::checkReply(int step, int length, const std::uint8_t *r) const
         return 1;
     }
 }
+
+int MeterUpdater::replyLength(int step)
+{
+    switch (step) {
+    case 0:
+        return 8;
+    case 3:
+    case 4:
+        return 29;
+    case 7:
+        return 7;
+    default:
+        return 4;
+    }
+}

@@ -87,6 +87,9 @@ public:
     // 0 when the reply is the one expected after the step's frame, 999 when
     // the identify step receives a status reply, 1 otherwise.
     int checkReply(int step, int length, const std::uint8_t *reply) const;
+    // The length of the reply that step expects; a reply is complete once that many
+    // bytes have come.
+    static int replyLength(int step);
 
     std::int32_t sentTotal = 0;
 

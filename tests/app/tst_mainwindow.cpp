@@ -52,6 +52,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -364,6 +365,8 @@ private slots:
     void exitQuestionTexts_data();
     void exitQuestionTexts();
     void exitQuestionDuringFirmwareWrite();
+    void exitQuestionFollowsTheWrite();
+    void exitQuestionNamesMetersLeftInBootLoader();
     void exitDuringLongLogReadWaitsItsBound();
     void exitDuringPeriodicReadEndsAfterIt();
     void exitDuringSlowReadSendsNothingNew();
@@ -1064,6 +1067,21 @@ void TestMainWindow::exitQuestionTexts_data()
                           "COM12: writing the firmware, 60% done\n\n"
                           "Closing now leaves these meters in their boot loaders without complete firmware.\n\n")
             + question;
+    QTest::newRow("waiting for its write")
+        << QVector<FirmwareUpdateState>{{8, FirmwareUpdateState::AwaitingWrite, 0}}
+        << QStringLiteral("A meter waits in its boot loader for its firmware write:\nCOM8: connected, not written\n\n"
+                          "Closing now leaves the meter in its boot loader, where it does not meter.\n\n")
+            + question;
+    QTest::newRow("writing, two waiting")
+        << QVector<FirmwareUpdateState>{{3, FirmwareUpdateState::AwaitingWrite, 0},
+                                        {7, FirmwareUpdateState::Writing, 12.5f},
+                                        {8, FirmwareUpdateState::AwaitingWrite, 0}}
+        << QStringLiteral("A firmware update is running:\nCOM7: writing the firmware, 12% done\n\n"
+                          "Closing now leaves the meter in its boot loader without complete firmware.\n\n"
+                          "Meters wait in their boot loaders for their firmware write:\n"
+                          "COM3: connected, not written\nCOM8: connected, not written\n\n"
+                          "Closing now leaves these meters in their boot loaders, where they do not meter.\n\n")
+            + question;
 }
 
 void TestMainWindow::exitQuestionTexts()
@@ -1176,6 +1194,154 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
     QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 20000);
     update->close();
     window->show(); // the accepted close hid it
+}
+
+// The exit question, open while a write goes on, shows how far the write is as it goes,
+// and once it has ended no longer tells of it.
+void TestMainWindow::exitQuestionFollowsTheWrite()
+{
+    setBootTiming(quickBootTiming());
+    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    QString firmware;
+    QVERIFY(writeFirmwareFile(*folder, 24, firmware));
+    PtyPair pty(folder->portsFolder(), 7);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(bootLoader.start());
+    int row = -1;
+    MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row);
+    QVERIFY(update && row >= 0);
+    auto *table = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
+    auto *status = update->findChild<QLabel *>(QStringLiteral("status_label"));
+    update->findChild<QPushButton *>(QStringLiteral("connect_button"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 20000);
+    update->findChild<QPushButton *>(QStringLiteral("proceed_button"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(bootLoader.pages().size() >= 2, 30000);
+
+    const int ends = processEnds;
+    // Answered once the write has ended, or after a minute whatever the question shows.
+    const QRegularExpression percent(QStringLiteral("writing the firmware, (\\d+)% done"));
+    QStringList texts;
+    QString textAtEnd;
+    bool noIsDefault = false;
+    QElapsedTimer asked;
+    whenMessageBoxShows([&](QMessageBox *box) {
+        asked.start();
+        auto *watch = new QTimer(box);
+        watch->setInterval(20);
+        QObject::connect(watch, &QTimer::timeout, box, [&, box, watch] {
+            if (texts.isEmpty() || texts.last() != box->text())
+                texts << box->text();
+            const bool written = table->item(row, 6) && table->item(row, 6)->text() == QStringLiteral("Write Success!");
+            if (!written && asked.elapsed() < 60000)
+                return;
+            watch->stop();
+            // The end of a write is seen by the question within a follow-up.
+            QTimer::singleShot(4 * MainWindow::exitQuestionFollowMs, box, [&, box] {
+                textAtEnd = box->text();
+                noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+                pressKey(box, Qt::Key_Return);
+            });
+        });
+        watch->start();
+    });
+    QVERIFY(!window->close());
+    QCOMPARE(processEnds, ends);
+    QCOMPARE(table->item(row, 6)->text(), QStringLiteral("Write Success!"));
+    QList<int> shown;
+    for (const QString &text : qAsConst(texts)) {
+        const QRegularExpressionMatch match = percent.match(text);
+        if (match.hasMatch())
+            shown << match.captured(1).toInt();
+    }
+    QVERIFY2(shown.size() >= 3, qPrintable(texts.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(std::is_sorted(shown.begin(), shown.end()), qPrintable(texts.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(shown.last() >= 90, qPrintable(texts.join(QStringLiteral("\n----\n"))));
+    QCOMPARE(textAtEnd, QStringLiteral("Do you want to exit?"));
+    QVERIFY(noIsDefault);
+    QCOMPARE(bootLoader.pages().size(), 24);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 20000);
+    update->close();
+}
+
+// A Connect leaves both meters in their boot loaders; COM8 is unticked and only COM7
+// is written. The exit question names COM8, as it names a running write, with No as its
+// default; once COM8 is written too, it asks plainly again.
+void TestMainWindow::exitQuestionNamesMetersLeftInBootLoader()
+{
+    setBootTiming(quickBootTiming());
+    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    QString firmware;
+    QVERIFY(writeFirmwareFile(*folder, 12, firmware));
+    PtyPair pty7(folder->portsFolder(), 7);
+    PtyPair pty8(folder->portsFolder(), 8);
+    QVERIFY2(pty7.start() && pty8.start(), qPrintable(pty7.errorText() + pty8.errorText()));
+    FakeBootLoader com7(pty7.meterDevice(), FakeBootLoader::Behaviour());
+    FakeBootLoader com8(pty8.meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(com7.start() && com8.start());
+    int row7 = -1;
+    MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row7);
+    QVERIFY(update && row7 >= 0);
+    auto *table = update->findChild<QTableWidget *>(QStringLiteral("com_table"));
+    auto *status = update->findChild<QLabel *>(QStringLiteral("status_label"));
+    auto *proceed = update->findChild<QPushButton *>(QStringLiteral("proceed_button"));
+    int row8 = -1;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->item(r, 1) && table->item(r, 1)->text() == QStringLiteral("Com 8"))
+            row8 = r;
+    }
+    QVERIFY(row8 >= 0);
+    const auto tick = [table](int row) {
+        return qobject_cast<SelectCheckBox *>(table->cellWidget(row, 0)->layout()->itemAt(0)->widget());
+    };
+    tick(row8)->setChecked(true);
+    update->findChild<QPushButton *>(QStringLiteral("connect_button"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Connect Finished!"), 30000);
+    QCOMPARE(table->item(row7, 6)->text(), QStringLiteral("Matched!"));
+    QCOMPARE(table->item(row8, 6)->text(), QStringLiteral("Matched!"));
+    tick(row8)->setChecked(false);
+    proceed->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 60000);
+    QCOMPARE(table->item(row7, 6)->text(), QStringLiteral("Write Success!"));
+    QCOMPARE(com8.count(0x02), 0);
+
+    const int ends = processEnds;
+    QString text;
+    bool noIsDefault = false;
+    QStringList unfit;
+    whenMessageBoxShows([&](QMessageBox *box) {
+        text = box->text();
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        unfit = checkWidgetsFit(box);
+        const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR));
+        QDir().mkpath(dir);
+        box->grab().save(dir + QStringLiteral("/main-window-exit-meter-in-boot-loader.png"));
+        pressKey(box, Qt::Key_Return);
+    });
+    QVERIFY(!window->close());
+    QCOMPARE(text,
+             QStringLiteral("A meter waits in its boot loader for its firmware write:\n"
+                            "COM8: connected, not written\n\n"
+                            "Closing now leaves the meter in its boot loader, where it does not meter.\n\n"
+                            "Do you want to exit?"));
+    QVERIFY(noIsDefault);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
+    QCOMPARE(processEnds, ends);
+
+    // Written, COM8's meter leaves its boot loader: nothing is left to name.
+    tick(row8)->setChecked(true);
+    tick(row7)->setChecked(false);
+    QVERIFY(proceed->isEnabled());
+    proceed->click();
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Write Firmware Finished!"), 60000);
+    QCOMPARE(table->item(row8, 6)->text(), QStringLiteral("Write Success!"));
+    QCOMPARE(com8.count(0xF3), 1);
+    QString plain;
+    answerMessageBox(QMessageBox::No, &plain);
+    QVERIFY(!window->close());
+    QCOMPARE(plain, QStringLiteral("Do you want to exit?"));
+    QCOMPARE(processEnds, ends);
+    update->close();
 }
 
 void TestMainWindow::exitQuestionNo()

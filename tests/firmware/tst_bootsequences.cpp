@@ -36,6 +36,7 @@ BootTiming testTiming()
 } // namespace
 
 Q_DECLARE_METATYPE(FakeBootLoader::Fault)
+Q_DECLARE_METATYPE(FakeBootLoader::Stage)
 
 class TestBootSequences : public QObject
 {
@@ -60,6 +61,8 @@ private slots:
     void badFileOpensNoPort();
     void writeFailures_data();
     void writeFailures();
+    void lateReplies_data();
+    void lateReplies();
     void blankPagesOnlySkippedAtTheEnd();
     void pageLoop_data();
     void pageLoop();
@@ -414,7 +417,6 @@ void TestBootSequences::writeFailures_data()
     QTest::newRow("wrong echo at last page") << F::WrongEcho << 10 << false << 9 << 99.99f;
     QTest::newRow("length not acknowledged") << F::NoLengthAck << 10 << true << 0 << 100.0f;
     QTest::newRow("finish not acknowledged") << F::NoFinishAck << 10 << true << 0 << 100.0f;
-    QTest::newRow("final F2 not acknowledged") << F::NoFinalF2Ack << 10 << true << 0 << 100.0f;
 }
 
 void TestBootSequences::writeFailures()
@@ -439,6 +441,70 @@ void TestBootSequences::writeFailures()
     // The caller closes the port after a failure.
     adapter.closePort(comNum);
     QVERIFY(!adapter.isPortOpen(comNum));
+}
+
+void TestBootSequences::lateReplies_data()
+{
+    using S = FakeBootLoader::Stage;
+    using F = FakeBootLoader::Fault;
+    QTest::addColumn<FakeBootLoader::Stage>("stage");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<FakeBootLoader::Fault>("fault");
+    QTest::addColumn<bool>("written");
+    // Later than a pause and a poll (30 + 10 ms after a command, 100 + 10 after a page),
+    // within the time-outs (1 s and 2 s).
+    QTest::newRow("erase acknowledged 60 ms late") << S::EraseAck << 60 << F::None << true;
+    QTest::newRow("erase acknowledged 500 ms late") << S::EraseAck << 500 << F::None << true;
+    QTest::newRow("page echo 150 ms late") << S::PageEcho << 150 << F::None << true;
+    QTest::newRow("page echo 500 ms late") << S::PageEcho << 500 << F::None << true;
+    QTest::newRow("F1 acknowledged 60 ms late") << S::LengthAck << 60 << F::None << true;
+    QTest::newRow("F1 acknowledged 500 ms late") << S::LengthAck << 500 << F::None << true;
+    QTest::newRow("F3 acknowledged 60 ms late") << S::FinishAck << 60 << F::None << true;
+    QTest::newRow("F3 acknowledged 500 ms late") << S::FinishAck << 500 << F::None << true;
+    QTest::newRow("F2 answered 60 ms late") << S::FinalF2 << 60 << F::None << true;
+    QTest::newRow("F2 answered 500 ms late") << S::FinalF2 << 500 << F::None << true;
+    // Past the time-out the write fails as before, short of the finish.
+    QTest::newRow("erase acknowledged past its time-out") << S::EraseAck << 1400 << F::None << false;
+    QTest::newRow("page echo past its time-out") << S::PageEcho << 2400 << F::None << false;
+    QTest::newRow("F3 acknowledged past its time-out") << S::FinishAck << 1400 << F::None << false;
+    // Once the finish is acknowledged the image is in: the closing probe's answer,
+    // late or missing, does not undo the write.
+    QTest::newRow("F2 answered past its time-out") << S::FinalF2 << 1400 << F::None << true;
+    QTest::newRow("F2 never answered") << S::FinalF2 << 0 << F::NoFinalF2Ack << true;
+}
+
+// The program's own pauses: a reply that comes after them but within its time-out is
+// taken, at every stage of the write.
+void TestBootSequences::lateReplies()
+{
+    QFETCH(FakeBootLoader::Stage, stage);
+    QFETCH(int, delayMs);
+    QFETCH(FakeBootLoader::Fault, fault);
+    QFETCH(bool, written);
+    BootTiming t;
+    t.eraseWaitMs = 800;
+    setBootTiming(t);
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.replyDelayMs[stage] = delayMs;
+    behaviour.delayedPage = 3;
+    behaviour.fault = fault;
+    QVERIFY(startFake(behaviour));
+    const QByteArray image = makeImage(2200, "VX01", "315");
+    const QString path = writeFirmware("VX01_Main_315.mfw", image);
+
+    ComAdapter adapter;
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QCOMPARE(adapter.writeFirmware(comNum), written ? 0 : 1);
+    adapter.closePort(comNum);
+    if (!written)
+        return;
+    QByteArray received;
+    for (const FakeBootLoader::Page &page : fake->pages())
+        received += page.data;
+    QCOMPARE(received.left(image.size()), image);
+    QCOMPARE(received.size(), 2208);
+    QCOMPARE(fake->count(0xF3), 1);
+    QCOMPARE(adapter.progress(), 100.0f);
 }
 
 void TestBootSequences::blankPagesOnlySkippedAtTheEnd()

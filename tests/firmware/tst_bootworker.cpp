@@ -1,6 +1,7 @@
 #include "support/FakeBootLoader.h"
 #include "support/FirmwareTestKit.h"
 #include "comm/RequestWorker.h"
+#include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/BootTiming.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -12,6 +13,7 @@
 #include "support/TestWorkFolder.h"
 
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <algorithm>
 #include <QtTest>
 
@@ -20,23 +22,24 @@
 
 namespace {
 
-// The worker's firmware signals, emitted again on the test's thread. The worker's pool
+// The update tasks' signals, emitted again on the test's thread. The tasks' pool
 // tasks emit them on their own threads, two ports' tasks at once, and a QSignalSpy
 // records in the emitting thread: spies on this relay record only on the test's thread.
 class FirmwareSignalRelay : public QObject
 {
     Q_OBJECT
 public:
-    explicit FirmwareSignalRelay(RequestWorker *worker)
+    explicit FirmwareSignalRelay(FirmwareUpdateTasks *tasks)
     {
-        connect(worker, &RequestWorker::sendBinInfo, this, &FirmwareSignalRelay::sendBinInfo, Qt::QueuedConnection);
-        connect(worker, &RequestWorker::sendDeviceInfo, this, &FirmwareSignalRelay::sendDeviceInfo,
+        connect(tasks, &FirmwareUpdateTasks::sendBinInfo, this, &FirmwareSignalRelay::sendBinInfo,
                 Qt::QueuedConnection);
-        connect(worker, &RequestWorker::meterUpdateConnectFinished, this,
+        connect(tasks, &FirmwareUpdateTasks::sendDeviceInfo, this, &FirmwareSignalRelay::sendDeviceInfo,
+                Qt::QueuedConnection);
+        connect(tasks, &FirmwareUpdateTasks::meterUpdateConnectFinished, this,
                 &FirmwareSignalRelay::meterUpdateConnectFinished, Qt::QueuedConnection);
-        connect(worker, &RequestWorker::sendUpdateStatus, this, &FirmwareSignalRelay::sendUpdateStatus,
+        connect(tasks, &FirmwareUpdateTasks::sendUpdateStatus, this, &FirmwareSignalRelay::sendUpdateStatus,
                 Qt::QueuedConnection);
-        connect(worker, &RequestWorker::meterWriteFinished, this, &FirmwareSignalRelay::meterWriteFinished,
+        connect(tasks, &FirmwareUpdateTasks::meterWriteFinished, this, &FirmwareSignalRelay::meterWriteFinished,
                 Qt::QueuedConnection);
     }
 
@@ -76,6 +79,27 @@ void checkProgressRisesToTheEnd(const QSignalSpy &progress, int phase, const QVe
         QCOMPARE(last.value(com), 100.0f);
 }
 
+// A CSV writer whose save lasts until the semaphore lets it end.
+TableFileWriter saveThatWaitsFor(QSemaphore &saveMayEnd)
+{
+    TableFileWriter writer;
+    writer.create = [] { return new QObject; };
+    writer.generate = [&saveMayEnd](QObject *, const QString &, const QStringList &, const QVector<QStringList> &) {
+        saveMayEnd.acquire();
+        return 0;
+    };
+    return writer;
+}
+
+// A Connect as the main window starts it: the meters' serial lines first, then the
+// connects of the update tasks.
+void startConnects(RequestWorker &worker, FirmwareUpdateTasks &tasks, const QVector<int> &ports,
+                   const QString &firmwarePath, int phase)
+{
+    worker.handSerialPortsToBootLoader();
+    tasks.startConnects(ports, firmwarePath, phase);
+}
+
 } // namespace
 
 class TestBootWorker : public QObject
@@ -92,6 +116,8 @@ private slots:
     void serialMetersGiveUpTheirPort();
     void connectTakesThePortOfAWaitingRead();
     void endedConnectRunsNoConnect();
+    void connectEndedDuringTheHandOver_data();
+    void connectEndedDuringTheHandOver();
     void windowsAnswerWhileWritesFinish();
 
 private:
@@ -142,11 +168,12 @@ void TestBootWorker::updateOfTwoPorts()
     QVERIFY(seven && eight);
 
     RequestWorker worker;
-    const QVector<int> ports = worker.scanComPorts();
+    FirmwareUpdateTasks tasks;
+    const QVector<int> ports = tasks.availableComPorts();
     QVERIFY(ports.contains(7) && ports.contains(8));
     QVERIFY(std::is_sorted(ports.begin(), ports.end()));
 
-    FirmwareSignalRelay relay(&worker);
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy binInfo(&relay, &FirmwareSignalRelay::sendBinInfo);
     QSignalSpy deviceInfo(&relay, &FirmwareSignalRelay::sendDeviceInfo);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
@@ -155,7 +182,7 @@ void TestBootWorker::updateOfTwoPorts()
 
     QElapsedTimer clock;
     clock.start();
-    worker.bootFirmwareConnectStart({8, 7}, firmwarePath, 11);
+    startConnects(worker, tasks, {8, 7}, firmwarePath, 11);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 20000);
     // Port 8 went first; port 7 started one stagger later, so its boot
     // loader saw its first frame no sooner. Every report names its Connect.
@@ -177,14 +204,14 @@ void TestBootWorker::updateOfTwoPorts()
     // A write for another Connect than the one that connected the port fails
     // without a frame.
     const int framesAtConnect = eight->frames().size();
-    worker.bootFirmwareWriteStart({8}, 12);
+    tasks.startWrites({8}, 12);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
     QCOMPARE(written.takeFirst(), QVariantList({12, 8, 1}));
     QCOMPARE(eight->frames().size(), framesAtConnect);
 
-    worker.bootFirmwareWriteStart({8, 7}, 11);
+    tasks.startWrites({8, 7}, 11);
     // A second Proceed while the writes run starts nothing more.
-    worker.bootFirmwareWriteStart({8, 7}, 11);
+    tasks.startWrites({8, 7}, 11);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 30000);
     for (const QList<QVariant> &args : written) {
         QCOMPARE(args.at(0).toInt(), 11);
@@ -205,7 +232,7 @@ void TestBootWorker::updateOfTwoPorts()
 
     // The ports are free again for a new connect.
     connected.clear();
-    worker.bootFirmwareConnectStart({7}, firmwarePath, 13);
+    startConnects(worker, tasks, {7}, firmwarePath, 13);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 20000);
     QCOMPARE(connected.at(0), QVariantList({13, 7, 0}));
 }
@@ -218,11 +245,12 @@ void TestBootWorker::failingPortAndUnknownWrite()
     QVERIFY(nine);
 
     RequestWorker worker;
-    FirmwareSignalRelay relay(&worker);
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy binInfo(&relay, &FirmwareSignalRelay::sendBinInfo);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
     QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
-    worker.bootFirmwareConnectStart({9}, firmwarePath, 1);
+    startConnects(worker, tasks, {9}, firmwarePath, 1);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     QCOMPARE(connected.at(0), QVariantList({1, 9, 1}));
     QCOMPARE(binInfo.count(), 0);
@@ -232,12 +260,12 @@ void TestBootWorker::failingPortAndUnknownWrite()
     // A port without a connect and a port whose connect failed are not written, and
     // each write asked for gets its result: a failure.
     const int framesAtConnect = nine->frames().size();
-    worker.bootFirmwareWriteStart({4}, 1);
-    worker.bootFirmwareWriteStart({9}, 1);
+    tasks.startWrites({4}, 1);
+    tasks.startWrites({9}, 1);
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 10000);
     QCOMPARE(written.at(0), QVariantList({1, 4, 1}));
     QCOMPARE(written.at(1), QVariantList({1, 9, 1}));
-    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 10000);
     QCOMPARE(nine->frames().size(), framesAtConnect);
     QTest::qWait(500);
     QCOMPARE(written.count(), 2);
@@ -286,6 +314,7 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
     tcp.modbusTCPSetting.portNum = tcpSim.tcpPort();
 
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
     worker.connectMultipleMeterStart({{"serial", rtu}, {"lan", tcp}});
     const QVector<SortString> keys = worker.meterKeys();
     QCOMPARE(keys.size(), 2);
@@ -304,9 +333,9 @@ void TestBootWorker::serialMetersGiveUpTheirPort()
 
     // The update of the very port the meter is read on: the meter lets go of
     // it, the TCP meter stays connected.
-    FirmwareSignalRelay relay(&worker);
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
-    worker.bootFirmwareConnectStart({5}, firmwarePath, 1);
+    startConnects(worker, tasks, {5}, firmwarePath, 1);
     QVERIFY(!serial->connection().context);
     QVERIFY(lan->connection().context);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
@@ -351,6 +380,7 @@ void TestBootWorker::connectTakesThePortOfAWaitingRead()
     rtu.modbusRTUSetting.slaveAddress = 1;
     rtu.modbusRTUSetting.baudRate = 19200;
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
     worker.connectMultipleMeterStart({{"serial", rtu}});
     QCOMPARE(worker.meterKeys().size(), 1);
     const SortString key = worker.meterKeys().first();
@@ -364,11 +394,11 @@ void TestBootWorker::connectTakesThePortOfAWaitingRead()
     worker.modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1010, 2, 3}, {0x1020, 2, 3}}, {});
     QTRY_COMPARE_WITH_TIMEOUT(peer.requests().size(), requestsBefore + 1, 10000);
 
-    FirmwareSignalRelay relay(&worker);
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
     QElapsedTimer handOver;
     handOver.start();
-    worker.bootFirmwareConnectStart({5}, firmwarePath, 1);
+    startConnects(worker, tasks, {5}, firmwarePath, 1);
     const qint64 tookMs = handOver.elapsed();
     QVERIFY2(tookMs < timeoutMs / 3, qPrintable(QString("the port was handed over after %1 ms").arg(tookMs)));
     QVERIFY(!worker.isTaskRunning(key));
@@ -396,19 +426,20 @@ void TestBootWorker::endedConnectRunsNoConnect()
     QVERIFY(eight && seven);
 
     RequestWorker worker;
-    FirmwareSignalRelay relay(&worker);
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
-    worker.bootFirmwareConnectStart({8}, firmwarePath, 20);
+    startConnects(worker, tasks, {8}, firmwarePath, 20);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     QCOMPARE(connected.at(0), QVariantList({20, 8, 0}));
     const int framesOfAConnect = eight->frames().size();
 
     // COM7 waits one stagger behind COM8; the Connect ends before it begins. (COM8's
     // connect may or may not have begun by then.)
-    worker.bootFirmwareConnectStart({8, 7}, firmwarePath, 21);
-    worker.endBootConnectPhase(21);
+    startConnects(worker, tasks, {8, 7}, firmwarePath, 21);
+    tasks.endConnectPhase(21);
     // A connect that ran would be listed until its end.
-    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 30000);
     QCOMPARE(seven->frames().size(), 0);
     QCOMPARE(seven->enterBootRequests(), 0);
     const int framesBefore = eight->frames().size();
@@ -416,13 +447,102 @@ void TestBootWorker::endedConnectRunsNoConnect()
     // A connect held behind an earlier Connect's connect of its port: that Connect
     // ended too, the port sees the earlier connect's frames only.
     connected.clear();
-    worker.bootFirmwareConnectStart({8}, firmwarePath, 22);
-    worker.bootFirmwareConnectStart({8}, firmwarePath, 23);
-    worker.endBootConnectPhase(23);
+    startConnects(worker, tasks, {8}, firmwarePath, 22);
+    startConnects(worker, tasks, {8}, firmwarePath, 23);
+    tasks.endConnectPhase(23);
     // A held connect is listed too, until it has run.
-    QTRY_VERIFY_WITH_TIMEOUT(worker.firmwareUpdatesInProgress().isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 30000);
     QCOMPARE(eight->frames().size(), framesBefore + framesOfAConnect);
     QTRY_VERIFY_WITH_TIMEOUT(portsReported(connected, 22, 0).contains(8), 10000);
+}
+
+void TestBootWorker::connectEndedDuringTheHandOver_data()
+{
+    QTest::addColumn<bool>("secondConnect");
+    QTest::newRow("the window reopened") << false;
+    QTest::newRow("reopened and connected again") << true;
+}
+
+// A Connect waits for the serial meters' running tasks before its connects start (here a
+// CSV save); the window may end it meanwhile. It then runs nothing: its port gets no
+// frame, and a Connect made inside that wait keeps its own boot-loader session.
+void TestBootWorker::connectEndedDuringTheHandOver()
+{
+    QFETCH(bool, secondConnect);
+    if (SimulatedMeter::programPath().isEmpty())
+        QSKIP("the simulated meter is not built");
+    PtyPair pty(work->portsFolder(), 5);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    SimulatedMeter::Options rtuOptions;
+    rtuOptions.rtuDevice = pty.meterDevice();
+    rtuOptions.baudRate = 19200;
+    SimulatedMeter sim(rtuOptions);
+    QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+    FakeBootLoader::Behaviour metering;
+    metering.inBootLoader = false;
+    metering.echoEnterBootAt = 0;
+    FakeBootLoader *eight = addPort(8, metering);
+    QVERIFY(eight);
+
+    QSemaphore saveMayEnd;
+    RequestWorker::setTableFileWriter(saveThatWaitsFor(saveMayEnd));
+    const std::shared_ptr<void> restoreWriter(nullptr,
+                                              [](void *) { RequestWorker::setTableFileWriter(TableFileWriter()); });
+
+    IniSetting rtu;
+    rtu.commonSetting.meterModel = 2;
+    rtu.commonSetting.connectWay = 0;
+    rtu.modbusCommonSetting.timeout = 500;
+    rtu.modbusCommonSetting.scanRate = 1000;
+    rtu.modbusRTUSetting.comNum = 5;
+    rtu.modbusRTUSetting.slaveAddress = 1;
+    rtu.modbusRTUSetting.baudRate = 19200;
+    RequestWorker worker;
+    FirmwareUpdateTasks tasks;
+    // Whatever happens below, the save ends before the worker waits for it.
+    const std::shared_ptr<void> endSave(nullptr, [&saveMayEnd](void *) { saveMayEnd.release(); });
+    worker.connectMultipleMeterStart({{"serial", rtu}});
+    const SortString key = worker.meterKeys().value(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isTaskRunning(key), 15000);
+    QCOMPARE(worker.connectResult(key).result, 0);
+
+    FirmwareSignalRelay relay(&tasks);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
+    worker.generateTableFile(key, work->filePath("table.csv"), {"A"}, {{"1"}});
+    QVERIFY(worker.isTaskRunning(key));
+
+    // Inside the hand-over's wait: the window is opened anew (the Connect ends), maybe
+    // followed by a new Connect of the same port; then the save ends.
+    bool probeInsideHandOver = false;
+    bool handingOver = true;
+    QTimer::singleShot(0, this, [&] {
+        probeInsideHandOver = handingOver;
+        tasks.endConnectPhase(40);
+        saveMayEnd.release();
+        if (secondConnect)
+            startConnects(worker, tasks, {8}, firmwarePath, 41);
+    });
+    startConnects(worker, tasks, {8}, firmwarePath, 40);
+    handingOver = false;
+    QVERIFY(probeInsideHandOver);
+
+    if (!secondConnect) {
+        // A connect that ran would be listed until its end.
+        QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 30000);
+        QCOMPARE(eight->frames().size(), 0);
+        QCOMPARE(connected.count(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QCOMPARE(connected.at(0), QVariantList({41, 8, 0}));
+    // The new Connect's session is the one written.
+    tasks.startWrites({8}, 41);
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 30000);
+    QCOMPARE(written.at(0), QVariantList({41, 8, 0}));
+    QCOMPARE(eight->enterBootRequests(), 1);
+    QCOMPARE(eight->pages().size(), 12);
+    QCOMPARE(connected.count(), 1);
 }
 
 // Several ports' writes end together: their results are still reported one pause apart, in
@@ -430,7 +550,7 @@ void TestBootWorker::endedConnectRunsNoConnect()
 void TestBootWorker::windowsAnswerWhileWritesFinish()
 {
     BootTiming timing = quickBootTiming();
-    timing.writeResultSleepMs = BootTiming().writeResultSleepMs;
+    timing.writeResultGapMs = BootTiming().writeResultGapMs;
     setBootTiming(timing);
     const QVector<int> ports{11, 12, 13, 14, 15, 16};
     QVector<FakeBootLoader *> loaders;
@@ -439,36 +559,61 @@ void TestBootWorker::windowsAnswerWhileWritesFinish()
         QVERIFY(loaders.last());
     }
     RequestWorker worker;
-    FirmwareSignalRelay relay(&worker);
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
     QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
-    worker.bootFirmwareConnectStart(ports, firmwarePath, 31);
+    startConnects(worker, tasks, ports, firmwarePath, 31);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), ports.size(), 30000);
     QCOMPARE(portsReported(connected, 31, 0), QSet<int>(ports.begin(), ports.end()));
 
+    // Times in ns of the clock below, taken in the GUI thread where the results are
+    // emitted: the program's own moments.
     QVector<qint64> resultTimes;
     QElapsedTimer clock;
     clock.start();
-    connect(&worker, &RequestWorker::meterWriteFinished, this,
-            [&](int phase, int, int ret) { resultTimes.append(phase == 31 && ret == 0 ? clock.elapsed() : -1); });
-    // The GUI thread's longest stall while the results come.
-    qint64 lastTick = 0;
-    qint64 longestStall = 0;
+    connect(&tasks, &FirmwareUpdateTasks::meterWriteFinished, this,
+            [&](int phase, int, int ret) { resultTimes.append(phase == 31 && ret == 0 ? clock.nsecsElapsed() : -1); });
+    // The GUI thread's own ticks: a gap between two shows how long the thread was held.
+    QVector<qint64> tickTimes{0};
     QTimer ticks;
-    connect(&ticks, &QTimer::timeout, this, [&] {
-        longestStall = std::max(longestStall, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-    });
+    ticks.setTimerType(Qt::PreciseTimer);
+    connect(&ticks, &QTimer::timeout, this, [&] { tickTimes.append(clock.nsecsElapsed()); });
     ticks.start(10);
-    worker.bootFirmwareWriteStart(ports, 31);
+    tasks.startWrites(ports, 31);
     QTRY_COMPARE_WITH_TIMEOUT(resultTimes.size(), ports.size(), 60000);
+    // The ticks that show how the thread ran around the last result.
+    QTest::qWait(100);
     ticks.stop();
+
+    // The longest tick gap that ends in [from, to] (ns).
+    auto longestHold = [&](qint64 from, qint64 to) {
+        qint64 longest = 0;
+        for (int i = 1; i < tickTimes.size(); ++i) {
+            if (tickTimes.at(i) >= from && tickTimes.at(i) <= to)
+                longest = std::max(longest, tickTimes.at(i) - tickTimes.at(i - 1));
+        }
+        return longest;
+    };
+    // A precise timer keeps millisecond accuracy: a result never comes sooner than its
+    // pause after the one before, nor later, unless the GUI thread itself was held up
+    // (a tick gap that ends after the result was due shows that).
+    const qint64 accuracyNs = 1000000;
+    const qint64 gapNs = qint64(timing.writeResultGapMs) * 1000000;
     for (int i = 0; i < resultTimes.size(); ++i) {
         QVERIFY(resultTimes.at(i) >= 0);
-        if (i > 0)
-            QVERIFY2(resultTimes.at(i) - resultTimes.at(i - 1) >= timing.writeResultSleepMs - 20,
-                     "results came closer than their pause");
+        if (i == 0)
+            continue;
+        const qint64 due = resultTimes.at(i - 1) + gapNs;
+        const qint64 offNs = resultTimes.at(i) - due;
+        const qint64 heldNs = longestHold(due, resultTimes.at(i) + 50 * 1000000);
+        QVERIFY2(offNs >= -accuracyNs && offNs <= accuracyNs + heldNs,
+                 qPrintable(QString("result %1 came %2 ms after its time (the thread was held up to %3 ms)")
+                                .arg(i)
+                                .arg(double(offNs) / 1e6)
+                                .arg(double(heldNs) / 1e6)));
     }
-    QVERIFY2(longestStall < timing.writeResultSleepMs / 2,
+    const qint64 longestStall = longestHold(0, clock.nsecsElapsed()) / 1000000;
+    QVERIFY2(longestStall < timing.writeResultGapMs / 2,
              qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestStall)));
     for (FakeBootLoader *loader : qAsConst(loaders))
         QCOMPARE(loader->pages().size(), 12);

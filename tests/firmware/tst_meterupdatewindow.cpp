@@ -1,4 +1,6 @@
 #include "comm/RequestWorker.h"
+#include "firmware/FirmwareUpdateTasks.h"
+#include "firmware/UpdateWindowWiring.h"
 #include "config/AppSetting.h"
 #include "firmware/BootTiming.h"
 #include "firmware/MeterUpdateWindow.h"
@@ -20,10 +22,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -78,7 +84,7 @@ void saveArtifact(QWidget *widget, const QString &name)
     widget->grab().save(dir + QLatin1Char('/') + name);
 }
 
-// Stands in for the request worker: the same signals, emitted from a thread of
+// Stands in for the update tasks: the same signals, emitted from a thread of
 // its own so that they arrive queued as the pool threads' do.
 class WorkerSignals : public QObject
 {
@@ -118,6 +124,7 @@ struct BootLoaderOnCom7
     FakeBootLoader::Behaviour behaviour;
     std::unique_ptr<FakeBootLoader> bootLoader;
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
 };
 
 // Ports that lead nowhere ahead of the boot loaders in the table: ticked before them,
@@ -155,7 +162,7 @@ struct BootLoadersOnCom7And8
         com8.reset(new FakeBootLoader(pty8.meterDevice(), qp01));
         return com7->start() && com8->start();
     }
-    bool idle() const { return worker.firmwareUpdatesInProgress().isEmpty(); }
+    bool idle() const { return tasks.updatesInProgress().isEmpty(); }
 
     Timing timing; // first made, last undone
     PtyPair pty7;
@@ -163,6 +170,7 @@ struct BootLoadersOnCom7And8
     std::unique_ptr<FakeBootLoader> com7;
     std::unique_ptr<FakeBootLoader> com8;
     RequestWorker worker;
+    FirmwareUpdateTasks tasks;
 };
 
 // The bytes of every data page a boot loader received, in order.
@@ -265,6 +273,12 @@ private slots:
     void doubleClickOnProceed();
     void deviceReportsOfEarlierPhase();
     void writeResultOfEarlierProceed();
+    void proceedOnlyForConnectedUnwrittenPorts();
+    void newOpeningShowsItsOwnState_data();
+    void newOpeningShowsItsOwnState();
+    void countersKeptByScanAndReopen();
+    void disabledControlsReadable_data();
+    void disabledControlsReadable();
 
 private:
     QTableWidget *table() const { return window->findChild<QTableWidget *>("com_table"); }
@@ -304,8 +318,8 @@ private:
     QString proceedAnsweringNo();
     // Clicks Connect and waits for the phase to end with the status text.
     void connectAndWait(const QString &status = QStringLiteral("Connect Finished!"));
-    // The window wired to the worker as the main window wires them.
-    void wireTo(RequestWorker *worker);
+    // The window wired to the worker and the update tasks as the main window wires them.
+    void wireTo(RequestWorker *worker, FirmwareUpdateTasks *tasks);
     // Connects port 7, whose boot loader is the given fake, with the file.
     void connectPort7(const QString &firmware);
     // Ticks COM2 to COM5 and COM7 of the sequences' table, picks the file and presses
@@ -316,6 +330,11 @@ private:
     // Starts the boot loader behind COM7, wires the window to its worker and connects port 7
     // with the file (one that was written).
     void connectThrough(BootLoaderOnCom7 &link, const QString &firmware);
+    // Presses Connect for the ticked ports and reports each one's connect: 0 connected
+    // with a matching meter, anything else failed.
+    void connectReporting(const QMap<int, int> &results);
+    // Calls the Proceed handler as a click on an enabled button would.
+    void callProceed();
 
     FirmwareSecrets secrets;
 
@@ -478,7 +497,7 @@ void TestMeterUpdateWindow::emptyLists()
     label("status_label")->setText("before");
     window->setUpdateTable({}, {SortString("Com5")});
     QCOMPARE(table()->rowCount(), 0);
-    QCOMPARE(label("status_label")->text(), QString("before"));
+    QCOMPARE(label("status_label")->text(), QString());
 
     window->setUpdateTable({5, 7}, {});
     window->setUpdateTable({}, {});
@@ -508,6 +527,16 @@ void TestMeterUpdateWindow::selectAllAlternates()
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
     QVERIFY(window->toDoList().isEmpty());
     QCOMPARE(button("select_all_button")->text(), QString("Select All"));
+
+    // The label says what a click does with the ticks as they are, however they came.
+    for (int row = 0; row < 3; ++row)
+        clickTick(row);
+    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
+    clickTick(1);
+    QCOMPARE(button("select_all_button")->text(), QString("Select All"));
+    QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
+    QCOMPARE(window->toDoList(), QVector<int>({3, 7, 5}));
+    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
 }
 
 void TestMeterUpdateWindow::reopenForgetsTicksAndFile()
@@ -522,9 +551,10 @@ void TestMeterUpdateWindow::reopenForgetsTicksAndFile()
     QVERIFY(window->toDoList().isEmpty());
     QVERIFY(window->firmwarePath().isEmpty());
     QVERIFY(!box(0)->isChecked());
-    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
+    QCOMPARE(button("select_all_button")->text(), QString("Select All"));
     QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
     QCOMPARE(window->toDoList(), QVector<int>({3, 5}));
+    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
 }
 
 void TestMeterUpdateWindow::connectRefusals()
@@ -888,18 +918,15 @@ void TestMeterUpdateWindow::connectAndWait(const QString &status)
     QTRY_COMPARE_WITH_TIMEOUT(label("status_label")->text(), status, 20000);
 }
 
-void TestMeterUpdateWindow::wireTo(RequestWorker *worker)
+void TestMeterUpdateWindow::wireTo(RequestWorker *worker, FirmwareUpdateTasks *tasks)
 {
     MeterUpdateWindow *w = window.get();
-    connect(w, &MeterUpdateWindow::meterUpdateConnectStart, worker, &RequestWorker::bootFirmwareConnectStart);
-    connect(w, &MeterUpdateWindow::meterUpdateWriteStart, worker, &RequestWorker::bootFirmwareWriteStart);
-    connect(w, &MeterUpdateWindow::connectPhaseEnded, worker, &RequestWorker::endBootConnectPhase);
-    connect(worker, &RequestWorker::meterUpdateConnectFinished, w, &MeterUpdateWindow::showConnectResult,
-            Qt::QueuedConnection);
-    connect(worker, &RequestWorker::meterWriteFinished, w, &MeterUpdateWindow::showWriteResult);
-    connect(worker, &RequestWorker::sendBinInfo, w, &MeterUpdateWindow::setBinInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendDeviceInfo, w, &MeterUpdateWindow::setDeviceInfo, Qt::QueuedConnection);
-    connect(worker, &RequestWorker::sendUpdateStatus, w, &MeterUpdateWindow::showUpdateStatus, Qt::QueuedConnection);
+    connect(w, &MeterUpdateWindow::meterUpdateConnectStart, tasks,
+            [worker, tasks](QVector<int> ports, QString filePath, int phase) {
+                worker->handSerialPortsToBootLoader();
+                tasks->startConnects(ports, filePath, phase);
+            });
+    connectUpdateWindowToTasks(w, tasks);
 }
 
 void TestMeterUpdateWindow::connectPort7(const QString &firmware)
@@ -914,7 +941,7 @@ void TestMeterUpdateWindow::connectThrough(BootLoaderOnCom7 &link, const QString
 {
     QVERIFY(!firmware.isEmpty());
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     connectPort7(firmware);
 }
 
@@ -1008,6 +1035,15 @@ void TestMeterUpdateWindow::matchedFileOverBootLoader()
     QCOMPARE(bootLoader.lengthFrameTotal(), qint64(240 * 12));
     QCOMPARE(bootLoader.badCrcFrames(), 0);
     QVERIFY(!asked);
+
+    // The write ended the boot-loader session: writing again takes a new Connect.
+    const int framesAfterWrite = bootLoader.frames().size();
+    QVERIFY(!button("proceed_button")->isEnabled());
+    callProceed();
+    QCOMPARE(label("status_label")->text(),
+             QString("<font color=\"#DC143C\">No Connected Port Ticked: Press Connect!</color>"));
+    QCOMPARE(bootLoader.frames().size(), framesAfterWrite);
+    QCOMPARE(cell(0, 6), QString("Write Success!"));
 }
 
 // What Proceed writes belongs to this opening and the file it shows. After the first
@@ -1062,7 +1098,7 @@ void TestMeterUpdateWindow::nothingWrittenPastIdentification()
     meter.model = meterModel;
     BootLoaderOnCom7 link(work->portsFolder(), meter);
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     FakeBootLoader &bootLoader = *link.bootLoader;
     QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
 
@@ -1142,7 +1178,7 @@ void TestMeterUpdateWindow::fileWithNothingToWriteRefused()
     QVERIFY(!firmware.isEmpty());
     BootLoaderOnCom7 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writeRequests(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     window->setUpdateTable({7}, {});
     chooseFile(firmware);
@@ -1157,9 +1193,14 @@ void TestMeterUpdateWindow::fileWithNothingToWriteRefused()
     QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
     saveArtifact(window.get(), "meter-update-file-refused.png");
 
-    // Proceed has no connected port to write.
+    // Proceed has no connected port to write: it is not offered, and says so if called.
+    QVERIFY(!button("proceed_button")->isEnabled());
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
-    QCOMPARE(label("status_label")->text(), QString("<font color=\"#DC143C\">Please Select Available Meter!</color>"));
+    QCOMPARE(label("status_label")->text(),
+             QString("<font color=\"#DC143C\">Firmware File Has Nothing to Write!</color>"));
+    callProceed();
+    QCOMPARE(label("status_label")->text(),
+             QString("<font color=\"#DC143C\">No Connected Port Ticked: Press Connect!</color>"));
     QCOMPARE(writeRequests.count(), 0);
     QVERIFY(link.bootLoader->frames().isEmpty());
 }
@@ -1249,7 +1290,7 @@ void TestMeterUpdateWindow::connectPhaseHoldsItsControls()
     QFETCH(During, during);
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     const QByteArray imageA = makeImage(240 * 12, "VX01", "315");
     const QString fileA = firmwareFile("VX01_Main_315_R1.mfw", imageA);
     const QString fileB = firmwareFileFor("QP01");
@@ -1327,13 +1368,11 @@ void TestMeterUpdateWindow::reopenDuringConnect()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     startHeldBackConnect(firmwareFileFor("VX01"));
     if (QTest::currentTestFailed())
         return;
-    const QString statusBefore = label("status_label")->text();
-
     window->setUpdateTable(portsOfTheSequences, {});
     QMap<int, QStringList> statusTexts;
     recordStatusTexts(statusTexts);
@@ -1346,7 +1385,7 @@ void TestMeterUpdateWindow::reopenDuringConnect()
     QVERIFY(statusTexts.isEmpty());
     QCOMPARE(label("info_label")->text(), QString());
     QCOMPARE(label("file_label")->text(), QString());
-    QCOMPARE(label("status_label")->text(), statusBefore);
+    QCOMPARE(label("status_label")->text(), QString());
     QCOMPARE(cell(rowOfCom7, 3), QString());
     QVERIFY(!button("proceed_button")->isEnabled());
     QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
@@ -1365,7 +1404,7 @@ void TestMeterUpdateWindow::secondConnectOfBusyPort()
 {
     BootLoadersOnCom7And8 link(work->portsFolder());
     QVERIFY2(link.start(), qPrintable(link.pty7.errorText() + link.pty8.errorText()));
-    wireTo(&link.worker);
+    wireTo(&link.worker, &link.tasks);
     QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
     startHeldBackConnect(firmwareFileFor("VX01"));
     if (QTest::currentTestFailed())
@@ -1633,6 +1672,266 @@ void TestMeterUpdateWindow::writeResultOfEarlierProceed()
     window->showWriteResult(phase, 8, 0);
     QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
     QCOMPARE(cell(1, 6), QString("Write Success!"));
+}
+
+void TestMeterUpdateWindow::connectReporting(const QMap<int, int> &results)
+{
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    window->setBinInfo(phase, "VX01", "100");
+    for (auto it = results.constBegin(); it != results.constEnd(); ++it) {
+        if (it.value() == 0)
+            window->setDeviceInfo(phase, it.key(), "VX01", "100", "315");
+        window->showConnectResult(phase, it.key(), it.value());
+    }
+}
+
+void TestMeterUpdateWindow::callProceed() { QVERIFY(QMetaObject::invokeMethod(window.get(), "onProceedClicked")); }
+
+// Proceed is offered while a ticked port's boot loader, connected by this opening's
+// Connect, waits for its write: not when every connect failed, not for an unticked
+// port, not for a port written already. Called all the same, it says what to do.
+void TestMeterUpdateWindow::proceedOnlyForConnectedUnwrittenPorts()
+{
+    QSignalSpy writes(window.get(), &MeterUpdateWindow::meterUpdateWriteStart);
+    const QString pressConnect("<font color=\"#DC143C\">No Connected Port Ticked: Press Connect!</color>");
+    window->setUpdateTable({3, 5, 7}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    clickTick(0);
+    clickTick(1);
+    connectReporting({{3, 1}, {5, 1}});
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+    QCOMPARE(cell(0, 6), QString("Connect Failed!"));
+    QCOMPARE(cell(1, 6), QString("Connect Failed!"));
+    QVERIFY(!button("proceed_button")->isEnabled());
+    callProceed();
+    QCOMPARE(label("status_label")->text(), pressConnect);
+    QCOMPARE(writes.count(), 0);
+
+    clickTick(2);
+    connectReporting({{3, 1}, {5, 0}, {7, 0}});
+    QVERIFY(button("proceed_button")->isEnabled());
+    clickTick(1);
+    clickTick(2);
+    QVERIFY(!button("proceed_button")->isEnabled());
+    clickTick(2);
+    QVERIFY(button("proceed_button")->isEnabled());
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(writes.count(), 1);
+    QCOMPARE(writes.at(0).at(0).value<QVector<int>>(), QVector<int>({7}));
+    window->showWriteResult(window->phase(), 7, 0);
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+    // COM7 is written and COM3 failed: nothing ticked is left to write.
+    QVERIFY(!button("proceed_button")->isEnabled());
+    callProceed();
+    QCOMPARE(label("status_label")->text(), pressConnect);
+    // COM5's boot loader still waits for its write.
+    clickTick(1);
+    QVERIFY(button("proceed_button")->isEnabled());
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(writes.count(), 2);
+    QCOMPARE(writes.at(1).at(0).value<QVector<int>>(), QVector<int>({5}));
+}
+
+// What a new opening shows is its own: no status line of an earlier one (a Connect's
+// counter over a table that no longer has its results, its end, a Scan, a write's end,
+// a refusal) and the Select All label of the ticks it has, none.
+void TestMeterUpdateWindow::newOpeningShowsItsOwnState_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("during a Connect") << "Connecting...   1 / 2";
+    QTest::newRow("after a Connect") << "Connect Finished!";
+    QTest::newRow("after Scan") << "Scanning...";
+    QTest::newRow("after a write") << "Write Firmware Finished!";
+    QTest::newRow("after a refusal") << "<font color=\"#DC143C\">Please Select Firmware Update File!</color>";
+}
+
+void TestMeterUpdateWindow::newOpeningShowsItsOwnState()
+{
+    QFETCH(QString, before);
+    window->setUpdateTable({3, 5}, {});
+    QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
+    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
+    if (before.contains("Select Firmware")) {
+        QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    } else {
+        chooseFile(work->filePath("VX01_Main_315.mfw"));
+        if (before.startsWith("Scanning"))
+            QTest::mouseClick(button("scan_button"), Qt::LeftButton);
+        else if (before.startsWith("Connecting"))
+            connectReporting({{3, 0}});
+        else
+            connectReporting({{3, 0}, {5, 1}});
+        if (before.startsWith("Write")) {
+            QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+            window->showWriteResult(window->phase(), 3, 0);
+        }
+    }
+    QCOMPARE(label("status_label")->text(), before);
+
+    window->setUpdateTable({3, 5}, {});
+    QCOMPARE(label("status_label")->text(), QString());
+    QCOMPARE(label("info_label")->text(), QString());
+    QCOMPARE(button("select_all_button")->text(), QString("Select All"));
+    QVERIFY(!button("proceed_button")->isEnabled());
+    saveArtifact(window.get(), "meter-update-reopened.png");
+    QTest::mouseClick(button("select_all_button"), Qt::LeftButton);
+    QCOMPARE(window->toDoList(), QVector<int>({3, 5}));
+    QCOMPARE(button("select_all_button")->text(), QString("Unselect All"));
+}
+
+// Scan while a Connect or a write runs leaves its counter, and a new opening during a
+// write shows the write's count as it stands.
+void TestMeterUpdateWindow::countersKeptByScanAndReopen()
+{
+    window->setUpdateTable({3, 5}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    clickTick(0);
+    clickTick(1);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    QTest::mouseClick(button("scan_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 2"));
+    window->setBinInfo(phase, "VX01", "100");
+    for (const int comNum : {3, 5}) {
+        window->setDeviceInfo(phase, comNum, "VX01", "100", "315");
+        window->showConnectResult(phase, comNum, 0);
+    }
+    QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 2"));
+    QTest::mouseClick(button("scan_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   0 / 2"));
+    window->showWriteResult(phase, 5, 0);
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   1 / 2"));
+    QTest::mouseClick(button("scan_button"), Qt::LeftButton);
+    window->setUpdateTable({3, 5}, {});
+    QCOMPARE(label("status_label")->text(), QString("Writing Firmware...   1 / 2"));
+    QCOMPARE(cell(1, 6), QString("Write Success!"));
+    window->showWriteResult(phase, 3, 0);
+    QCOMPARE(label("status_label")->text(), QString("Write Firmware Finished!"));
+    // Once nothing runs, Scan shows its own text.
+    QTest::mouseClick(button("scan_button"), Qt::LeftButton);
+    QCOMPARE(label("status_label")->text(), QString("Scanning..."));
+}
+
+namespace {
+
+// WCAG contrast ratio of two colours, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colours a control is seen in: its most common one, the ground, and of the
+// pixels in `ink` (all when empty) the one that stands out most against it.
+struct Look
+{
+    QColor ground;
+    QColor ink;
+    double contrast = 1;
+};
+
+Look lookOf(const QImage &image, const QRect &area, const QImage &without = QImage())
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    Look look;
+    int most = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            look.ground = QColor(it.key());
+        }
+    }
+    look.ink = look.ground;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            // Only what `without` lacks: a tick mark is what a ticked box adds to an empty one.
+            if (!without.isNull() && without.pixel(x, y) == image.pixel(x, y))
+                continue;
+            const double c = contrast(QColor(image.pixel(x, y)), look.ground);
+            if (c > look.contrast) {
+                look.contrast = c;
+                look.ink = QColor(image.pixel(x, y));
+            }
+        }
+    }
+    return look;
+}
+
+QString describe(const Look &look)
+{
+    return QStringLiteral("%1 on %2, %3:1").arg(look.ink.name(), look.ground.name()).arg(look.contrast, 0, 'f', 2);
+}
+
+QImage grabImage(QWidget *widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
+// While a Connect or a write runs, its disabled buttons and ticks are still read
+// at 4.5:1 or more, and they look unlike the enabled ones.
+void TestMeterUpdateWindow::disabledControlsReadable_data()
+{
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("during a Connect") << false;
+    QTest::newRow("during a write") << true;
+}
+
+void TestMeterUpdateWindow::disabledControlsReadable()
+{
+    QFETCH(bool, writing);
+    window->setUpdateTable({3, 5}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    clickTick(0);
+    // The looks of the enabled controls, ticked and not.
+    const Look enabledButton = lookOf(grabImage(button("connect_button")), button("connect_button")->rect());
+    const QImage enabledEmpty = grabImage(box(1));
+    const QImage enabledTicked = grabImage(box(0));
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    if (writing) {
+        const int phase = window->phase();
+        window->setBinInfo(phase, "VX01", "100");
+        window->setDeviceInfo(phase, 3, "VX01", "100", "315");
+        window->showConnectResult(phase, 3, 0);
+        QTest::mouseClick(button("proceed_button"), Qt::LeftButton);
+        window->showUpdateStatus(phase, 3, 42.0f);
+    }
+    QCoreApplication::processEvents();
+    saveArtifact(window.get(),
+                 writing ? "meter-update-disabled-during-write.png" : "meter-update-disabled-during-connect.png");
+
+    QStringList unreadable;
+    for (const char *name : {"select_button", "connect_button", "select_all_button", "proceed_button"}) {
+        QPushButton *b = button(name);
+        QVERIFY2(!b->isEnabled(), name);
+        const Look look = lookOf(grabImage(b), b->rect());
+        if (look.contrast < 4.5)
+            unreadable << QStringLiteral("%1: %2").arg(name, describe(look));
+        QVERIFY2(contrast(look.ground, enabledButton.ground) > 1.5,
+                 qPrintable(QStringLiteral("%1 looks enabled: %2").arg(name, describe(look))));
+    }
+    QStyleOptionButton option;
+    option.initFrom(box(0));
+    const QRect indicator = box(0)->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box(0));
+    QVERIFY(!box(0)->isEnabledTo(window.get()));
+    const QImage disabledEmpty = grabImage(box(1));
+    const QImage disabledTicked = grabImage(box(0));
+    const Look tick = lookOf(disabledTicked, indicator, disabledEmpty);
+    if (tick.contrast < 4.5)
+        unreadable << QStringLiteral("tick: %1").arg(describe(tick));
+    const Look enabledTick = lookOf(enabledTicked, indicator, enabledEmpty);
+    QVERIFY2(tick.ink != enabledTick.ink || tick.ground != enabledTick.ground,
+             qPrintable(QStringLiteral("the disabled tick looks enabled: %1").arg(describe(tick))));
+    QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join('\n')));
 }
 
 QTEST_MAIN(TestMeterUpdateWindow)

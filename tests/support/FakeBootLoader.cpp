@@ -203,6 +203,15 @@ void FakeBootLoader::reply(const QByteArray &bytes)
     }
 }
 
+void FakeBootLoader::holdReply(Stage stage, int page) const
+{
+    if (stage == Stage::PageEcho && b.delayedPage >= 0 && page != b.delayedPage)
+        return;
+    const int ms = b.replyDelayMs.value(stage, 0);
+    if (ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void FakeBootLoader::handle(const QByteArray &f)
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -237,6 +246,7 @@ void FakeBootLoader::handle(const QByteArray &f)
         const int probe = booted ? -2 : f2BeforeBoot++;
         lock.unlock();
         if (finishing) {
+            holdReply(Stage::FinalF2);
             if (b.fault != Fault::NoFinalF2Ack)
                 reply(hex("fe00f201"));
         } else if (probe == b.answerF2At) {
@@ -277,6 +287,7 @@ void FakeBootLoader::handle(const QByteArray &f)
         lock.unlock();
         if (b.fault == Fault::NoEraseAck)
             return;
+        holdReply(Stage::EraseAck);
         reply(hex("fe000201"));
         if (b.fault == Fault::NoEraseDone)
             return;
@@ -286,11 +297,13 @@ void FakeBootLoader::handle(const QByteArray &f)
     case 0xF1:
         lengthTotal = (qint64(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
         lock.unlock();
+        holdReply(Stage::LengthAck);
         if (b.fault != Fault::NoLengthAck)
             reply(hex("fe00f101"));
         return;
     case 0xF3:
         lock.unlock();
+        holdReply(Stage::FinishAck);
         if (b.fault != Fault::NoFinishAck)
             reply(hex("fe00f301"));
         return;
@@ -301,6 +314,7 @@ void FakeBootLoader::handle(const QByteArray &f)
         lock.unlock();
         if (dataHook)
             dataHook();
+        holdReply(Stage::PageEcho, page);
         QByteArray echo = f.left(6) + char(0x01);
         if (b.fault == Fault::WrongEcho && page == b.faultPage)
             echo[5] = char(quint8(echo[5]) + 1);
@@ -312,11 +326,9 @@ void FakeBootLoader::handle(const QByteArray &f)
 
 BootTiming quickBootTiming()
 {
-    // A reply is taken as missing when nothing has arrived one settle poll after
-    // the frame's pause, so pause and poll together are the fake's time to answer.
-    // A loaded machine (a build beside sanitized tests) can hold its thread for
-    // more than 100 ms: these give it 300 ms, and the erase completion one and a half
-    // seconds beyond the fake's erase time.
+    // Replies are awaited up to the program's time-outs, so the pauses only set the
+    // earliest look at each; the erase wait gives the completion more than a second
+    // beyond the fake's erase time.
     BootTiming t;
     t.commandPauseMs = 250;
     t.dataPauseMs = 250;
@@ -325,6 +337,6 @@ BootTiming quickBootTiming()
     t.connectStaggerMs = 300;
     t.progressPollMs = 100;
     t.writeResultDelayMs = 300;
-    t.writeResultSleepMs = 50;
+    t.writeResultGapMs = 50;
     return t;
 }

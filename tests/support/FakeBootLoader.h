@@ -3,6 +3,7 @@
 #include "firmware/BootTiming.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -31,6 +32,15 @@ public:
         NoFinalF2Ack,
     };
 
+    // Where a reply can be held back.
+    enum class Stage {
+        EraseAck,
+        PageEcho,
+        LengthAck, // 0xF1
+        FinishAck, // 0xF3
+        FinalF2,   // the probe after the finish
+    };
+
     struct Behaviour
     {
         bool inBootLoader = true; // answers identify at once
@@ -51,6 +61,10 @@ public:
         // back by a busy machine still reads the acknowledgement alone.
         int eraseMs = 1000;
         int secondStatusMs = 280; // from the first status reply to the second
+        // Replies sent this many ms after their frame came, by stage; a page's echo only
+        // for the page delayedPage (-1: every page).
+        QMap<Stage, int> replyDelayMs;
+        int delayedPage = -1;
     };
 
     struct Page
@@ -83,6 +97,8 @@ private:
     void run();
     void handle(const QByteArray &frame);
     void reply(const QByteArray &bytes);
+    // Waits the delay the behaviour asks for at that stage.
+    void holdReply(Stage stage, int page = -1) const;
     int frameLength(const QByteArray &buffer) const;
 
     QString path;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comm/BootTask.h"
-#include "comm/FirmwareUpdateState.h"
+#include "firmware/BootTask.h"
+#include "firmware/FirmwareUpdateState.h"
 
 #include <QDeadlineTimer>
 #include <QFuture>
@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QQueue>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVector>
@@ -24,7 +25,8 @@ class ComAdapter;
 // write results. Lives in the GUI thread, receives every request as a direct call and
 // reports from the thread that made the report (the connect reports and the progress
 // from the pool, the write results from the GUI thread). The meters' lines must have
-// been given up before a connect is started: that is the meter tasks' owner's part.
+// been given up before a connect is started: that is the request worker's part
+// (RequestWorker::handSerialPortsToBootLoader), which the main window asks first.
 class FirmwareUpdateTasks : public QObject
 {
     Q_OBJECT
@@ -36,15 +38,22 @@ public:
     // The COM numbers present on this computer.
     QVector<int> availableComPorts() const;
     // Connects the ports to their boot loaders for the update window's Connect `phase`,
-    // staggered; each connect reports its result.
+    // staggered; each connect reports its result. A Connect already ended (see
+    // endConnectPhase) starts nothing and reports nothing.
     void startConnects(const QVector<int> &comNums, const QString &filePath, int phase);
     // Writes the file to the ports that the Connect `phase` connected; every port asked
     // for gets a write result.
     void startWrites(const QVector<int> &comNums, int phase);
-    // The update window ended that Connect: its connects not yet started never run.
+    // The update window ended that Connect: its connects not yet started never run, and
+    // none that runs asks a meter into its boot loader any more. Also for a Connect whose
+    // connects have not been asked for yet (the window ended it while its request waited
+    // for the meters' lines): they will never start.
     void endConnectPhase(int phase);
     // The firmware updates whose connect or write task runs, by COM number.
     QVector<FirmwareUpdateState> updatesInProgress() const;
+    // The ports whose meter a connect left in its boot loader and no write has taken
+    // (stage AwaitingWrite), by COM number; also those of an ended Connect.
+    QVector<FirmwareUpdateState> portsAwaitingWrite() const;
 
 signals:
     void meterUpdateConnectFinished(int phase, int comNum, int ret);
@@ -87,6 +96,7 @@ private:
         QDeadlineTimer start; // when its stagger would have started it
     };
     QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
+    QSet<int> endedPhases;                           // GUI thread only
     // The write results not yet reported: each is reported a fixed pause after the one
     // before it (and after its write's end), in the order the writes ended. GUI thread only.
     struct WriteResult

@@ -1,6 +1,6 @@
-#include "comm/FirmwareUpdateTasks.h"
+#include "firmware/FirmwareUpdateTasks.h"
 
-#include "comm/CommLogging.h"
+#include "firmware/FirmwareLogging.h"
 #include "firmware/BootConnectResult.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
@@ -100,6 +100,12 @@ QVector<int> FirmwareUpdateTasks::availableComPorts() const { return comAdapter-
 
 void FirmwareUpdateTasks::startConnects(const QVector<int> &comNums, const QString &filePath, int phase)
 {
+    // The window ended this Connect before its request came here (a reopen or another
+    // Connect while the meters' lines were handed over): nobody waits for it.
+    if (endedPhases.contains(phase)) {
+        qCDebug(lcFirmware) << "The Connect was ended before its connects started; none runs";
+        return;
+    }
     const int staggerMs = bootTiming().connectStaggerMs;
     for (int i = 0; i < comNums.size(); ++i) {
         const int comNum = comNums.at(i);
@@ -112,7 +118,7 @@ void FirmwareUpdateTasks::startConnects(const QVector<int> &comNums, const QStri
             // handled, which frees the adapter.
             if (previous->watcher->property(writingProperty).toBool()) {
                 lock.unlock();
-                qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is still busy!";
+                qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + " is still busy!";
                 emit meterUpdateConnectFinished(phase, comNum, BootConnectFailed);
                 continue;
             }
@@ -152,6 +158,9 @@ void FirmwareUpdateTasks::startBootConnect(int comNum, const QString &filePath, 
         Qt::QueuedConnection);
     ComAdapter *adapter = task.comAdapter;
     const std::shared_ptr<std::atomic<bool>> ended = task.phaseEnded;
+    ended->store(endedPhases.contains(phase));
+    // Looked at right before every request that would ask the meter into its boot loader.
+    adapter->setStopFlag(ended.get());
     task.future = QtConcurrent::run([this, adapter, comNum, filePath, delayMs, phase, ended] {
         return bootConnectTask(adapter, comNum, filePath, delayMs, phase, ended);
     });
@@ -162,7 +171,7 @@ void FirmwareUpdateTasks::startBootConnect(int comNum, const QString &filePath, 
 void FirmwareUpdateTasks::queueBootConnect(int comNum, const QString &filePath, int phase, int delayMs)
 {
     dropQueuedBootConnect(comNum);
-    qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " waits for its earlier connect to end";
+    qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + " waits for its earlier connect to end";
     QueuedBootConnect queued;
     queued.filePath = filePath;
     queued.phase = phase;
@@ -184,6 +193,7 @@ void FirmwareUpdateTasks::endConnectPhase(int phase)
 {
     // Nobody waits for these results any more: the held connects are dropped without
     // one, and a connect still in its stagger or between its attempts stops there.
+    endedPhases.insert(phase);
     for (auto it = queuedBootConnects.begin(); it != queuedBootConnects.end();) {
         if (it->phase == phase)
             it = queuedBootConnects.erase(it);
@@ -269,7 +279,7 @@ void FirmwareUpdateTasks::startWrites(const QVector<int> &comNums, int phase)
         const bool writable = ours && !queuedBootConnects.contains(comNum)
             && !(it->future.isFinished() && it->future.result() != BootConnected);
         if (!writable) {
-            qCDebug(lcComm).noquote() << "Com " + QString::number(comNum) + " is not connected for this write!";
+            qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + " is not connected for this write!";
             refuseBootWrite(phase, comNum);
             continue;
         }
@@ -350,7 +360,7 @@ void FirmwareUpdateTasks::bootProgressTask()
 
 void FirmwareUpdateTasks::onBootWriteDone(int comNum, int result, int phase)
 {
-    qCDebug(lcComm).noquote() << "Current comNum is : " + QString::number(comNum);
+    qCDebug(lcFirmware).noquote() << "Current comNum is : " + QString::number(comNum);
     {
         QMutexLocker lock(&bootTasksMutex);
         const auto it = bootTasks.find(comNum);
@@ -361,7 +371,7 @@ void FirmwareUpdateTasks::onBootWriteDone(int comNum, int result, int phase)
     // timed here rather than slept, so that the windows answer meanwhile.
     writeResults.enqueue({phase, comNum, result});
     if (!writeResultPacer.isActive())
-        writeResultPacer.start(bootTiming().writeResultSleepMs);
+        writeResultPacer.start(bootTiming().writeResultGapMs);
 }
 
 void FirmwareUpdateTasks::reportNextWriteResult()
@@ -370,7 +380,7 @@ void FirmwareUpdateTasks::reportNextWriteResult()
         return;
     const WriteResult next = writeResults.dequeue();
     if (!writeResults.isEmpty())
-        writeResultPacer.start(bootTiming().writeResultSleepMs);
+        writeResultPacer.start(bootTiming().writeResultGapMs);
     emit meterWriteFinished(next.phase, next.comNum, next.result);
 }
 
@@ -392,4 +402,23 @@ QVector<FirmwareUpdateState> FirmwareUpdateTasks::updatesInProgress() const
         updates.append(state);
     }
     return updates;
+}
+
+QVector<FirmwareUpdateState> FirmwareUpdateTasks::portsAwaitingWrite() const
+{
+    QVector<FirmwareUpdateState> ports;
+    QMutexLocker lock(&bootTasksMutex);
+    for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
+        // A port whose task runs, or whose connect is held, is an update in progress.
+        if (it->watcher->isRunning() || queuedBootConnects.contains(it.key())
+            || it->watcher->property(writingProperty).toBool())
+            continue;
+        if (!it->future.isFinished() || it->future.result() != BootConnected)
+            continue;
+        FirmwareUpdateState state;
+        state.comNum = it.key();
+        state.stage = FirmwareUpdateState::AwaitingWrite;
+        ports.append(state);
+    }
+    return ports;
 }
