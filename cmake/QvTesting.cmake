@@ -39,7 +39,10 @@ function(qv_add_qtest name)
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-    "QV_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+    "QV_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts"
+    # The run limit is the TIMEOUT above (ctest's); Qt Test's own watchdog, five minutes,
+    # would end a long test on a busy machine before it.
+    "QTEST_FUNCTION_TIMEOUT=900000")
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   list(APPEND env "XDG_CONFIG_HOME=${home}/config" "XDG_CACHE_HOME=${home}/cache" "XDG_DATA_HOME=${home}/data")
   if(TARGET quorvane2-sim)

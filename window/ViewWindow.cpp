@@ -544,6 +544,12 @@ void ViewWindow::showReadResult(const int &ret)
     }
     if (ret != 0) {
         qCDebug(lcWindow) << "Update Page Failed!";
+        // A reading page is read again at its scan rate after a failed read, its first one
+        // included: a noise burst or a silent block on the first read must not leave the
+        // page blank until the user opens another page and comes back. Its first good read
+        // fills it and does what a first read does (firstReadPending stays set until then).
+        if (preloadDone && PageKind::isReading(currentKind))
+            startPeriodicRead();
         readDone = true;
         return;
     }

@@ -1549,6 +1549,12 @@ void TestMainWindow::exitWhenIdleEndsAtOnce()
 {
     window->show();
     RequestWorker *worker = window->requestWorker();
+    // Idle: no periodic read runs or is due (on a busy machine a tick may come between
+    // the check and the close).
+    for (int i = 0; i < tabs()->count(); ++i) {
+        if (auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(i)))
+            meterWindow->stopPeriodicRead();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
     const CloseOutcome outcome = closeConfirmed();
     QVERIFY(outcome.elapsedMs >= 0);

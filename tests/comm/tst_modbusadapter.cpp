@@ -7,6 +7,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
+#include "support/PeerPriority.h"
 #include "support/ScriptedRtuPeer.h"
 #include "support/ScriptedTcpPeer.h"
 #include "support/SimulatedMeter.h"
@@ -1831,40 +1832,66 @@ void TestModbusAdapter::owedWaitIsOnlyItsRest()
     link.peer->setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001});
     const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
     const QVector<PageReadInfo> page{{0x1000, 2, 3}, {0x1004, 2, 3}};
-    const int first = link.peer->requests().size();
-    // Noise answers the first block at once, its true reply 300 ms behind it, well inside
-    // the time-out; the line is quiet from then on.
-    link.peer->setPlan([first](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
-        return r.index == first ? Steps{{0, ScriptedRtuPeer::noise()}, {300, reply}} : Steps{{0, reply}};
-    });
-    // The user leaves the page after the failed request's time-out has run out (1.5
-    // time-outs after its send), and again at 1.8 time-outs from the next page's read.
-    int failures = -1;
-    std::thread task([&] { failures = link.adapter.readPage(&link.meter, page, {password, netIp}); });
-    QTRY_VERIFY_WITH_TIMEOUT(link.peer->requests().size() > first, 5000);
-    const PeerClock::time_point failedSent = link.peer->requests().at(first).lastByte;
-    waitUntil(failedSent + std::chrono::milliseconds(timeoutMs * 3 / 2));
-    link.adapter.endWaitingTask();
-    task.join();
-    QCOMPARE(failures, 2);
-    if (leaves == 2) {
-        std::thread again([&] { link.adapter.readPage(&link.meter, page, {password, netIp}); });
-        waitUntil(failedSent + std::chrono::milliseconds(timeoutMs * 9 / 5));
+    const auto after = [](PeerClock::time_point from, int ms) { return from + std::chrono::milliseconds(ms); };
+    for (int attempt = 1;; ++attempt) {
+        const int first = link.peer->requests().size();
+        // Noise answers the first block at once, its true reply 300 ms behind it, well inside
+        // the time-out; the line is quiet from then on.
+        link.peer->setPlan([first](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+            return r.index == first ? Steps{{0, ScriptedRtuPeer::noise()}, {300, reply}} : Steps{{0, reply}};
+        });
+        // The user leaves the page after the failed request's time-out has run out (1.5
+        // time-outs after its send), and again at 1.8 time-outs from the next page's read.
+        // Each of the test's own moments is taken as it comes: a loaded machine may hold the
+        // test's thread past one, and a round that asked the program late shows nothing of
+        // the program's waits; it is run again. The reads run at the peer's priority, so
+        // that what is measured is the program's waits, not how soon the machine wakes it.
+        int failures = -1;
+        std::thread task([&] {
+            PeerPriority::raiseThisThread();
+            failures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(link.peer->requests().size() > first, 5000);
+        const PeerClock::time_point failedSent = link.peer->requests().at(first).lastByte;
+        waitUntil(after(failedSent, timeoutMs * 3 / 2));
+        bool heldBack = PeerClock::now() > after(failedSent, timeoutMs * 7 / 4);
         link.adapter.endWaitingTask();
-        again.join();
-    }
-    QCOMPARE(link.peer->requests().size(), first + 1);
+        task.join();
+        if (leaves == 2) {
+            std::thread again([&] {
+                PeerPriority::raiseThisThread();
+                link.adapter.readPage(&link.meter, page, {password, netIp});
+            });
+            waitUntil(after(failedSent, timeoutMs * 9 / 5));
+            heldBack = heldBack || PeerClock::now() > after(failedSent, timeoutMs * 19 / 10);
+            link.adapter.endWaitingTask();
+            again.join();
+        }
 
-    // The next page's first request waits only the rest: it goes once the failed request's
-    // time-out and one quiet time-out have passed since its send, not a new time-out from
-    // when the page was left; every block then gets its own reply.
-    QCOMPARE(link.adapter.readPage(&link.meter, page, {password, netIp}), 0);
-    const double next = msBetween(failedSent, link.peer->requests().at(first + 1).firstByte);
-    // (Less a little: the peer may note the failed request's arrival late on a loaded machine.)
-    QVERIFY2(next >= 2 * timeoutMs - timeoutMs / 20, qPrintable(QString::number(next)));
-    QVERIFY2(next < 2 * timeoutMs + timeoutMs / 5, qPrintable(QString::number(next)));
-    QCOMPARE(link.meter.values().value(password), QVariant(7));
-    QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+        // The next page's first request waits only the rest: it goes once the failed
+        // request's time-out and one quiet time-out have passed since its send, not a new
+        // time-out from when the page was left; every block then gets its own reply.
+        const PeerClock::time_point asked = PeerClock::now();
+        heldBack = heldBack || asked > after(failedSent, timeoutMs * 19 / 10);
+        int nextFailures = -1;
+        std::thread nextTask([&] {
+            PeerPriority::raiseThisThread();
+            nextFailures = link.adapter.readPage(&link.meter, page, {password, netIp});
+        });
+        nextTask.join();
+        if (heldBack && attempt < 3)
+            continue;
+        QCOMPARE(failures, 2);
+        QCOMPARE(link.peer->requests().size(), first + 1 + page.size());
+        QCOMPARE(nextFailures, 0);
+        const double next = msBetween(failedSent, link.peer->requests().at(first + 1).firstByte);
+        // (Less a little: the peer may note the failed request's arrival late on a loaded machine.)
+        QVERIFY2(next >= 2 * timeoutMs - timeoutMs / 20, qPrintable(QString::number(next)));
+        QVERIFY2(next < 2 * timeoutMs + timeoutMs / 5, qPrintable(QString::number(next)));
+        QCOMPARE(link.meter.values().value(password), QVariant(7));
+        QCOMPARE(link.meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+        break;
+    }
 }
 
 void TestModbusAdapter::replyJustInsideTwiceTheTimeoutAnswersNoOtherBlock()

@@ -23,9 +23,13 @@ QByteArray hex(const char *text) { return QByteArray::fromHex(text); }
 BootTiming testTiming()
 {
     BootTiming t;
-    t.commandPauseMs = 80;
-    t.settlePollMs = 25;
-    t.eraseWaitMs = 800;
+    // A reply is looked for a pause and a settle poll after its frame went: about a quarter
+    // of a second, which the pty's relay and the fake's thread keep at a load of 80 on 8
+    // processors.
+    t.commandPauseMs = 200;
+    t.dataPauseMs = 200;
+    t.settlePollMs = 50;
+    t.eraseWaitMs = 2000; // a second beyond the fake's erase time
     return t;
 }
 
@@ -138,7 +142,7 @@ void TestBootSequences::portLayerIsRaw()
 
     QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t *>(all.constData()) + 156, 100), 100);
     std::uint8_t buffer[ComAdapter::receiveBufferSize];
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(adapter.waitInputSettled(comNum) >= 100, 10000);
     QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(buffer), 100), all.mid(156));
 
@@ -192,7 +196,8 @@ void TestBootSequences::replyLongerThanBuffer()
     QVERIFY(adapter.openPort(comNum, 38400, 0, 8, 0));
     const QByteArray noise(150, '\x5A');
     QCOMPARE(meter.write(reinterpret_cast<const std::uint8_t *>(noise.constData()), 150), 150);
-    QTest::qWait(50);
+    // Until all of it has crossed the line: on a busy machine the pty's relay may take a while.
+    QTRY_VERIFY_WITH_TIMEOUT(adapter.waitInputSettled(comNum) >= 150, 10000);
     std::uint8_t buffer[ComAdapter::receiveBufferSize];
     QCOMPARE(adapter.receiveReply(comNum, buffer), 100);
     // The rest is not mistaken for the next reply.
@@ -347,17 +352,17 @@ void TestBootSequences::statusReplyPath()
 {
     // The second status reply is caught by a wider settle window, as timing on
     // a loaded machine would otherwise decide the test.
-    // The first receive ends about 30 + 2 * 200 ms after the identify frame;
-    // the second looks first 200 ms later: the second status reply comes
-    // between the two.
+    // The first receive ends about 30 + 2 * 400 ms after the identify frame;
+    // the second looks first 400 ms later: the second status reply comes
+    // between the two, 200 ms from either.
     BootTiming t = testTiming();
     t.commandPauseMs = 30;
-    t.settlePollMs = 200;
+    t.settlePollMs = 400;
     setBootTiming(t);
 
     FakeBootLoader::Behaviour behaviour;
     behaviour.statusFirst = true;
-    behaviour.secondStatusMs = 530;
+    behaviour.secondStatusMs = 1030;
     behaviour.hardVer = "101";
     behaviour.softVer = "200";
     QVERIFY(startFake(behaviour));

@@ -139,7 +139,7 @@ QVariant TestSimulatorCommissioned::value(ServedMeter &s, const QString &key)
 bool TestSimulatorCommissioned::command(ServedMeter &s, const QString &key, quint16 word)
 {
     const RegisterDefinition d = s.definition(key);
-    return d.count == 1 && modbus_write_registers(s.ctx, d.address, 1, &word) == 1;
+    return d.count == 1 && s.writeWords(d.address, {word});
 }
 
 void TestSimulatorCommissioned::addFamilies(bool withOvriDc)
@@ -881,7 +881,7 @@ void TestSimulatorCommissioned::dataLogSettingsWrite()
     w[0] = quint16(used << 8 | given);
     for (int k = 2 + used; k < w.size(); ++k)
         w[k] = 0;
-    QCOMPARE(modbus_write_registers(s.ctx, block.address, block.count, w.constData()), block.count);
+    QVERIFY(w.size() == block.count && s.writeWords(block.address, w));
     const int size = 2 * used + 12, maximum = 65536 / size * given;
     QCOMPARE(integer(s, "LOG" + n + "_RECORD_SIZE"), size);
     QCOMPARE(integer(s, "LOG" + n + "_MAX_RECORD"), maximum);

@@ -312,8 +312,8 @@ double TestSimulatorReadings::value(Served &s, const QString &key, bool asShown)
     if (!s.map.contains(id))
         return std::nan("");
     const RegisterDefinition d = s.map.value(id);
-    QVector<quint16> words(d.count);
-    if (modbus_read_registers(s.ctx, d.address, d.count, words.data()) != d.count)
+    const QVector<quint16> words = s.words(d.address, d.count);
+    if (words.size() != d.count)
         return std::nan("");
     const QVariant decoded = m_translator.decodeRegisters(words.constData(), d.count, d.dataType, 999);
     bool ok = false;
@@ -507,7 +507,7 @@ void TestSimulatorReadings::recordsFollowTheReadingMode()
         double voltRatio, currentRatio;
     } modes[] = {{0, voltRatio, currentRatio}, {1, 1.0, 1.0}, {0, voltRatio, currentRatio}};
     for (const auto &m : modes) {
-        QCOMPARE(modbus_write_register(s.ctx, mode.address, m.mode), 1);
+        QVERIFY(s.writeWord(mode.address, m.mode));
         const double maximum = value(s, "V1_MAX_VALUE", false), minimum = value(s, "I2_MIN_VALUE", false);
         QVERIFY2(maximum > voltage * m.voltRatio && maximum < 1.1 * voltage * m.voltRatio,
                  qPrintable(QString::number(maximum)));
@@ -532,8 +532,8 @@ void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
         double unitsPerSecondaryKwh;
     } modes[] = {{1, 0, 1.0}, {0, 1, 1.0}, {0, 0, powerRatio / 100.0}};
     for (const auto &m : modes) {
-        QCOMPARE(modbus_write_register(s.ctx, modeAddress, m.mode), 1);
-        QCOMPARE(modbus_write_register(s.ctx, independentAddress, m.independent), 1);
+        QVERIFY(s.writeWord(modeAddress, m.mode));
+        QVERIFY(s.writeWord(independentAddress, m.independent));
         const double expected = value(s, "P_1S", false) * value(s, "DEVICE_RUNTIME", false) * m.unitsPerSecondaryKwh;
         const double energy = value(s, "EP_IMP_1S", false);
         QVERIFY2(std::fabs(energy - expected) < 0.002 * expected,

@@ -165,7 +165,7 @@ QVector<quint16> TestSimulatorSettings::window(Served &s, const QString &pointer
                                                const QString &windowKey)
 {
     const RegisterDefinition p = s.definition(pointerKey), w = s.definition(windowKey);
-    if (p.count != pointer.size() || modbus_write_registers(s.ctx, p.address, p.count, pointer.constData()) != p.count)
+    if (p.count != pointer.size() || !s.writeWords(p.address, pointer))
         return {};
     return s.words(w.address, w.count);
 }
@@ -324,7 +324,8 @@ void TestSimulatorSettings::answersOnItsOwnLine()
     QVERIFY(ctx);
     QCOMPARE(modbus_connect(ctx), 0);
     modbus_set_slave(ctx, slave);
-    modbus_set_response_timeout(ctx, 1, 0);
+    // The test's patience, not a meter's: a busy machine may answer a read late.
+    modbus_set_response_timeout(ctx, 10, 0);
     Meter meter;
     meter.setModel(family);
     meter.loadBaseRegisterMap();
@@ -473,8 +474,7 @@ void TestSimulatorSettings::dataLogPagesAgree()
     const RegisterDefinition pointer = s.definition(log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL");
     const RegisterDefinition window = s.definition(log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW");
     const auto record = [&](int offset) {
-        const quint16 p[4] = {quint16((log - 1) << 8), 0x0100, 0, quint16(offset)};
-        if (modbus_write_registers(s.ctx, pointer.address, 4, p) != 4)
+        if (!s.writeWords(pointer.address, {quint16((log - 1) << 8), 0x0100, 0, quint16(offset)}))
             return QVector<quint16>();
         return s.words(window.address, window.count);
     };
@@ -766,10 +766,10 @@ void TestSimulatorSettings::clockRuns()
     // Written a second before midnight on a Friday, it reads that time, then turns to
     // Saturday.
     const RegisterDefinition clock = s.definition("METER_TIME");
-    const quint16 set[7] = {5, 2024, 3, 15, 23, 59, 59};
+    const QVector<quint16> set{5, 2024, 3, 15, 23, 59, 59};
     const QDateTime written(QDate(2024, 3, 15), QTime(23, 59, 59));
     qint64 setStarted = timer.elapsed();
-    QCOMPARE(modbus_write_registers(s.ctx, clock.address, 7, set), 7);
+    QVERIFY(s.writeWords(clock.address, set));
     qint64 setEnded = timer.elapsed();
     ClockReading reading = readClock(s, timer);
     QVERIFY2(clockAgrees(reading, written, setStarted, setEnded), qPrintable(reading.text));

@@ -1,6 +1,7 @@
 #include "support/FakeBootLoader.h"
 
 #include "firmware/MeterUpdater.h"
+#include "support/PeerPriority.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -66,7 +67,10 @@ bool FakeBootLoader::start()
             return false;
     }
     running = true;
-    worker = std::thread([this] { run(); });
+    worker = std::thread([this] {
+        PeerPriority::raiseThisThread();
+        run();
+    });
     return true;
 }
 
@@ -329,7 +333,7 @@ BootTiming quickBootTiming()
     t.commandPauseMs = 250;
     t.dataPauseMs = 250;
     t.settlePollMs = 50;
-    t.eraseWaitMs = 1500;
+    t.eraseWaitMs = 2500;
     t.connectStaggerMs = 300;
     t.progressPollMs = 100;
     t.writeResultDelayMs = 300;

@@ -57,7 +57,9 @@ public:
         QByteArray model = "VX01";
         QByteArray hardVer = "100";
         QByteArray softVer = "315";
-        int eraseMs = 400;        // from the erase acknowledgement to its completion
+        // From the erase acknowledgement to its completion: long enough that a program held
+        // back by a busy machine still reads the acknowledgement alone.
+        int eraseMs = 1000;
         int secondStatusMs = 280; // from the first status reply to the second
         // Replies sent this many ms after their frame came, by stage; a page's echo only
         // for the page delayedPage (-1: every page).

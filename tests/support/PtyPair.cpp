@@ -1,5 +1,7 @@
 #include "support/PtyPair.h"
 
+#include "support/PeerPriority.h"
+
 #include "platform/EndWithParent.h"
 
 #include <QDir>
@@ -43,6 +45,8 @@ bool PtyPair::start(int timeoutMs)
         m_error = QStringLiteral("socat did not start: ") + m_socat.errorString();
         return false;
     }
+    // The relay is the cable: it carries bytes at once, however busy the machine.
+    PeerPriority::raiseProcess(pid_t(m_socat.processId()));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {

@@ -1,5 +1,7 @@
 #include "support/ScriptedRtuPeer.h"
 
+#include "support/PeerPriority.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -44,7 +46,10 @@ bool ScriptedRtuPeer::start()
     ::cfmakeraw(&tio);
     ::tcsetattr(m_fd, TCSANOW, &tio);
     m_running = true;
-    m_worker = std::thread([this] { run(); });
+    m_worker = std::thread([this] {
+        PeerPriority::raiseThisThread();
+        run();
+    });
     return true;
 }
 
@@ -203,6 +208,9 @@ void ScriptedRtuPeer::writeDue()
     std::stable_sort(m_due.begin(), m_due.end(), [](const Due &a, const Due &b) { return a.at < b.at; });
     while (!m_due.isEmpty() && m_due.first().at <= Clock::now()) {
         const Due due = m_due.takeFirst();
+        // Stamped before the bytes go: the program may read them and answer before this
+        // thread runs again, which a stamp taken after write() would place too late.
+        const Clock::time_point at = Clock::now();
         qint64 written = 0;
         while (written < due.bytes.size()) {
             const ssize_t n = ::write(m_fd, due.bytes.constData() + written, size_t(due.bytes.size() - written));
@@ -210,6 +218,6 @@ void ScriptedRtuPeer::writeDue()
                 break;
             written += qMax<ssize_t>(n, 0);
         }
-        m_writes << Write{due.requestIndex, due.afterMs, Clock::now(), due.bytes};
+        m_writes << Write{due.requestIndex, due.afterMs, at, due.bytes};
     }
 }

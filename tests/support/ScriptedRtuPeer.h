@@ -45,7 +45,7 @@ public:
     {
         int requestIndex = -1;
         int plannedAfterMs = 0;
-        Clock::time_point at; // when write() returned
+        Clock::time_point at; // just before write() was called: the bytes left no sooner
         QByteArray bytes;
     };
 

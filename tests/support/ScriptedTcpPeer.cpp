@@ -1,5 +1,7 @@
 #include "support/ScriptedTcpPeer.h"
 
+#include "support/PeerPriority.h"
+
 #include <QByteArray>
 
 #include <arpa/inet.h>
@@ -34,7 +36,10 @@ bool ScriptedTcpPeer::start()
         return false;
     m_port = ntohs(address.sin_port);
     m_running = true;
-    m_worker = std::thread([this] { run(); });
+    m_worker = std::thread([this] {
+        PeerPriority::raiseThisThread();
+        run();
+    });
     return true;
 }
 

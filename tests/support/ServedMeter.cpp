@@ -15,6 +15,19 @@ ServedMeter::~ServedMeter()
     }
 }
 
+bool ServedMeter::connectContext()
+{
+    if (ctx) {
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    ctx = modbus_new_tcp("127.0.0.1", sim->tcpPort());
+    if (!ctx)
+        return false;
+    modbus_set_response_timeout(ctx, uint32_t(replyTimeoutMs / 1000), uint32_t(replyTimeoutMs % 1000) * 1000);
+    return modbus_connect(ctx) == 0;
+}
+
 bool ServedMeter::open(int familyNumber, const QString &firmwareVersion, const QString &modelCode)
 {
     family = familyNumber;
@@ -27,8 +40,7 @@ bool ServedMeter::open(int familyNumber, const QString &firmwareVersion, const Q
         error = sim->errorText();
         return false;
     }
-    ctx = modbus_new_tcp("127.0.0.1", sim->tcpPort());
-    if (!ctx || modbus_connect(ctx) != 0) {
+    if (!connectContext()) {
         error = QStringLiteral("cannot connect to the simulated meter");
         return false;
     }
@@ -60,10 +72,30 @@ RegisterDefinition ServedMeter::definition(const QString &key) const
     return map.value(RegisterKeys::id(family, key));
 }
 
-QVector<quint16> ServedMeter::words(int address, int count) const
+QVector<quint16> ServedMeter::words(int address, int count)
 {
     QVector<quint16> w(count);
-    if (modbus_read_registers(ctx, address, count, w.data()) != count)
+    if (modbus_read_registers(ctx, address, count, w.data()) != count) {
+        connectContext();
         return {};
+    }
     return w;
+}
+
+bool ServedMeter::writeWords(int address, const QVector<quint16> &w)
+{
+    if (modbus_write_registers(ctx, address, w.size(), w.constData()) != w.size()) {
+        connectContext();
+        return false;
+    }
+    return true;
+}
+
+bool ServedMeter::writeWord(int address, quint16 word)
+{
+    if (modbus_write_register(ctx, address, word) != 1) {
+        connectContext();
+        return false;
+    }
+    return true;
 }

@@ -23,6 +23,9 @@ struct ServedMeter
     RegisterMap map;
     QJsonObject parse;
     QString error; // empty once open succeeded
+    // How long a read waits for its reply: the test's own patience, set before open(),
+    // not libmodbus's half second, which a busy machine outlasts.
+    int replyTimeoutMs = 10000;
 
     ServedMeter() = default;
     ServedMeter(const ServedMeter &) = delete;
@@ -37,5 +40,14 @@ struct ServedMeter
     // The key's register in the map; an empty definition for a key the map lacks.
     RegisterDefinition definition(const QString &key) const;
     // count holding registers from address, read over the wire now; empty when the read fails.
-    QVector<quint16> words(int address, int count) const;
+    // A failed read leaves a fresh connection behind it, so that a reply that comes late is
+    // never taken for a later read's.
+    QVector<quint16> words(int address, int count);
+    // Holding registers written over the wire now (function 16; writeWord: function 6),
+    // with the same recovery after a failure; whether the meter took them.
+    bool writeWords(int address, const QVector<quint16> &words);
+    bool writeWord(int address, quint16 word);
+
+private:
+    bool connectContext();
 };

@@ -1,5 +1,7 @@
 #include "support/SimulatedMeter.h"
 
+#include "support/PeerPriority.h"
+
 #include "pages/PageReadInfo.h"
 
 #include <QElapsedTimer>
@@ -52,6 +54,8 @@ bool SimulatedMeter::start(int timeoutMs)
             const QStringList parts = line.split(QLatin1Char(' '));
             if (parts.value(1) == QLatin1String("tcp"))
                 m_tcpPort = quint16(parts.value(2).toUInt());
+            // Set up, it serves as a meter does: in its own time, however busy the machine.
+            PeerPriority::raiseProcess(pid_t(m_process.processId()));
             return true;
         }
     }

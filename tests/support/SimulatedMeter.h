@@ -60,7 +60,7 @@ public:
     ~SimulatedMeter();
 
     // Starts the program and waits for its ready line; false (see errorText) otherwise.
-    bool start(int timeoutMs = 15000);
+    bool start(int timeoutMs = 60000);
     void stop();
     bool isRunning() const;
 

@@ -5,6 +5,8 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -264,6 +266,11 @@ void checkLayoutOverlaps(const QLayout *layout, const QWidget *root, QStringList
 
 QStringList checkWidgetsFit(QWidget *root)
 {
+    // Checked as the user sees the page: the layouts that changed texts have asked for have
+    // run (a periodic read may have filled a value just before the check; on a busy machine
+    // the event loop has not come round to its layout yet). Nested layouts take a pass each.
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QStringList out;
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);

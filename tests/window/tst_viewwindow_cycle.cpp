@@ -28,11 +28,19 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
 
 int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
+
+QVector<quint16> floatWords(float value)
+{
+    quint32 bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return {quint16(bits >> 16), quint16(bits & 0xFFFF)};
+}
 
 QString boxText(const ViewMsgBox *box)
 {
@@ -59,6 +67,8 @@ private slots:
     void outOfRangeEntryNeverWritten();
     void independentWiringFollowsReadValues_data();
     void independentWiringFollowsReadValues();
+    void failedFirstReadIsReadAgain_data();
+    void failedFirstReadIsReadAgain();
 
 private:
     // Connects one meter of the simulator as the start window hands it over and wires
@@ -451,6 +461,69 @@ void TestViewWindowCycle::independentWiringFollowsReadValues()
     const bool warned = window->messageBox()->isVisible()
         && boxText(window->messageBox()) == QString::fromLatin1(ViewWindow::independentWarningText);
     QCOMPARE(warned, wiringOn);
+}
+
+void TestViewWindowCycle::failedFirstReadIsReadAgain_data()
+{
+    QTest::addColumn<bool>("rtu");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("RTU, noise on the first block") << true << "noise";
+    QTest::newRow("RTU, first block silent") << true << "silent";
+    QTest::newRow("TCP, noise on the first block") << false << "noise";
+    QTest::newRow("TCP, first block silent") << false << "silent";
+}
+
+// A reading page whose first read fails, on its first block, is read again at the scan
+// rate as after any failed read: its next read fills it, first block included.
+void TestViewWindowCycle::failedFirstReadIsReadAgain()
+{
+    QFETCH(bool, rtu);
+    QFETCH(QString, fault);
+    MeterWindowFixture::Options o;
+    o.family = 1;
+    o.rtu = rtu;
+    o.timeoutMs = 1000;
+    o.scanRateMs = 1000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(new ExportingViewWindow), qPrintable(fixture->errorText()));
+    takeFixture();
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    const QString page = QStringLiteral("Max/Min");
+    const QVector<SimRequest> reads = blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
+    QVERIFY(reads.size() > 1);
+    const SimRequest first = reads.first();
+    QCOMPARE(first.address, 0x5000);
+    QVERIFY(sim->setRegisters(0x5000, floatWords(230.5f) + QVector<quint16>{23, 5, 12, 14, 30, 5}));
+    // Silent over TCP: the reply comes long after the time-out (a dropped request would
+    // close the connection).
+    if (fault == QLatin1String("noise"))
+        QVERIFY(sim->strayBytesOn(5, first.functionCode, first.address));
+    else if (rtu)
+        QVERIFY(sim->dropOn(first.functionCode, first.address));
+    else
+        QVERIFY(sim->lateReplyOn(4 * o.timeoutMs, first.functionCode, first.address));
+
+    fixture->clearReports();
+    QVERIFY(fixture->openTreePage("reading_tree", page));
+    QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty(); }, 20000));
+    QVERIFY2(fixture->reports().first() != MeterWindowFixture::report(ViewRead),
+             qPrintable(QString::number(fixture->reports().first())));
+    // The meter answers again.
+    QVERIFY(sim->clearFaults());
+    const int mark = sim->requests().size();
+
+    auto *model = window->pageWidget()->findChild<QStandardItemModel *>(QStringLiteral("mainModel"));
+    QVERIFY(model);
+    const auto maxShown = [&]() { return model->item(0, 1) ? model->item(0, 1)->text() : QString(); };
+    QVERIFY2(waitUntil([&]() { return sim->requestsSince(mark).contains(first); }, 20000),
+             qPrintable(describeRequests(sim->requestsSince(mark))));
+    QVERIFY(waitUntil([&]() { return maxShown() == QStringLiteral("230.500 V"); }, 20000));
+    QCOMPARE(model->item(0, 2)->text(), QStringLiteral("23-05-12 14:30:05"));
+    QVERIFY(window->isPeriodicReadRunning());
+    // And again at the scan rate, as any reading page.
+    const int again = sim->requests().size();
+    QVERIFY(waitUntil([&]() { return sim->requestsSince(again).count(first) >= 2; }, 20000));
+    QCOMPARE(window->currentPageName(), page);
 }
 
 #include "tst_viewwindow_cycle.moc"
