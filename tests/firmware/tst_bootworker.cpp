@@ -405,11 +405,18 @@ void TestBootWorker::connectTakesThePortOfAWaitingRead()
     QVERIFY(!meter->connection().context);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
 
-    // After the read on the wire, only the boot loader's frames reached the meter.
+    // After the read on the wire, only the boot loader's frames reached the meter. The peer
+    // cuts what it receives into Modbus frames by length alone, so the boot loader's frames
+    // come out of it as pieces, some with a 3 in the place of a function code: a read
+    // request is a piece whose checksum holds. How many boot frames go out, and so where
+    // the pieces fall, depends on the machine's pace.
     int reads = 0;
     const QVector<ScriptedRtuPeer::Request> requests = peer.requests();
-    for (int i = requestsBefore; i < requests.size(); ++i)
-        reads += requests.at(i).functionCode == 3 ? 1 : 0;
+    for (int i = requestsBefore; i < requests.size(); ++i) {
+        const ScriptedRtuPeer::Request &request = requests.at(i);
+        const bool whole = ScriptedRtuPeer::withChecksum(request.frame.left(request.frame.size() - 2)) == request.frame;
+        reads += whole && request.functionCode == 3 ? 1 : 0;
+    }
     QCOMPARE(reads, 1);
 }
 
