@@ -350,19 +350,16 @@ void TestBootSequences::nothingAnswers()
 
 void TestBootSequences::statusReplyPath()
 {
-    // The second status reply is caught by a wider settle window, as timing on
-    // a loaded machine would otherwise decide the test.
-    // The first receive ends about 30 + 2 * 400 ms after the identify frame;
-    // the second looks first 400 ms later: the second status reply comes
-    // between the two, 200 ms from either.
-    BootTiming t = testTiming();
-    t.commandPauseMs = 30;
-    t.settlePollMs = 400;
-    setBootTiming(t);
+    // The boot loader sends its second status reply apart from the first, here
+    // half a second later: it is awaited as a reply of its own, up to the
+    // command's time-out (a second) from the first, and only then is the
+    // patched identification sent. Half a second leaves the fake's thread the
+    // other half on a loaded machine.
+    setBootTiming(testTiming());
 
     FakeBootLoader::Behaviour behaviour;
     behaviour.statusFirst = true;
-    behaviour.secondStatusMs = 1030;
+    behaviour.secondStatusMs = 500;
     behaviour.hardVer = "101";
     behaviour.softVer = "200";
     QVERIFY(startFake(behaviour));
