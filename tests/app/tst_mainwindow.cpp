@@ -60,6 +60,48 @@ namespace {
 const char *const green = "QStatusBar{color:rgb(60,179,113)}";
 const char *const red = "QStatusBar{color:rgb(220,20,60)}";
 
+// Fake boot loaders on COM ports of the working folder, with the shared quick update
+// profile in force while they live: the exit question's firmware tests start from here.
+class BootLoadersOnPorts
+{
+public:
+    BootLoadersOnPorts(const QString &portsFolder, const QVector<int> &comNums)
+    {
+        for (int comNum : comNums)
+            ptys.push_back(std::make_unique<PtyPair>(portsFolder, comNum));
+    }
+
+    // Starts every pair, then a boot loader on each; false with errorText() when one fails.
+    bool start()
+    {
+        for (const auto &pty : ptys) {
+            if (!pty->start()) {
+                error = pty->errorText();
+                return false;
+            }
+            loaders.push_back(std::make_unique<FakeBootLoader>(pty->meterDevice(), FakeBootLoader::Behaviour()));
+            if (!loaders.back()->start()) {
+                error = QStringLiteral("the fake boot loader on %1 did not start").arg(pty->meterDevice());
+                return false;
+            }
+        }
+        return true;
+    }
+    QString errorText() const { return error; }
+    FakeBootLoader &at(int index) { return *loaders.at(std::size_t(index)); }
+
+private:
+    // The profile is set before the boot loaders start and restored once they have stopped.
+    struct QuickTiming
+    {
+        QuickTiming() { setBootTiming(quickBootTiming()); }
+        ~QuickTiming() { setBootTiming(BootTiming()); }
+    } timing;
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    std::vector<std::unique_ptr<FakeBootLoader>> loaders;
+    QString error;
+};
+
 struct SimSpec
 {
     int family;
@@ -1124,14 +1166,11 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
 {
     // The shared quick profile as it is: its data frame pause is the fake boot loader's
     // time to answer, which a loaded machine needs whole.
-    setBootTiming(quickBootTiming());
-    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    BootLoadersOnPorts meters(folder->portsFolder(), {7});
+    QVERIFY2(meters.start(), qPrintable(meters.errorText()));
+    FakeBootLoader &bootLoader = meters.at(0);
     QString firmware;
     QVERIFY(writeFirmwareFile(*folder, 24, firmware));
-    PtyPair pty(folder->portsFolder(), 7);
-    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
-    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
-    QVERIFY(bootLoader.start());
 
     int row = -1;
     MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row);
@@ -1200,14 +1239,11 @@ void TestMainWindow::exitQuestionDuringFirmwareWrite()
 // and once it has ended no longer tells of it.
 void TestMainWindow::exitQuestionFollowsTheWrite()
 {
-    setBootTiming(quickBootTiming());
-    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    BootLoadersOnPorts meters(folder->portsFolder(), {7});
+    QVERIFY2(meters.start(), qPrintable(meters.errorText()));
+    FakeBootLoader &bootLoader = meters.at(0);
     QString firmware;
     QVERIFY(writeFirmwareFile(*folder, 24, firmware));
-    PtyPair pty(folder->portsFolder(), 7);
-    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
-    FakeBootLoader bootLoader(pty.meterDevice(), FakeBootLoader::Behaviour());
-    QVERIFY(bootLoader.start());
     int row = -1;
     MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row);
     QVERIFY(update && row >= 0);
@@ -1269,16 +1305,11 @@ void TestMainWindow::exitQuestionFollowsTheWrite()
 // default; once COM8 is written too, it asks plainly again.
 void TestMainWindow::exitQuestionNamesMetersLeftInBootLoader()
 {
-    setBootTiming(quickBootTiming());
-    const std::shared_ptr<void> restoreTiming(nullptr, [](void *) { setBootTiming(BootTiming()); });
+    BootLoadersOnPorts meters(folder->portsFolder(), {7, 8});
+    QVERIFY2(meters.start(), qPrintable(meters.errorText()));
+    FakeBootLoader &com8 = meters.at(1);
     QString firmware;
     QVERIFY(writeFirmwareFile(*folder, 12, firmware));
-    PtyPair pty7(folder->portsFolder(), 7);
-    PtyPair pty8(folder->portsFolder(), 8);
-    QVERIFY2(pty7.start() && pty8.start(), qPrintable(pty7.errorText() + pty8.errorText()));
-    FakeBootLoader com7(pty7.meterDevice(), FakeBootLoader::Behaviour());
-    FakeBootLoader com8(pty8.meterDevice(), FakeBootLoader::Behaviour());
-    QVERIFY(com7.start() && com8.start());
     int row7 = -1;
     MeterUpdateWindow *update = openFirmwareUpdate(7, firmware, row7);
     QVERIFY(update && row7 >= 0);
