@@ -13,6 +13,7 @@
 #include "view/ViewUpdater.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
+#include "window/InputHold.h"
 #include "window/WindowLogging.h"
 
 #include <QButtonGroup>
@@ -142,6 +143,7 @@ void ViewWindow::updatePageNormal()
 {
     auto *button = qobject_cast<QPushButton *>(sender());
     setEnabledIf(button, false);
+    InputHold hold(this);
     // Edited items become writes; the bits of one named bit register are written once,
     // and a bit item without a name writes its own register, so no edit is lost.
     QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
@@ -164,7 +166,9 @@ void ViewWindow::updatePageNormal()
         setEnabledIf(button, true);
         return;
     }
-    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1) {
+    const bool yes = askQuestion(QStringLiteral("Are you sure you want to update?")) == 1;
+    hold.release();
+    if (yes) {
         writtenIds.clear();
         for (const ModbusValuePair &pair : qAsConst(updateVec))
             writtenIds.append(pair.first);
@@ -219,9 +223,17 @@ void ViewWindow::updatePageTogether()
             return;
         }
     }
+    // From the notice to the answer the window takes no input: the question stands over
+    // the page whose lists it writes, and a Space on the button starts no second round.
+    InputHold hold(this);
+    const int left = pagesLeft;
     if (currentKind == PageKind::SettingDataLog)
         showPassingNotice(QStringLiteral("Clearing..."), 2000);
-    if (askQuestion(QStringLiteral("Are you sure you want to update?")) == 1)
+    if (pagesLeft != left)
+        return;
+    const bool yes = askQuestion(QStringLiteral("Are you sure you want to update?")) == 1;
+    hold.release();
+    if (yes)
         emit pageUpdateSig(deviceKey, updateVec);
 }
 
@@ -234,6 +246,9 @@ int ViewWindow::toggleValue(const QVariant &editedValue)
 void ViewWindow::clearButtonAction()
 {
     stopPeriodicRead();
+    // Until the answer: see updatePageTogether.
+    InputHold hold(this);
+    const int left = pagesLeft;
     QObject *button = sender();
     const int id = idOfName(button ? button->parent() : nullptr);
     QVector<ModbusValuePair> updateVec;
@@ -244,7 +259,11 @@ void ViewWindow::clearButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    if (askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1)
+    if (pagesLeft != left)
+        return;
+    const bool yes = askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1;
+    hold.release();
+    if (yes)
         emit pageClearSig(deviceKey, updateVec);
 }
 
@@ -262,6 +281,9 @@ QString ViewWindow::clockText(const QDateTime &dateTime)
 
 void ViewWindow::setTimeButtonAction()
 {
+    // Until the answer: see updatePageTogether.
+    InputHold hold(this);
+    const int left = pagesLeft;
     QObject *button = sender();
     QWidget *container = button ? qobject_cast<QWidget *>(button->parent()) : nullptr;
     const int id = idOfName(container);
@@ -274,7 +296,11 @@ void ViewWindow::setTimeButtonAction()
     }
     while (!readDone)
         waitMs(200);
-    if (askQuestion(QStringLiteral("Are you sure you want to set time?")) != 1)
+    if (pagesLeft != left)
+        return;
+    const bool yes = askQuestion(QStringLiteral("Are you sure you want to set time?")) == 1;
+    hold.release();
+    if (!yes)
         return;
     // The current time is taken once the user has said yes, as the write goes out: taken
     // at the press, the clock would stay behind by as long as the question was open.

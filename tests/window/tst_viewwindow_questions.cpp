@@ -1,5 +1,6 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
 #include "pages/PageKind.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SelectionPageActions.h"
@@ -13,6 +14,8 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -56,6 +59,52 @@ struct BoxShowWatch : QObject
     }
 };
 
+// A Space pressed on a button, handled when the program next looks at its input.
+void postSpace(QWidget *button)
+{
+    QCoreApplication::postEvent(button,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+    QCoreApplication::postEvent(button,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
+}
+
+// A click on a page's entry in one of the window's trees, handled as the Space is.
+bool postTreeClick(ViewWindow *window, const char *treeName, const QString &page)
+{
+    auto *tree = window->findChild<QTreeView *>(QString::fromLatin1(treeName));
+    if (!tree || !tree->model())
+        return false;
+    const QModelIndexList hits = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, page, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return false;
+    const QPoint at = tree->visualRect(hits.first()).center();
+    if (!tree->viewport()->rect().contains(at))
+        return false;
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(tree->viewport(),
+                                    new QMouseEvent(type, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    }
+    return true;
+}
+
+// Every question the window asks with that text, and the page shown as it is asked.
+struct QuestionLog : QObject
+{
+    ViewWindow *window = nullptr;
+    QString text;
+    QStringList pagesShown;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<ViewMsgBox *>(watched);
+        if (event->type() == QEvent::Show && box && boxText(box) == text)
+            pagesShown.append(window->currentPageName());
+        return false;
+    }
+};
+
 } // namespace
 
 // The questions before a write or a command cannot be skipped: a VantrelX data-log setting
@@ -67,6 +116,9 @@ class TestViewWindowQuestions : public QObject
 private slots:
     void initTestCase();
     void dataLogUpdateWaitsForItsQuestion();
+    void noticeTakesNoInput();
+    void waitForReadTakesNoInput_data();
+    void waitForReadTakesNoInput();
 
 private:
     std::unique_ptr<TestWorkFolder> folder;
@@ -181,6 +233,163 @@ void TestViewWindowQuestions::dataLogUpdateWaitsForItsQuestion()
     QTRY_VERIFY_WITH_TIMEOUT(meter.reports().contains(MeterWindowFixture::report(ViewUpdate)), 20000);
     QCOMPARE(meter.sim()->writesSince(mark).size(), 2);
     QVERIFY(heldWords() != unchanged);
+}
+
+// While "Clearing..." stands, a click on "Data Log 2" in the tree and three Spaces on the
+// Update button the focus stayed on take nothing: one question, over Data Log 1, and its
+// Yes writes Data Log 1's lists once; Data Log 2's stay as they were.
+void TestViewWindowQuestions::noticeTakesNoInput()
+{
+    MeterWindowFixture::Options options;
+    options.family = 0;
+    MeterWindowFixture meter(*folder, options);
+    QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+    ViewWindow *window = meter.window();
+    window->findChild<QTabWidget *>(QStringLiteral("select_tab"))->setCurrentIndex(1);
+    window->findChild<QTreeView *>(QStringLiteral("setting_tree"))->expandAll();
+    Meter *held = MeterRegistry::instance()->meter(meter.key());
+    QVERIFY(held);
+    // The lists a data-log page writes: the last two registers of its page.
+    auto pageLists = [&]() {
+        const QList<int> ids = window->viewUpdater()->itemInfoMap().keys();
+        QVector<RegisterDefinition> lists;
+        if (ids.size() >= 2) {
+            for (const int id : {ids.at(ids.size() - 2), ids.last()})
+                lists.append(held->registerDefinition(id));
+        }
+        return lists;
+    };
+    auto words = [&](const QVector<RegisterDefinition> &lists) {
+        QVector<QVector<quint16>> held;
+        for (const RegisterDefinition &d : lists)
+            held.append(meter.sim()->registers(d.address, d.count));
+        return held;
+    };
+    QVERIFY2(meter.openPage(QStringLiteral("Data Log 2"), false), qPrintable(meter.errorText()));
+    const QVector<RegisterDefinition> secondLists = pageLists();
+    QCOMPARE(secondLists.size(), 2);
+    QVERIFY2(meter.openPage(QStringLiteral("Data Log 1"), false), qPrintable(meter.errorText()));
+    const QVector<RegisterDefinition> firstLists = pageLists();
+    QCOMPARE(firstLists.size(), 2);
+    QVERIFY(firstLists.first().address != secondLists.first().address);
+    const QVector<QVector<quint16>> firstBefore = words(firstLists), secondBefore = words(secondLists);
+    QWidget *page = window->pageWidget();
+    chooseSelectionRows(page, 1, {0});
+    auto *update = page->findChild<QPushButton *>(QStringLiteral("updateButton"));
+    QVERIFY(update);
+    update->setFocus();
+
+    QuestionLog questions;
+    questions.window = window;
+    questions.text = QStringLiteral("Are you sure you want to update?");
+    qApp->installEventFilter(&questions);
+    ViewMsgBox *notice = window->messageBox();
+    bool pressed = false, clickPosted = false;
+    const int mark = meter.sim()->requests().size();
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&]() {
+        if (!pressed && notice->isVisible() && boxText(notice) == QLatin1String("Clearing...")) {
+            pressed = true;
+            clickPosted = postTreeClick(window, "setting_tree", QStringLiteral("Data Log 2"));
+            for (int i = 0; i < 3; ++i)
+                postSpace(update);
+            return;
+        }
+        auto *question = qobject_cast<ViewMsgBox *>(QApplication::activeModalWidget());
+        if (question && question->isVisible() && question->takesInput() && boxText(question) == questions.text)
+            question->accept();
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, []() { qFatal("the update never ended"); });
+    limit.start(120000);
+    update->click();
+    limit.stop();
+    user.stop();
+    qApp->removeEventFilter(&questions);
+    QVERIFY(pressed && clickPosted);
+    QCOMPARE(questions.pagesShown, QStringList{QStringLiteral("Data Log 1")});
+    QCOMPARE(window->currentPageName(), QStringLiteral("Data Log 1"));
+    QTRY_VERIFY_WITH_TIMEOUT(meter.reports().contains(MeterWindowFixture::report(ViewUpdate)), 20000);
+    QVERIFY(meter.waitUntilIdle());
+    const QVector<SimRequest> writes = meter.sim()->writesSince(mark);
+    QCOMPARE(writes.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(writes.at(i).address, firstLists.at(i).address);
+    QVERIFY(words(firstLists) != firstBefore);
+    QCOMPARE(words(secondLists), secondBefore);
+}
+
+void TestViewWindowQuestions::waitForReadTakesNoInput_data()
+{
+    // page: an OvriDC EV reading page; item: the register whose button is pressed.
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("clear") << QStringLiteral("Real-Time Metering") << QStringLiteral("DEMAND_CLEAR")
+                           << QStringLiteral("clearButton") << QStringLiteral("Are you sure you want to clear?");
+    QTest::newRow("set time") << QStringLiteral("System Status") << QString() << QStringLiteral("setTimeButton")
+                              << QStringLiteral("Are you sure you want to set time?");
+}
+
+// Clear and Set Device Clock wait for the page's running read before they ask: Spaces on
+// the button meanwhile start nothing, and after Cancel no second question comes.
+void TestViewWindowQuestions::waitForReadTakesNoInput()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    MeterWindowFixture meter(*folder, MeterWindowFixture::Options());
+    QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+    ViewWindow *window = meter.window();
+    QVERIFY2(meter.openPage(page, true), qPrintable(meter.errorText()));
+    QWidget *container = item.isEmpty()
+        ? window->pageWidget()
+        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, item)));
+    QVERIFY(container);
+    auto *pressedButton = container->findChild<QPushButton *>(button);
+    QVERIFY(pressedButton);
+    pressedButton->setFocus();
+
+    // A periodic read the meter answers slowly is on its way when the button is pressed.
+    QVERIFY(meter.sim()->delayOn(1500, 3));
+    int mark = meter.sim()->requests().size();
+    QVERIFY(waitUntil([&]() { return !meter.sim()->requestsSince(mark).isEmpty(); }, 20000));
+    mark = meter.sim()->requests().size();
+
+    QuestionLog questions;
+    questions.window = window;
+    questions.text = question;
+    qApp->installEventFilter(&questions);
+    bool pressed = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&]() {
+        auto *box = qobject_cast<ViewMsgBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->takesInput() && boxText(box) == question) {
+            box->reject();
+        } else if (!pressed && !box) {
+            pressed = true;
+            for (int i = 0; i < 3; ++i)
+                postSpace(pressedButton);
+        }
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, []() { qFatal("the button's action never ended"); });
+    limit.start(120000);
+    pressedButton->click();
+    limit.stop();
+    user.stop();
+    qApp->removeEventFilter(&questions);
+    QVERIFY(pressed);
+    QCOMPARE(questions.pagesShown, QStringList{page});
+    QVERIFY(meter.sim()->clearFaults());
+    QVERIFY2(meter.quietPage(), qPrintable(meter.errorText()));
+    QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
 }
 
 QTEST_MAIN(TestViewWindowQuestions)
