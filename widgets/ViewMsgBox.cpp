@@ -53,6 +53,16 @@ void ViewMsgBox::setPassingNotice(bool passing)
 
 bool ViewMsgBox::takesInput() const { return m_gate->isOpen(); }
 
+void ViewMsgBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A question is made active by its modal run; a warning shown without blocking is not,
+    // and the keys would go on to the window under it. The notice that passes by itself
+    // takes no answer and leaves the keyboard where it is.
+    if (!m_passingNotice)
+        activateWindow();
+}
+
 void ViewMsgBox::keyPressEvent(QKeyEvent *event)
 {
     // Return, Enter and Escape would answer it; the notice ends by itself.

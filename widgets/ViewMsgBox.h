@@ -8,8 +8,10 @@ class ViewMsgBox;
 }
 
 // The meter window's notice and question box: an icon, a message and Ok/Cancel.
-// show() for a progress notice, exec() for a question (1 Ok, 0 Cancel); a key or click
-// that came before the box was on screen answers nothing. A text longer
+// show() for a progress notice or a warning, exec() for a question (1 Ok, 0 Cancel); a key
+// or click that came before the box was on screen answers nothing. A box with its buttons
+// takes the keyboard when it appears, so that Return and Escape close a warning as they
+// answer a question, also without a window manager to give it the focus. A text longer
 // than the drawn label holds makes the label, and the box with it, taller. A box shown
 // while its window is still a window of its own (the meter window's "Connecting..."
 // before the window is put into its tab) moves, when the window is put into another,
@@ -37,6 +39,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
