@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,8 @@ public:
             return {};
         pid = fork();
         if (pid == 0) {
+            // Ends with the test, also when the test is killed.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             close(fds[0]);
             const QByteArray fd = QByteArray::number(fds[1]);
             if (FILE *null = std::fopen("/dev/null", "w"))
