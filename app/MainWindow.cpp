@@ -73,6 +73,7 @@ MainWindow::MainWindow(QWidget *parent, FormBuild formBuild) : QMainWindow(paren
     initializeAppResources();
     statusHold = new StatusTextHold(statusMessageMs, this);
     connect(statusHold, &StatusTextHold::showNow, this, &MainWindow::putStatusText);
+    connect(statusHold, &StatusTextHold::cleared, this, [this] { form()->statusbar->clearMessage(); });
     if (formBuild == FormBuild::InConstructor)
         form();
 }
@@ -269,8 +270,6 @@ void MainWindow::waitMs(const int &ms)
     loop.exec();
 }
 
-void MainWindow::showStatusText(const QString &text, bool success, bool held) { statusHold->show(text, success, held); }
-
 void MainWindow::putStatusText(const QString &text, bool success)
 {
     // Setting a style sheet polishes the bar again and lays out the whole main window,
@@ -279,15 +278,23 @@ void MainWindow::putStatusText(const QString &text, bool success)
     QStatusBar *bar = form()->statusbar;
     if (bar->styleSheet() != style)
         bar->setStyleSheet(style);
-    bar->showMessage(text, statusMessageMs);
+    // How long it stands is the hold's to say (a standing failure has no end).
+    bar->showMessage(text);
 }
 
 void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
 {
-    // An update's success stands its whole time, before the re-read's text follows it.
-    showStatusText(QStringLiteral("Current Page") + operationText(operation)
-                       + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
-                   ret == 0, operation == ViewUpdate && ret == 0);
+    // An update's success stands its whole time, before the re-read's text follows it; a
+    // failed page read stands until a read of that meter succeeds, so that a meter that
+    // has stopped answering keeps saying so between its time-outs.
+    StatusTextHold::Stand stand = StatusTextHold::Stand::Plain;
+    if (operation == ViewUpdate && ret == 0)
+        stand = StatusTextHold::Stand::Held;
+    else if (operation == ViewRead && ret != 0)
+        stand = StatusTextHold::Stand::UntilSuccess;
+    statusHold->show(QStringLiteral("Current Page") + operationText(operation)
+                         + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
+                     ret == 0, key + QLatin1Char('/') + QString::number(int(operation)), stand);
 
     // Once the user has chosen to exit, a result only ends its task: a page that took it
     // would start its next read or rebuild itself while the program closes.
@@ -319,7 +326,7 @@ void MainWindow::meterModeDisplay(SortString key, MeterMode meterMode)
 void MainWindow::showStatusWarning(SortString key, QString msg)
 {
     Q_UNUSED(key);
-    showStatusText(msg, false);
+    statusHold->show(msg, false);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -88,8 +88,6 @@ private:
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase);
     void showStatusWarning(SortString key, QString msg);
-    // held: the text stands statusMessageMs before a later success text replaces it.
-    void showStatusText(const QString &text, bool success, bool held = false);
     void putStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
     // The firmware updates under way and the meters waiting in their boot loaders.

@@ -3,30 +3,61 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 
-// Keeps a text in the status bar readable for its whole time: an update's success is
-// followed at once by the success of the page's re-read, which would replace it within
-// milliseconds. While a held text stands, a later success text waits until its time is
-// over and then shows; a failure or warning shows at once and ends the hold.
+// Decides what the status bar shows and for how long, so that every text stays readable.
+// Results come fast: an update's success is followed at once by the page's re-read, a
+// failed save by the periodic read's success a few milliseconds later, and a meter that
+// stops answering fails one read after another, each after its time-out.
+//
+// Each text stands holdMs, then the bar is cleared. A failure shows at once, whatever
+// stands. A success replaces at once a success that is not held, and a failure of its own
+// kind (the request that failed has now succeeded); while a failure or a held success
+// stands its time, a success of another kind waits and shows once that time is over (only
+// the latest waits). A standing failure (a page read that failed) is not cleared when its
+// time is over: it stays, or comes back after the texts that followed it, until a success
+// of its kind, so that a link that keeps failing keeps saying so between its failures.
 class StatusTextHold : public QObject
 {
     Q_OBJECT
 
 public:
+    enum class Stand {
+        Plain,        // stands holdMs; a failure keeps successes of other kinds back meanwhile
+        Held,         // a success that keeps later successes back for its holdMs, as a failure does
+        UntilSuccess, // a failure that stays until a success of its kind
+    };
+
     explicit StatusTextHold(int holdMs, QObject *parent = nullptr);
 
-    // Shows text now, or (a success while a text is held) once the held text's time is over.
-    // held: the text is held for holdMs.
-    void show(const QString &text, bool success, bool held = false);
+    // kind: texts of one kind (a device and operation) answer one another; an empty kind
+    // is a kind of its own.
+    void show(const QString &text, bool success, const QString &kind = QString(), Stand stand = Stand::Plain);
 
 signals:
-    // The text to put in the status bar now, with its colour.
+    // The text to put in the status bar now, with its colour; it stays until the next
+    // showNow or cleared.
     void showNow(const QString &text, bool success);
+    // The bar is to show nothing.
+    void cleared();
 
 private:
-    void release();
+    struct Entry
+    {
+        QString text;
+        bool success = true;
+        QString kind;
+        bool keepsBack = false; // a success of another kind waits while its time runs
+    };
 
-    QTimer m_hold;
-    QString m_waiting;
+    void put(const Entry &entry);
+    void timeUp();
+    bool sameKind(const QString &a, const QString &b) const { return !a.isEmpty() && a == b; }
+
+    QTimer m_time;
+    Entry m_shown;
+    bool m_showing = false;
+    Entry m_waiting;
     bool m_hasWaiting = false;
+    QVector<Entry> m_standing; // failures that stay until their success, the latest last
 };

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFuture>
 #include <QFutureWatcher>
+#include <QString>
 
 class QObject;
 class Meter;
@@ -18,6 +19,7 @@ struct MeterTask
     QFuture<int> future;                    // empty: each task's future goes to the watcher
     QFutureWatcher<int> *watcher = nullptr; // follows the key's latest task
     int lastOperation = 0;                  // ViewOperation of the request last started
+    QString tableFile;                      // the file of the latest CSV save started
     bool resultWired = false;               // the watcher reports task ends (the meter connected)
     bool taskPending = false;               // a reported task started and its end not yet reported
     int stopRequests = 0;                   // stop requests so far (a waiting log read is dropped on one)

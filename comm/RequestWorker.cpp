@@ -294,7 +294,11 @@ void RequestWorker::onOperationFinished()
     it->taskPending = false;
     const QFuture<int> future = watcher->future();
     const int ret = future.resultCount() > 0 ? future.result() : 1;
-    emit viewOperationFinished(ViewOperation(it->lastOperation), key, ret);
+    const ViewOperation operation = ViewOperation(it->lastOperation);
+    const QString tableFile = it->tableFile;
+    emit viewOperationFinished(operation, key, ret);
+    if (operation == ViewSaveExportFile)
+        emit tableFileSaveFinished(key, tableFile, ret);
 }
 
 // ---- Modbus and CSV requests ----
@@ -390,6 +394,9 @@ void RequestWorker::generateTableFile(const SortString &key, QString fileName, Q
     MeterTask t;
     if (!claimMeter(key, ViewSaveExportFile, t))
         return;
+    // The save that waited longest need not be the first to get the meter: a save asked for
+    // inside another's wait claims it first. Its result names its own file.
+    meterTasks[key].tableFile = fileName;
     const TableFileWriter writer = tableFileWriter();
     if (!t.fileGenerator || !writer.generate) {
         qCDebug(lcComm).noquote() << "No CSV writer installed:" << fileName << "is not written";

@@ -101,6 +101,9 @@ signals:
     void mdnsScanFinished(QVector<QString> ipVec, QVector<QString> nameVec);
     void scanFirstStageFinished(QVector<SortString> ipComVec);
     void viewOperationFinished(ViewOperation operation, SortString key, int ret);
+    // The end of a CSV save with its own file, right after its viewOperationFinished:
+    // saves that waited for a busy meter need not end in the order they were asked for.
+    void tableFileSaveFinished(SortString key, QString fileName, int ret);
     void pageReadFinished(SortString key, int ret);
     void pageUpdateFinished(SortString key, int ret);
     void pageClearFinished(SortString key, int ret);

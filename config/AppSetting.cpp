@@ -57,6 +57,27 @@ int iniInt(const QSettings &ini, const QString &key)
 
 QString iniText(const QSettings &ini, const QString &key) { return ini.value(key).toString(); }
 
+// The setting a "setting.ini" holds; nothing of an earlier setting survives.
+IniSetting readSettingFile(const QString &path)
+{
+    const QSettings ini(path, QSettings::IniFormat);
+    IniSetting s;
+    s.commonSetting.meterModel = iniInt(ini, Key::meterModel);
+    s.commonSetting.connectWay = iniInt(ini, Key::connectWay);
+    s.modbusCommonSetting.timeout = iniInt(ini, Key::timeout);
+    s.modbusCommonSetting.scanRate = iniInt(ini, Key::scanRate);
+    s.modbusRTUSetting.comNum = iniInt(ini, Key::comNum);
+    s.modbusRTUSetting.slaveAddress = iniInt(ini, Key::slaveAddress);
+    s.modbusRTUSetting.baudRate = iniInt(ini, Key::baudRate);
+    s.modbusRTUSetting.parity = iniInt(ini, Key::parity);
+    s.modbusTCPSetting.ipAddress = iniText(ini, Key::ipAddress);
+    s.modbusTCPSetting.unitId = iniInt(ini, Key::unitId);
+    s.modbusTCPSetting.portNum = iniInt(ini, Key::portNum);
+    s.customizeSetting.active = iniInt(ini, Key::active);
+    s.customizeSetting.settingFile = iniText(ini, Key::settingFile);
+    return s;
+}
+
 using JsonValues::toInt;
 using JsonValues::toText;
 
@@ -117,25 +138,7 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     return ReturnMsg::ok();
 }
 
-void AppSetting::loadSettingFile(const QString &path)
-{
-    const QSettings ini(path, QSettings::IniFormat);
-    IniSetting s;
-    s.commonSetting.meterModel = iniInt(ini, Key::meterModel);
-    s.commonSetting.connectWay = iniInt(ini, Key::connectWay);
-    s.modbusCommonSetting.timeout = iniInt(ini, Key::timeout);
-    s.modbusCommonSetting.scanRate = iniInt(ini, Key::scanRate);
-    s.modbusRTUSetting.comNum = iniInt(ini, Key::comNum);
-    s.modbusRTUSetting.slaveAddress = iniInt(ini, Key::slaveAddress);
-    s.modbusRTUSetting.baudRate = iniInt(ini, Key::baudRate);
-    s.modbusRTUSetting.parity = iniInt(ini, Key::parity);
-    s.modbusTCPSetting.ipAddress = iniText(ini, Key::ipAddress);
-    s.modbusTCPSetting.unitId = iniInt(ini, Key::unitId);
-    s.modbusTCPSetting.portNum = iniInt(ini, Key::portNum);
-    s.customizeSetting.active = iniInt(ini, Key::active);
-    s.customizeSetting.settingFile = iniText(ini, Key::settingFile);
-    m_lastSetting = s;
-}
+void AppSetting::loadSettingFile(const QString &path) { m_lastSetting = readSettingFile(path); }
 
 ReturnMsg AppSetting::saveSetting()
 {
@@ -143,24 +146,34 @@ ReturnMsg AppSetting::saveSetting()
     if (!QFileInfo(path).isFile())
         return ReturnMsg::failure(QString::fromLatin1(missingSettingFileText));
 
-    const IniSetting &s = m_lastSetting;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setValue(Key::meterModel, s.commonSetting.meterModel);
-    ini.setValue(Key::connectWay, s.commonSetting.connectWay);
-    ini.setValue(Key::timeout, s.modbusCommonSetting.timeout);
-    ini.setValue(Key::scanRate, s.modbusCommonSetting.scanRate);
-    ini.setValue(Key::comNum, s.modbusRTUSetting.comNum);
-    ini.setValue(Key::slaveAddress, s.modbusRTUSetting.slaveAddress);
-    ini.setValue(Key::baudRate, s.modbusRTUSetting.baudRate);
-    ini.setValue(Key::parity, s.modbusRTUSetting.parity);
-    ini.setValue(Key::ipAddress, SettingCodec().normalizeIpAddress(s.modbusTCPSetting.ipAddress));
-    ini.setValue(Key::unitId, s.modbusTCPSetting.unitId);
-    ini.setValue(Key::portNum, s.modbusTCPSetting.portNum);
-    ini.setValue(Key::active, s.customizeSetting.active);
-    ini.setValue(Key::settingFile, s.customizeSetting.settingFile);
-    // QSettings writes through a temporary file and a rename, so a failure keeps the old file.
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
+    IniSetting written = m_lastSetting;
+    written.modbusTCPSetting.ipAddress = SettingCodec().normalizeIpAddress(written.modbusTCPSetting.ipAddress);
+    {
+        const IniSetting &s = written;
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(Key::meterModel, s.commonSetting.meterModel);
+        ini.setValue(Key::connectWay, s.commonSetting.connectWay);
+        ini.setValue(Key::timeout, s.modbusCommonSetting.timeout);
+        ini.setValue(Key::scanRate, s.modbusCommonSetting.scanRate);
+        ini.setValue(Key::comNum, s.modbusRTUSetting.comNum);
+        ini.setValue(Key::slaveAddress, s.modbusRTUSetting.slaveAddress);
+        ini.setValue(Key::baudRate, s.modbusRTUSetting.baudRate);
+        ini.setValue(Key::parity, s.modbusRTUSetting.parity);
+        ini.setValue(Key::ipAddress, s.modbusTCPSetting.ipAddress);
+        ini.setValue(Key::unitId, s.modbusTCPSetting.unitId);
+        ini.setValue(Key::portNum, s.modbusTCPSetting.portNum);
+        ini.setValue(Key::active, s.customizeSetting.active);
+        ini.setValue(Key::settingFile, s.customizeSetting.settingFile);
+        // QSettings writes through a temporary file and a rename, so a failure keeps the old file.
+        ini.sync();
+        if (ini.status() == QSettings::AccessError)
+            return ReturnMsg::failure(QString::fromLatin1(settingFileNotWrittenText));
+    }
+    // The status keeps only the first error, and reading the file counts: a file QSettings
+    // could not wholly parse (a byte-order mark, a line before the first section) reads as
+    // a FormatError however the write went, and hides a failed write behind it. So the
+    // save's result is what the file holds now.
+    if (!(readSettingFile(path) == written))
         return ReturnMsg::failure(QString::fromLatin1(settingFileNotWrittenText));
     return ReturnMsg::ok();
 }

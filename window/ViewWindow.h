@@ -85,8 +85,9 @@ public:
     void setDataLogReadDone(const int &ret);
     void setEventReadDone(const int &ret);
     void setDualReadDone(const int &ret);
-    // A CSV save's result, in the order of the saves: a file not written is named to the user.
-    void showExportResult(const int &ret);
+    // A CSV save's result (the worker's, for every meter window): a file this window's save
+    // could not write is named to the user.
+    void showExportResult(const SortString &key, const QString &fileName, int ret);
 
     void startPeriodicRead();
     void stopPeriodicRead();
@@ -258,11 +259,4 @@ private:
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;
-    // The files of the CSV saves sent to the worker, by the number of the save, until their
-    // results are handled.
-    QList<QPair<int, QString>> exportFilesInFlight;
-    int exportSaves = 0;
-    // How often a page was left for another: a request that waits for the meter meanwhile
-    // is dropped unsent.
-    int pagesLeft = 0;
 };

@@ -650,20 +650,9 @@ void ViewWindow::saveTableFile()
             rows.append(tableHeader);
         rows += tableRows;
     }
-    const int save = ++exportSaves;
-    const int leftBefore = pagesLeft;
-    exportFilesInFlight.append({save, fileName});
     // The worker takes the request before this returns, or drops it when the page was left
     // while it waited for the meter: a dropped request is never reported.
     emit tableFileSaveSig(deviceKey, fileName, header, rows);
-    if (pagesLeft != leftBefore) {
-        for (int i = 0; i < exportFilesInFlight.size(); ++i) {
-            if (exportFilesInFlight.at(i).first == save) {
-                exportFilesInFlight.removeAt(i);
-                break;
-            }
-        }
-    }
 }
 
 QString ViewWindow::exportFailedText(const QString &fileName)
@@ -672,10 +661,10 @@ QString ViewWindow::exportFailedText(const QString &fileName)
         .arg(QDir::toNativeSeparators(fileName));
 }
 
-void ViewWindow::showExportResult(const int &ret)
+void ViewWindow::showExportResult(const SortString &key, const QString &fileName, int ret)
 {
-    // The worker writes the saves one after another and reports them in that order.
-    const QString fileName = exportFilesInFlight.isEmpty() ? QString() : exportFilesInFlight.takeFirst().second;
+    if (key != deviceKey)
+        return;
     if (ret != 0)
         emit statusMsgSig(deviceKey, exportFailedText(fileName));
 }

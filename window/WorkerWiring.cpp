@@ -16,6 +16,7 @@ void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
     QObject::connect(window, &ViewWindow::pageReadStopSig, worker, &RequestWorker::modbusThreadPause);
     QObject::connect(window, &ViewWindow::pageLeftSig, worker, &RequestWorker::endWaitingTask);
     QObject::connect(window, &ViewWindow::tableFileSaveSig, worker, &RequestWorker::generateTableFile);
+    QObject::connect(worker, &RequestWorker::tableFileSaveFinished, window, &ViewWindow::showExportResult);
 }
 
 void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret)
@@ -46,7 +47,7 @@ void showWorkerResult(ViewWindow *window, ViewOperation operation, int ret)
         }
         break;
     case ViewSaveExportFile:
-        window->showExportResult(ret);
+        // The save's result comes with its file (RequestWorker::tableFileSaveFinished).
         break;
     }
 }

@@ -39,6 +39,7 @@
 #include <QStandardItemModel>
 #include <QSet>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QScreen>
 #include <QStatusBar>
@@ -398,7 +399,9 @@ private slots:
     void readResultInStatusBar();
     void resultTexts_data();
     void resultTexts();
-    void updateSuccessStandsBeforeTheReread();
+    void textStandsBeforeTheReread_data();
+    void textStandsBeforeTheReread();
+    void silentMeterKeepsItsFailureShown();
     void independentWiringLabel_data();
     void independentWiringLabel();
     void meterWindowWarning();
@@ -994,6 +997,11 @@ void TestMainWindow::readResultInStatusBar()
     QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"), 5000);
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
     QVERIFY(meters.at(1)->clearFaults());
+    // The failure stands until the meter's next read succeeds, which replaces it at once.
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
+    worker->modbusPageReadStart(key, {PageReadInfo{0x0100, 2, 3}}, {});
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 5000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
 }
 
 void TestMainWindow::resultTexts_data()
@@ -1018,29 +1026,92 @@ void TestMainWindow::resultTexts()
     QFETCH(int, operation);
     QFETCH(int, ret);
     QFETCH(bool, success);
+    // The failure of the row before keeps successes back for its time.
+    QTRY_VERIFY_WITH_TIMEOUT(status()->styleSheet() != QLatin1String(red) || status()->currentMessage().isEmpty(),
+                             10000);
     // A key without a meter window: only the status text.
     window->viewWorkerOperation(ViewOperation(operation), SortString(QStringLiteral("Com99")), ret);
     QTEST(status()->currentMessage(), "text");
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(success ? green : red));
 }
 
-void TestMainWindow::updateSuccessStandsBeforeTheReread()
+void TestMainWindow::textStandsBeforeTheReread_data()
 {
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<int>("ret");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("update success") << int(ViewUpdate) << 0 << "Current Page Update Success!";
+    QTest::newRow("failed save") << int(ViewSaveExportFile) << 1 << "Current Page Save Export File Failed!";
+}
+
+void TestMainWindow::textStandsBeforeTheReread()
+{
+    QFETCH(int, operation);
+    QFETCH(int, ret);
+    QFETCH(QString, text);
     const SortString key(QStringLiteral("Com99")); // no meter window: only the status texts
+    const char *style = ret == 0 ? green : red;
     QElapsedTimer shown;
     shown.start();
-    window->viewWorkerOperation(ViewUpdate, key, 0);
-    window->viewWorkerOperation(ViewRead, key, 0); // the page's re-read, at once
-    QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Update Success!"));
+    window->viewWorkerOperation(ViewOperation(operation), key, ret);
+    window->viewWorkerOperation(ViewRead, key, 0); // the page's (periodic) read, at once
+    QCOMPARE(status()->currentMessage(), text);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(style));
     QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 10000);
     QVERIFY2(shown.elapsed() >= MainWindow::statusMessageMs, qPrintable(QString::number(shown.elapsed())));
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
 
-    // A failure is not held back.
-    window->viewWorkerOperation(ViewUpdate, key, 0);
+    // A failure is not held back; a success of its own kind answers it at once.
+    window->viewWorkerOperation(ViewOperation(operation), key, ret);
     window->viewWorkerOperation(ViewRead, key, 1);
     QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"));
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+    window->viewWorkerOperation(ViewRead, key, 0);
+    QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Read Success!"));
+}
+
+// A meter that stops answering fails one read after another, each after its time-out: the
+// status bar says so all along, not for two seconds a failure, and then again once it
+// reads, at once.
+void TestMainWindow::silentMeterKeepsItsFailureShown()
+{
+    const QString failed = QStringLiteral("Current Page Read Failed!");
+    const SortString key(QStringLiteral("127.0.0.1"));
+    readOnlyFirstMeter();
+    SimulatedMeter *meter = meters.at(1).get(); // 127.0.0.1
+    QSignalSpy results(window->requestWorker(), &RequestWorker::viewOperationFinished);
+    QStringList changes; // every text the bar took after the first failure, but that failure
+    bool failing = false;
+    QElapsedTimer sinceFailure;
+    connect(status(), &QStatusBar::messageChanged, this, [&](const QString &text) {
+        if (failing && (text != failed || status()->styleSheet() != QLatin1String(red)))
+            changes.append(QStringLiteral("%1 ms: \"%2\"").arg(sinceFailure.elapsed()).arg(text));
+        if (text == failed && !failing) {
+            failing = true;
+            sinceFailure.start();
+        }
+    });
+    const std::shared_ptr<void> disconnect(nullptr, [this](void *) { status()->disconnect(this); });
+    const std::shared_ptr<void> answer(nullptr, [meter](void *) { meter->clearFaults(); });
+    QVERIFY(meter->delayOn(3000)); // every reply after the time-out (1000 ms)
+    const auto readsFailed = [&] {
+        int n = 0;
+        for (const QList<QVariant> &r : qAsConst(results)) {
+            if (r.at(0).value<ViewOperation>() == ViewRead && r.at(1).value<SortString>() == key
+                && r.at(2).toInt() != 0)
+                ++n;
+        }
+        return n;
+    };
+    // Three failed reads: the time between them is longer than a text's two seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(readsFailed() >= 3, 60000);
+    QVERIFY(failing);
+    QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
+    QCOMPARE(status()->currentMessage(), failed);
+
+    QVERIFY(meter->clearFaults());
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 30000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
 }
 
 void TestMainWindow::independentWiringLabel_data()

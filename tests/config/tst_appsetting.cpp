@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 class TestAppSetting : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,9 @@ private slots:
     void saveThenLoadRoundTrip();
     void sampleFileRewritesByteForByte();
     void saveWithoutFile();
+    void saveRewritesFileItCouldNotWhollyRead_data();
+    void saveRewritesFileItCouldNotWhollyRead();
+    void saveFailureReported_data();
     void saveFailureReported();
     void currentDirectoryNeverChanges();
     void describeZeroSetting();
@@ -180,6 +186,36 @@ IniSetting sampleSetting()
     return s;
 }
 
+QByteArray sampleFile()
+{
+    QFile sample(QStringLiteral(QV_DATA_DIR "/User/setting.ini"));
+    return sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
+}
+
+// Files written meanwhile cannot grow past limitBytes: a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limitBytes)
+    {
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit limit = old;
+        limit.rlim_cur = limitBytes;
+        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    bool active = false;
+
+private:
+    rlimit old{};
+    void (*oldHandler)(int) = nullptr;
+};
+
 } // namespace
 
 void TestAppSetting::saveNormalisesAddress()
@@ -243,15 +279,61 @@ void TestAppSetting::saveWithoutFile()
     QCOMPARE(QDir::currentPath(), m_cwd);
 }
 
-void TestAppSetting::saveFailureReported()
+void TestAppSetting::saveRewritesFileItCouldNotWhollyRead_data()
 {
-    // A settings file whose folder cannot take a new file: the save must say so.
+    QTest::addColumn<QByteArray>("before");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + sampleFile();
+    QTest::newRow("line before the first section") << QByteArray("Quorvane 2 connection\n") + sampleFile();
+}
+
+// A file edited by hand: the save rewrites it with the setting, and says it did.
+void TestAppSetting::saveRewritesFileItCouldNotWhollyRead()
+{
+    QFETCH(QByteArray, before);
     WorkingFolder folder;
-    folder.load();
-    QFile::remove(folder.filePath("User/setting.ini"));
-    QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), folder.filePath("User/setting.ini")));
+    folder.writeFile("User/setting.ini", before);
+    QCOMPARE(folder.load().code, 0);
     AppSetting::instance()->setLastSetting(sampleSetting());
     const ReturnMsg r = AppSetting::instance()->saveSetting();
+    QCOMPARE(r.message, QString());
+    QCOMPARE(r.code, 0);
+    AppSetting::instance()->setLastSetting(IniSetting());
+    QCOMPARE(folder.load().code, 0);
+    IniSetting expected = sampleSetting();
+    expected.modbusTCPSetting.ipAddress = QStringLiteral("192.0.2.10");
+    QCOMPARE(AppSetting::instance()->lastSetting(), expected);
+}
+
+void TestAppSetting::saveFailureReported_data()
+{
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("folder takes no file") << false;
+    QTest::newRow("disk full, file with a byte-order mark") << true;
+}
+
+void TestAppSetting::saveFailureReported()
+{
+    QFETCH(bool, diskFull);
+    WorkingFolder folder;
+    folder.load();
+    AppSetting::instance()->setLastSetting(sampleSetting());
+    ReturnMsg r;
+    if (diskFull) {
+        // A file QSettings cannot wholly read, whose rewrite fails: the old file stays.
+        const QByteArray before = QByteArray("\xEF\xBB\xBF") + sampleFile();
+        folder.writeFile("User/setting.ini", before);
+        {
+            FileSizeLimit limit(64);
+            QVERIFY(limit.active);
+            r = AppSetting::instance()->saveSetting();
+        }
+        QCOMPARE(folder.readFile("User/setting.ini"), before);
+    } else {
+        // A settings file whose folder cannot take a new file: the save must say so.
+        QFile::remove(folder.filePath("User/setting.ini"));
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), folder.filePath("User/setting.ini")));
+        r = AppSetting::instance()->saveSetting();
+    }
     QCOMPARE(r.code, 1);
     QCOMPARE(r.message, QString::fromLatin1(AppSetting::settingFileNotWrittenText));
 }

@@ -113,6 +113,7 @@ private slots:
     void monthTouCsvHeadersOverTheirColumns();
     void recordRowsPastTheCountShowNothing();
     void failedSaveIsShownAndKeepsTheFile();
+    void savesWhileBusyNameTheirOwnFiles();
 
 private:
     void connectMeter(bool rtu);
@@ -882,6 +883,48 @@ void TestVantrelXReadingCycle::failedSaveIsShownAndKeepsTheFile()
             QFile::remove(exportFolder + QStringLiteral("/kept.csv"));
         }
     }
+}
+
+// Two saves asked for while the meter is busy: the later one, asked for inside the earlier
+// one's wait for the meter, gets it first and ends first. Each result names its own file.
+void TestVantrelXReadingCycle::savesWhileBusyNameTheirOwnFiles()
+{
+    connectMeter(false);
+    if (QTest::currentTestFailed())
+        return;
+    const QString exportFolder = folder->filePath(QStringLiteral("Export/busy"));
+    QVERIFY(QDir().mkpath(exportFolder));
+    QVERIFY(folder->writeFile(QStringLiteral("Export/busy/notes.txt"), "a file, not a folder\n"));
+    const QString failing = exportFolder + QStringLiteral("/notes.txt/first.csv");
+    const QString written = exportFolder + QStringLiteral("/second.csv");
+    const QString page = QStringLiteral("Alarm Log");
+    QVERIFY2(fixture->openPage(page), qPrintable(fixture->errorText()));
+    QVERIFY(fixture->quietPage());
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    fixture->clearReports();
+
+    // The meter is busy with a slow read when the saves are asked for.
+    QVERIFY(sim->delayOn(800));
+    const std::shared_ptr<void> undelay(nullptr, [this](void *) { sim->clearFaults(); });
+    worker->modbusPageReadStart(fixture->key(), window->pageOrganizer()->getPageInfo(page).readBlocks, {});
+    QVERIFY(worker->isAnyTaskBusy());
+    QTimer::singleShot(200, window, [this, written] {
+        window->exportFileName = written;
+        pageChild<QPushButton>("saveButton")->click();
+    });
+    window->exportFileName = failing;
+    pageChild<QPushButton>("saveButton")->click(); // returns once its save has the meter
+    const int savedWell = MeterWindowFixture::report(ViewSaveExportFile);
+    const int savedBadly = MeterWindowFixture::report(ViewSaveExportFile, 1);
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(savedBadly); }, 20000));
+    QVERIFY(fixture->reports().indexOf(savedWell) >= 0);
+    QVERIFY(fixture->reports().indexOf(savedWell) < fixture->reports().indexOf(savedBadly));
+
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toString(), ViewWindow::exportFailedText(failing));
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pageTableAsCsv(window->pageWidget()));
 }
 
 QTEST_MAIN(TestVantrelXReadingCycle)
