@@ -160,25 +160,25 @@ const Alarm alarmRows[] = {
     {0, 1, 5100, 0, 0},
 };
 
-// The day's alarms, each coming and going: the values the channel had when it crossed
-// its limit, near what it reads now.
+// The day's alarms in the order they came and went: the values the channel had then,
+// near what it reads now; the day's trajectory (SimDayTrajectory.cpp) passes through each.
 const AlarmRecord alarmLog[] = {
-    {2, 1, 2, 548, 2, 14, 5, 120},    // Volts BN 219.2 V
-    {2, 0, 2, 552, 2, 16, 40, 480},   // Volts BN 220.8 V
-    {1, 1, 3, 601, 3, 5, 12, 30},     // Volts CN 240.4 V
-    {1, 0, 3, 598, 3, 9, 57, 610},    // Volts CN 239.2 V
-    {3, 1, 11, 4290, 5, 41, 30, 250}, // I C 85.800 A
-    {3, 0, 11, 4210, 5, 47, 2, 900},  // I C 84.200 A
-    {4, 1, 17, 693, 6, 20, 18, 340},  // Watt Total 55.440 kW
-    {4, 0, 17, 684, 6, 31, 45, 70},   // Watt Total 54.720 kW
-    {5, 1, 21, 203, 7, 2, 33, 810},   // VAR Total 16.240 kvar
-    {5, 0, 21, 198, 7, 15, 10, 160},  // VAR Total 15.840 kvar
-    {6, 1, 5, 1028, 8, 44, 51, 520},  // Volts AB 411.2 V
-    {6, 0, 5, 1023, 8, 52, 6, 440},   // Volts AB 409.2 V
-    {7, 1, 29, 948, 9, 30, 27, 380},  // Power Factor Total 0.948
-    {7, 0, 29, 953, 9, 41, 0, 730},   // Power Factor Total 0.953
-    {8, 1, 0, 4989, 11, 12, 44, 10},  // Frequency 49.89 Hz
-    {8, 0, 0, 4993, 11, 13, 20, 590}, // Frequency 49.93 Hz
+    {1, 1, 3, 601, 3, 5, 12, 30},      // Volts CN 240.4 V: the light load of the night
+    {1, 0, 3, 598, 3, 9, 57, 610},     // Volts CN 239.2 V
+    {6, 1, 5, 1028, 4, 44, 51, 520},   // Volts AB 411.2 V
+    {6, 0, 5, 1023, 4, 52, 6, 440},    // Volts AB 409.2 V
+    {7, 1, 29, 948, 6, 30, 27, 380},   // Power Factor Total 0.948: the motors of the morning
+    {7, 0, 29, 953, 6, 41, 0, 730},    // Power Factor Total 0.953
+    {3, 1, 11, 4290, 9, 41, 30, 250},  // I C 85.800 A: a load on phase C
+    {3, 0, 11, 4210, 9, 47, 2, 900},   // I C 84.200 A
+    {4, 1, 17, 693, 10, 20, 18, 340},  // Watt Total 55.440 kW: a heater between A and B
+    {4, 0, 17, 684, 10, 31, 45, 70},   // Watt Total 54.720 kW
+    {5, 1, 21, 203, 11, 2, 33, 810},   // VAR Total 16.240 kvar
+    {5, 0, 21, 198, 11, 15, 10, 160},  // VAR Total 15.840 kvar
+    {2, 1, 2, 548, 12, 14, 5, 120},    // Volts BN 219.2 V: the heavy load of noon
+    {2, 0, 2, 552, 12, 16, 40, 480},   // Volts BN 220.8 V
+    {8, 1, 0, 4989, 13, 12, 44, 10},   // Frequency 49.89 Hz
+    {8, 0, 0, 4993, 13, 13, 20, 590},  // Frequency 49.93 Hz
 };
 
 // The day's input changes: DI 1 the feeder breaker (closed), DI 2 the panel door,

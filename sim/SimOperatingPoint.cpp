@@ -1,5 +1,7 @@
 #include "sim/SimOperatingPoint.h"
 
+#include "sim/SimDayTrajectory.h"
+
 #include <QByteArray>
 #include <QStringList>
 
@@ -60,7 +62,7 @@ double crestFactor(const Spectrum &ratios, bool voltage)
     return peak / std::sqrt(squares / samples);
 }
 
-// The readings a demand, a maximum and a minimum of a quantity take near its present value.
+// The readings a demand takes near its present value.
 const double demandFactor = 0.985;
 
 } // namespace
@@ -126,6 +128,8 @@ SimReadings SimThreePhasePoint::instantaneous() const
     addHarmonics(r);
     addDemands(r);
     addIndependentWiring(r);
+    if (m_day.isEmpty())
+        m_day = SimDayTrajectory::threePhase(m_voltage, m_current, r);
     addExtremes(r);
     addTouDemands(r);
     return r;
@@ -281,104 +285,111 @@ namespace {
 enum class Ratio { None, Volt, Current, CurrentN, Power };
 
 // A maximum and minimum since the last clear: the quantity (as its maximum and minimum
-// are named) and the reading it is the extreme of, how far above and below the present
-// value they lie (as fractions), and its primary ratio.
+// are named), the reading it is the extreme of and its primary ratio.
 struct Extreme
 {
     const char *name;
     const char *quantity;
-    double above, below;
     Ratio ratio;
 };
+// Each takes the extremes of its reading over the day (SimDayTrajectory.cpp).
 const Extreme extremes[] = {
-    // The day's voltage alarms (SimMeterSetUp.cpp) lie inside: V C up to 240.4 V, V AB up
-    // to 411.2 V (when V A and V B stood about 4.5 % high), V B down to 219.2 V.
-    {"V1", "UA", 0.046, 0.034, Ratio::Volt},
-    {"V2", "UB", 0.047, 0.031, Ratio::Volt},
-    {"V3", "UC", 0.024, 0.036, Ratio::Volt},
-    {"V12", "UAB", 0.046, 0.032, Ratio::Volt},
-    {"V23", "UBC", 0.03, 0.03, Ratio::Volt},
-    {"V31", "UCA", 0.028, 0.033, Ratio::Volt},
-    {"I1", "IA", 0.16, 0.42, Ratio::Current},
-    {"I2", "IB", 0.15, 0.44, Ratio::Current},
-    {"I3", "IC", 0.17, 0.4, Ratio::Current},
-    {"P", "P", 0.16, 0.43, Ratio::Power},
-    {"Q", "Q", 0.22, 0.5, Ratio::Power},
-    {"S", "S", 0.15, 0.41, Ratio::Power},
-    {"PF", "PF", 0.025, 0.07, Ratio::None},
-    {"FREQ", "FREQ", 0.0016, 0.0026, Ratio::None}, // down to 49.87 Hz, below the 49.89 Hz alarm
-    {"P_DMD", "P_DMD", 0.09, 0.3, Ratio::Power},
-    {"Q_DMD", "Q_DMD", 0.12, 0.35, Ratio::Power},
-    {"S_DMD", "S_DMD", 0.09, 0.29, Ratio::Power},
-    {"UV", "UNBAL_U", 0.6, 0.55, Ratio::None},
-    {"UI", "UNBAL_I", 0.9, 0.6, Ratio::None},
-    {"THD_V1", "THD_V1", 0.35, 0.4, Ratio::None},
-    {"THD_V2", "THD_V2", 0.32, 0.38, Ratio::None},
-    {"THD_V3", "THD_V3", 0.37, 0.41, Ratio::None},
-    {"THD_I1", "THD_I1", 0.45, 0.5, Ratio::None},
-    {"THD_I2", "THD_I2", 0.42, 0.47, Ratio::None},
-    {"THD_I3", "THD_I3", 0.47, 0.52, Ratio::None},
-    {"IA_DMD", "IA_DMD", 0.1, 0.32, Ratio::Current},
-    {"IB_DMD", "IB_DMD", 0.11, 0.33, Ratio::Current},
-    {"IC_DMD", "IC_DMD", 0.09, 0.31, Ratio::Current},
+    {"V1", "UA", Ratio::Volt},
+    {"V2", "UB", Ratio::Volt},
+    {"V3", "UC", Ratio::Volt},
+    {"V12", "UAB", Ratio::Volt},
+    {"V23", "UBC", Ratio::Volt},
+    {"V31", "UCA", Ratio::Volt},
+    {"I1", "IA", Ratio::Current},
+    {"I2", "IB", Ratio::Current},
+    {"I3", "IC", Ratio::Current},
+    {"P", "P", Ratio::Power},
+    {"Q", "Q", Ratio::Power},
+    {"S", "S", Ratio::Power},
+    {"PF", "PF", Ratio::None},
+    {"FREQ", "FREQ", Ratio::None},
+    {"P_DMD", "P_DMD", Ratio::Power},
+    {"Q_DMD", "Q_DMD", Ratio::Power},
+    {"S_DMD", "S_DMD", Ratio::Power},
+    {"UV", "UNBAL_U", Ratio::None},
+    {"UI", "UNBAL_I", Ratio::None},
+    {"THD_V1", "THD_V1", Ratio::None},
+    {"THD_V2", "THD_V2", Ratio::None},
+    {"THD_V3", "THD_V3", Ratio::None},
+    {"THD_I1", "THD_I1", Ratio::None},
+    {"THD_I2", "THD_I2", Ratio::None},
+    {"THD_I3", "THD_I3", Ratio::None},
+    {"IA_DMD", "IA_DMD", Ratio::Current},
+    {"IB_DMD", "IB_DMD", Ratio::Current},
+    {"IC_DMD", "IC_DMD", Ratio::Current},
     // The input channels of independent wiring and their summation 2.
-    {"IIC_IN", "IN", 0.2, 0.45, Ratio::CurrentN},
-    {"IIC_THD_IN", "IIC_THD_IN", 0.45, 0.5, Ratio::None},
-    {"IIC_PA", "PA", 0.16, 0.43, Ratio::Power},
-    {"IIC_PB", "PB", 0.17, 0.44, Ratio::Power},
-    {"IIC_PC", "PC", 0.15, 0.42, Ratio::Power},
-    {"IIC_QA", "QA", 0.22, 0.5, Ratio::Power},
-    {"IIC_QB", "QB", 0.21, 0.49, Ratio::Power},
-    {"IIC_QC", "QC", 0.23, 0.5, Ratio::Power},
-    {"IIC_SA", "SA", 0.15, 0.41, Ratio::Power},
-    {"IIC_SB", "SB", 0.16, 0.42, Ratio::Power},
-    {"IIC_SC", "SC", 0.14, 0.4, Ratio::Power},
-    {"IIC_PFA", "PFA", 0.025, 0.07, Ratio::None},
-    {"IIC_PFB", "PFB", 0.024, 0.07, Ratio::None},
-    {"IIC_PFC", "PFC", 0.02, 0.07, Ratio::None},
-    {"IIC_PFN", "IIC_PFN", 0.0, 0.0, Ratio::None},
-    {"IIC_PN", "IIC_PN", 0.0, 0.0, Ratio::Power},
-    {"IIC_QN", "IIC_QN", 0.0, 0.0, Ratio::Power},
-    {"IIC_SN", "IIC_SN", 0.0, 0.0, Ratio::Power},
-    {"IIC_P_SUM2", "IIC_P_SUM2", 0.16, 0.43, Ratio::Power},
-    {"IIC_Q_SUM2", "IIC_Q_SUM2", 0.22, 0.5, Ratio::Power},
-    {"IIC_S_SUM2", "IIC_S_SUM2", 0.15, 0.41, Ratio::Power},
-    {"IIC_PF_SUM2", "IIC_PF_SUM2", 0.025, 0.07, Ratio::None},
-    {"IIC_PA_DMD", "IIC_PA_DMD", 0.09, 0.3, Ratio::Power},
-    {"IIC_PB_DMD", "IIC_PB_DMD", 0.1, 0.31, Ratio::Power},
-    {"IIC_PC_DMD", "IIC_PC_DMD", 0.08, 0.29, Ratio::Power},
-    {"IIC_QA_DMD", "IIC_QA_DMD", 0.12, 0.35, Ratio::Power},
-    {"IIC_QB_DMD", "IIC_QB_DMD", 0.11, 0.34, Ratio::Power},
-    {"IIC_QC_DMD", "IIC_QC_DMD", 0.13, 0.36, Ratio::Power},
-    {"IIC_SA_DMD", "IIC_SA_DMD", 0.09, 0.29, Ratio::Power},
-    {"IIC_SB_DMD", "IIC_SB_DMD", 0.1, 0.3, Ratio::Power},
-    {"IIC_SC_DMD", "IIC_SC_DMD", 0.08, 0.28, Ratio::Power},
-    {"IIC_PN_DMD", "IIC_PN_DMD", 0.0, 0.0, Ratio::Power},
-    {"IIC_QN_DMD", "IIC_QN_DMD", 0.0, 0.0, Ratio::Power},
-    {"IIC_SN_DMD", "IIC_SN_DMD", 0.0, 0.0, Ratio::Power},
-    {"IIC_P_DMD_SUM2", "IIC_P_DMD_SUM2", 0.09, 0.3, Ratio::Power},
-    {"IIC_Q_DMD_SUM2", "IIC_Q_DMD_SUM2", 0.12, 0.35, Ratio::Power},
-    {"IIC_S_DMD_SUM2", "IIC_S_DMD_SUM2", 0.09, 0.29, Ratio::Power},
+    {"IIC_IN", "IN", Ratio::CurrentN},
+    {"IIC_THD_IN", "IIC_THD_IN", Ratio::None},
+    {"IIC_I_SUM2", "IIC_IAVG_SUM2", Ratio::Current},
+    {"IIC_IN_DMD", "IN_DMD", Ratio::CurrentN},
+    {"IIC_PA", "PA", Ratio::Power},
+    {"IIC_PB", "PB", Ratio::Power},
+    {"IIC_PC", "PC", Ratio::Power},
+    {"IIC_QA", "QA", Ratio::Power},
+    {"IIC_QB", "QB", Ratio::Power},
+    {"IIC_QC", "QC", Ratio::Power},
+    {"IIC_SA", "SA", Ratio::Power},
+    {"IIC_SB", "SB", Ratio::Power},
+    {"IIC_SC", "SC", Ratio::Power},
+    {"IIC_PFA", "PFA", Ratio::None},
+    {"IIC_PFB", "PFB", Ratio::None},
+    {"IIC_PFC", "PFC", Ratio::None},
+    {"IIC_PFN", "IIC_PFN", Ratio::None},
+    {"IIC_PN", "IIC_PN", Ratio::Power},
+    {"IIC_QN", "IIC_QN", Ratio::Power},
+    {"IIC_SN", "IIC_SN", Ratio::Power},
+    {"IIC_P_SUM2", "IIC_P_SUM2", Ratio::Power},
+    {"IIC_Q_SUM2", "IIC_Q_SUM2", Ratio::Power},
+    {"IIC_S_SUM2", "IIC_S_SUM2", Ratio::Power},
+    {"IIC_PF_SUM2", "IIC_PF_SUM2", Ratio::None},
+    {"IIC_PA_DMD", "IIC_PA_DMD", Ratio::Power},
+    {"IIC_PB_DMD", "IIC_PB_DMD", Ratio::Power},
+    {"IIC_PC_DMD", "IIC_PC_DMD", Ratio::Power},
+    {"IIC_QA_DMD", "IIC_QA_DMD", Ratio::Power},
+    {"IIC_QB_DMD", "IIC_QB_DMD", Ratio::Power},
+    {"IIC_QC_DMD", "IIC_QC_DMD", Ratio::Power},
+    {"IIC_SA_DMD", "IIC_SA_DMD", Ratio::Power},
+    {"IIC_SB_DMD", "IIC_SB_DMD", Ratio::Power},
+    {"IIC_SC_DMD", "IIC_SC_DMD", Ratio::Power},
+    {"IIC_PN_DMD", "IIC_PN_DMD", Ratio::Power},
+    {"IIC_QN_DMD", "IIC_QN_DMD", Ratio::Power},
+    {"IIC_SN_DMD", "IIC_SN_DMD", Ratio::Power},
+    {"IIC_P_DMD_SUM2", "IIC_P_DMD_SUM2", Ratio::Power},
+    {"IIC_Q_DMD_SUM2", "IIC_Q_DMD_SUM2", Ratio::Power},
+    {"IIC_S_DMD_SUM2", "IIC_S_DMD_SUM2", Ratio::Power},
 };
 
 } // namespace
 
-// The largest and smallest values since the last clear, around the present ones (a
-// power factor at most 1).
+// The largest and smallest values since the last clear: those of the day, until a clear
+// makes them the present ones.
 void SimThreePhasePoint::addExtremes(SimReadings &r) const
 {
     for (const Extreme &e : extremes) {
         const double present = r.value(QLatin1String(e.quantity));
-        if (m_extremesCleared) {
-            r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), present);
-            r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present);
-            continue;
-        }
-        const double maximum = present * (1.0 + e.above);
-        const bool powerFactor = QByteArray(e.name).contains("PF");
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), powerFactor ? std::min(maximum, 1.0) : maximum);
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), present * (1.0 - e.below));
+        const SimExtreme day = m_day.value(QLatin1String(e.quantity));
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
+        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
     }
+}
+
+double SimThreePhasePoint::extremeSecond(const QString &extreme) const
+{
+    if (m_day.isEmpty())
+        instantaneous(); // the day, once
+    for (const Extreme &e : extremes) {
+        const QString name = QLatin1String(e.name);
+        if (extreme == name + QStringLiteral("_MAX"))
+            return m_day.value(QLatin1String(e.quantity)).maximumSecond;
+        if (extreme == name + QStringLiteral("_MIN"))
+            return m_day.value(QLatin1String(e.quantity)).minimumSecond;
+    }
+    return -1.0;
 }
 
 double SimThreePhasePoint::primaryRatio(const QString &quantity) const
@@ -561,6 +572,27 @@ void SimThreePhasePoint::addTouDemands(SimReadings &r) const
     }
 }
 
+namespace {
+
+// The readings whose maximum and minimum the meter records, as they are named.
+const char *const extremeNames[] = {"U",     "I1",    "I2",     "I_SUM",  "P1",        "P2",     "P_SUM",  "RF_U",
+                                    "RF_I1", "RF_I2", "DMD_I1", "DMD_I2", "DMD_I_SUM", "DMD_P1", "DMD_P2", "DMD_P_SUM"};
+
+} // namespace
+
+double SimDirectCurrentPoint::extremeSecond(const QString &extreme) const
+{
+    if (m_day.isEmpty())
+        instantaneous(); // the day, once
+    for (const char *name : extremeNames) {
+        if (extreme == QLatin1String(name) + QStringLiteral("_MAX"))
+            return m_day.value(QLatin1String(name)).maximumSecond;
+        if (extreme == QLatin1String(name) + QStringLiteral("_MIN"))
+            return m_day.value(QLatin1String(name)).minimumSecond;
+    }
+    return -1.0;
+}
+
 SimReadings SimDirectCurrentPoint::instantaneous() const
 {
     SimReadings r;
@@ -579,22 +611,13 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
     r.insert(QStringLiteral("RF_I2"), 1.3);
     for (const char *name : {"I1", "I2", "I_SUM", "P1", "P2", "P_SUM"})
         r.insert(QStringLiteral("DMD_") + QLatin1String(name), demandFactor * r.value(QLatin1String(name)));
-    struct Extreme
-    {
-        const char *name;
-        double above, below;
-    };
-    const Extreme extremes[] = {
-        {"U", 0.012, 0.021},      {"I1", 0.05, 0.62},     {"I2", 0.06, 0.6},     {"I_SUM", 0.05, 0.61},
-        {"P1", 0.06, 0.63},       {"P2", 0.07, 0.61},     {"P_SUM", 0.06, 0.62}, {"RF_U", 0.5, 0.5},
-        {"RF_I1", 0.6, 0.45},     {"RF_I2", 0.55, 0.46},  {"DMD_I1", 0.04, 0.3}, {"DMD_I2", 0.05, 0.31},
-        {"DMD_I_SUM", 0.04, 0.3}, {"DMD_P1", 0.05, 0.32}, {"DMD_P2", 0.05, 0.3}, {"DMD_P_SUM", 0.05, 0.31}};
-    for (const Extreme &e : extremes) {
-        const double present = r.value(QLatin1String(e.name));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"),
-                 m_extremesCleared ? present : present * (1.0 + e.above));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"),
-                 m_extremesCleared ? present : present * (1.0 - e.below));
+    if (m_day.isEmpty())
+        m_day = SimDayTrajectory::directCurrent(r);
+    for (const char *name : extremeNames) {
+        const double present = r.value(QLatin1String(name));
+        const SimExtreme day = m_day.value(QLatin1String(name));
+        r.insert(QLatin1String(name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
+        r.insert(QLatin1String(name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
     }
     return r;
 }

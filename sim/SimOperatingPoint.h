@@ -10,6 +10,14 @@
 // "EP_IMP", "U", "C1_IMP"), each as its register decodes it.
 using SimReadings = QHash<QString, double>;
 
+// The largest and smallest value a quantity reached over the day its Max/Min record
+// holds, and when (seconds from the day's midnight).
+struct SimExtreme
+{
+    double maximum = 0.0, minimum = 0.0;
+    double maximumSecond = 0.0, minimumSecond = 0.0;
+};
+
 // What a simulated meter measures: the readings that stay while it runs at its operating
 // point, and the counters (energies, charges, run time) that grow with its run time.
 class SimNetwork
@@ -32,15 +40,21 @@ public:
     }
     // A max/min clear: from here on each maximum and minimum is the present value.
     void clearExtremes() { m_extremesCleared = true; }
+    // When the day reached an extreme ("V1_MAX", "P_SUM_MIN"): seconds from its midnight,
+    // -1 for a name that is no extreme.
+    virtual double extremeSecond(const QString &extreme) const = 0;
 
 protected:
     bool m_extremesCleared = false;
+    // The extremes of the day before the simulator started (SimDayTrajectory.h), found
+    // with the first readings.
+    mutable QHash<QString, SimExtreme> m_day;
 };
 
 // The three-phase network a simulated VantrelX or VantrelM meter measures: one operating
 // point, a voltage and a current phasor per phase with their harmonic spectra, from
 // which every reading is derived, so that the readings agree with each other as on a
-// real meter: averages are the means of their phases, line voltages the differences of
+// real meter (and so do its maxima and minima, each that of one moment of the day): averages are the means of their phases, line voltages the differences of
 // the phase phasors, totals the sums of the phases, power factors the cosines of the
 // phase angles, sequence components and unbalances those of the phasors, THD the root
 // sum of the harmonic ratios, energies the powers times the run time.
@@ -64,6 +78,7 @@ public:
     SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
     double startRunTimeHours() const override { return 4512.5; } // six months and five days
     double primaryRatio(const QString &quantity) const override;
+    double extremeSecond(const QString &extreme) const override;
 
     // Primary phasors, phases A, B, C.
     const std::array<Phasor, 3> &voltages() const { return m_voltage; }
@@ -100,7 +115,8 @@ private:
 };
 
 // The DC charger a simulated OvriDC EV meter measures: one bus voltage and two output
-// currents. Powers are voltage times current, sums the sums of the two outputs,
+// currents. Powers are voltage times current (at every moment of the day its maxima and
+// minima come from too), sums the sums of the two outputs,
 // energies and charges the powers and currents times the run time. The meter's pages
 // show what it reports, in volts, amperes, kilowatts, kWh and Ah.
 class SimDirectCurrentPoint : public SimNetwork
@@ -109,6 +125,7 @@ public:
     SimReadings instantaneous() const override;
     SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
     double startRunTimeHours() const override { return 1520.0; }
+    double extremeSecond(const QString &extreme) const override;
 
     static constexpr double busVoltage = 398.6;
     static constexpr double output1Current = 15.2, output2Current = 14.6;

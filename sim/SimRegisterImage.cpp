@@ -89,6 +89,10 @@ SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identi
     findCommands();
     findLogInterfaces();
     indexLogParameters();
+    // Each record window holds what its pointer names from the start, as a meter's
+    // does: no record until a pointer names one.
+    for (const LogInterface &log : qAsConst(m_logs))
+        fillWindow(log);
     followCustomRead();
     runClock(); // from here on, a change of the clock's registers sets it
 }

@@ -4,6 +4,7 @@
 #include "meter/RegisterKeys.h"
 #include "pages/DataType.h"
 #include "sim/SimMeterSetUp.h"
+#include "sim/SimReadingRegisters.h"
 #include "sim/SimRegisterImage.h"
 
 #include <QDateTime>
@@ -254,51 +255,29 @@ void SimRegisterImage::writeStamp(const RegisterDefinition &d, const QDateTime &
         setRegisters(d.address, {quint16(year << 8 | month), quint16(date << 8 | hour), quint16(minute << 8 | second)});
 }
 
-namespace {
-
-// The n-th time of the day before 14:00 in steps of 7919 s, which share no factor with
-// the 50400 s of that morning: no two extremes get the same time.
-QDateTime spreadTime(int n)
-{
-    const qint64 morning = 14 * 3600;
-    return QDateTime(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC).addSecs((7919LL * (n + 1)) % morning);
-}
-
-} // namespace
-
-// Each maximum and minimum has the time of its own: an extreme that one of the day's
-// alarms went beyond (an over-limit alarm's maximum, an under-limit alarm's minimum)
-// halfway between the alarm coming and going, every other one a time of the day before
-// the device clock started.
+// Each maximum and minimum has the time of the moment of the day it was reached (an
+// extreme that an alarm went beyond halfway between the alarm coming and going).
 void SimRegisterImage::writeExtremeTimes()
 {
-    QHash<QString, QDateTime> alarmed;
-    const QVector<SimMeterSetUp::Alarm> settings = SimMeterSetUp::alarms();
-    QHash<int, QDateTime> came;
-    for (const SimMeterSetUp::AlarmRecord &r : SimMeterSetUp::alarmRecords()) {
-        const QDateTime t(QDate(2023, 7, 18), QTime(r.hour, r.minute, r.second), Qt::UTC);
-        const char *extreme = SimMeterSetUp::extremeOfAlarmChannel(r.channel);
-        if (r.direction == 1) {
-            came.insert(r.limit, t);
-        } else if (came.contains(r.limit) && extreme && r.limit >= 1 && r.limit <= settings.size()) {
-            const QDateTime from = came.value(r.limit);
-            const bool above = settings[r.limit - 1].compare == 1;
-            alarmed.insert(QLatin1String(extreme) + (above ? QLatin1String("_MAX_TIME") : QLatin1String("_MIN_TIME")),
-                           from.addSecs(from.secsTo(t) / 2));
-        }
-    }
-    int n = 0;
+    const QDateTime midnight(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
-        const QString key = RegisterKeys::name(m_identity.family, it.key());
-        if (key.endsWith(QLatin1String("_MAX_TIME")) || key.endsWith(QLatin1String("_MIN_TIME")))
-            writeStamp(it.value(), alarmed.value(key, spreadTime(n++)));
+        QString key = RegisterKeys::name(m_identity.family, it.key());
+        if (!key.endsWith(QLatin1String("_MAX_TIME")) && !key.endsWith(QLatin1String("_MIN_TIME")))
+            continue;
+        key.chop(5);
+        const double second = m_network->extremeSecond(SimReadingRegisters::quantityOf(key + QStringLiteral("_VALUE")));
+        writeStamp(it.value(), midnight.addSecs(qint64(std::floor(qMax(second, 0.0)))));
     }
 }
 
+// An empty Alarm Log, its "New Record" off (bit 0 of the status the SOE log shares).
 void SimRegisterImage::clearAlarmLog()
 {
     const int records = int(registerNumber("ALARM_NUMBER"));
     writeSetting("ALARM_NUMBER", 0);
+    const RegisterDefinition status = definitionOf("ALARM_SOE_LOG_STATUS");
+    if (status.readFunctionCode == 3 && status.count == 1)
+        setRegisters(status.address, {quint16(reg(status.address) & ~0x1)});
     for (int n = 1; n <= records; ++n) {
         for (const char *field : {"STATUS", "CHANNEL", "VALUE", "TIME"}) {
             const RegisterDefinition d = definitionOf(

@@ -238,6 +238,10 @@ void SimRegisterImage::writeSoeLog()
                           quint16(r.millisecond)});
         writeSetting(QStringLiteral("SOE_%1_STATUS").arg(n).toLatin1().constData(), r.inputs);
     }
+    // "New Record" of each log (the Alarm Log's bit 0, the SOE log's bit 1): records no
+    // one has cleared since they came; the other bits are unused.
+    const bool alarms = registerNumber("ALARM_NUMBER") > 0;
+    writeSetting("ALARM_SOE_LOG_STATUS", (alarms ? 0x1 : 0x0) | (records.isEmpty() ? 0x0 : 0x2));
 }
 
 void SimRegisterImage::runClock()

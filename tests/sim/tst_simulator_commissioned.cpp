@@ -71,6 +71,8 @@ private slots:
     void modulesSetAsFitted();
     void extremesContainTheDay_data();
     void extremesContainTheDay();
+    void noBitFieldHoldsFiller_data();
+    void noBitFieldHoldsFiller();
     void touDemandsInTheirTariffs_data();
     void touDemandsInTheirTariffs();
     void commissionedValues_data();
@@ -349,8 +351,9 @@ void TestSimulatorCommissioned::modulesSetAsFitted()
 void TestSimulatorCommissioned::extremesContainTheDay_data() { addFamilies(true); }
 
 // The maxima and minima are those of the day the Alarm Log tells of: every value an alarm
-// recorded lies between its channel's minimum and maximum, and each extreme has a time of
-// its own on that day, before the device clock's.
+// recorded lies between its channel's minimum and maximum, the extreme it went beyond
+// reached halfway between its coming and going, and each extreme has the time of its
+// moment on that day, before the device clock's, a maximum's not its minimum's.
 void TestSimulatorCommissioned::extremesContainTheDay()
 {
     QFETCH(int, family);
@@ -371,7 +374,21 @@ void TestSimulatorCommissioned::extremesContainTheDay()
         times.insert(t);
     }
     QVERIFY(stamps >= 20);
-    QCOMPARE(times.size(), stamps);
+    QVERIFY(times.size() > 1);
+    // A quantity that varied over the day reached its maximum and its minimum at moments
+    // of their own.
+    int varied = 0;
+    for (auto it = s.map.cbegin(); it != s.map.cend(); ++it) {
+        const QString key = RegisterKeys::name(family, it.key());
+        if (!key.endsWith(QLatin1String("_MAX_TIME")))
+            continue;
+        const QString base = key.left(key.size() - 9);
+        if (value(s, base + "_MAX_VALUE") == value(s, base + "_MIN_VALUE"))
+            continue;
+        ++varied;
+        QVERIFY2(text(s, key) != text(s, base + "_MIN_TIME"), qPrintable(key + ' ' + text(s, key)));
+    }
+    QVERIFY(varied >= 10);
     if (family == 2)
         return;
     // Alarm channel: the extremes' key, the register units of a secondary unit, the
@@ -386,6 +403,7 @@ void TestSimulatorCommissioned::extremesContainTheDay()
     const int records = integer(s, "ALARM_NUMBER");
     QVERIFY(records >= 8);
     int checked = 0;
+    QHash<QString, QDateTime> came; // by limit id
     for (int n = 1; n <= records; ++n) {
         const int channel = integer(s, QStringLiteral("ALARM_%1_CHANNEL").arg(n));
         for (const auto &c : channels) {
@@ -393,6 +411,17 @@ void TestSimulatorCommissioned::extremesContainTheDay()
                 continue;
             ++checked;
             const QString e = QLatin1String(c.extreme);
+            // The extreme the alarm went beyond came halfway between its coming and going.
+            const QString status = text(s, QStringLiteral("ALARM_%1_STATUS").arg(n)), limit = status.left(2);
+            const QDateTime at = timeOf(text(s, QStringLiteral("ALARM_%1_TIME").arg(n)).left(19));
+            QVERIFY2(at.isValid(), qPrintable(text(s, QStringLiteral("ALARM_%1_TIME").arg(n))));
+            if (status.endsWith(QLatin1String("01"))) {
+                came.insert(limit, at);
+            } else if (came.contains(limit)) {
+                const bool above = integer(s, QStringLiteral("ALARM_%1_COMPARE").arg(limit.toInt(nullptr, 16))) == 1;
+                const QDateTime from = came.take(limit);
+                QCOMPARE(timeOf(text(s, e + (above ? "_MAX_TIME" : "_MIN_TIME"))), from.addSecs(from.secsTo(at) / 2));
+            }
             // Extremes in single precision are primary in the primary reading mode; whole
             // numbers are secondary, which the page multiplies by the ratio.
             const int type = s.definition(e + "_MAX_VALUE").dataType;
@@ -410,6 +439,45 @@ void TestSimulatorCommissioned::extremesContainTheDay()
         }
     }
     QCOMPARE(checked, records);
+}
+
+// An OvriDC EV meter has no bit field.
+void TestSimulatorCommissioned::noBitFieldHoldsFiller_data() { addFamilies(false); }
+
+// Every bit field holds what a commissioned meter's does, none the pattern the register
+// image starts each one with (its last word 0x0005, the others 0), which would show
+// flags such as the Alarm Log's "New Record" ON that nothing on the meter set.
+void TestSimulatorCommissioned::noBitFieldHoldsFiller()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    QStringList filled;
+    int fields = 0;
+    const int soeRecords = integer(s, "SOE_NUMBER");
+    QVERIFY(soeRecords > 0);
+    for (auto it = s.map.cbegin(); it != s.map.cend(); ++it) {
+        const RegisterDefinition &d = it.value();
+        if (d.readFunctionCode != 3 || d.count <= 0
+            || (d.dataType != DataType::BitField && d.dataType != DataType::BitFieldSame35))
+            continue;
+        ++fields;
+        // An SOE record's inputs may be any pattern (0b101: the feeder breaker closed and
+        // the generator running); the SOE test checks them.
+        const QString key = RegisterKeys::name(family, it.key());
+        if (key.startsWith(QLatin1String("SOE_")) && key.endsWith(QLatin1String("_STATUS"))
+            && key.section(QLatin1Char('_'), 1, 1).toInt() <= soeRecords)
+            continue;
+        QVector<quint16> filler(d.count, 0);
+        filler.last() = 0x0005;
+        const QVector<quint16> words = s.words(d.address, d.count);
+        QCOMPARE(words.size(), d.count);
+        if (words == filler)
+            filled << key;
+    }
+    QVERIFY(fields > 0);
+    QVERIFY2(filled.isEmpty(), qPrintable(filled.join(QLatin1Char(' '))));
 }
 
 void TestSimulatorCommissioned::touDemandsInTheirTariffs_data() { addFamilies(false); }
@@ -769,7 +837,8 @@ void TestSimulatorCommissioned::clearCommands_data()
     QTest::addColumn<QString>("commandKey");
     // How the keys read after the clear: "zero" exactly 0; "restarted" a counter counting
     // again from 0 (below a thousandth of what it held); "extremes" each maximum equal to
-    // its minimum (both the present value), with a new time stamp.
+    // its minimum (both the present value), with a new time stamp; "flag" a status word
+    // whose bit 0 (the Alarm Log's "New Record") goes off, its other bits as they were.
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("cleared");
     QTest::addColumn<QStringList>("untouched");
@@ -781,6 +850,8 @@ void TestSimulatorCommissioned::clearCommands_data()
     QTest::newRow("VantrelX TOU peak") << 0 << "TOU_PEAK_CLEAR" << "restarted" << keys("TOU_CA_EP_IMP_PEAK_1S TOU_CI_EP_IMP_PEAK_1S") << keys("TOU_CA_EP_IMP_SHARP_1S TOU_CA_EP_IMP_TOTAL_1S");
     QTest::newRow("VantrelX TOU peak demand") << 0 << "TOU_PEAK_CLEAR" << "zero" << keys("TOU_C_EP_IMP_PEAK_DMD_1S") << keys("TOU_C_EP_IMP_VALLEY_DMD_1S");
     QTest::newRow("VantrelX alarm log") << 0 << "ALARM_CLEAR" << "zero" << keys("ALARM_NUMBER") << keys("SOE_NUMBER");
+    QTest::newRow("VantrelX alarm log's new record") << 0 << "ALARM_CLEAR" << "flag" << keys("ALARM_SOE_LOG_STATUS") << keys("SOE_NUMBER");
+    QTest::newRow("VantrelM alarm log's new record") << 1 << "ALARM_CLEAR" << "flag" << keys("ALARM_SOE_LOG_STATUS") << keys("SOE_NUMBER");
     QTest::newRow("VantrelX event log") << 0 << "EVENT_CLEAR" << "zero" << keys("EVENT_LATEST_NUMBER") << keys("DUAL_LOG_NUMBER");
     QTest::newRow("VantrelX data log 2") << 0 << "LOG2_CLEAR" << "zero" << keys("LOG2_USED_RECORD") << keys("LOG1_USED_RECORD LOG3_USED_RECORD LOG2_MAX_RECORD");
     QTest::newRow("VantrelX dual-source energy") << 0 << "DUAL_ENERGY_CLEAR" << "restarted" << keys("GRID_ENERGY1 GEN_ENERGY1 GRID_ENERGY3") << keys("EP_IMP_1S");
@@ -825,6 +896,10 @@ void TestSimulatorCommissioned::clearCommands()
         const QString row = QStringLiteral("%1: %2 before, %3 after").arg(key).arg(was).arg(now);
         if (kind == QLatin1String("zero")) {
             QVERIFY2(now == 0.0, qPrintable(row));
+        } else if (kind == QLatin1String("flag")) {
+            const QString bits = before[key].toString();
+            QVERIFY2(bits.endsWith(QLatin1Char('1')), qPrintable(bits));
+            QCOMPARE(text(s, key), bits.left(bits.size() - 1) + QLatin1Char('0'));
         } else if (kind == QLatin1String("restarted")) {
             QVERIFY2(now >= 0.0 && now < was / 1000.0, qPrintable(row));
         } else {

@@ -45,6 +45,11 @@ enum Kind {
     AmplitudeThd,       // harmonic amplitudes, the rms value, then the THD in percent
     Near,               // the second within the tolerance (a fraction) of the first
     Between,            // minimum, present value, maximum in this order
+    Within,             // as Between, the value allowed to be an extreme itself
+    AtMostSum,          // the last no more than the sum of the others (a maximum of a sum)
+    AtLeastSum,         // the last no less than the sum of the others (a minimum of a sum)
+    AtMostProduct,      // the last (kW, kVA) no more than the first (V) times the second (A)
+    AtLeastProduct,     // the last no less than that product
     CounterOverRunTime, // rate, run time (h), then the counter: rate times run time (tolerance a fraction)
 };
 
@@ -211,6 +216,94 @@ QVector<Relation> extremeAndCopyRelations()
     return rows;
 }
 
+// Every maximum and minimum with the present reading between them; a maximum demand
+// (which has no minimum) at least the present demand.
+QVector<Relation> extremesAroundThePresent(const char *const (*pairs)[2], int count)
+{
+    QVector<Relation> rows;
+    for (int n = 0; n < count; ++n) {
+        const QString e = QLatin1String(pairs[n][0]), present = QLatin1String(pairs[n][1]);
+        if (e.startsWith(QLatin1String("DMD_"))
+            || (e.startsWith(QLatin1Char('I')) && e.endsWith(QLatin1String("_DMD")))) {
+            rows.append({present + QStringLiteral(" at most its maximum"),
+                         AtMostSum,
+                         {e + QStringLiteral("_MAX_VALUE"), present},
+                         0.0});
+            continue;
+        }
+        rows.append({present + QStringLiteral(" within its extremes"),
+                     Within,
+                     {e + QStringLiteral("_MIN_VALUE"), present, e + QStringLiteral("_MAX_VALUE")},
+                     0.0});
+    }
+    return rows;
+}
+
+const char *const threePhaseExtremes[][2] = {
+    {"V1", "UA_1S"},         {"V2", "UB_1S"},         {"V3", "UC_1S"},         {"V12", "UAB_1S"},
+    {"V23", "UBC_1S"},       {"V31", "UCA_1S"},       {"I1", "IA_1S"},         {"I2", "IB_1S"},
+    {"I3", "IC_1S"},         {"P", "P_1S"},           {"Q", "Q_1S"},           {"S", "S_1S"},
+    {"PF", "PF_1S"},         {"FREQ", "FREQ_1S"},     {"P_DMD", "P_DMD_1S"},   {"Q_DMD", "Q_DMD_1S"},
+    {"S_DMD", "S_DMD_1S"},   {"UV", "UNBAL_U_1S"},    {"UI", "UNBAL_I_1S"},    {"THD_V1", "THD_V1_3S"},
+    {"THD_V2", "THD_V2_3S"}, {"THD_V3", "THD_V3_3S"}, {"THD_I1", "THD_I1_3S"}, {"THD_I2", "THD_I2_3S"},
+    {"THD_I3", "THD_I3_3S"}, {"IA_DMD", "IA_DMD_1S"}, {"IB_DMD", "IB_DMD_1S"}, {"IC_DMD", "IC_DMD_1S"},
+};
+
+// The maxima and minima of one day of the network: a total's extremes within the sums of
+// its phases' extremes, a phase's power within its voltage's times its current's, the
+// line voltage's within the phase voltages', each reached at a moment of that day. A
+// "6.15" meter records the phases' extremes with independent wiring's input channels.
+QVector<Relation> threePhaseExtremeRelations()
+{
+    QVector<Relation> rows;
+    const char *const totals[] = {"P", "Q", "S"};
+    for (const char *t : totals) {
+        const QString p = QStringLiteral("%1%2_IIC_%3_VALUE");
+        const auto phases = [&](const char *extreme) {
+            QStringList keys;
+            for (const char *phase : {"A", "B", "C"})
+                keys << p.arg(QLatin1String(t), QLatin1String(phase), QLatin1String(extreme));
+            return keys;
+        };
+        rows.append({QStringLiteral("%1 maximum within its phases'").arg(QLatin1String(t)), AtMostSum,
+                     phases("MAX") << QLatin1String(t) + QStringLiteral("_MAX_VALUE"), 0.001});
+        rows.append({QStringLiteral("%1 minimum within its phases'").arg(QLatin1String(t)), AtLeastSum,
+                     phases("MIN") << QLatin1String(t) + QStringLiteral("_MIN_VALUE"), 0.001});
+    }
+    const char *const phases[][3] = {{"V1", "I1", "A"}, {"V2", "I2", "B"}, {"V3", "I3", "C"}};
+    for (const auto &ph : phases) {
+        const QString v = QLatin1String(ph[0]), i = QLatin1String(ph[1]), letter = QLatin1String(ph[2]);
+        rows.append({QStringLiteral("S %1 maximum at most V times I").arg(letter),
+                     AtMostProduct,
+                     {v + "_MAX_VALUE", i + "_MAX_VALUE", "S" + letter + "_IIC_MAX_VALUE"},
+                     0.001});
+        rows.append({QStringLiteral("S %1 minimum at least V times I").arg(letter),
+                     AtLeastProduct,
+                     {v + "_MIN_VALUE", i + "_MIN_VALUE", "S" + letter + "_IIC_MIN_VALUE"},
+                     0.001});
+        rows.append({QStringLiteral("S %1 maximum at least V times I of its moment").arg(letter),
+                     AtLeastProduct,
+                     {v + "_MIN_VALUE", i + "_MAX_VALUE", "S" + letter + "_IIC_MAX_VALUE"},
+                     0.001});
+        rows.append({QStringLiteral("P %1 maximum at most S").arg(letter),
+                     AtMostSum,
+                     {"S" + letter + "_IIC_MAX_VALUE", "P" + letter + "_IIC_MAX_VALUE"},
+                     0.001});
+    }
+    rows.append({"summation 2 power maximum",
+                 AtMostSum,
+                 {"PA_IIC_MAX_VALUE", "PB_IIC_MAX_VALUE", "P_SUM2_IIC_MAX_VALUE"},
+                 0.001});
+    rows.append({"summation 2 power minimum",
+                 AtLeastSum,
+                 {"PA_IIC_MIN_VALUE", "PB_IIC_MIN_VALUE", "P_SUM2_IIC_MIN_VALUE"},
+                 0.001});
+    rows.append({"line voltage maximum", AtMostSum, {"V1_MAX_VALUE", "V2_MAX_VALUE", "V12_MAX_VALUE"}, 0.001});
+    rows.append({"active power maximum at most apparent", AtMostSum, {"S_MAX_VALUE", "P_MAX_VALUE"}, 0.001});
+    return rows
+        + extremesAroundThePresent(threePhaseExtremes, int(sizeof threePhaseExtremes / sizeof *threePhaseExtremes));
+}
+
 QVector<Relation> vantrelXRelations()
 {
     return meteringRelations("_1S") + meteringRelations("_100MS") + phasorRelations("_1S") + harmonicRelations()
@@ -254,6 +347,64 @@ QVector<Relation> ovriDCRelations()
         {"energy 1 total", Sum, {"E1_IMP_1S", "E1_EXP_1S", "E1_TOTAL_1S"}, 0.01},
         {"charge sum net", Difference, {"C_SUM_IMP_1S", "C_SUM_EXP_1S", "C_SUM_NET_1S"}, 0.01},
     };
+}
+
+const char *const directCurrentExtremes[][2] = {
+    {"U", "U_200MS"},
+    {"I1", "I1_200MS"},
+    {"I2", "I2_200MS"},
+    {"I_SUM", "I_SUM_200MS"},
+    {"P1", "P1_200MS"},
+    {"P2", "P2_200MS"},
+    {"P_SUM", "P_SUM_200MS"},
+    {"RF_U", "RF_U_200MS"},
+    {"RF_I1", "RF_I1_200MS"},
+    {"RF_I2", "RF_I2_200MS"},
+    {"DMD_I1", "DMD_I1_200MS"},
+    {"DMD_I2", "DMD_I2_200MS"},
+    {"DMD_I_SUM", "DMD_I_SUM_200MS"},
+    {"DMD_P1", "DMD_P1_200MS"},
+    {"DMD_P2", "DMD_P2_200MS"},
+    {"DMD_P_SUM", "DMD_P_SUM_200MS"},
+};
+
+// The maxima and minima of one day of the charger: at every moment P = U x I, so an
+// output's largest power lies between the lowest and the highest voltage times its
+// largest current, its smallest between them times its smallest current, and a sum's
+// extremes within the sums of its outputs'.
+QVector<Relation> directCurrentExtremeRelations()
+{
+    QVector<Relation> rows;
+    for (const char *output : {"1", "2"}) {
+        const QString i = QStringLiteral("I") + QLatin1String(output), p = QStringLiteral("P") + QLatin1String(output);
+        rows.append({p + " maximum at most U times I",
+                     AtMostProduct,
+                     {"U_MAX_VALUE", i + "_MAX_VALUE", p + "_MAX_VALUE"},
+                     0.0001});
+        rows.append({p + " maximum at least U times I",
+                     AtLeastProduct,
+                     {"U_MIN_VALUE", i + "_MAX_VALUE", p + "_MAX_VALUE"},
+                     0.0001});
+        rows.append({p + " minimum at least U times I",
+                     AtLeastProduct,
+                     {"U_MIN_VALUE", i + "_MIN_VALUE", p + "_MIN_VALUE"},
+                     0.0001});
+        rows.append({p + " minimum at most U times I",
+                     AtMostProduct,
+                     {"U_MAX_VALUE", i + "_MIN_VALUE", p + "_MIN_VALUE"},
+                     0.0001});
+    }
+    rows.append({"power sum maximum", AtMostSum, {"P1_MAX_VALUE", "P2_MAX_VALUE", "P_SUM_MAX_VALUE"}, 0.0001});
+    rows.append({"power sum minimum", AtLeastSum, {"P1_MIN_VALUE", "P2_MIN_VALUE", "P_SUM_MIN_VALUE"}, 0.0001});
+    rows.append({"current sum maximum", AtMostSum, {"I1_MAX_VALUE", "I2_MAX_VALUE", "I_SUM_MAX_VALUE"}, 0.0001});
+    rows.append({"current sum minimum", AtLeastSum, {"I1_MIN_VALUE", "I2_MIN_VALUE", "I_SUM_MIN_VALUE"}, 0.0001});
+    rows.append({"power sum demand maximum",
+                 AtMostSum,
+                 {"DMD_P1_MAX_VALUE", "DMD_P2_MAX_VALUE", "DMD_P_SUM_MAX_VALUE"},
+                 0.0001});
+    return rows
+        + extremesAroundThePresent(directCurrentExtremes,
+                                   int(sizeof directCurrentExtremes / sizeof *directCurrentExtremes));
 }
 
 } // namespace
@@ -347,9 +498,12 @@ void TestSimulatorReadings::relationHolds_data()
         const char *name;
         QVector<Relation> relations;
     } meters[] = {
-        {0, "6.08", "VantrelX 6.08", vantrelXRelations()}, {0, "6.13", "VantrelX 6.13", vantrelXRelations()},
-        {0, "6.15", "VantrelX 6.15", vantrelXRelations()}, {1, "6.13", "VantrelM 6.13", vantrelMRelations()},
-        {1, "6.15", "VantrelM 6.15", vantrelMRelations()}, {2, "1.05", "OvriDC EV", ovriDCRelations()},
+        {0, "6.08", "VantrelX 6.08", vantrelXRelations()},
+        {0, "6.13", "VantrelX 6.13", vantrelXRelations()},
+        {0, "6.15", "VantrelX 6.15", vantrelXRelations() + threePhaseExtremeRelations()},
+        {1, "6.13", "VantrelM 6.13", vantrelMRelations()},
+        {1, "6.15", "VantrelM 6.15", vantrelMRelations() + threePhaseExtremeRelations()},
+        {2, "1.05", "OvriDC EV", ovriDCRelations() + directCurrentExtremeRelations()},
     };
     for (const auto &m : meters) {
         for (const Relation &r : m.relations) {
@@ -431,6 +585,17 @@ QPair<double, double> outcome(Kind kind, const QVector<double> &v)
     }
     case Between:
         return {0.0, at(0) < at(1) && at(1) < at(2) ? 0.0 : 1.0};
+    case Within:
+        return {0.0, at(0) <= at(1) && at(1) <= at(2) ? 0.0 : 1.0};
+    // By how much the bound is passed (0 within it).
+    case AtMostSum:
+        return {0.0, std::max(0.0, at(last) - sum)};
+    case AtLeastSum:
+        return {0.0, std::max(0.0, sum - at(last))};
+    case AtMostProduct:
+        return {0.0, std::max(0.0, at(2) - at(0) * at(1) / 1000.0)};
+    case AtLeastProduct:
+        return {0.0, std::max(0.0, at(0) * at(1) / 1000.0 - at(2))};
     case CounterOverRunTime:
         return {at(0) * at(1), at(2)};
     }

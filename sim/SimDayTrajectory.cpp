@@ -1,0 +1,488 @@
+#include "sim/SimDayTrajectory.h"
+
+#include "sim/SimMeterSetUp.h"
+
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace SimDayTrajectory {
+
+namespace {
+
+const double pi = 3.14159265358979323846;
+const int minutes = int(daySeconds / 60.0);
+const int demandMinutes = 15; // the demand window the meter is set up with
+
+// A slow swing of its own, of the given period in minutes, that is 0 at 14:00.
+double swing(double second, double periodMinutes)
+{
+    return std::sin(2.0 * pi * (second - daySeconds) / (periodMinutes * 60.0));
+}
+
+// The extremes seen so far; the first moment a value was reached holds it.
+class Extremes
+{
+public:
+    void add(const SimReadings &readings, double second)
+    {
+        for (auto it = readings.cbegin(); it != readings.cend(); ++it) {
+            auto found = m_extremes.find(it.key());
+            if (found == m_extremes.end()) {
+                m_extremes.insert(it.key(), {it.value(), it.value(), second, second});
+                continue;
+            }
+            if (it.value() > found->maximum) {
+                found->maximum = it.value();
+                found->maximumSecond = second;
+            }
+            if (it.value() < found->minimum) {
+                found->minimum = it.value();
+                found->minimumSecond = second;
+            }
+        }
+    }
+    // The present readings, at the end of the day, of every quantity seen.
+    void addPresent(const SimReadings &present)
+    {
+        SimReadings last;
+        for (auto it = m_extremes.cbegin(); it != m_extremes.cend(); ++it)
+            last.insert(it.key(), present.value(it.key()));
+        add(last, daySeconds);
+    }
+    const SimDayExtremes &extremes() const { return m_extremes; }
+
+private:
+    SimDayExtremes m_extremes;
+};
+
+// Each minute's readings of the quantities a demand is the sliding mean of; each demand
+// of the day at its minute.
+void addDemands(Extremes &extremes, const QVector<SimReadings> &byMinute, const char *const (*pairs)[2], int count)
+{
+    for (int m = 0; m < byMinute.size(); ++m) {
+        SimReadings demands;
+        const int first = std::max(0, m - demandMinutes + 1);
+        for (int p = 0; p < count; ++p) {
+            double sum = 0.0;
+            for (int j = first; j <= m; ++j)
+                sum += byMinute[j].value(QLatin1String(pairs[p][1]));
+            demands.insert(QLatin1String(pairs[p][0]), sum / double(m - first + 1));
+        }
+        extremes.add(demands, 60.0 * m);
+    }
+}
+
+// --- The three-phase network -------------------------------------------------------
+
+// The day hour by hour, 00:00 to 14:00, relative to the present operating point: the
+// load (current), the supply voltage, how much further the currents lag (degrees), the
+// frequency and the harmonic distortion of voltage and current. A light load through
+// the night, the supply voltage high; the load rising from six, the voltage falling.
+struct Hour
+{
+    double load, voltage, lag, frequency, thdV, thdI;
+};
+const Hour threePhaseHours[] = {
+    {0.66, 1.010, 1.0, 50.01, 0.85, 1.25},  // 00:00
+    {0.62, 1.012, 1.1, 50.02, 0.82, 1.30},  // 01:00
+    {0.60, 1.013, 1.2, 50.00, 0.80, 1.32},  // 02:00
+    {0.59, 1.014, 1.2, 49.98, 0.80, 1.35},  // 03:00
+    {0.61, 1.012, 1.1, 50.01, 0.82, 1.30},  // 04:00
+    {0.66, 1.008, 0.8, 50.03, 0.88, 1.18},  // 05:00
+    {0.76, 1.004, 0.4, 50.02, 0.93, 1.08},  // 06:00
+    {0.88, 1.000, 0.1, 49.99, 0.97, 1.03},  // 07:00
+    {0.96, 0.997, -0.2, 49.97, 1.02, 1.00}, // 08:00
+    {0.99, 0.995, -0.4, 50.00, 1.06, 0.98}, // 09:00
+    {1.01, 0.994, -0.5, 50.02, 1.10, 0.96}, // 10:00
+    {1.02, 0.993, -0.6, 50.01, 1.12, 0.95}, // 11:00
+    {0.97, 0.996, -0.3, 49.99, 1.08, 0.99}, // 12:00
+    {0.99, 0.998, -0.1, 50.01, 1.04, 0.98}, // 13:00
+    {1.00, 1.000, 0.0, 50.00, 1.00, 1.00},  // 14:00: the present operating point
+};
+
+template <typename Row, int N>
+double hourly(const Row (&rows)[N], double second, double Row::*field)
+{
+    const double h = second / 3600.0;
+    const int i = std::max(0, std::min(int(std::floor(h)), N - 2));
+    const double f = std::max(0.0, std::min(h - i, 1.0));
+    return rows[i].*field * (1.0 - f) + rows[i + 1].*field * f;
+}
+
+struct State
+{
+    std::array<Phasor, 3> v, i; // primary
+    double frequency;
+    std::array<double, 3> thdV, thdI; // relative to the present
+};
+
+State baseState(double t, const std::array<Phasor, 3> &v0, const std::array<Phasor, 3> &i0)
+{
+    const double load = hourly(threePhaseHours, t, &Hour::load);
+    const double voltage = hourly(threePhaseHours, t, &Hour::voltage);
+    const Phasor lag = std::polar(1.0, -hourly(threePhaseHours, t, &Hour::lag) * pi / 180.0);
+    // Each phase swings on its own: periods in minutes.
+    const double voltagePeriods[3] = {97, 131, 173}, currentPeriods[3] = {61, 89, 113};
+    const double thdVPeriods[3] = {71, 103, 149}, thdIPeriods[3] = {67, 79, 127};
+    State s;
+    for (int k = 0; k < 3; ++k) {
+        s.v[k] = v0[k] * (voltage * (1.0 + 0.002 * swing(t, voltagePeriods[k])));
+        s.i[k] = i0[k] * (load * (1.0 + 0.006 * swing(t, currentPeriods[k]))) * lag;
+        s.thdV[k] = hourly(threePhaseHours, t, &Hour::thdV) * (1.0 + 0.03 * swing(t, thdVPeriods[k]));
+        s.thdI[k] = hourly(threePhaseHours, t, &Hour::thdI) * (1.0 + 0.03 * swing(t, thdIPeriods[k]));
+    }
+    s.frequency = hourly(threePhaseHours, t, &Hour::frequency) + 0.01 * swing(t, 23);
+    return s;
+}
+
+std::array<Phasor, 3> sequenceComponents(const std::array<Phasor, 3> &x)
+{
+    const Phasor a = std::polar(1.0, 120.0 * pi / 180.0);
+    return {(x[0] + x[1] + x[2]) / 3.0, (x[0] + a * x[1] + a * a * x[2]) / 3.0, (x[0] + a * a * x[1] + a * x[2]) / 3.0};
+}
+
+// The readings of the moment, secondary, named as the present ones.
+SimReadings threePhaseReadings(const State &s, const SimReadings &present)
+{
+    using P = SimThreePhasePoint;
+    const char *const phases[3] = {"A", "B", "C"};
+    const char *const lines[3] = {"AB", "BC", "CA"};
+    SimReadings r;
+    double p = 0.0, q = 0.0, apparent = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const QLatin1String letter(phases[k]);
+        const QString n = QString::number(k + 1);
+        r.insert(QStringLiteral("U") + letter, std::abs(s.v[k]) / P::voltRatio);
+        r.insert(QStringLiteral("U") + QLatin1String(lines[k]), std::abs(s.v[k] - s.v[(k + 1) % 3]) / P::voltRatio);
+        r.insert(QStringLiteral("I") + letter, std::abs(s.i[k]) / P::currentRatio);
+        const Phasor sk = s.v[k] * std::conj(s.i[k]) / 1000.0 / P::powerRatio;
+        r.insert(QStringLiteral("P") + letter, sk.real());
+        r.insert(QStringLiteral("Q") + letter, sk.imag());
+        r.insert(QStringLiteral("S") + letter, std::abs(sk));
+        r.insert(QStringLiteral("PF") + letter, sk.real() / std::abs(sk));
+        r.insert(QStringLiteral("THD_V") + n, present.value(QStringLiteral("THD_V") + n) * s.thdV[k]);
+        r.insert(QStringLiteral("THD_I") + n, present.value(QStringLiteral("THD_I") + n) * s.thdI[k]);
+        p += sk.real();
+        q += sk.imag();
+        apparent += std::abs(sk);
+    }
+    r.insert(QStringLiteral("P"), p);
+    r.insert(QStringLiteral("Q"), q);
+    r.insert(QStringLiteral("S"), apparent);
+    r.insert(QStringLiteral("PF"), p / apparent);
+    r.insert(QStringLiteral("FREQ"), s.frequency);
+    const auto v = sequenceComponents(s.v), i = sequenceComponents(s.i);
+    r.insert(QStringLiteral("UNBAL_U"), std::abs(v[2]) / std::abs(v[1]) * 100.0);
+    r.insert(QStringLiteral("UNBAL_I"), std::abs(i[2]) / std::abs(i[1]) * 100.0);
+    r.insert(QStringLiteral("IN"), std::abs(s.i[0] + s.i[1] + s.i[2]) / P::currentNRatio);
+    // Independent wiring: channels 1 to 3 the phases, channel 4 the neutral (no power),
+    // summation 2 channels 1 and 2.
+    r.insert(QStringLiteral("IIC_THD_IN"), r.value("THD_I1"));
+    r.insert(QStringLiteral("IIC_PFN"), 1.0);
+    for (const char *name : {"IIC_PN", "IIC_QN", "IIC_SN"})
+        r.insert(QLatin1String(name), 0.0);
+    const double p2 = r.value("PA") + r.value("PB"), s2 = r.value("SA") + r.value("SB");
+    r.insert(QStringLiteral("IIC_P_SUM2"), p2);
+    r.insert(QStringLiteral("IIC_Q_SUM2"), r.value("QA") + r.value("QB"));
+    r.insert(QStringLiteral("IIC_S_SUM2"), s2);
+    r.insert(QStringLiteral("IIC_PF_SUM2"), p2 / s2);
+    r.insert(QStringLiteral("IIC_IAVG_SUM2"), (r.value("IA") + r.value("IB")) / 2.0);
+    return r;
+}
+
+const char *const threePhaseDemands[][2] = {
+    {"P_DMD", "P"},
+    {"Q_DMD", "Q"},
+    {"S_DMD", "S"},
+    {"IA_DMD", "IA"},
+    {"IB_DMD", "IB"},
+    {"IC_DMD", "IC"},
+    {"IN_DMD", "IN"},
+    {"IIC_PA_DMD", "PA"},
+    {"IIC_PB_DMD", "PB"},
+    {"IIC_PC_DMD", "PC"},
+    {"IIC_QA_DMD", "QA"},
+    {"IIC_QB_DMD", "QB"},
+    {"IIC_QC_DMD", "QC"},
+    {"IIC_SA_DMD", "SA"},
+    {"IIC_SB_DMD", "SB"},
+    {"IIC_SC_DMD", "SC"},
+    {"IIC_PN_DMD", "IIC_PN"},
+    {"IIC_QN_DMD", "IIC_QN"},
+    {"IIC_SN_DMD", "IIC_SN"},
+    {"IIC_P_DMD_SUM2", "IIC_P_SUM2"},
+    {"IIC_Q_DMD_SUM2", "IIC_Q_SUM2"},
+    {"IIC_S_DMD_SUM2", "IIC_S_SUM2"},
+};
+
+// What took an alarm channel beyond its limit: the reading it watches, that reading's
+// register units per secondary unit (as the Alarm Log records it), and the change of
+// the network, on the phases named (bits A, B, C).
+enum class Cause { Frequency, Voltage, Current, Resistive, Lag };
+struct Excursion
+{
+    int channel;
+    const char *reading;
+    double units;
+    Cause cause;
+    int phases;
+};
+const Excursion excursions[] = {
+    {0, "FREQ", 100, Cause::Frequency, 0}, // the grid's frequency dipping
+    {2, "UB", 10, Cause::Voltage, 2},      // phase B sagging under the noon load
+    {3, "UC", 10, Cause::Voltage, 4},      // phase C rising in the light load of the night
+    {5, "UAB", 10, Cause::Voltage, 3},     // phases A and B rising
+    {11, "IC", 1000, Cause::Current, 4},   // a load on phase C
+    {17, "P", 1000, Cause::Resistive, 3},  // a heater between A and B
+    {21, "Q", 1000, Cause::Lag, 7},        // motors starting
+    {29, "PF", 1000, Cause::Lag, 7},
+};
+
+// An excursion's amount (a fraction, degrees of lag, hertz) at moments of the day: 0 at
+// its ends, between them linear.
+struct Knot
+{
+    double second, amount;
+};
+struct Event
+{
+    const Excursion *excursion;
+    QVector<Knot> knots;
+};
+
+void apply(State &s, const Excursion &e, double x, const std::array<Phasor, 3> &i0)
+{
+    if (e.cause == Cause::Frequency) {
+        s.frequency += x;
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!(e.phases & (1 << k)))
+            continue;
+        switch (e.cause) {
+        case Cause::Voltage:
+            s.v[k] *= 1.0 + x;
+            break;
+        case Cause::Current:
+            s.i[k] *= 1.0 + x;
+            break;
+        case Cause::Resistive: // a current in phase with the voltage
+            s.i[k] += x * std::abs(i0[k]) * s.v[k] / std::abs(s.v[k]);
+            break;
+        case Cause::Lag:
+            s.i[k] *= std::polar(1.0, -x * pi / 180.0);
+            break;
+        case Cause::Frequency:
+            break;
+        }
+    }
+}
+
+double amountAt(const QVector<Knot> &knots, double t)
+{
+    if (knots.isEmpty() || t <= knots.first().second || t >= knots.last().second)
+        return 0.0;
+    for (int n = 1; n < knots.size(); ++n) {
+        if (t <= knots[n].second) {
+            const Knot &a = knots[n - 1], &b = knots[n];
+            const double f = b.second > a.second ? (t - a.second) / (b.second - a.second) : 1.0;
+            return a.amount + f * (b.amount - a.amount);
+        }
+    }
+    return 0.0;
+}
+
+// The amount that gives the reading the target at that moment, by bisection.
+double solve(const std::function<double(double)> &reading, double lo, double hi, double target)
+{
+    const bool rising = reading(hi) > reading(lo);
+    for (int n = 0; n < 80; ++n) {
+        const double mid = (lo + hi) / 2.0;
+        if ((reading(mid) < target) == rising)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2.0;
+}
+
+class ThreePhaseDay
+{
+public:
+    ThreePhaseDay(const std::array<Phasor, 3> &v0, const std::array<Phasor, 3> &i0, const SimReadings &present)
+        : m_v0(v0), m_i0(i0), m_present(present)
+    {
+        findEvents();
+    }
+
+    State at(double t) const
+    {
+        State s = baseState(t, m_v0, m_i0);
+        for (const Event &e : m_events) {
+            const double x = amountAt(e.knots, t);
+            if (x != 0.0)
+                apply(s, *e.excursion, x, m_i0);
+        }
+        return s;
+    }
+    SimReadings readings(double t) const { return threePhaseReadings(at(t), m_present); }
+    QVector<double> knotSeconds() const
+    {
+        QVector<double> seconds;
+        for (const Event &e : m_events) {
+            for (const Knot &k : e.knots)
+                seconds << k.second;
+        }
+        return seconds;
+    }
+
+private:
+    // Each alarm's coming and going: the channel reaches its limit the alarm's delay
+    // before it came, reads what the log recorded when the alarm came and went, and
+    // halfway between goes as far again beyond the limit; two minutes before and after
+    // it is the day's own.
+    void findEvents()
+    {
+        const QVector<SimMeterSetUp::Alarm> settings = SimMeterSetUp::alarms();
+        QHash<int, SimMeterSetUp::AlarmRecord> came;
+        for (const SimMeterSetUp::AlarmRecord &r : SimMeterSetUp::alarmRecords()) {
+            if (r.direction == 1) {
+                came.insert(r.limit, r);
+                continue;
+            }
+            const Excursion *e = excursionOf(r.channel);
+            if (!e || !came.contains(r.limit) || r.limit < 1 || r.limit > settings.size())
+                continue;
+            const SimMeterSetUp::AlarmRecord c = came.take(r.limit);
+            const SimMeterSetUp::Alarm &a = settings[r.limit - 1];
+            const double from = secondOf(c), to = secondOf(r);
+            const double delay = std::max(a.delay, 1000) / 1000.0;
+            const double peak = c.value + (c.value - a.limit);
+            const double wholeFrom = std::floor(from),
+                         halfway = wholeFrom + std::floor((std::floor(to) - wholeFrom) / 2.0);
+            Event event{e, {}};
+            event.knots << Knot{from - delay - 120.0, 0.0} << Knot{from - delay, amountFor(*e, from - delay, a.limit)}
+                        << Knot{from, amountFor(*e, from, c.value)} << Knot{halfway, amountFor(*e, halfway, peak)}
+                        << Knot{to, amountFor(*e, to, r.value)} << Knot{to + 120.0, 0.0};
+            m_events << event;
+        }
+    }
+    static const Excursion *excursionOf(int channel)
+    {
+        for (const Excursion &e : excursions) {
+            if (e.channel == channel)
+                return &e;
+        }
+        return nullptr;
+    }
+    static double secondOf(const SimMeterSetUp::AlarmRecord &r)
+    {
+        return r.hour * 3600.0 + r.minute * 60.0 + r.second + r.millisecond / 1000.0;
+    }
+    double amountFor(const Excursion &e, double t, double target) const
+    {
+        const auto reading = [&](double x) {
+            State s = at(t);
+            apply(s, e, x, m_i0);
+            return threePhaseReadings(s, m_present).value(QLatin1String(e.reading)) * e.units;
+        };
+        const double range = e.cause == Cause::Lag ? 15.0 : e.cause == Cause::Frequency ? 1.0 : 0.3;
+        return solve(reading, -range, range, target);
+    }
+
+    std::array<Phasor, 3> m_v0, m_i0;
+    SimReadings m_present;
+    QVector<Event> m_events;
+};
+
+// --- The DC charger ----------------------------------------------------------------
+
+// The day hour by hour relative to the present: bus voltage, the two output currents
+// and the ripple factors. The depot's vehicles charge at full current through the night
+// and top up through the day, the bus voltage sagging under the load and the ripple
+// rising as the current falls.
+struct DcHour
+{
+    double voltage, current1, current2, rippleU, rippleI1, rippleI2;
+};
+const DcHour dcHours[] = {
+    {0.985, 1.05, 1.04, 1.20, 0.90, 0.92}, // 00:00
+    {0.984, 1.06, 1.05, 1.22, 0.88, 0.90}, // 01:00
+    {0.986, 1.04, 1.03, 1.18, 0.90, 0.92}, // 02:00
+    {0.990, 0.95, 0.97, 1.10, 0.96, 0.95}, // 03:00
+    {0.994, 0.80, 0.84, 1.00, 1.08, 1.05}, // 04:00
+    {1.000, 0.62, 0.66, 0.85, 1.25, 1.22}, // 05:00
+    {1.004, 0.45, 0.50, 0.75, 1.45, 1.40}, // 06:00
+    {1.008, 0.40, 0.42, 0.70, 1.55, 1.52}, // 07:00
+    {1.010, 0.48, 0.45, 0.75, 1.42, 1.46}, // 08:00
+    {1.006, 0.66, 0.60, 0.85, 1.22, 1.28}, // 09:00
+    {1.002, 0.82, 0.76, 0.92, 1.10, 1.15}, // 10:00
+    {0.998, 0.93, 0.90, 0.97, 1.03, 1.06}, // 11:00
+    {0.996, 0.98, 0.99, 1.00, 1.00, 1.01}, // 12:00
+    {0.998, 1.01, 1.02, 1.02, 0.99, 0.99}, // 13:00
+    {1.000, 1.00, 1.00, 1.00, 1.00, 1.00}, // 14:00: the present operating point
+};
+
+SimReadings dcReadings(double t, const SimReadings &present)
+{
+    const auto at = [t](double DcHour::*field) { return hourly(dcHours, t, field); };
+    const double u = present.value("U") * at(&DcHour::voltage) * (1.0 + 0.002 * swing(t, 37));
+    const double i1 = present.value("I1") * at(&DcHour::current1) * (1.0 + 0.01 * swing(t, 29));
+    const double i2 = present.value("I2") * at(&DcHour::current2) * (1.0 + 0.01 * swing(t, 43));
+    SimReadings r;
+    r.insert(QStringLiteral("U"), u);
+    r.insert(QStringLiteral("I1"), i1);
+    r.insert(QStringLiteral("I2"), i2);
+    r.insert(QStringLiteral("I_SUM"), i1 + i2);
+    r.insert(QStringLiteral("P1"), u * i1 / 1000.0);
+    r.insert(QStringLiteral("P2"), u * i2 / 1000.0);
+    r.insert(QStringLiteral("P_SUM"), u * i1 / 1000.0 + u * i2 / 1000.0);
+    r.insert(QStringLiteral("RF_U"), present.value("RF_U") * at(&DcHour::rippleU) * (1.0 + 0.05 * swing(t, 53)));
+    r.insert(QStringLiteral("RF_I1"), present.value("RF_I1") * at(&DcHour::rippleI1) * (1.0 + 0.04 * swing(t, 31)));
+    r.insert(QStringLiteral("RF_I2"), present.value("RF_I2") * at(&DcHour::rippleI2) * (1.0 + 0.04 * swing(t, 41)));
+    return r;
+}
+
+const char *const dcDemands[][2] = {
+    {"DMD_I1", "I1"}, {"DMD_I2", "I2"}, {"DMD_I_SUM", "I_SUM"},
+    {"DMD_P1", "P1"}, {"DMD_P2", "P2"}, {"DMD_P_SUM", "P_SUM"},
+};
+
+} // namespace
+
+SimDayExtremes threePhase(const std::array<Phasor, 3> &voltages, const std::array<Phasor, 3> &currents,
+                          const SimReadings &present)
+{
+    const ThreePhaseDay day(voltages, currents, present);
+    Extremes extremes;
+    QVector<SimReadings> byMinute;
+    for (int m = 0; m < minutes; ++m) {
+        byMinute << day.readings(60.0 * m);
+        extremes.add(byMinute.last(), 60.0 * m);
+    }
+    for (double second : day.knotSeconds()) {
+        if (second > 0.0 && second < daySeconds)
+            extremes.add(day.readings(second), second);
+    }
+    addDemands(extremes, byMinute, threePhaseDemands, int(sizeof threePhaseDemands / sizeof *threePhaseDemands));
+    extremes.addPresent(present);
+    return extremes.extremes();
+}
+
+SimDayExtremes directCurrent(const SimReadings &present)
+{
+    Extremes extremes;
+    QVector<SimReadings> byMinute;
+    for (int m = 0; m < minutes; ++m) {
+        byMinute << dcReadings(60.0 * m, present);
+        extremes.add(byMinute.last(), 60.0 * m);
+    }
+    addDemands(extremes, byMinute, dcDemands, int(sizeof dcDemands / sizeof *dcDemands));
+    extremes.addPresent(present);
+    return extremes.extremes();
+}
+
+} // namespace SimDayTrajectory
