@@ -15,8 +15,10 @@
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -450,7 +452,15 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
         QCOMPARE(edit->text(), QString(64, QLatin1Char('x')));
     }
     edit->selectAll();
-    QTest::keyClicks(edit, typed);
+    // QTest types ASCII only: a character beyond it is sent as the key event a keyboard gives.
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
     QCOMPARE(edit->text(), typed);
 
     const int mark = sim->requests().size();
