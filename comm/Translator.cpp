@@ -427,6 +427,17 @@ bool Translator::numericRange(int dataType, int count, NumericRange &range)
     }
 }
 
+Translator::TextRefusal Translator::textRefusal(const QString &text, int count)
+{
+    if (text.size() > 2 * count)
+        return TextTooLong;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return TextNotLatin1;
+    }
+    return TextFits;
+}
+
 QString Translator::rangeText(const NumericRange &range)
 {
     return QString::number(range.minimum, 'f', range.decimals) + QLatin1Char('~')
@@ -478,14 +489,18 @@ bool encodeNumber(quint16 *words, const QVariant &value, int count, int dataType
     return true;
 }
 
-// Two Latin-1 characters a word, high byte first; other characters become 0.
-void encodeLatin1Text(quint16 *words, const QString &text, int count)
+// Two Latin-1 characters a word, high byte first. A text the register cannot hold as
+// typed is refused whole, as a number between two units is: one longer than two
+// characters a word would lose its end, a character outside Latin-1 its place.
+bool encodeLatin1Text(quint16 *words, const QString &text, int count)
 {
-    for (int i = 0; i < text.size() && i < 2 * count; ++i) {
-        const ushort code = text.at(i).unicode();
-        const quint16 latin1 = code > 0xFF ? 0 : code;
+    if (Translator::textRefusal(text, count) != Translator::TextFits)
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        const quint16 latin1 = text.at(i).unicode();
         words[i / 2] |= (i % 2 == 0) ? quint16(latin1 << 8) : latin1;
     }
+    return true;
 }
 
 bool encodeDottedBytes(quint16 *words, const QString &text, int count)
@@ -518,8 +533,7 @@ bool encodeText(quint16 *words, const QVariant &value, int count, int dataType)
 {
     switch (dataType) {
     case DataType::Text:
-        encodeLatin1Text(words, value.toString(), count);
-        return true;
+        return encodeLatin1Text(words, value.toString(), count);
     case DataType::DottedBytes:
         return encodeDottedBytes(words, value.toString(), count);
     case DataType::WordMonthDayTime:

@@ -26,8 +26,9 @@ public:
     // Fills count words (given all zero) from value. Returns false when the data type
     // (or its count) has no encoding, or when the value is one the register cannot
     // hold: a number outside the type's range (numericRange), not a number, not finite,
-    // or lying between two units of the register (more decimals than it holds), or an
-    // address part above 255 (DottedBytes). A number is written as typed: scaled by 10,
+    // or lying between two units of the register (more decimals than it holds), a text
+    // that does not fit as typed (textRefusal), or an address part above 255
+    // (DottedBytes). A value is never cut to fit. A number is written as typed: scaled by 10,
     // 100 or 1000 it becomes the nearest whole unit (1.004 is 1004 thousandths). The
     // caller must then send nothing, never the zero words in place of the value.
     bool encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const;
@@ -42,6 +43,10 @@ public:
     };
     // False for the text codes and the codes (or counts) without a numeric encoding.
     static bool numericRange(int dataType, int count, NumericRange &range);
+    // Why a text register of count words cannot hold text as typed (DataType::Text
+    // holds two Latin-1 characters a word), or TextFits.
+    enum TextRefusal { TextFits, TextTooLong, TextNotLatin1 };
+    static TextRefusal textRefusal(const QString &text, int count);
     // "minimum~maximum", each with the range's decimals, as the item tool tips write ranges.
     static QString rangeText(const NumericRange &range);
 

@@ -5,6 +5,7 @@
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
 #include "widgets/CachedSizeSpinBox.h"
+#include "widgets/NumberEntryValidator.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextAdvance.h"
 #include "widgets/TextFit.h"
@@ -590,10 +591,11 @@ QSize CommonTemplate::createLineEditItem(QWidget *container, const QJsonObject &
         edit->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
         const QString which = QLatin1String(key);
         if (which == QLatin1String("range")) {
-            edit->setValidator(new QIntValidator(min.toInt(nullptr, 10), max.toInt(nullptr, 10), container));
+            // Keeps every key of a number typed: what does not fit is refused at the update.
+            edit->setValidator(new WholeNumberValidator(min.toInt(nullptr, 10), max.toInt(nullptr, 10), container));
         } else if (which == QLatin1String("floatRange")) {
             const int decimals = min.length() - min.indexOf(QLatin1Char('.')) - 1;
-            edit->setValidator(new QDoubleValidator(min.toDouble(), max.toDouble(), decimals, container));
+            edit->setValidator(new DecimalNumberValidator(min.toDouble(), max.toDouble(), decimals, container));
         } else {
             const QString digit = which == QLatin1String("hexRange") ? QStringLiteral("[0-9A-F]")
                                                                      : QStringLiteral("[0-9]");

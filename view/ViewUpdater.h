@@ -54,7 +54,8 @@ public:
     // Appends the implied writes of the pending writes; returns the rules that fired.
     int appendDependentWrites(QVector<ModbusValuePair> &writes);
     // The connected meter's register map (after its firmware patches): implied
-    // writes are limited to the registers it holds.
+    // writes are limited to the registers it holds, and a text setting's field takes
+    // no more characters than its register holds.
     void setRegisterMap(const RegisterMap &map);
     // The writes of a plain setting page's edited items, in ascending register
     // id; the items of one named bit register (their "bitmapName") are written
@@ -189,6 +190,8 @@ private:
 
     QString pageName;
     ItemInfoMap infoMap;
+    // Characters each writable text register holds, by register id.
+    QHash<int, int> textCapacity;
     QWidget *pageArea;
     int model;
     std::unique_ptr<CommonRestrictor> restrictor;

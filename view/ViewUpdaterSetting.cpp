@@ -158,9 +158,16 @@ void ViewUpdater::fillLineEdit(QLineEdit *edit, QWidget *container, const QVaria
         return;
     }
 
+    const int capacity = textCapacity.value(senderRegisterId(edit), -1);
+    if (capacity > 0)
+        edit->setMaxLength(capacity);
     if (isFloating(value)) {
+        // As many decimals as the field takes: a whole-number setting shows none.
         const auto *doubleValidator = qobject_cast<const QDoubleValidator *>(edit->validator());
-        edit->setText(fixed(toDouble(value), doubleValidator ? doubleValidator->decimals() : 3));
+        int decimals = doubleValidator ? doubleValidator->decimals() : 3;
+        if (qobject_cast<const QIntValidator *>(edit->validator()))
+            decimals = 0;
+        edit->setText(fixed(toDouble(value), decimals));
     } else {
         edit->setText(toText(value));
     }

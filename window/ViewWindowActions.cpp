@@ -7,10 +7,12 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "pages/DataType.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
+#include "widgets/NumberEntryValidator.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
 #include "window/InputHold.h"
@@ -80,6 +82,65 @@ QString itemCaption(const QWidget *container, int model, int registerId)
     return RegisterKeys::name(model, registerId);
 }
 
+QString notAccepted(const QString &caption, const QString &shown, const QString &reason)
+{
+    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is not accepted! ") + caption
+        + QStringLiteral(" takes ") + reason;
+}
+
+// A number the setting cannot take as typed, by why: a point in a whole-number setting,
+// more decimals than it holds, or else its range (rangeTip: "Range : ..."). The entry is
+// never rounded or cut into one that it takes.
+QString numberRefusal(const QString &caption, const QString &shown, int decimals, const QString &rangeTip)
+{
+    const bool plain = !shown.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+    if (plain && decimals == 0 && shown.contains(QLatin1Char('.')))
+        return notAccepted(caption, shown, QStringLiteral("whole numbers only"));
+    if (plain && NumberEntry::fractionDigits(shown) > decimals)
+        return notAccepted(
+            caption, shown,
+            QStringLiteral("at most %1 decimal%2").arg(decimals).arg(decimals == 1 ? QString() : QStringLiteral("s")));
+    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is out of range! ") + rangeTip;
+}
+
+// A line edit whose validator does not accept its text.
+QString enteredNumberRefusal(const QString &caption, const QLineEdit *edit)
+{
+    const QValidator *validator = edit->validator();
+    int decimals = -1;
+    if (const auto *real = qobject_cast<const QDoubleValidator *>(validator))
+        decimals = real->decimals();
+    else if (qobject_cast<const QIntValidator *>(validator))
+        decimals = 0;
+    if (decimals < 0) // a pattern of digits: its range says what it takes
+        return caption + QStringLiteral(" : ") + edit->text() + QStringLiteral(" is out of range! ") + edit->toolTip();
+    return numberRefusal(caption, edit->text(), decimals, edit->toolTip());
+}
+
+// A value the register's data type cannot hold, numbers and texts alike.
+QString registerRefusal(const QString &caption, const QString &shown, const RegisterDefinition &d)
+{
+    Translator::NumericRange range;
+    if (Translator::numericRange(d.dataType, d.count, range))
+        return numberRefusal(caption, shown, range.decimals, QStringLiteral("Range : ") + Translator::rangeText(range));
+    if (d.dataType == DataType::Text) {
+        switch (Translator::textRefusal(shown, d.count)) {
+        case Translator::TextTooLong:
+            return notAccepted(caption, shown, QStringLiteral("at most %1 characters").arg(2 * d.count));
+        case Translator::TextNotLatin1:
+            for (const QChar c : shown) {
+                if (c.unicode() > 0xFF)
+                    return notAccepted(caption, shown,
+                                       QStringLiteral("Latin-1 characters only, not \"") + c + QStringLiteral("\""));
+            }
+            break;
+        case Translator::TextFits:
+            break;
+        }
+    }
+    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" cannot be written to the meter!");
+}
+
 } // namespace
 
 // ---- update, clear, set time ----
@@ -95,8 +156,7 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
         // The item's range from its Parse properties travels as the editor's validator,
         // which lets a number with too many digits stand while it is typed.
         if (edit && edit->validator() && !edit->hasAcceptableInput())
-            return caption + QStringLiteral(" : ") + edit->text() + QStringLiteral(" is out of range! ")
-                + edit->toolTip();
+            return enteredNumberRefusal(caption, edit);
         if (!meter)
             continue;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
@@ -105,12 +165,7 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
         QVector<quint16> words(d.count, 0);
         if (translator.encodeValue(words.data(), pair.second, d.count, d.dataType))
             continue;
-        const QString shown = edit ? edit->text() : pair.second.toString();
-        Translator::NumericRange range;
-        if (Translator::numericRange(d.dataType, d.count, range))
-            return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is out of range! Range : ")
-                + Translator::rangeText(range);
-        return caption + QStringLiteral(" : ") + shown + QStringLiteral(" cannot be written to the meter!");
+        return registerRefusal(caption, edit ? edit->text() : pair.second.toString(), d);
     }
     return QString();
 }

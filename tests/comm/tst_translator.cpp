@@ -185,9 +185,13 @@ void TestTranslator::encodeValue_data()
     QTest::addColumn<Words>("expected");
 
     QTest::newRow("0 text") << QVariant("OK1") << 2 << 0 << true << Words{0x4F4B, 0x3100};
-    QTest::newRow("0 drops past count") << QVariant("MNOPQ") << 2 << 0 << true << Words{0x4D4E, 0x4F50};
+    // A text the register cannot hold as typed is refused whole, never cut or zeroed to fit.
+    QTest::newRow("0 fills every word") << QVariant("MNOP") << 2 << 0 << true << Words{0x4D4E, 0x4F50};
+    QTest::newRow("0 longer than count refused") << QVariant("MNOPQ") << 2 << 0 << false << Words{0, 0};
     QTest::newRow("0 odd short") << QVariant("M") << 2 << 0 << true << Words{0x4D00, 0x0000};
-    QTest::newRow("0 outside latin1") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << true << Words{0x4100};
+    QTest::newRow("0 latin1 letter") << QVariant(QString("A") + QChar(0xE9)) << 1 << 0 << true << Words{0x41E9};
+    QTest::newRow("0 outside latin1 refused") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << false << Words{0};
+    QTest::newRow("0 empty clears") << QVariant(QString()) << 2 << 0 << true << Words{0, 0};
     QTest::newRow("1 low 16 bits") << QVariant(4660) << 1 << 1 << true << Words{0x1234};
     QTest::newRow("1 two words high first") << QVariant(100000) << 2 << 1 << true << Words{0x0001, 0x86A0};
     QTest::newRow("1 text two words") << QVariant("26") << 2 << 1 << true << Words{0x0000, 0x001A};

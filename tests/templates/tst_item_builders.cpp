@@ -69,6 +69,8 @@ private slots:
     void lineEditRanges();
     void floatRangeDecimals_data();
     void floatRangeDecimals();
+    void typedKeysKept_data();
+    void typedKeysKept();
     void lineEditRangeTablePlaceholderAndUnit();
     void passwordIsNotShownInClear();
     void ipEdit();
@@ -363,6 +365,54 @@ void TestItemBuilders::floatRangeDecimals()
     QCOMPARE(validator->decimals(), decimals);
     QCOMPARE(validator->bottom(), min.toDouble());
     QCOMPARE(validator->top(), 1000.0);
+}
+
+void TestItemBuilders::typedKeysKept_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("acceptable");
+    const QByteArray whole(R"({"range":{"min":"1","max":"50000"}})");
+    const QByteArray thousandths(R"({"floatRange":{"min":"0.100","max":"5.000"}})");
+    QTest::newRow("whole 100.5") << whole << "100.5"
+                                 << "100.5" << false;
+    QTest::newRow("whole 100.") << whole << "100."
+                                << "100." << false;
+    QTest::newRow("whole above its digits") << whole << "500000"
+                                            << "500000" << false;
+    QTest::newRow("whole negative") << whole << "-5"
+                                    << "-5" << false;
+    QTest::newRow("whole 100") << whole << "100"
+                               << "100" << true;
+    QTest::newRow("letters dropped") << whole << "1x2"
+                                     << "12" << true;
+    QTest::newRow("second point dropped") << thousandths << "1.0.4"
+                                          << "1.04" << true;
+    QTest::newRow("thousandths 1.004") << thousandths << "1.004"
+                                       << "1.004" << true;
+    QTest::newRow("one decimal more") << thousandths << "1.0045"
+                                      << "1.0045" << false;
+    QTest::newRow("above top") << thousandths << "6"
+                               << "6" << false;
+}
+
+// A key that belongs to the number typed is never dropped, so the field never holds
+// another number than the one typed ("100.5" once became 1005); what the setting does
+// not take stands unaccepted, for the update to refuse.
+void TestItemBuilders::typedKeysKept()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(bool, acceptable);
+    const QJsonObject object = json(properties.constData());
+    QWidget container;
+    m_template.createLineEditItem(&container, object, pageItem(10, 10, object));
+    auto *edit = container.findChild<QLineEdit *>("value");
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->hasAcceptableInput(), acceptable);
 }
 
 void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()

@@ -3,6 +3,8 @@
 // kind needs, and the rule keys name what the restrictor knows. A user who
 // connects with the sample folder sees every item captioned, every choice filled
 // and every reading scaled and hidden as the meter's wiring says.
+#include "ViewTestPage.h"
+#include "comm/Translator.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
@@ -13,8 +15,11 @@
 #include "support/TestWorkFolder.h"
 #include "view/CommonRestrictor.h"
 
+#include <QDoubleValidator>
+#include <QIntValidator>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QtTest>
 
@@ -251,6 +256,27 @@ private:
     const RegisterMap &m_map;
 };
 
+// The decimals a line edit takes: its decimal validator's, none for a whole-number or
+// digit-pattern validator; -1 without a validator.
+int fieldDecimals(const QLineEdit *edit)
+{
+    if (const auto *real = qobject_cast<const QDoubleValidator *>(edit->validator()))
+        return real->decimals();
+    return edit->validator() ? 0 : -1;
+}
+
+// The sample properties of a register item, as the page model carries them.
+QJsonObject sampleProperties(const CommonOrganizer &model, int id)
+{
+    for (const QString &page : model.pageNames()) {
+        for (const PageItem &item : pageModelItems(model.pageRecord(page))) {
+            if (item.registerId == id)
+                return item.definition.properties;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class TestSampleParseData : public QObject
@@ -307,6 +333,75 @@ private slots:
         if (!table.isEmpty())
             qWarning().noquote() << "page | key | missing\n" + table.join('\n');
         QVERIFY2(table.isEmpty(), qPrintable(QStringLiteral("%1 items lack Parse properties").arg(table.size())));
+    }
+
+    void everyLineEditTakesItsRegisterDecimals_data()
+    {
+        everyItemFindsItsEntry_data();
+        QTest::newRow("OvriDC EV 1.05") << -1;
+    }
+
+    // A numeric field takes and shows the decimals its register holds: a whole-number
+    // register a field without a point, a register of thousandths three decimals.
+    // Fields scaled by a ratio or a value table take the decimals of their table.
+    void everyLineEditTakesItsRegisterDecimals()
+    {
+        QFETCH(int, state);
+        const FamilyState s = state >= 0 ? familyStates[state] : FamilyState{2, "OvriDC EV", "1.05"};
+        const FamilyDescriptor *descriptor = FamilyRegistry::find(s.family);
+        QVERIFY(descriptor && descriptor->createOrganizer);
+        std::unique_ptr<CommonOrganizer> model(descriptor->createOrganizer(QString::fromLatin1(s.firmware)));
+        const RegisterMap map = effectiveRegisterMap(descriptor->baseMap(), descriptor->patches(),
+                                                     QString::fromLatin1(s.firmware));
+        CommonTemplate builder;
+        QStringList table;
+        int fields = 0;
+        for (const QString &page : model->pageNames()) {
+            for (const PageItem &item : pageModelItems(model->pageRecord(page))) {
+                const QJsonObject &p = item.definition.properties;
+                if (item.definition.itemKind != ItemKind::LineEdit || p.contains(QLatin1String("dependent"))
+                    || p.contains(QLatin1String("rangeTable")))
+                    continue;
+                const RegisterDefinition d = map.value(item.registerId);
+                Translator::NumericRange range;
+                if (d.writeFunctionCode != 16 || !Translator::numericRange(d.dataType, d.count, range))
+                    continue;
+                ++fields;
+                QWidget container;
+                builder.createLineEditItem(&container, p, item);
+                const int decimals = fieldDecimals(container.findChild<QLineEdit *>(QStringLiteral("value")));
+                if (decimals != range.decimals)
+                    table << QStringLiteral("%1 | %2 | %3 | %4")
+                                 .arg(RegisterKeys::name(s.family, item.registerId))
+                                 .arg(d.dataType)
+                                 .arg(decimals)
+                                 .arg(range.decimals);
+            }
+        }
+        table.removeDuplicates();
+        if (!table.isEmpty())
+            qWarning().noquote() << "key | data type | field decimals | register decimals\n" + table.join('\n');
+        QVERIFY(fields > 0);
+        QVERIFY2(table.isEmpty(), qPrintable(QStringLiteral("%1 fields take other decimals").arg(table.size())));
+    }
+
+    // What the meter holds is shown with the decimals of its register, no more, no less.
+    void sampleFieldsShowWhatTheMeterHolds()
+    {
+        for (int family : {0, 1}) {
+            const FamilyDescriptor *descriptor = FamilyRegistry::find(family);
+            std::unique_ptr<CommonOrganizer> model(descriptor->createOrganizer(descriptor->sampleFirmware));
+            const int rated = RegisterKeys::id(family, QStringLiteral("RATED_CURRENT"));
+            const int second = RegisterKeys::id(family, QStringLiteral("IO21_AO1_IN_SECOND"));
+            ViewTestPage page(family);
+            page.add(ItemKind::LineEdit, rated, sampleProperties(*model, rated));
+            page.add(ItemKind::LineEdit, second, sampleProperties(*model, second));
+            page.fill({{rated, 1.004}, {second, 30.0}});
+            QCOMPARE(page.value<QLineEdit>(rated)->text(), QStringLiteral("1.004"));
+            QVERIFY(page.value<QLineEdit>(rated)->hasAcceptableInput());
+            QCOMPARE(page.value<QLineEdit>(second)->text(), QStringLiteral("30"));
+            QVERIFY(page.value<QLineEdit>(second)->hasAcceptableInput());
+        }
     }
 };
 

@@ -15,8 +15,10 @@
 #include "view/ViewUpdater.h"
 #include "window/ViewWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +67,8 @@ private slots:
     void workCycle();
     void meterWithoutPageModel();
     void outOfRangeEntryNeverWritten();
+    void entryRefusedWithItsReason_data();
+    void entryRefusedWithItsReason();
     void independentWiringFollowsReadValues_data();
     void independentWiringFollowsReadValues();
     void failedFirstReadIsReadAgain_data();
@@ -399,6 +403,78 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QVERIFY(sim->requests().contains(SimRequest{3, 0x1011, 1, QString()}));
+}
+
+void TestViewWindowCycle::entryRefusedWithItsReason_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("whole number") << "General"
+                                  << "CT1"
+                                  << "100.5"
+                                  << "CT1 : 100.5 is not accepted! CT1 takes whole numbers only";
+    QTest::newRow("outside Latin-1") << "Net Module"
+                                     << "MODULE_DESCRIBE" << QString::fromUtf8("Room \u20AC5")
+                                     << QString::fromUtf8("Description : Room \u20AC5 is not accepted! Description "
+                                                          "takes Latin-1 characters only, not \"\u20AC\"");
+}
+
+// A VantrelX meter: an entry the setting cannot hold as typed stands in its field as
+// typed and is refused at the update with the setting's caption and why; nothing of the
+// page is written. A text field takes no more characters than its register holds.
+void TestViewWindowCycle::entryRefusedWithItsReason()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, key);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    MeterWindowFixture::Options o;
+    o.family = 0;
+    ConnectResult result;
+    QVERIFY(connectWindow(o, result));
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    fixture->clearReports();
+    QVERIFY(fixture->openTreePage("setting_tree", page));
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    const int id = RegisterKeys::id(0, key);
+    auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(id));
+    QVERIFY(container);
+    auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"));
+    QVERIFY(edit);
+    if (key == QLatin1String("MODULE_DESCRIBE")) {
+        QCOMPARE(edit->maxLength(), 64);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString(70, QLatin1Char('x')));
+        QCOMPARE(edit->text(), QString(64, QLatin1Char('x')));
+    }
+    edit->selectAll();
+    // QTest types ASCII only: a character beyond it is sent as the key event a keyboard gives.
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+    }
+    QCOMPARE(edit->text(), typed);
+
+    const int mark = sim->requests().size();
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    auto *update = window->pageWidget()->findChild<QPushButton *>("updateButton");
+    update->click();
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toString(), refusal);
+    QCOMPARE(boxText(window->messageBox()), refusal);
+    QTest::qWait(500);
+    for (const SimRequest &r : sim->requestsSince(mark))
+        QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
+    QCOMPARE(edit->text(), typed);
+    QVERIFY(update->isEnabled());
 }
 
 void TestViewWindowCycle::independentWiringFollowsReadValues_data()
