@@ -318,8 +318,10 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     // Another page is wanted: every task of the page left ends, a read that waits out a
     // failed block at once instead of holding the new page for up to two time-outs, and a
     // request still waiting for the meter (a periodic read) before it sends anything.
-    if (preloadDone && pageName != currentPage)
+    if (preloadDone && pageName != currentPage) {
+        ++pagesLeft;
         emit pageLeftSig(deviceKey);
+    }
     while (!readDone && preloadDone)
         waitMs(leftReadPollMs);
     // A page asked for inside the wait has been opened there: the user wants that one, so

@@ -259,4 +259,7 @@ private:
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;
+    // How often a page was left for another: a question whose page was left while it
+    // waited (a notice, a running read) is not asked.
+    int pagesLeft = 0;
 };
