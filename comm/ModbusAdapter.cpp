@@ -666,6 +666,7 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
     qCDebug(lcCommValues).noquote() << pointerValue.toString();
+    errno = 0; // a write refused before any transfer leaves it so
     const int pointerFailed = writeValue(context, meter->registerDefinition(control[0].first), pointerValue);
     // A transfer its page change ended is no failure (the read ends before its next record).
     const bool pointerLeft = pointerFailed && endedByLeave(errno);
