@@ -31,10 +31,10 @@ bool LinkResync::beforeRequest(modbus_t *context, Clock::time_point &sent)
         errno = ECANCELED;
         return false;
     }
+    // A network link keeps its stream whole: its frame reader drops what came before the
+    // request frame by frame (TcpFrame).
     if (open && RtuFrame::isRtu(context))
         keepRequestGap(context); // drops what is pending as it goes
-    else if (open)
-        modbus_flush(context);
     sent = Clock::now();
     return true;
 }
@@ -99,12 +99,12 @@ bool LinkResync::waitOutFailedRequest(modbus_t *context)
 
 void LinkResync::afterFailure(modbus_t *context, Clock::time_point sent)
 {
-    if (!context || modbus_get_socket(context) < 0)
+    // A network link owes nothing after a failure: a late reply carries its transaction id,
+    // and the frame reader drops input that is no frame (TcpFrame).
+    if (!RtuFrame::isRtu(context) || modbus_get_socket(context) < 0)
         return;
     const int error = errno;
-    if (!RtuFrame::isRtu(context)) {
-        modbus_flush(context);
-    } else if (ExceptionReply::isExceptionReply(error)) {
+    if (ExceptionReply::isExceptionReply(error)) {
         // The meter has answered this request; only the rest of its frame may follow.
         const Clock::duration quiet = m_timing.silence;
         m_quietSince = Clock::now();

@@ -20,9 +20,9 @@
 // is set. A reply the meter sends within twice the time-out thus arrives while nothing is
 // asked and is dropped, instead of answering the next request. A reply later than that
 // cannot be told from the next request's own. An exception reply is the meter's answer
-// to the request: the line need only fall silent. A TCP link drops what is pending after
-// a failed transfer as well: garbage from the peer is never parsed as the start of the
-// next reply (late TCP replies are told apart by their transaction id anyway).
+// to the request: the line need only fall silent. A TCP link owes its line nothing: its
+// replies are read as whole frames by their length (TcpFrame), a late one is told apart by
+// its transaction id, and input that is no frame is dropped there.
 //
 // The wait after a failure belongs to the line, not to the task that waits: a task nobody
 // wants any more (see the abandon check) stops waiting at once and sends nothing more, and
@@ -50,15 +50,15 @@ public:
     // end at once; a serial line's reply wait runs on, and the wait after it is ended.
     const AbandonCheck &replyUnwantedCheck() const { return m_replyUnwanted; }
 
-    // Before a request is sent: waits out what an earlier failure still owes the line and
-    // the silence before a request, drops pending input and sets sent, the moment the
-    // waits after a failure count from. False, with errno ECANCELED, when the task was
-    // abandoned meanwhile: nothing may be sent.
+    // Before a request is sent: on a serial line, waits out what an earlier failure still
+    // owes the line and the silence before a request, dropping pending input; sets sent, the
+    // moment the waits after a failure count from. False, with errno ECANCELED, when the
+    // task was abandoned meanwhile: nothing may be sent.
     bool beforeRequest(modbus_t *context, Clock::time_point &sent);
     // After the request's reply came whole: the line's last byte.
     void afterReply(modbus_t *context);
-    // After a request failed (time-out, bad frame, refused reply); sent is the moment
-    // beforeRequest set for it. Keeps errno.
+    // After a request failed (time-out, bad frame, refused reply) on a serial line; sent is
+    // the moment beforeRequest set for it. Nothing on a network link. Keeps errno.
     void afterFailure(modbus_t *context, Clock::time_point sent);
     // Whether the line is still owed the wait of a failure: a task abandoned in it sends
     // nothing more.

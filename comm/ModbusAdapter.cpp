@@ -3,6 +3,7 @@
 #include "comm/CommLogging.h"
 #include "comm/LinkResync.h"
 #include "comm/ReadBack.h"
+#include "comm/RtuFrame.h"
 #include "comm/SplitRegisterRead.h"
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cerrno>
 
@@ -87,8 +89,22 @@ void ModbusAdapter::claimForTask() { m_gate.claim(); }
 modbus_t *ModbusAdapter::beginOperation(const ModbusConnection &connection, TaskGate::Ends ends)
 {
     m_gate.begin(ends);
-    m_link.setTiming(connection.timing);
     return connection.context;
+}
+
+void ModbusAdapter::takeTiming(modbus_t *context, const LinkTiming &timing)
+{
+    m_link.setTiming(timing);
+    // What libmodbus waits for itself: the TCP handshake (modbus_connect) and, on a serial
+    // line, the reply it reads once its first byte came (modbus_receive_confirmation), the
+    // rest of it byte by byte. Given before the connect, which waits by it already.
+    uint32_t seconds = 0, microseconds = 0;
+    responseTimeout(timing.responseTimeoutMs(), seconds, microseconds);
+    modbus_set_response_timeout(context, seconds, microseconds);
+    if (RtuFrame::isRtu(context)) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(timing.byteTimeout).count();
+        modbus_set_byte_timeout(context, uint32_t(us / 1000000), uint32_t(us % 1000000));
+    }
 }
 
 TaskGate::Ends ModbusAdapter::leftRead(const ModbusConnection &connection, bool endsOnStop)
@@ -105,6 +121,10 @@ bool ModbusAdapter::sendsNoMore() const
 {
     return m_gate.sendsNoMore(m_link.owesWait(), runState() == RunStopRequested);
 }
+
+bool ModbusAdapter::endedByLeave(int error) const { return error == ECANCELED && m_gate.left(); }
+
+int ModbusAdapter::undone(int failures, int count) const { return failures > 0 || !m_gate.left() ? count : 0; }
 
 void ModbusAdapter::closeMeterConnection(Meter *meter)
 {
@@ -264,22 +284,18 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
         return finish(connectFailed + errorText(error));
     }
     modbus_set_slave(context, rtu.slaveAddress);
+    takeTiming(context, LinkTiming::serial(rtu.baudRate, responseTimeoutMs(common.timeout)));
     if (const int error = openRtu(context, claim, rtu.baudRate)) {
         modbus_free(context);
         ComPortClaims::release(claim);
         return finish(connectFailed + errorText(error));
     }
-    uint32_t seconds = 0, microseconds = 0;
-    responseTimeout(common.timeout, seconds, microseconds);
-    modbus_set_response_timeout(context, seconds, microseconds);
 
     QString failure, serialNumber;
     ModbusConnection connection;
     connection.context = context;
     connection.comNumber = rtu.comNum;
     connection.portClaim = claim;
-    connection.timing = LinkTiming::serial(rtu.baudRate, responseTimeoutMs(common.timeout));
-    m_link.setTiming(connection.timing);
     IniSetting stored;
     stored.commonSetting.connectWay = 0;
     stored.modbusCommonSetting = common;
@@ -304,21 +320,19 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     if (!context)
         return finish(connectFailed + errorText(errno));
     modbus_set_slave(context, tcp.unitId);
+    // The handshake is waited for as long as a reply: a meter behind a VPN or a cellular
+    // router may take a second or more to take the connection.
+    takeTiming(context, LinkTiming::network(responseTimeoutMs(common.timeout)));
     if (modbus_connect(context) != 0) {
         const int error = errno;
         modbus_free(context);
         return finish(connectFailed + errorText(error));
     }
-    uint32_t seconds = 0, microseconds = 0;
-    responseTimeout(common.timeout, seconds, microseconds);
-    modbus_set_response_timeout(context, seconds, microseconds);
 
     QString failure, serialNumber;
     ModbusConnection connection;
     connection.context = context;
     connection.ipAddress = tcp.ipAddress;
-    connection.timing = LinkTiming::network(responseTimeoutMs(common.timeout));
-    m_link.setTiming(connection.timing);
     IniSetting stored;
     stored.commonSetting.connectWay = 1;
     stored.modbusCommonSetting = common;
@@ -438,8 +452,9 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         // already on the wire; the rest count as failed. So does a read left once a block of it
         // has failed: over TCP a failure owes the line no wait to end, and each further
         // block of a meter that has stopped answering would cost the next page a time-out.
+        // A read left before any block of it failed is no failure: its page is gone.
         if (sendsNoMore() || (failures > 0 && waitAbandoned())) {
-            failures += blocks.size() - b;
+            failures += undone(failures, blocks.size() - b);
             break;
         }
         const PageReadInfo &block = blocks[b];
@@ -467,6 +482,12 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
                                buffer.bits.data());
                 error = errno;
             }
+        }
+        if (rc == -1 && endedByLeave(error)) {
+            // The reply wait its page change ended (a network link): the block is not read,
+            // and counts as failed only in a read that has failed already.
+            failures += undone(failures, blocks.size() - b);
+            break;
         }
         if (rc == -1) {
             ++failures;
@@ -645,8 +666,12 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const MeterModel model = meter->model();
     control[0].second = pointerValue;
     qCDebug(lcCommValues).noquote() << pointerValue.toString();
+    errno = 0; // a write refused before any transfer leaves it so
     const int pointerFailed = writeValue(context, meter->registerDefinition(control[0].first), pointerValue);
-    failures += pointerFailed;
+    // A transfer its page change ended is no failure (the read ends before its next record).
+    const bool pointerLeft = pointerFailed && endedByLeave(errno);
+    if (!pointerLeft)
+        failures += pointerFailed;
     if (!transfersHalted() && !pointerFailed)
         QThread::msleep(logPointerPauseMs);
 
@@ -658,11 +683,15 @@ QVector<ModbusValuePair> ModbusAdapter::readLogWindow(Meter *meter, modbus_t *co
     const int windowWords = qMax(window.count, 0);
     QVector<quint16> words(qMax(windowWords, 1), 0);
     if (pointerFailed) {
+        if (!pointerLeft) {
+            ++failures;
+            qCDebug(lcComm).noquote().nospace()
+                << "Pointer " << pointerValue.toString() << " Write Failed : its record is not read!";
+        }
+    } else if (!context || windowWords == 0) {
         ++failures;
-        qCDebug(lcComm).noquote().nospace()
-            << "Pointer " << pointerValue.toString() << " Write Failed : its record is not read!";
-    } else if (!context || windowWords == 0
-               || readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1) {
+    } else if (readBlock(context, 3, window.address, window.count, words.data(), nullptr) == -1
+               && !endedByLeave(errno)) {
         ++failures;
     }
 
@@ -705,7 +734,7 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     for (int i = 0; i < readNum; ++i) {
         if (sendsNoMore())
-            return total + 1;
+            return total + undone(total, 1);
         const int n = startNum + i;
         const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
         LogRecord record;
@@ -733,7 +762,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     int current = startNum;
     while (remaining != 0) {
         if (sendsNoMore())
-            return total + 1;
+            return total + undone(total, 1);
         const int batch = qMin(remaining, 10);
         remaining -= batch;
         const QString pointer = QStringLiteral("%1%2")
@@ -766,7 +795,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int n = 1;
     while (n <= readNum) {
         if (sendsNoMore())
-            return total + 1;
+            return total + undone(total, 1);
         const QVariant pointer = numberPointer ? QVariant(n)
                                                : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);

@@ -56,7 +56,7 @@ public:
     int readPage(Meter *meter, const QVector<PageReadInfo> &blocks, const QVector<int> &registerIds);
     int updatePage(Meter *meter, QVector<ModbusValuePair> values);
     int writeValues(Meter *meter, QVector<ModbusValuePair> values);
-    // One register read or written on a connection, with the link's timing.
+    // One register read or written on a connection, with the link's timing (this adapter's).
     int readRegister(const ModbusConnection &connection, const RegisterDefinition &definition, QVariant &value);
     int writeRegister(const ModbusConnection &connection, const RegisterDefinition &definition, const QVariant &value);
 
@@ -69,6 +69,10 @@ public:
 
     // Ends a meter's Modbus connection and frees its serial port for other openers.
     static void closeMeterConnection(Meter *meter);
+
+    // The timing of the link this adapter connected last, made by its connect and read by
+    // every wait on the link (see LinkTiming).
+    const LinkTiming &linkTiming() const { return m_link.timing(); }
 
     // The pieces of a connection attempt, as the attempt uses them.
     static QString comPortName(int comNum); // "Com9", "\\.\Com10"
@@ -116,14 +120,24 @@ signals:
 
 private:
     // Called as each operation starts, on the connection it uses: how it ends (see
-    // TaskGate::Ends); the link takes the connection's timing. The connection's context.
+    // TaskGate::Ends). The connection's context.
     modbus_t *beginOperation(const ModbusConnection &connection, TaskGate::Ends ends = TaskGate::Ends());
+    // A connect attempt's timing, made once for the link: the link keeps it for every wait,
+    // and the context gets the time-outs libmodbus waits by itself.
+    void takeTiming(modbus_t *context, const LinkTiming &timing);
     // The ends of a read that a page change leaves: over TCP its reply wait ends too.
     static TaskGate::Ends leftRead(const ModbusConnection &connection, bool endsOnStop);
     // Whether the running task's waits are to end at once (see endWaitingTask).
     bool waitAbandoned() const;
     // Whether the running task ends before its next request: halted, or left in a wait.
     bool sendsNoMore() const;
+    // Whether a transfer that failed with error was ended by its task's page being left
+    // (the reply wait of a read on a network link, the wait before a request).
+    bool endedByLeave(int error) const;
+    // How many of count transfers a task ends without making count as failed: all of them,
+    // unless the task's page was left before anything of it had failed (failures so far):
+    // a read ended because its page was left is no failure, over TCP as over RTU.
+    int undone(int failures, int count) const;
     // The bit reads' and writes' transfer of the context's link; none for another context.
     PduTransfer *pduTransfer(modbus_t *context);
     // One read by function code (3, 2 or 1) with the replies checked and the link kept

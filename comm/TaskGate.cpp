@@ -23,6 +23,8 @@ bool TaskGate::waitAbandoned(bool stopRequested) const
 
 bool TaskGate::replyUnwanted() const { return m_replyWaitEnds.load() && abandonedSinceBegin(); }
 
+bool TaskGate::left() const { return !transfersHalted() && (m_leftUnrun.load() || abandonedSinceBegin()); }
+
 bool TaskGate::sendsNoMore(bool owesWait, bool stopRequested) const
 {
     return transfersHalted() || m_leftUnrun.load() || (owesWait && waitAbandoned(stopRequested)) || replyUnwanted();

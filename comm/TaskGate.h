@@ -46,6 +46,9 @@ public:
     bool waitAbandoned(bool stopRequested) const;
     // Whether the reply the task awaits is no longer wanted.
     bool replyUnwanted() const;
+    // Whether the task was abandoned (its page left, its tab closed), not halted nor handed
+    // over: what it leaves undone then is no failure, as nobody waits for it any more.
+    bool left() const;
     // Whether the task ends before its next request; owesWait: the line is still owed the
     // wait of a failure.
     bool sendsNoMore(bool owesWait, bool stopRequested) const;

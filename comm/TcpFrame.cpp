@@ -3,16 +3,142 @@
 #include "comm/RequestPdu.h"
 #include "platform/StreamSocket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int exceptionFlag = 0x80;
+// A header's length field counts the unit id and a PDU of at least its function code.
+constexpr int minLengthField = 2;
+constexpr int maxLengthField = MODBUS_MAX_PDU_LENGTH + 1;
+
+int word(const quint8 *bytes) { return bytes[0] << 8 | bytes[1]; }
+
+// The length a reply PDU has by its own bytes (have of them: its function code, and the
+// byte after it when the PDU has one), or -1 for a function whose replies do not say it.
+// A read's reply has at least its function code and byte count.
+int pduLengthOf(const quint8 *pdu, int have)
+{
+    const int function = pdu[0];
+    if (function & exceptionFlag)
+        return 2;
+    switch (function) {
+    case MODBUS_FC_READ_COILS:
+    case MODBUS_FC_READ_DISCRETE_INPUTS:
+    case MODBUS_FC_READ_HOLDING_REGISTERS:
+    case MODBUS_FC_READ_INPUT_REGISTERS:
+        return have >= 2 ? 2 + pdu[1] : 2;
+    case MODBUS_FC_WRITE_SINGLE_COIL:
+    case MODBUS_FC_WRITE_SINGLE_REGISTER:
+    case MODBUS_FC_WRITE_MULTIPLE_COILS:
+    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
+        return 5;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 bool TcpFrame::isTcp(modbus_t *context) { return context && modbus_get_header_length(context) == headerLength; }
+
+void TcpFrame::follow(int socket)
+{
+    if (socket == m_socket)
+        return;
+    m_socket = socket;
+    m_have = 0;
+}
+
+int TcpFrame::frameLength() const { return headerLength - 1 + word(m_frame + 4); }
+
+void TcpFrame::dropAll(int socket)
+{
+    m_have = 0;
+    quint8 discard[256];
+    for (;;) {
+        const ssize_t got = ::recv(socket, discard, sizeof discard, MSG_DONTWAIT);
+        if (got > 0 || (got < 0 && errno == EINTR))
+            continue;
+        return;
+    }
+}
+
+TcpFrame::Read TcpFrame::fill(int socket, int count, InputWait::Clock::time_point deadline,
+                              const InputWait::CancelCheck &abandoned)
+{
+    while (m_have < count) {
+        const ssize_t got = ::recv(socket, m_frame + m_have, size_t(count - m_have), MSG_DONTWAIT);
+        if (got > 0) {
+            m_have += int(got);
+            continue;
+        }
+        if (got == 0) {
+            // The peer closed the connection, as libmodbus reports it.
+            m_have = 0;
+            errno = ECONNRESET;
+            return Read::Failed;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            m_have = 0;
+            return Read::Failed;
+        }
+        switch (InputWait::until(socket, deadline, abandoned)) {
+        case InputWait::Result::Cancelled:
+            return Read::Cancelled;
+        case InputWait::Result::Quiet:
+            return Read::Quiet;
+        case InputWait::Result::Ready:
+        case InputWait::Result::Failed: // the next read tells what became of the connection
+            break;
+        }
+    }
+    return Read::Whole;
+}
+
+TcpFrame::Read TcpFrame::readFrame(int socket, InputWait::Clock::time_point deadline,
+                                   const InputWait::CancelCheck &abandoned)
+{
+    Read read = fill(socket, headerLength, deadline, abandoned);
+    if (read != Read::Whole)
+        return read;
+    const int length = word(m_frame + 4);
+    if (word(m_frame + 2) != 0 || length < minLengthField || length > maxLengthField) {
+        dropAll(socket);
+        return Read::Bad;
+    }
+    // The function code and the byte after it say how long the PDU is: a length field that
+    // says otherwise is no frame to go by.
+    const int head = headerLength + std::min(length - 1, 2);
+    read = fill(socket, head, deadline, abandoned);
+    if (read != Read::Whole)
+        return read;
+    const int pduLength = pduLengthOf(m_frame + headerLength, head - headerLength);
+    if (pduLength != -1 && pduLength != length - 1) {
+        dropAll(socket);
+        return Read::Bad;
+    }
+    return fill(socket, headerLength - 1 + length, deadline, abandoned);
+}
 
 int TcpFrame::sendRequest(modbus_t *context, const LinkTiming &timing, const quint8 *pdu, int pduLength)
 {
     quint8 request[headerLength + RequestPdu::maxLength];
     if (!isTcp(context) || pduLength < 1 || pduLength > RequestPdu::maxLength)
         return RequestPdu::failed(EINVAL);
+    const int socket = modbus_get_socket(context);
+    follow(socket);
+    // What came before this request answers requests given up on: whole frames are dropped,
+    // a frame begun is read to its end (and dropped) by the next receipt, input that is no
+    // frame goes. Nothing is waited for.
+    while (readFrame(socket, InputWait::Clock::now(), InputWait::CancelCheck()) == Read::Whole)
+        m_have = 0;
     const int unit = modbus_get_slave(context);
     ++m_transactionId;
     const int length = pduLength + 1;
@@ -20,41 +146,39 @@ int TcpFrame::sendRequest(modbus_t *context, const LinkTiming &timing, const qui
                                          quint8(length >> 8),          quint8(length),          quint8(unit)};
     std::memcpy(request, header, headerLength);
     std::memcpy(request + headerLength, pdu, size_t(pduLength));
-    return StreamSocket::sendAll(modbus_get_socket(context), request, size_t(headerLength + pduLength),
-                                 timing.responseTimeoutMs())
-        ? 0
-        : -1;
+    return StreamSocket::sendAll(socket, request, size_t(headerLength + pduLength), timing.responseTimeoutMs()) ? 0
+                                                                                                                : -1;
 }
 
 int TcpFrame::receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pdu,
                          const InputWait::CancelCheck &abandoned)
 {
+    const int socket = modbus_get_socket(context);
+    follow(socket);
     const int unit = modbus_get_slave(context);
+    // The whole reply, however it comes, within the time-out.
     const InputWait::Clock::time_point deadline = InputWait::Clock::now() + timing.responseTimeout;
-    quint8 adu[MODBUS_MAX_ADU_LENGTH];
     for (int dropped = 0; dropped <= maxDroppedReplies; ++dropped) {
-        // The reply's first bytes are awaited here, in slices that see the abandon; libmodbus
-        // then reads the frame they begin.
-        switch (InputWait::until(modbus_get_socket(context), deadline, abandoned)) {
-        case InputWait::Result::Cancelled:
-            return RequestPdu::failed(ECANCELED);
-        case InputWait::Result::Quiet:
-            return RequestPdu::failed(ETIMEDOUT);
-        case InputWait::Result::Ready:
-        case InputWait::Result::Failed: // for the read to tell what became of the connection
+        switch (readFrame(socket, deadline, abandoned)) {
+        case Read::Whole:
             break;
-        }
-        const int received = modbus_receive_confirmation(context, adu);
-        if (received == -1)
+        case Read::Bad:
+            return RequestPdu::failed(EMBBADDATA);
+        case Read::Quiet:
+            return RequestPdu::failed(ETIMEDOUT);
+        case Read::Cancelled:
+            return RequestPdu::failed(ECANCELED);
+        case Read::Failed:
             return -1;
-        if (received < headerLength + 2)
-            return RequestPdu::failed(EMBBADDATA);
-        if (quint16(adu[0] << 8 | adu[1]) != m_transactionId)
+        }
+        const int length = frameLength();
+        m_have = 0;
+        if (quint16(word(m_frame)) != m_transactionId)
             continue; // a late reply to an earlier request
-        if (adu[2] != 0 || adu[3] != 0 || adu[6] != unit)
+        if (m_frame[6] != unit)
             return RequestPdu::failed(EMBBADDATA);
-        std::memcpy(pdu, adu + headerLength, size_t(received - headerLength));
-        return received - headerLength;
+        std::memcpy(pdu, m_frame + headerLength, size_t(length - headerLength));
+        return length - headerLength;
     }
     return RequestPdu::failed(EMBBADDATA);
 }

@@ -12,8 +12,8 @@ LinkTiming::LinkTiming() : LinkTiming(0, 1000) {}
 LinkTiming::LinkTiming(int rate, int timeoutMs) : baudRate(std::max(rate, 0))
 {
     const int lineRate = rate > 0 ? rate : 9600;
-    characterTime = microseconds((11 * 1000000 + lineRate / 2) / lineRate);
     responseTimeout = milliseconds(std::max(timeoutMs, 0));
+    byteTimeout = std::min<Duration>(responseTimeout, milliseconds(maxByteTimeoutMs));
     requestGap = microseconds(SerialLine::interFrameGapUs(lineRate));
     silence = std::max<Duration>(milliseconds(driverDelayMs), requestGap);
     lateReplyGuard = responseTimeout + requestGap + milliseconds(driverDelayMs);

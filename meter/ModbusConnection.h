@@ -1,6 +1,5 @@
 #pragma once
 
-#include "meter/LinkTiming.h"
 #include "platform/ComPortClaims.h"
 
 #include <QString>
@@ -17,5 +16,4 @@ struct ModbusConnection
     QString ipAddress;           // Modbus TCP: the meter's IP address text; empty for RTU
     int32_t comNumber = 0;       // Modbus RTU: the COM port number; 0 for TCP
     ComPortClaim portClaim;      // Modbus RTU: the serial device taken, released with the context
-    LinkTiming timing;           // made by the connect from the link's speed and time-out
 };

@@ -105,6 +105,7 @@ private slots:
     void secondKeyOnOpenPort();
     void portFreeAfterItsLinkVanished();
     void responseTimeoutIsTheSetting();
+    void slowTcpHandshakeConnectsWithinTheTimeout();
 
     void readPageBlocks();
     void readPageFailures();
@@ -138,6 +139,8 @@ private slots:
     void tcpReplyWaitEndsOnPageChange_data();
     void tcpReplyWaitEndsOnPageChange();
     void lateBitReplyAnswersNoRegisterRead();
+    void tcpReplySplitAroundTheNextRequestCostsItNothing();
+    void tcpLengthFieldDisagreeingWithItsBytesIsABadFrame();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
@@ -495,6 +498,25 @@ void TestModbusAdapter::responseTimeoutIsTheSetting()
     QCOMPARE(adapter.readPage(&meter, {block}, {ovriId("PASSWORD")}), 1);
     QVERIFY2(timer.elapsed() < 600, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(sim.clearFaults());
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::slowTcpHandshakeConnectsWithinTheTimeout()
+{
+    // A meter whose TCP handshake takes about a second (behind a VPN or a cellular router):
+    // the connect waits for it up to the time-out setting, as every reply is waited for.
+    const int timeoutMs = 3000, holdMs = 600;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.holdHandshakes(holdMs);
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    QVERIFY2(timer.elapsed() >= holdMs, qPrintable(QString::number(timer.elapsed()))); // held indeed
+    QCOMPARE(meter.serialNumber(), QStringLiteral("E015-00042"));
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
@@ -1529,9 +1551,10 @@ void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
     sinceLeft.start();
     link.adapter.endWaitingTask();
     task.join();
-    // The block on the wire ends with the abandon; no other block goes out.
+    // The block on the wire ends with the abandon; no other block goes out. Nothing of the
+    // read had failed when its page was left: it is no failure.
     QVERIFY2(sinceLeft.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceLeft.elapsed())));
-    QCOMPARE(failures, 3);
+    QCOMPARE(failures, 0);
     QCOMPARE(link.sim->requests(), (Requests{req(3, 0x1000, 2)}));
 }
 
@@ -1571,7 +1594,7 @@ void TestModbusAdapter::tcpReplyWaitEndsOnPageChange()
     const ScriptedTcpPeer::Clock::time_point leftAt = ScriptedTcpPeer::Clock::now();
     adapter.endWaitingTask();
     task.join();
-    QCOMPARE(leftFailures, 2);
+    QCOMPARE(leftFailures, 0); // a read ended because its page was left is no failure
 
     // The next page's read follows, as the worker starts it once the left one has ended;
     // the left block's late reply comes while it waits for its own.
@@ -1609,6 +1632,73 @@ void TestModbusAdapter::lateBitReplyAnswersNoRegisterRead()
     QCOMPARE(adapter.readPage(&meter, bits, {}), 1);
     QCOMPARE(adapter.readPage(&meter, registers, {netIp}), 0);
     QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpReplySplitAroundTheNextRequestCostsItNothing()
+{
+    // A reply later than its time-out comes in two pieces: its header before the next
+    // request, the rest after it. The late frame is read by its length and dropped whole by
+    // its transaction id; the next block takes its own reply, which comes at once, and its
+    // wait ends with it.
+    const int timeoutMs = 300;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007, 0x0003, 0, 0, 0x0A00, 0x0001});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int password = ovriId("PASSWORD"), netIp = ovriId("NET_IP");
+    QByteArray lateRest; // the peer's thread only
+    peer.setStepPlan([&](const ScriptedTcpPeer::Request &r, const QByteArray &reply) {
+        if (r.address == 0x1000) {
+            lateRest = reply.mid(7);
+            return QVector<ScriptedTcpPeer::Step>{{timeoutMs + 100, reply.left(7)}};
+        }
+        return QVector<ScriptedTcpPeer::Step>{{0, lateRest}, {20, reply}};
+    });
+    const int sendsBefore = peer.sends();
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.sends(), sendsBefore + 1, 10000); // the late header is in
+
+    QElapsedTimer next;
+    next.start();
+    QCOMPARE(adapter.readPage(&meter, {{0x1004, 2, 3}}, {netIp}), 0);
+    QVERIFY2(next.elapsed() < timeoutMs, qPrintable(QString::number(next.elapsed())));
+    QCOMPARE(meter.values().value(netIp), QVariant(QStringLiteral("010.000.000.001")));
+    QVERIFY(!meter.values().value(password).isValid());
+    // The link stays in step.
+    peer.setPlan(ScriptedTcpPeer::Plan());
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 0);
+    QCOMPARE(meter.values().value(password), QVariant(7));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpLengthFieldDisagreeingWithItsBytesIsABadFrame()
+{
+    // A reply whose MBAP length field names more bytes than its PDU holds (0x00FF where its
+    // unit id and PDU take 5) is a bad frame, as a wrong protocol or unit id is: its words
+    // are never taken, and the link goes on in step.
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), 1000)), 0);
+    const int password = ovriId("PASSWORD");
+    peer.setStepPlan([](const ScriptedTcpPeer::Request &, const QByteArray &reply) {
+        QByteArray bad = reply;
+        bad[4] = 0x00;
+        bad[5] = char(0xFF);
+        return QVector<ScriptedTcpPeer::Step>{{0, bad}};
+    });
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 1, 3}}, {password}), 1);
+    QVERIFY(!meter.values().value(password).isValid());
+    peer.setPlan(ScriptedTcpPeer::Plan());
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 1, 3}}, {password}), 0);
+    QCOMPARE(meter.values().value(password), QVariant(7));
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
@@ -1986,7 +2076,7 @@ void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine()
     QVERIFY(openPeerLink(link, baudRate, 1000));
     QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
     QCOMPARE(SerialPort::speed(modbus_get_socket(link.meter.connection().context)), baudRate);
-    QCOMPARE(link.meter.connection().timing.baudRate, baudRate);
+    QCOMPARE(link.adapter.linkTiming().baudRate, baudRate);
 }
 
 void TestModbusAdapter::identificationTriesAgainAfterNoise_data()

@@ -364,13 +364,13 @@ void TestRequestWorker::abandonEndsTaskWaitingInThePool()
     QSemaphore release;
     QFuture<void> blocker = QtConcurrent::run([&release] { release.acquire(); });
     worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
-    // Its page is left before it runs: it sends nothing and ends failed, every block counted.
+    // Its page is left before it runs: it sends nothing, and is no failure (its page is gone).
     worker->endWaitingTask(key);
     release.release();
     blocker.waitForFinished();
     pool->setMaxThreadCount(threads);
     QVERIFY(waitReports(spy, 1));
-    QCOMPARE(spy.at(0).at(2).toInt(), 2);
+    QCOMPARE(spy.at(0).at(2).toInt(), 0);
     QVERIFY2(sim->requests().isEmpty(), qPrintable(describeRequests(sim->requests())));
 
     // The abandon ended that task only: the next request reads in full.

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,10 +32,18 @@ bool ScriptedTcpPeer::start()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(m_listener, 4) != 0
+    // A held handshake: a backlog of 0 lets one connection wait in the accept queue, the filler.
+    const int backlog = m_handshakeHoldMs > 0 ? 0 : 4;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::listen(m_listener, backlog) != 0
         || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         return false;
     m_port = ntohs(address.sin_port);
+    if (m_handshakeHoldMs > 0) {
+        m_filler = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_filler < 0 || ::connect(m_filler, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return false;
+    }
     m_running = true;
     m_worker = std::thread([this] {
         PeerPriority::raiseThisThread();
@@ -48,6 +57,10 @@ void ScriptedTcpPeer::stop()
     m_running = false;
     if (m_worker.joinable())
         m_worker.join();
+    if (m_filler >= 0) {
+        ::close(m_filler);
+        m_filler = -1;
+    }
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;
@@ -65,6 +78,14 @@ void ScriptedTcpPeer::setPlan(Plan plan)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_plan = std::move(plan);
+    m_stepPlan = StepPlan();
+}
+
+void ScriptedTcpPeer::setStepPlan(StepPlan plan)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stepPlan = std::move(plan);
+    m_plan = Plan();
 }
 
 QVector<ScriptedTcpPeer::Request> ScriptedTcpPeer::requests() const
@@ -79,8 +100,26 @@ void ScriptedTcpPeer::clearRequests()
     m_requests.clear();
 }
 
+int ScriptedTcpPeer::sends() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sends;
+}
+
 void ScriptedTcpPeer::run()
 {
+    if (m_filler >= 0) {
+        // Nothing is accepted until the hold is over; then the filler goes, and the client's
+        // repeated connection request finds room.
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(m_handshakeHoldMs);
+        while (m_running && Clock::now() < end)
+            ::poll(nullptr, 0, idleWaitMs);
+        const int held = ::accept(m_listener, nullptr, nullptr);
+        if (held >= 0)
+            ::close(held);
+        ::close(m_filler);
+        m_filler = -1;
+    }
     int client = -1;
     while (m_running) {
         pollfd p{client >= 0 ? client : m_listener, POLLIN, 0};
@@ -88,6 +127,10 @@ void ScriptedTcpPeer::run()
         if (client < 0) {
             if (p.revents & POLLIN)
                 client = ::accept(m_listener, nullptr, nullptr);
+            // Each piece of a reply goes out as it is scripted, never held back to join the next.
+            const int on = 1;
+            if (client >= 0)
+                ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             continue;
         }
         if (p.revents & (POLLERR | POLLHUP)) {
@@ -128,6 +171,11 @@ void ScriptedTcpPeer::readFrom(int fd)
         }
         request.arrived = now;
         m_requests << request;
+        if (m_stepPlan) {
+            for (const Step &step : m_stepPlan(request, replyTo(frame)))
+                m_due << Due{now + std::chrono::milliseconds(step.afterMs), step.bytes};
+            continue;
+        }
         const int afterMs = m_plan ? m_plan(request) : 0;
         if (afterMs >= 0)
             m_due << Due{now + std::chrono::milliseconds(afterMs), replyTo(frame)};
@@ -164,6 +212,7 @@ void ScriptedTcpPeer::writeDue(int fd)
             continue;
         }
         ::send(fd, m_due[i].bytes.constData(), size_t(m_due[i].bytes.size()), MSG_NOSIGNAL);
+        ++m_sends;
         m_due.remove(i);
     }
 }

@@ -142,6 +142,8 @@ private slots:
     void refusedClickDuringDataLogRead_data();
     void refusedClickDuringDataLogRead();
     void pageLeftWhileItsReadWaitsOutAFailure();
+    void pageLeftWhileItsReplyIsAwaitedIsNoFailure_data();
+    void pageLeftWhileItsReplyIsAwaitedIsNoFailure();
     void queuedPeriodicReadOfPageLeftSendsNothing();
 
 private:
@@ -448,6 +450,35 @@ void TestViewWindowClicks::pageLeftWhileItsReadWaitsOutAFailure()
     QVERIFY2(
         sent == expected,
         qPrintable(QStringLiteral("sent: %1\nexpected: %2").arg(describeRequests(sent), describeRequests(expected))));
+}
+
+void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure_data() { MeterWindowFixture::addTransportRows(); }
+
+// A page left while the reply to its read's first block is awaited, within the time-out: the
+// read the user left is no failure, so the status bar shows nothing red for it, over TCP
+// (where its wait ends at once and the reply that still comes is told apart by its
+// transaction id) as over RTU (where the read runs to its end). The page clicked is read.
+void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure()
+{
+    QFETCH(bool, rtu);
+    QVERIFY2(startSlowMeterWindow(rtu), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    ViewWindow *window = fixture->window();
+    SimulatedMeter *sim = fixture->sim();
+    const QString left = QStringLiteral("Max/Min"), next = QStringLiteral("System Status");
+    const QVector<SimRequest> leftReads = pageReads(window, left);
+    QVERIFY(!leftReads.isEmpty());
+    QVERIFY(sim->delayOn(slowReplyMs, leftReads.first().functionCode, leftReads.first().address));
+    const int mark = sim->requests().size();
+    QVERIFY(clickPage(window, left));
+    QVERIFY(waitUntil([&]() { return sim->requestsSince(mark).size() >= 1; }, 10000));
+    fixture->clearReports();
+    QVERIFY(clickPage(window, next));
+    QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().size() >= 2; }, 20000));
+    QCOMPARE(fixture->reports().at(0), MeterWindowFixture::report(ViewRead)); // the page left
+    QCOMPARE(fixture->reports().at(1), MeterWindowFixture::report(ViewRead)); // the page shown
+    verifyShownWithItsTree(window, next);
 }
 
 void TestViewWindowClicks::queuedPeriodicReadOfPageLeftSendsNothing()
