@@ -753,4 +753,3 @@ void TestBootWorker::meterStillConnectingIsHandedOver()
 
 QTEST_GUILESS_MAIN(TestBootWorker)
 #include "tst_bootworker.moc"
-
