@@ -46,7 +46,8 @@ public:
     // Waits for a reply of expectedLength bytes until timeoutMs after the last frame
     // written (or the last reply taken, or the end of the erase wait) and takes it as
     // soon as it is complete; a longer one once it has settled, a shorter one at the
-    // time-out. Returns the number of bytes now in the 100-byte buffer.
+    // time-out; at once 0 when the line has gone away. Returns the number of bytes now in
+    // the 100-byte buffer.
     int awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs);
     int purgePort(int comNum);
     void closeAllPorts();
