@@ -409,7 +409,7 @@ QStringList runningUpdateLines(const QVector<FirmwareUpdateState> &running)
         case FirmwareUpdateState::Writing:
             stage = QStringLiteral("writing the firmware, %1% done").arg(qBound(0, int(update.progress), 100));
             break;
-        case FirmwareUpdateState::AwaitingWrite:
+        default:
             break;
         }
         lines << QStringLiteral("COM%1: %2").arg(update.comNum).arg(stage);
@@ -427,8 +427,24 @@ QStringList awaitingWriteLines(const QVector<FirmwareUpdateState> &awaiting)
     QStringList lines;
     lines << (one ? QStringLiteral("A meter waits in its boot loader for its firmware write:")
                   : QStringLiteral("Meters wait in their boot loaders for their firmware write:"));
-    for (const FirmwareUpdateState &port : awaiting)
-        lines << QStringLiteral("COM%1: connected, not written").arg(port.comNum);
+    for (const FirmwareUpdateState &port : awaiting) {
+        QString stage;
+        switch (port.stage) {
+        case FirmwareUpdateState::ConnectEnded:
+            stage = QStringLiteral("connect ended, the meter waits in its boot loader");
+            break;
+        case FirmwareUpdateState::ConnectFailed:
+            stage = QStringLiteral("connect failed, the meter waits in its boot loader");
+            break;
+        case FirmwareUpdateState::WriteFailed:
+            stage = QStringLiteral("write failed, the meter waits in its boot loader");
+            break;
+        default:
+            stage = QStringLiteral("connected, not written");
+            break;
+        }
+        lines << QStringLiteral("COM%1: %2").arg(port.comNum).arg(stage);
+    }
     lines << QString()
           << (one ? QStringLiteral("Closing now leaves the meter in its boot loader, where it does not meter.")
                   : QStringLiteral("Closing now leaves these meters in their boot loaders, where they do not meter."));
@@ -442,7 +458,7 @@ QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates
     QVector<FirmwareUpdateState> running;
     QVector<FirmwareUpdateState> awaiting;
     for (const FirmwareUpdateState &update : updates)
-        (update.stage == FirmwareUpdateState::AwaitingWrite ? awaiting : running).append(update);
+        (update.leftInBootLoader() ? awaiting : running).append(update);
     QStringList lines;
     if (!running.isEmpty())
         lines << runningUpdateLines(running) << QString();

@@ -18,6 +18,7 @@ struct MeterTask
     QObject *fileGenerator = nullptr;       // the key's CSV writer (a FileGenerator)
     QFuture<int> future;                    // empty: each task's future goes to the watcher
     QFutureWatcher<int> *watcher = nullptr; // follows the key's latest task
+    bool serial = false;                    // connected, or connecting, over a serial line
     int lastOperation = 0;                  // ViewOperation of the request last started
     QString tableFile;                      // the file of the latest CSV save started
     bool resultWired = false;               // the watcher reports task ends (the meter connected)

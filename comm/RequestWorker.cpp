@@ -57,6 +57,7 @@ void RequestWorker::createMeterTask(const SortString &key, const IniSetting &set
         task.fileGenerator = tableFileWriter().create();
     task.watcher = new QFutureWatcher<int>;
     task.watcher->setProperty("sortString", QVariant::fromValue(key));
+    task.serial = setting.commonSetting.connectWay == 0;
     meterTasks.insert(key, task);
     MeterRegistry::instance()->insert(key, task.meter);
     task.watcher->setFuture(QtConcurrent::run(task.adapter, &ModbusAdapter::connectMeter, task.meter, setting));
@@ -416,13 +417,15 @@ void RequestWorker::handSerialPortsToBootLoader()
     // TCP meters stay connected. The request a meter runs ends first, but at once: it
     // waits neither for the reply on its way nor out a failure, and sends nothing more.
     // Closing the context under it would pull the connection from a running task.
+    // A meter still connecting has no connection record yet: its task tells its line.
     QVector<SortString> serialKeys;
     for (const SortString &key : meterKeys()) {
         Meter *meter = MeterRegistry::instance()->meter(key);
-        if (!meter || meter->connection().comNumber == 0)
+        const auto task = meterTasks.constFind(key);
+        const bool connecting = task != meterTasks.constEnd() && task->serial && task->watcher->isRunning();
+        if (!meter || (meter->connection().comNumber == 0 && !connecting))
             continue;
         serialKeys.append(key);
-        const auto task = meterTasks.constFind(key);
         if (task != meterTasks.constEnd()) {
             task->adapter->handOverLine(true);
             task->adapter->endWaitingTask();

@@ -3,7 +3,8 @@
 #include <QFuture>
 #include <QFutureWatcher>
 
-#include <atomic>
+#include "firmware/ConnectEnd.h"
+
 #include <memory>
 
 class ComAdapter;
@@ -17,5 +18,5 @@ struct BootTask
     int phase = 0;                          // the update window's Connect that made this connection
     // Set when that Connect has been ended: a connect that has not yet asked the meter
     // into its boot loader then never does. Shared with the connect task.
-    std::shared_ptr<std::atomic<bool>> phaseEnded = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<ConnectEnd> phaseEnded = std::make_shared<ConnectEnd>();
 };

@@ -1,6 +1,7 @@
 #include "firmware/ComAdapter.h"
 
 #include "firmware/BootTiming.h"
+#include "firmware/ConnectEnd.h"
 #include "firmware/FirmwareLogging.h"
 #include "firmware/MeterUpdater.h"
 #include "platform/ComPortMap.h"
@@ -196,8 +197,14 @@ int ComAdapter::awaitReply(int comNum, std::uint8_t *buffer, int expectedLength,
     int queued = 0;
     for (;;) {
         const int now = port->bytesAvailable();
-        if (now >= 0)
-            queued = now;
+        // A line that cannot count what waits on it has gone away (an adapter unplugged):
+        // what it had queued is lost, and no reply can come on it any more.
+        if (now < 0) {
+            qCDebug(lcFirmware) << "The line is gone!";
+            replyWindowStart = Clock::now();
+            return 0;
+        }
+        queued = now;
         // A reply of the expected length is whole; anything longer is judged once it
         // has stopped growing, so that no rest of it is taken for the next reply.
         const bool complete = queued == expectedLength || (queued > expectedLength && queued == previous)
@@ -279,6 +286,34 @@ bool ComAdapter::send(int comNum, const BootFrame &frame, int pauseMs)
     return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
 }
 
+bool ComAdapter::stopRequested() const { return connectEnd && connectEnd->isEnded(); }
+
+ComAdapter::Request ComAdapter::ask(int comNum, const BootFrame &frame, int pauseMs)
+{
+    bool written = false;
+    const auto write = [&] {
+        replyWindowStart = Clock::now();
+        written = writePort(comNum, frame.data, frame.length, 0) != 0;
+    };
+    if (!connectEnd)
+        write();
+    else if (!connectEnd->writeUnlessEnded(write))
+        return Request::Ended;
+    if (!written)
+        return Request::WriteFailed;
+    sleepMs(pauseMs);
+    return Request::Sent;
+}
+
+int ComAdapter::judgeBootLoaderReply(int comNum, int step)
+{
+    const int verdict = judge(comNum, step);
+    // A status reply to identify comes from the boot loader too.
+    if (verdict == 0 || (step == 3 && verdict == 999))
+        reachedBootLoader.store(true);
+    return verdict;
+}
+
 int ComAdapter::judge(int comNum, int step)
 {
     const BootTiming &t = bootTiming();
@@ -306,11 +341,12 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         }
         if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
             continue;
-        if (!send(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs)) {
+        const Request request = ask(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs);
+        if (request == Request::Ended) {
             closePort(comNum);
-            continue;
+            return 1;
         }
-        if (judge(comNum, 0) == 0) {
+        if (request == Request::Sent && judgeBootLoaderReply(comNum, 0) == 0) {
             sleepMs(t.acceptPauseMs);
             closePort(comNum);
             return 0;
@@ -324,9 +360,14 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     if (stopRequested())
         return 1;
     if (openPort(comNum, 38400, noParity, dataBits, oneStopBit)) {
-        if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
+        const Request request = ask(comNum, updater->buildCommandF2Frame(), t.commandPauseMs);
+        if (request == Request::Ended) {
             closePort(comNum);
-        } else if (judge(comNum, 2) == 0) {
+            return 1;
+        }
+        if (request == Request::WriteFailed) {
+            closePort(comNum);
+        } else if (judgeBootLoaderReply(comNum, 2) == 0) {
             sleepMs(t.acceptPauseMs);
             closePort(comNum);
             return 0;
@@ -339,11 +380,11 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     }
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
-    if (!send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs)) {
+    if (ask(comNum, updater->buildCommandF2Frame(), t.commandPauseMs) != Request::Sent) {
         closePort(comNum);
         return 1;
     }
-    if (judge(comNum, 2) != 0)
+    if (judgeBootLoaderReply(comNum, 2) != 0)
         return 1;
     sleepMs(t.acceptPauseMs);
     closePort(comNum);
@@ -357,11 +398,11 @@ int ComAdapter::bootHandshake(const int &comNum)
         return 1;
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
-    if (!send(comNum, updater->buildCommand03Frame(), t.commandPauseMs)) {
+    if (ask(comNum, updater->buildCommand03Frame(), t.commandPauseMs) != Request::Sent) {
         closePort(comNum);
         return 1;
     }
-    if (judge(comNum, 1) != 0)
+    if (judgeBootLoaderReply(comNum, 1) != 0)
         return 1;
     closePort(comNum);
     sleepMs(t.reopenPauseMs);
@@ -398,7 +439,8 @@ int ComAdapter::identify(int comNum)
         bootInfo.softVer = latin1(reply + 15, 3);
     };
 
-    if (judge(comNum, 3) == 0) {
+    const int first = judgeBootLoaderReply(comNum, 3);
+    if (first == 0) {
         fillRecords(receiveBuffer.get());
         qCDebug(lcFirmware).noquote() << fileInfo.model + fileInfo.hardVer + bootInfo.model + bootInfo.hardVer
                 + bootInfo.softVer;
@@ -406,8 +448,9 @@ int ComAdapter::identify(int comNum)
         return 0;
     }
     // A boot loader that reports its status first wants the identification
-    // patched with what it reported.
-    if (judge(comNum, 3) != 999)
+    // patched with what it reported; it reports it twice, the second reply awaited
+    // only once the first has come. Nothing or another reply ends the exchange.
+    if (first != 999 || judge(comNum, 3) != 999)
         return 1;
     // The status reply names the boot loader ("FP00" and its versions); keep it,
     // with the file's identification taken before the frame is patched.
@@ -416,7 +459,7 @@ int ComAdapter::identify(int comNum)
         closePort(comNum);
         return 1;
     }
-    if (judge(comNum, 4) != 0)
+    if (judgeBootLoaderReply(comNum, 4) != 0)
         return 1;
     sleepMs(t.acceptPauseMs);
     return 0;
@@ -506,5 +549,7 @@ int ComAdapter::closeWrite(int comNum)
     if (send(comNum, updater->buildCommandF2Frame(), t.commandPauseMs) && judge(comNum, 2) != 0)
         qCDebug(lcFirmware) << "No answer to the closing probe; the finish was acknowledged";
     closePort(comNum);
+    // The meter has its firmware whole and leaves its boot loader.
+    reachedBootLoader.store(false);
     return 0;
 }

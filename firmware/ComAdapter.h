@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+class ConnectEnd;
 class MeterUpdater;
 class SerialPort;
 struct BootFrame;
@@ -45,7 +46,8 @@ public:
     // Waits for a reply of expectedLength bytes until timeoutMs after the last frame
     // written (or the last reply taken, or the end of the erase wait) and takes it as
     // soon as it is complete; a longer one once it has settled, a shorter one at the
-    // time-out. Returns the number of bytes now in the 100-byte buffer.
+    // time-out; at once 0 when the line has gone away. Returns the number of bytes now in
+    // the 100-byte buffer.
     int awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs);
     int purgePort(int comNum);
     void closeAllPorts();
@@ -56,10 +58,14 @@ public:
     int bootConnect(const int &comNum, const QString &filePath);
     int writeFirmware(const int &comNum);
 
-    // A flag set from another thread once nobody waits for this connect any more: the
-    // sequences then ask no meter into its boot loader (looked at before every enter-boot
-    // request, 0xF2 probe and 0x03 command). Null: never.
-    void setStopFlag(const std::atomic<bool> *flag) { stopFlag = flag; }
+    // Ended from another thread once nobody waits for this connect any more: the
+    // sequences then ask no meter into its boot loader (every enter-boot request, 0xF2
+    // probe and 0x03 command is written under the end's lock). Null: never.
+    void setConnectEnd(ConnectEnd *end) { connectEnd = end; }
+    // Whether a reply showed the meter's boot loader running (an enter-boot echo, an
+    // answer to 0xF2, 0x03 or identify) and no write has completed since: the meter then
+    // waits in its boot loader. Safe from any thread at any time.
+    bool bootLoaderReached() const { return reachedBootLoader.load(); }
 
     // The last load found a firmware file with nothing to write (see
     // MeterUpdater::hasImageToWrite): the sequence failed before opening the port.
@@ -78,7 +84,14 @@ private:
     using Clock = std::chrono::steady_clock;
 
     int loadFirmware(const QString &filePath);
-    bool stopRequested() const { return stopFlag && stopFlag->load(); }
+    enum class Request { Sent, WriteFailed, Ended };
+
+    bool stopRequested() const;
+    // Writes a request that asks the meter into its boot loader and pauses, unless the
+    // connect has ended by the moment it would be written.
+    Request ask(int comNum, const BootFrame &frame, int pauseMs);
+    // Judges a reply that, accepted, shows the boot loader running.
+    int judgeBootLoaderReply(int comNum, int step);
     // Reads the queued reply into the buffer and dumps it to standard output.
     int takeReply(int comNum, std::uint8_t *buffer, int queued);
     // Writes a frame and pauses; false when the write failed.
@@ -97,7 +110,8 @@ private:
     std::atomic<float> writeProgress{0.0f};
     bool refusedFile = false;
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
-    const std::atomic<bool> *stopFlag = nullptr;
+    ConnectEnd *connectEnd = nullptr;
+    std::atomic<bool> reachedBootLoader{false};
     // Where the time-out of the next reply counts from.
     Clock::time_point replyWindowStart = Clock::now();
 };

@@ -9,7 +9,14 @@ struct FirmwareUpdateState
         Erasing,            // the write task, before its first data page
         Writing,            // the write task, sending data pages or its closing frames
         AwaitingWrite,      // connected to its boot loader, not written: the meter does not meter
+        // Not connected, but its meter answered as its boot loader: it waits there.
+        ConnectEnded, // the Connect was ended
+        ConnectFailed,
+        WriteFailed, // the write failed, after the erase or before: no complete firmware
     };
+
+    // The meter waits in its boot loader and no task of its port runs.
+    bool leftInBootLoader() const { return stage >= AwaitingWrite; }
 
     int comNum = 0;
     Stage stage = EnteringBootLoader;

@@ -4,6 +4,7 @@
 #include "firmware/BootConnectResult.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
+#include "firmware/ConnectEnd.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -57,16 +58,31 @@ void sleepMs(int ms)
 }
 
 // Sleeps ms, unless ended says stop first (asked every 20 ms): whether it slept it all.
-bool sleepUnlessEnded(int ms, const std::atomic<bool> &ended)
+bool sleepUnlessEnded(int ms, const ConnectEnd &ended)
 {
     QDeadlineTimer deadline(ms > 0 ? ms : 0);
-    while (!ended.load()) {
+    while (!ended.isEnded()) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0)
             return true;
         QThread::msleep(unsigned(std::min<qint64>(left, 20)));
     }
     return false;
+}
+
+// Where a port's meter stands once no task of the port runs: whether it waits in its
+// boot loader, and why.
+bool stageLeft(const BootTask &task, FirmwareUpdateState::Stage &stage)
+{
+    if (!task.comAdapter->bootLoaderReached())
+        return false;
+    const bool connected = task.future.isFinished() && task.future.result() == BootConnected;
+    if (connected)
+        stage = task.watcher->property(writingProperty).toBool() ? FirmwareUpdateState::WriteFailed
+                                                                 : FirmwareUpdateState::AwaitingWrite;
+    else
+        stage = task.phaseEnded->isEnded() ? FirmwareUpdateState::ConnectEnded : FirmwareUpdateState::ConnectFailed;
+    return true;
 }
 
 } // namespace
@@ -157,10 +173,11 @@ void FirmwareUpdateTasks::startBootConnect(int comNum, const QString &filePath, 
         task.watcher, &QFutureWatcher<int>::finished, this, [this, comNum] { onBootTaskEnded(comNum); },
         Qt::QueuedConnection);
     ComAdapter *adapter = task.comAdapter;
-    const std::shared_ptr<std::atomic<bool>> ended = task.phaseEnded;
-    ended->store(endedPhases.contains(phase));
-    // Looked at right before every request that would ask the meter into its boot loader.
-    adapter->setStopFlag(ended.get());
+    const std::shared_ptr<ConnectEnd> ended = task.phaseEnded;
+    if (endedPhases.contains(phase))
+        ended->end();
+    // Every request that would ask the meter into its boot loader is written under it.
+    adapter->setConnectEnd(ended.get());
     task.future = QtConcurrent::run([this, adapter, comNum, filePath, delayMs, phase, ended] {
         return bootConnectTask(adapter, comNum, filePath, delayMs, phase, ended);
     });
@@ -203,7 +220,7 @@ void FirmwareUpdateTasks::endConnectPhase(int phase)
     QMutexLocker lock(&bootTasksMutex);
     for (const BootTask &task : qAsConst(bootTasks)) {
         if (task.phase == phase)
-            task.phaseEnded->store(true);
+            task.phaseEnded->end();
     }
 }
 
@@ -229,16 +246,16 @@ void FirmwareUpdateTasks::onBootTaskEnded(int comNum)
 }
 
 int FirmwareUpdateTasks::bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs,
-                                         int phase, std::shared_ptr<std::atomic<bool>> phaseEnded)
+                                         int phase, std::shared_ptr<ConnectEnd> phaseEnded)
 {
     int result = BootConnectFailed;
     // A Connect ended before its connect began never opens the port; one ended
     // meanwhile makes no further attempt and asks no meter into its boot loader.
     if (sleepUnlessEnded(delayMs, *phaseEnded)) {
-        for (int attempt = 0; attempt < 3 && result != 0 && !phaseEnded->load(); ++attempt) {
+        for (int attempt = 0; attempt < 3 && result != 0 && !phaseEnded->isEnded(); ++attempt) {
             // First as a meter already in its boot loader, then by asking it in.
             result = adapter->bootConnect(comNum, filePath);
-            if (result != 0 && !adapter->fileRefused() && !phaseEnded->load()) {
+            if (result != 0 && !adapter->fileRefused() && !phaseEnded->isEnded()) {
                 result = adapter->enterBootMode(comNum, filePath);
                 if (result == 0)
                     result = adapter->bootHandshake(comNum);
@@ -364,8 +381,15 @@ void FirmwareUpdateTasks::onBootWriteDone(int comNum, int result, int phase)
     {
         QMutexLocker lock(&bootTasksMutex);
         const auto it = bootTasks.find(comNum);
-        if (it != bootTasks.end())
+        if (it != bootTasks.end()) {
+            // The meter of a failed write stays in its boot loader after its adapter is gone.
+            FirmwareUpdateState::Stage stage;
+            if (result != 0 && stageLeft(*it, stage))
+                failedWrites.insert(comNum);
             discardBootTask(it);
+        }
+        if (result == 0)
+            failedWrites.remove(comNum);
     }
     // The port is free at once; its result follows a pause after the one before it,
     // timed here rather than slept, so that the windows answer meanwhile.
@@ -408,17 +432,25 @@ QVector<FirmwareUpdateState> FirmwareUpdateTasks::portsAwaitingWrite() const
 {
     QVector<FirmwareUpdateState> ports;
     QMutexLocker lock(&bootTasksMutex);
+    QSet<int> busy;
     for (auto it = bootTasks.constBegin(); it != bootTasks.constEnd(); ++it) {
         // A port whose task runs, or whose connect is held, is an update in progress.
-        if (it->watcher->isRunning() || queuedBootConnects.contains(it.key())
-            || it->watcher->property(writingProperty).toBool())
+        if (it->watcher->isRunning() || queuedBootConnects.contains(it.key())) {
+            busy.insert(it.key());
             continue;
-        if (!it->future.isFinished() || it->future.result() != BootConnected)
-            continue;
+        }
         FirmwareUpdateState state;
         state.comNum = it.key();
-        state.stage = FirmwareUpdateState::AwaitingWrite;
-        ports.append(state);
+        if (stageLeft(*it, state.stage)) {
+            busy.insert(it.key());
+            ports.append(state);
+        }
     }
+    for (const int comNum : failedWrites) {
+        if (!busy.contains(comNum))
+            ports.append({comNum, FirmwareUpdateState::WriteFailed, 0});
+    }
+    std::sort(ports.begin(), ports.end(),
+              [](const FirmwareUpdateState &a, const FirmwareUpdateState &b) { return a.comNum < b.comNum; });
     return ports;
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 class ComAdapter;
+class ConnectEnd;
 
 // The firmware updates through the serial boot loader: each port's connect and write
 // task on the global thread pool, the progress reports of the writes, and the paced
@@ -51,8 +52,11 @@ public:
     void endConnectPhase(int phase);
     // The firmware updates whose connect or write task runs, by COM number.
     QVector<FirmwareUpdateState> updatesInProgress() const;
-    // The ports whose meter a connect left in its boot loader and no write has taken
-    // (stage AwaitingWrite), by COM number; also those of an ended Connect.
+    // The ports whose meter waits in its boot loader without complete firmware while no
+    // task of the port runs, by COM number: connected and not written (AwaitingWrite, also
+    // for an ended Connect), answered as a boot loader but not connected (ConnectEnded,
+    // ConnectFailed), or written and failed, also before its result is reported
+    // (WriteFailed).
     QVector<FirmwareUpdateState> portsAwaitingWrite() const;
 
 signals:
@@ -65,7 +69,7 @@ signals:
 private:
     // The tasks carry the update window's Connect (its phase) into every report they make.
     int bootConnectTask(ComAdapter *adapter, int comNum, const QString &filePath, int delayMs, int phase,
-                        std::shared_ptr<std::atomic<bool>> phaseEnded);
+                        std::shared_ptr<ConnectEnd> phaseEnded);
     int bootWriteTask(ComAdapter *adapter, int comNum, QFuture<int> connectTask, int phase);
     void bootProgressTask();
     void onBootWriteDone(int comNum, int result, int phase);
@@ -97,6 +101,9 @@ private:
     };
     QMap<int, QueuedBootConnect> queuedBootConnects; // GUI thread only
     QSet<int> endedPhases;                           // GUI thread only
+    // The ports whose write failed, once their adapter is gone, until a write of the
+    // port succeeds; under bootTasksMutex.
+    QSet<int> failedWrites;
     // The write results not yet reported: each is reported a fixed pause after the one
     // before it (and after its write's end), in the order the writes ended. GUI thread only.
     struct WriteResult

@@ -23,9 +23,17 @@ QString Meter::firmwareVersion() const { return m_firmwareVersion; }
 
 ModelInfo Meter::modelInfo() const { return m_modelInfo; }
 
-ModbusConnection Meter::connection() const { return m_connection; }
+ModbusConnection Meter::connection() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_connection;
+}
 
-void Meter::setConnection(const ModbusConnection &connection) { m_connection = connection; }
+void Meter::setConnection(const ModbusConnection &connection)
+{
+    QMutexLocker lock(&m_mutex);
+    m_connection = connection;
+}
 
 IniSetting Meter::setting() const { return m_setting; }
 
@@ -130,6 +138,7 @@ QVector<LogRecord> Meter::dualRecordsFrom(const int &start) const
 
 int Meter::closeConnection()
 {
+    QMutexLocker lock(&m_mutex);
     if (m_connection.context == nullptr)
         return 0;
     modbus_close(m_connection.context);

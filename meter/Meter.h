@@ -20,10 +20,11 @@
 // The record of one connected device: identity, connection, setting, register map, the
 // last values read and the log records of the log read under way.
 //
-// The running task of the meter writes it; the GUI thread reads it. The value cache and
-// the three log buffers are guarded by the meter's mutex, since the GUI thread may copy
-// them while a task writes; every other member is written only by the running task and
-// read only after that task has finished.
+// The running task of the meter writes it; the GUI thread reads it. The value cache, the
+// three log buffers and the connection record are guarded by the meter's mutex, since the
+// GUI thread may copy them while a task writes (the firmware update's hand-over reads the
+// connection of a meter still connecting); every other member is written only by the
+// running task and read only after that task has finished.
 class Meter : public QObject
 {
     Q_OBJECT
@@ -92,5 +93,5 @@ private:
     QVector<LogRecord> m_dataLogRecords;
     QVector<LogRecord> m_eventRecords;
     QVector<LogRecord> m_dualRecords;
-    mutable QMutex m_mutex; // guards m_values and the three log buffers
+    mutable QMutex m_mutex; // guards m_values, the three log buffers and m_connection
 };

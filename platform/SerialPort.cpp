@@ -247,12 +247,16 @@ int SerialPort::read(std::uint8_t *buffer, int count, int intervalMs)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return done > 0 ? done : -1;
-        // Nothing queued: wait for the next byte at most one interval.
+            return -1;
+        // Nothing queued: wait for the next byte at most one interval. A line that has gone
+        // away (an adapter unplugged, the far end of a pty closed) reads 0 bytes and polls
+        // ready for ever; what it had queued is lost with it, so the read fails.
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, intervalMs);
         if (ready < 0 && errno == EINTR)
             continue;
+        if (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return -1;
         if (ready <= 0 || !(p.revents & POLLIN))
             break;
     }

@@ -49,7 +49,8 @@ public:
     // Number of bytes waiting in the input queue, or -1 on failure.
     int bytesAvailable() const;
     // Reads up to count bytes; ends when count bytes arrived or intervalMs pass
-    // without a new byte. The number read, or -1 on failure.
+    // without a new byte. The number read, or -1 on failure, also when the line went
+    // away during the read (the bytes read are then no whole reply).
     int read(std::uint8_t *buffer, int count, int intervalMs);
 
     // Sets a speed the POSIX constants lack (76800 and the like). Implemented

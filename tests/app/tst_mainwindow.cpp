@@ -1185,6 +1185,16 @@ void TestMainWindow::exitQuestionTexts_data()
         << QStringLiteral("A meter waits in its boot loader for its firmware write:\nCOM8: connected, not written\n\n"
                           "Closing now leaves the meter in its boot loader, where it does not meter.\n\n")
             + question;
+    QTest::newRow("a failed write, an ended and a failed connect")
+        << QVector<FirmwareUpdateState>{{8, FirmwareUpdateState::WriteFailed, 60.0f},
+                                        {9, FirmwareUpdateState::ConnectEnded, 0},
+                                        {10, FirmwareUpdateState::ConnectFailed, 0}}
+        << QStringLiteral("Meters wait in their boot loaders for their firmware write:\n"
+                          "COM8: write failed, the meter waits in its boot loader\n"
+                          "COM9: connect ended, the meter waits in its boot loader\n"
+                          "COM10: connect failed, the meter waits in its boot loader\n\n"
+                          "Closing now leaves these meters in their boot loaders, where they do not meter.\n\n")
+            + question;
     QTest::newRow("writing, two waiting")
         << QVector<FirmwareUpdateState>{{3, FirmwareUpdateState::AwaitingWrite, 0},
                                         {7, FirmwareUpdateState::Writing, 12.5f},

@@ -3,12 +3,15 @@
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
 #include "platform/SerialPort.h"
+#include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 #include "support/PtyPair.h"
 #include "support/TestWorkFolder.h"
 
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -32,6 +35,40 @@ BootTiming testTiming()
     t.eraseWaitMs = 2000; // a second beyond the fake's erase time
     return t;
 }
+
+// Counts the firmware's "Received nothing!" lines while it lives: each is a reply
+// awaited to its time-out.
+class SilentReplies
+{
+public:
+    SilentReplies()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qv.firmware.debug=true"));
+        count() = 0;
+        previous() = qInstallMessageHandler(&SilentReplies::take);
+    }
+    ~SilentReplies() { qInstallMessageHandler(previous()); }
+    int seen() const { return count().load(); }
+
+private:
+    static std::atomic<int> &count()
+    {
+        static std::atomic<int> n{0};
+        return n;
+    }
+    static QtMessageHandler &previous()
+    {
+        static QtMessageHandler handler = nullptr;
+        return handler;
+    }
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.contains(QLatin1String("Received nothing!")))
+            ++count();
+        if (previous())
+            previous()(type, context, text);
+    }
+};
 
 } // namespace
 
@@ -63,6 +100,8 @@ private slots:
     void writeFailures();
     void lateReplies_data();
     void lateReplies();
+    void lineGoneDuringAReply_data();
+    void lineGoneDuringAReply();
     void blankPagesOnlySkippedAtTheEnd();
     void pageLoop_data();
     void pageLoop();
@@ -340,6 +379,14 @@ void TestBootSequences::nothingAnswers()
     const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
 
     ComAdapter adapter;
+    {
+        // Identification awaits one reply when nothing comes: only a boot loader that
+        // reported its status has a second one to wait for.
+        SilentReplies silent;
+        QCOMPARE(adapter.bootConnect(comNum, path), 1);
+        QCOMPARE(silent.seen(), 1);
+    }
+    adapter.closePort(comNum);
     QCOMPARE(adapter.enterBootMode(comNum, path), 1);
     // Every rate of the start window, in its order; 76800 has no standard constant.
     QCOMPARE(fake->enterBootSpeeds(), QVector<int>({2400, 4800, 9600, 19200, 38400, 57600, -1, 115200}));
@@ -502,6 +549,77 @@ void TestBootSequences::lateReplies()
     QCOMPARE(received.size(), 2208);
     QCOMPARE(fake->count(0xF3), 1);
     QCOMPARE(adapter.progress(), 100.0f);
+}
+
+void TestBootSequences::lineGoneDuringAReply_data()
+{
+    using S = FakeBootLoader::Stage;
+    const BootTiming t = testTiming();
+    QTest::addColumn<FakeBootLoader::Stage>("stage");
+    // How long the failure may take from the cut: the reply's own deadline (the erase
+    // completion is awaited after the erase wait).
+    QTest::addColumn<int>("withinMs");
+    QTest::newRow("identify") << S::Identify << t.commandReplyTimeoutMs;
+    QTest::newRow("erase acknowledgement") << S::EraseAck << t.commandReplyTimeoutMs;
+    QTest::newRow("erase completion") << S::EraseDone << t.eraseWaitMs + t.commandReplyTimeoutMs;
+    QTest::newRow("page echo") << S::PageEcho << t.pageReplyTimeoutMs;
+    QTest::newRow("F1 acknowledgement") << S::LengthAck << t.commandReplyTimeoutMs;
+    QTest::newRow("F3 acknowledgement") << S::FinishAck << t.commandReplyTimeoutMs;
+}
+
+// An adapter unplugged while a reply is on its way (the program's end of the pair goes
+// with its socat): the bytes that came are lost with the line, which reads nothing and
+// polls ready for ever. The sequence fails by the reply's deadline, and once its port
+// is closed the adapter, plugged back, connects and is written exactly.
+void TestBootSequences::lineGoneDuringAReply()
+{
+    QFETCH(FakeBootLoader::Stage, stage);
+    QFETCH(int, withinMs);
+    FakeBootLoader::Behaviour behaviour;
+    behaviour.cutLine = true;
+    behaviour.cutAt = stage;
+    behaviour.faultPage = 3;
+    behaviour.programDevice = pair->programDevice();
+    fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), behaviour);
+    const qint64 socat = pair->processId();
+    QVERIFY(socat > 0);
+    std::atomic<qint64> cutAt{0};
+    QElapsedTimer clock;
+    clock.start();
+    fake->setLineCutHook([socat, &cutAt, &clock] {
+        cutAt.store(clock.elapsed());
+        ::kill(pid_t(socat), SIGKILL);
+    });
+    QVERIFY(fake->start());
+    const QByteArray image = makeImage(2200, "VX01", "315");
+    const QString path = writeFirmware("VX01_Main_315.mfw", image);
+    const QString device = QFileInfo(pair->programDevice()).canonicalFilePath();
+
+    ComAdapter adapter;
+    const bool connected = adapter.bootConnect(comNum, path) == 0;
+    QCOMPARE(connected, stage != FakeBootLoader::Stage::Identify);
+    if (connected)
+        QCOMPARE(adapter.writeFirmware(comNum), 1);
+    QVERIFY(fake->lineCut());
+    const qint64 tookMs = clock.elapsed() - cutAt.load();
+    QVERIFY2(tookMs < withinMs, qPrintable(QString("failed %1 ms after the cut").arg(tookMs)));
+    // The tasks close a failed port: the vanished device is let go.
+    adapter.closePort(comNum);
+    QVERIFY(!ComPortClaims::isClaimed(device));
+    fake.reset();
+    pair.reset();
+
+    // Plugged back: a new line under the same COM number.
+    pair = std::make_unique<PtyPair>(work->portsFolder(), comNum);
+    QVERIFY2(pair->start(), qPrintable(pair->errorText()));
+    QVERIFY(startFake(FakeBootLoader::Behaviour()));
+    QCOMPARE(adapter.bootConnect(comNum, path), 0);
+    QCOMPARE(adapter.writeFirmware(comNum), 0);
+    QByteArray received;
+    for (const FakeBootLoader::Page &page : fake->pages())
+        received += page.data;
+    QCOMPARE(received.left(image.size()), image);
+    QCOMPARE(received.size(), 2208);
 }
 
 void TestBootSequences::blankPagesOnlySkippedAtTheEnd()

@@ -2,6 +2,7 @@
 #include "support/FirmwareTestKit.h"
 #include "comm/RequestWorker.h"
 #include "firmware/FirmwareUpdateTasks.h"
+#include "firmware/FirmwareUpdateState.h"
 #include "firmware/BootTiming.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -119,6 +120,8 @@ private slots:
     void connectEndedDuringTheHandOver_data();
     void connectEndedDuringTheHandOver();
     void windowsAnswerWhileWritesFinish();
+    void metersLeftInTheirBootLoaders();
+    void meterStillConnectingIsHandedOver();
 
 private:
     FakeBootLoader *addPort(int comNum, const FakeBootLoader::Behaviour &behaviour);
@@ -624,6 +627,128 @@ void TestBootWorker::windowsAnswerWhileWritesFinish()
              qPrintable(QString("the GUI thread stood still for %1 ms").arg(longestStall)));
     for (FakeBootLoader *loader : qAsConst(loaders))
         QCOMPARE(loader->pages().size(), 12);
+}
+
+// Every meter the update put into its boot loader and did not write completely is
+// named, whatever became of its Connect or its write: a write that failed after the
+// erase, from its end on (also before its result is reported), and a Connect ended
+// after its meter echoed the enter-boot request.
+void TestBootWorker::metersLeftInTheirBootLoaders()
+{
+    BootTiming timing = quickBootTiming();
+    timing.writeResultDelayMs = 3000; // the gap between a write's end and its result
+    setBootTiming(timing);
+    FakeBootLoader::Behaviour failing;
+    failing.fault = FakeBootLoader::Fault::WrongEcho;
+    failing.faultPage = 3;
+    FakeBootLoader::Behaviour metering;
+    metering.inBootLoader = false;
+    metering.echoEnterBootAt = 0;
+    FakeBootLoader *seven = addPort(7, failing);
+    FakeBootLoader *eight = addPort(8, metering);
+    QVERIFY(seven && eight);
+
+    RequestWorker worker;
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QSignalSpy written(&relay, &FirmwareSignalRelay::meterWriteFinished);
+    startConnects(worker, tasks, {7}, firmwarePath, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QCOMPARE(connected.at(0), QVariantList({1, 7, 0}));
+    tasks.startWrites({7}, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 30000);
+    QCOMPARE(seven->count(0x02), 1);
+    QCOMPARE(written.count(), 0);
+    using Left = QVector<QPair<int, int>>;
+    const auto names = [&tasks] {
+        Left left;
+        for (const FirmwareUpdateState &port : tasks.portsAwaitingWrite())
+            left.append({port.comNum, int(port.stage)});
+        return left;
+    };
+    const QPair<int, int> failedWrite{7, int(FirmwareUpdateState::WriteFailed)};
+    QCOMPARE(names(), Left({failedWrite}));
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
+    QCOMPARE(written.at(0), QVariantList({1, 7, 1}));
+    QCOMPARE(names(), Left({failedWrite}));
+
+    // The Connect ends while the meter's echo of the enter-boot request is on its way.
+    eight->setEnterBootHook([&tasks] {
+        QMetaObject::invokeMethod(
+            &tasks, [&tasks] { tasks.endConnectPhase(2); }, Qt::BlockingQueuedConnection);
+    });
+    connected.clear();
+    startConnects(worker, tasks, {8}, firmwarePath, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QCOMPARE(connected.at(0), QVariantList({2, 8, 1}));
+    eight->setEnterBootHook(nullptr);
+    // Ended, the Connect asked nothing more of the meter: its identify, then the request.
+    QCOMPARE(eight->frames().size(), 2);
+    QCOMPARE(eight->enterBootRequests(), 1);
+    QCOMPARE(names(), Left({failedWrite, {8, int(FirmwareUpdateState::ConnectEnded)}}));
+
+    // Written after all, COM7's meter has its firmware and is no longer named.
+    seven->stop();
+    fakes.front() = std::make_unique<FakeBootLoader>(pairs.front()->meterDevice(), FakeBootLoader::Behaviour());
+    QVERIFY(fakes.front()->start());
+    connected.clear();
+    startConnects(worker, tasks, {7}, firmwarePath, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    tasks.startWrites({7}, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 60000);
+    QCOMPARE(written.at(1), QVariantList({3, 7, 0}));
+    QCOMPARE(names(), Left({{8, int(FirmwareUpdateState::ConnectEnded)}}));
+}
+
+// A serial meter still connecting when Connect is pressed has no connection record yet:
+// it gives up its port as a connected meter does, and keeps none once its connect ends.
+void TestBootWorker::meterStillConnectingIsHandedOver()
+{
+    if (SimulatedMeter::programPath().isEmpty())
+        QSKIP("the simulated meter is not built");
+    // The identity of the simulated OvriDC EV meter, served late by a scripted meter.
+    QVector<quint16> identity(0x50, 0);
+    {
+        SimulatedMeter sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
+        modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+        QVERIFY(context && modbus_connect(context) == 0);
+        const int read = modbus_read_registers(context, 0xF000, identity.size(), identity.data());
+        modbus_close(context);
+        modbus_free(context);
+        QCOMPARE(read, identity.size());
+    }
+    PtyPair pty(work->portsFolder(), 5);
+    QVERIFY2(pty.start(), qPrintable(pty.errorText()));
+    ScriptedRtuPeer peer(pty.meterDevice(), 1);
+    peer.setRegisters(0xF000, identity);
+    peer.setPlan([](const ScriptedRtuPeer::Request &, const QByteArray &reply) {
+        return QVector<ScriptedRtuPeer::Step>{{1500, reply}};
+    });
+    QVERIFY(peer.start());
+
+    IniSetting rtu;
+    rtu.commonSetting.meterModel = 2;
+    rtu.commonSetting.connectWay = 0;
+    rtu.modbusCommonSetting.timeout = 6000;
+    rtu.modbusCommonSetting.scanRate = 1000;
+    rtu.modbusRTUSetting.comNum = 5;
+    rtu.modbusRTUSetting.slaveAddress = 1;
+    rtu.modbusRTUSetting.baudRate = 19200;
+    RequestWorker worker;
+    worker.connectMultipleMeterStart({{"serial", rtu}});
+    QCOMPARE(worker.meterKeys().size(), 1);
+    const SortString key = worker.meterKeys().first();
+    Meter *meter = MeterRegistry::instance()->meter(key);
+    QTRY_VERIFY_WITH_TIMEOUT(!peer.requests().isEmpty(), 10000);
+    QVERIFY(worker.isTaskRunning(key));
+    QVERIFY(!meter->connection().context);
+
+    worker.handSerialPortsToBootLoader();
+    QVERIFY(!worker.isTaskRunning(key));
+    QVERIFY(!meter->connection().context);
+    QVERIFY(!ComPortClaims::isClaimed(ComPortMap::devicePath(5)));
 }
 
 QTEST_GUILESS_MAIN(TestBootWorker)

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -175,6 +177,9 @@ void FakeBootLoader::run()
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n > 0)
                 buffer.append(chunk, int(n));
+            // A cut line reads nothing and polls ready for ever.
+            else if (p.revents & POLLHUP)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         for (;;) {
             const int length = frameLength(buffer);
@@ -203,6 +208,28 @@ void FakeBootLoader::reply(const QByteArray &bytes)
     }
 }
 
+void FakeBootLoader::replyAt(Stage stage, const QByteArray &bytes, int page)
+{
+    const bool cutHere = b.cutLine && b.cutAt == stage && (stage != Stage::PageEcho || page == b.faultPage);
+    if (!cutHere || cut.load()) {
+        reply(bytes);
+        return;
+    }
+    const QByteArray part = bytes.left(std::max(1, bytes.size() / 2));
+    reply(part);
+    // The part has crossed the cable when the program's end holds it; the program then
+    // counts it on its next polls of the line.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int queued = 0;
+    while (programFd >= 0 && std::chrono::steady_clock::now() < deadline
+           && (::ioctl(programFd, FIONREAD, &queued) != 0 || queued < part.size()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(4 * bootTiming().settlePollMs));
+    cut.store(true);
+    if (cutHook)
+        cutHook();
+}
+
 void FakeBootLoader::holdReply(Stage stage, int page) const
 {
     if (stage == Stage::PageEcho && b.delayedPage >= 0 && page != b.delayedPage)
@@ -226,6 +253,8 @@ void FakeBootLoader::handle(const QByteArray &f)
         if (programFd >= 0)
             enterBootSpeedsSeen.append(speed);
         lock.unlock();
+        if (enterBootHook)
+            enterBootHook();
         if (index == b.echoEnterBootAt || (b.echoEnterBootAtBaud > 0 && speed == b.echoEnterBootAtBaud)) {
             booted = true;
             QByteArray echo = f.left(6);
@@ -279,7 +308,7 @@ void FakeBootLoader::handle(const QByteArray &f)
         } else if (patched) {
             reply(hex("fe000101") + QByteArray(25, '\0'));
         } else {
-            reply(hex("fe00010100000000") + ids + QByteArray(11, '\0'));
+            replyAt(Stage::Identify, hex("fe00010100000000") + ids + QByteArray(11, '\0'));
         }
         return;
     }
@@ -288,24 +317,24 @@ void FakeBootLoader::handle(const QByteArray &f)
         if (b.fault == Fault::NoEraseAck)
             return;
         holdReply(Stage::EraseAck);
-        reply(hex("fe000201"));
+        replyAt(Stage::EraseAck, hex("fe000201"));
         if (b.fault == Fault::NoEraseDone)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(b.eraseMs));
-        reply(hex("fe000255"));
+        replyAt(Stage::EraseDone, hex("fe000255"));
         return;
     case 0xF1:
         lengthTotal = (qint64(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
         lock.unlock();
         holdReply(Stage::LengthAck);
         if (b.fault != Fault::NoLengthAck)
-            reply(hex("fe00f101"));
+            replyAt(Stage::LengthAck, hex("fe00f101"));
         return;
     case 0xF3:
         lock.unlock();
         holdReply(Stage::FinishAck);
         if (b.fault != Fault::NoFinishAck)
-            reply(hex("fe00f301"));
+            replyAt(Stage::FinishAck, hex("fe00f301"));
         return;
     default: {
         const quint32 address = (quint32(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
@@ -318,7 +347,7 @@ void FakeBootLoader::handle(const QByteArray &f)
         QByteArray echo = f.left(6) + char(0x01);
         if (b.fault == Fault::WrongEcho && page == b.faultPage)
             echo[5] = char(quint8(echo[5]) + 1);
-        reply(echo);
+        replyAt(Stage::PageEcho, echo, page);
         return;
     }
     }

@@ -34,7 +34,9 @@ public:
 
     // Where a reply can be held back.
     enum class Stage {
+        Identify,
         EraseAck,
+        EraseDone,
         PageEcho,
         LengthAck, // 0xF1
         FinishAck, // 0xF3
@@ -65,6 +67,12 @@ public:
         // for the page delayedPage (-1: every page).
         QMap<Stage, int> replyDelayMs;
         int delayedPage = -1;
+        // The line goes away after part of the reply at this stage (a page's echo: of page
+        // faultPage): the fake sends the reply's first half and, once the program's end
+        // (programDevice) holds it and the program has had a few polls to count it, calls
+        // the line-cut hook, which ends the line.
+        bool cutLine = false;
+        Stage cutAt = Stage::EraseAck;
     };
 
     struct Page
@@ -81,6 +89,12 @@ public:
 
     // Called on the fake's thread for every data frame, before it answers.
     void setDataFrameHook(std::function<void()> hook) { dataHook = std::move(hook); }
+    // Called on the fake's thread for every enter-boot request, before it answers.
+    void setEnterBootHook(std::function<void()> hook) { enterBootHook = std::move(hook); }
+    // Called on the fake's thread where the behaviour cuts the line.
+    void setLineCutHook(std::function<void()> hook) { cutHook = std::move(hook); }
+    // Whether the line was cut.
+    bool lineCut() const { return cut.load(); }
 
     // What arrived (copies; safe while running).
     QVector<QByteArray> frames() const;
@@ -97,6 +111,8 @@ private:
     void run();
     void handle(const QByteArray &frame);
     void reply(const QByteArray &bytes);
+    // A reply at a stage, cut short there when the behaviour says so.
+    void replyAt(Stage stage, const QByteArray &bytes, int page = -1);
     // Waits the delay the behaviour asks for at that stage.
     void holdReply(Stage stage, int page = -1) const;
     int frameLength(const QByteArray &buffer) const;
@@ -108,6 +124,9 @@ private:
     int fd = -1;
     int programFd = -1; // the program's end, only looked at
     std::function<void()> dataHook;
+    std::function<void()> cutHook;
+    std::function<void()> enterBootHook;
+    std::atomic<bool> cut{false};
 
     mutable std::mutex mutex;
     QVector<QByteArray> received;
