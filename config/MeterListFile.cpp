@@ -250,7 +250,9 @@ void MeterListFile::updateMeter(int index, const IniSetting &setting, const QStr
         return;
     }
     if (content.isEmpty()) {
+        // No device to replace: the file is left in the written form of an empty list.
         debugText(notExistText);
+        writeDocument(QJsonDocument(QJsonArray()));
         return;
     }
     QJsonParseError error;
@@ -284,9 +286,15 @@ void MeterListFile::updateMeter(int index, const IniSetting &setting, const QStr
 void MeterListFile::removeMeter(int index, const QString &deviceName)
 {
     QByteArray content;
-    readContent(content);
-    if (content.isEmpty()) {
+    const ReadResult read = readContent(content);
+    if (read == ReadResult::Failed) {
         debugText(notExistText);
+        return;
+    }
+    if (content.isEmpty()) {
+        // No device to remove: the file is left in the written form of an empty list.
+        debugText(notExistText);
+        writeDocument(QJsonDocument(QJsonArray()));
         return;
     }
     QJsonParseError error;

@@ -34,6 +34,7 @@ public:
     // named currentName (the one the dialog was opened for).
     void updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName);
     // Removes the device at the list position index, provided it is still named deviceName.
+    // Update and remove leave an empty or missing file as an empty list ("[" and "]").
     void removeMeter(int index, const QString &deviceName);
 
     // The device object written for a setting and a name, and the setting read from one.

@@ -143,14 +143,20 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Tries a step every 20 ms until it reports that it could act. Each timer holds
-// its own copy of the step, so nothing is left behind once it has acted.
+// Raised as each test function ends: the steps it left waiting (it failed before the
+// window they wait for opened) are dropped, never run on the windows of a later one.
+int stepRound = 0;
+
+// Tries a step every 20 ms until it reports that it could act, within the test function
+// that made it. Each timer holds its own copy of the step, so nothing is left behind once
+// it has acted.
 struct RetryUntilDone
 {
     std::function<bool()> step;
+    int round = stepRound;
     void operator()() const
     {
-        if (!step())
+        if (round == stepRound && !step())
             QTimer::singleShot(20, *this);
     }
 };
@@ -223,12 +229,19 @@ void connectRowsWhenShown(QVector<int> rows)
     });
 }
 
+// Set when a shutdown has ended the process, cleared once the event loops run again.
+bool eventLoopsEnded = false;
+
 // The shutdown ends with QCoreApplication::exit, after which every event loop returns at
 // once, as the program ends then. Entering the application's loop once lets them run again.
+// A test function that fails before it does so leaves the loops to the cleanup: a local
+// loop that returns at once never waits (a page opening waits in one for its read), and
+// the next function would spin in it until the run limit.
 void restartEventLoops()
 {
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
+    eventLoopsEnded = false;
 }
 
 // The lines the shell writes to the debug output ("qv.app") while one of these lives. The
@@ -381,6 +394,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void init();
+    void cleanup();
 
     void formAsDesigned();
     void formBuiltOnceStartWindowIsShown();
@@ -449,6 +463,7 @@ void TestMainWindow::initTestCase()
     applyApplicationStyle();
     ProcessExit::setHandler([this] {
         ++processEnds;
+        eventLoopsEnded = true;
         endedAfterYesMs = sinceYes.isValid() ? sinceYes.elapsed() : -1;
     });
     folder = std::make_unique<TestWorkFolder>();
@@ -504,6 +519,18 @@ void TestMainWindow::init()
     if (window || ownWindows.contains(QTest::currentTestFunction()))
         return;
     connectAllMeters();
+}
+
+// Whatever became of a test function (a failure ends it at any line), the next one finds
+// the event loops running, no step of it still waiting for a window, and the meters
+// answering without faults.
+void TestMainWindow::cleanup()
+{
+    ++stepRound;
+    if (eventLoopsEnded)
+        restartEventLoops();
+    for (const auto &meter : meters)
+        meter->clearFaults();
 }
 
 void TestMainWindow::formAsDesigned()

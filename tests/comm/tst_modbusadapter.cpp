@@ -5,6 +5,7 @@
 #include "meter/Meter.h"
 #include "meter/RegisterKeys.h"
 #include "platform/ComPortClaims.h"
+#include "platform/SerialLine.h"
 #include "platform/SerialPort.h"
 #include "support/PtyPair.h"
 #include "support/PeerPriority.h"
@@ -2063,8 +2064,14 @@ void TestModbusAdapter::everyRtuRequestFollowsASilence()
 void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine_data()
 {
     QTest::addColumn<int>("baudRate");
+    // The silence before each request: three and a half characters up to 19200 baud, a
+    // character counted as 11 bits whatever the parity (start, 8 data, parity or a second
+    // stop bit, stop; a line without parity and with one stop bit sends 10, and keeps the
+    // longer gap), and a fixed 1750 us above.
+    QTest::addColumn<int>("requestGapUs");
+    const QMap<int, int> gaps{{2400, 16042}, {4800, 8021}, {9600, 4010}, {19200, 2005}};
     for (int rate : SettingRanges::baudRates)
-        QTest::newRow(qPrintable(QString::number(rate))) << rate;
+        QTest::newRow(qPrintable(QString::number(rate))) << rate << gaps.value(rate, 1750);
 }
 
 void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine()
@@ -2072,11 +2079,15 @@ void TestModbusAdapter::everyOfferedSpeedIsSetOnTheLine()
     // Every speed the start window offers runs on the line as asked, those without a POSIX
     // constant (76800) too, and the meter connects at it.
     QFETCH(int, baudRate);
+    QFETCH(int, requestGapUs);
     PeerLink link;
     QVERIFY(openPeerLink(link, baudRate, 1000));
     QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
     QCOMPARE(SerialPort::speed(modbus_get_socket(link.meter.connection().context)), baudRate);
     QCOMPARE(link.adapter.linkTiming().baudRate, baudRate);
+    QCOMPARE(SerialLine::interFrameGapUs(baudRate), requestGapUs);
+    const auto gap = std::chrono::duration_cast<std::chrono::microseconds>(link.adapter.linkTiming().requestGap);
+    QCOMPARE(qint64(gap.count()), qint64(requestGapUs));
 }
 
 void TestModbusAdapter::identificationTriesAgainAfterNoise_data()

@@ -4,6 +4,7 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
+#include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 
@@ -30,6 +31,18 @@ IniSetting tcpSetting(quint16 port, int timeoutMs = 1000, int model = 2)
     s.modbusTCPSetting.ipAddress = QStringLiteral("127.0.0.1");
     s.modbusTCPSetting.unitId = 1;
     s.modbusTCPSetting.portNum = port;
+    return s;
+}
+
+// A meter on COM port comNum, slave 1, at 9600 baud without parity.
+IniSetting rtuSetting(int comNum, int timeoutMs = 1000)
+{
+    IniSetting s;
+    s.commonSetting.meterModel = 2;
+    s.commonSetting.connectWay = 0;
+    s.modbusCommonSetting.timeout = timeoutMs;
+    s.modbusCommonSetting.scanRate = 1000;
+    s.modbusRTUSetting = {comNum, 1, 9600, 0};
     return s;
 }
 
@@ -75,16 +88,23 @@ private slots:
     void faultsAreFailedCounts_data();
     void faultsAreFailedCounts();
     void unknownKeyStartsNothing();
+    void abandonEndsTaskWaitingInThePool_data();
     void abandonEndsTaskWaitingInThePool();
     void abandonDropsRequestsQueuedBehind_data();
     void abandonDropsRequestsQueuedBehind();
 
 private:
     bool connectWorker(int timeoutMs = 1000);
+    // Connects the one meter of setting under its key; whether it connected.
+    bool connectWorker(const IniSetting &setting, const SortString &meterKey);
+    // Puts the simulated meter on the far end of a pty pair as COM port comNum, served
+    // over Modbus RTU; false when the pair or the meter does not start.
+    bool serveOverRtu(int comNum);
     // Waits for count reports of viewOperationFinished.
     bool waitReports(QSignalSpy &spy, int count, int timeoutMs = 15000);
 
     std::unique_ptr<TestWorkFolder> folder;
+    std::unique_ptr<PtyPair> pty;
     std::unique_ptr<SimulatedMeter> sim;
     std::unique_ptr<RequestWorker> worker;
 };
@@ -109,18 +129,43 @@ void TestRequestWorker::cleanup()
 {
     worker.reset();
     sim.reset();
+    pty.reset();
 }
 
 bool TestRequestWorker::connectWorker(int timeoutMs)
 {
-    worker->connectMultipleMeterStart({{QStringLiteral("meter"), tcpSetting(sim->tcpPort(), timeoutMs)}});
+    return connectWorker(tcpSetting(sim->tcpPort(), timeoutMs), key);
+}
+
+bool TestRequestWorker::connectWorker(const IniSetting &setting, const SortString &meterKey)
+{
+    worker->connectMultipleMeterStart({{QStringLiteral("meter"), setting}});
     QElapsedTimer timer;
     timer.start();
-    while (worker->isTaskRunning(key) && timer.elapsed() < 10000)
+    while (worker->isTaskRunning(meterKey) && timer.elapsed() < 10000)
         QTest::qWait(20);
-    const ConnectResult result = worker->connectResult(key);
+    const ConnectResult result = worker->connectResult(meterKey);
     sim->clearRequests();
     return result.result == 0;
+}
+
+bool TestRequestWorker::serveOverRtu(int comNum)
+{
+    pty.reset(new PtyPair(folder->portsFolder(), comNum));
+    if (!pty->start()) {
+        qWarning() << pty->errorText();
+        return false;
+    }
+    SimulatedMeter::Options o;
+    o.family = 2;
+    o.serial = QStringLiteral("E015-77");
+    o.rtuDevice = pty->meterDevice();
+    sim.reset(new SimulatedMeter(o));
+    if (!sim->start()) {
+        qWarning() << sim->errorText();
+        return false;
+    }
+    return true;
 }
 
 bool TestRequestWorker::waitReports(QSignalSpy &spy, int count, int timeoutMs)
@@ -353,9 +398,26 @@ void TestRequestWorker::unknownKeyStartsNothing()
     QVERIFY(sim->requests().isEmpty());
 }
 
+void TestRequestWorker::abandonEndsTaskWaitingInThePool_data()
+{
+    QTest::addColumn<bool>("rtu");
+    // A network link ends its reply wait on an abandon; a serial line has no reply wait to
+    // end, so only the abandon's own rule keeps the task from sending.
+    QTest::newRow("Modbus TCP") << false;
+    QTest::newRow("Modbus RTU") << true;
+}
+
 void TestRequestWorker::abandonEndsTaskWaitingInThePool()
 {
-    QVERIFY(connectWorker());
+    QFETCH(bool, rtu);
+    SortString meterKey = key;
+    if (rtu) {
+        QVERIFY(serveOverRtu(7));
+        meterKey = SortString("Com7Slave1");
+        QVERIFY(connectWorker(rtuSetting(7), meterKey));
+    } else {
+        QVERIFY(connectWorker());
+    }
     QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
     // Every pool thread is taken: the read is started but waits in the pool.
     QThreadPool *pool = QThreadPool::globalInstance();
@@ -363,9 +425,9 @@ void TestRequestWorker::abandonEndsTaskWaitingInThePool()
     pool->setMaxThreadCount(1);
     QSemaphore release;
     QFuture<void> blocker = QtConcurrent::run([&release] { release.acquire(); });
-    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
+    worker->modbusPageReadStart(meterKey, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
     // Its page is left before it runs: it sends nothing, and is no failure (its page is gone).
-    worker->endWaitingTask(key);
+    worker->endWaitingTask(meterKey);
     release.release();
     blocker.waitForFinished();
     pool->setMaxThreadCount(threads);
@@ -374,7 +436,7 @@ void TestRequestWorker::abandonEndsTaskWaitingInThePool()
     QVERIFY2(sim->requests().isEmpty(), qPrintable(describeRequests(sim->requests())));
 
     // The abandon ended that task only: the next request reads in full.
-    worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
+    worker->modbusPageReadStart(meterKey, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
     QVERIFY(waitReports(spy, 2));
     QCOMPARE(spy.at(1).at(2).toInt(), 0);
     QCOMPARE(sim->requests().size(), 2);

@@ -129,12 +129,15 @@ void TestMeterListFile::zeroByteFile()
 {
     write("");
     QVERIFY(MeterListFile().meterList().isEmpty());
+    // Nothing to replace or remove: the file is left as an empty list.
     QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
     MeterListFile().updateMeter(0, tcpSetting(), "EV 1", "EV 1");
-    QCOMPARE(content(), QByteArray());
+    QCOMPARE(content(), QByteArray("[\n]\n"));
+    write("");
     QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
     MeterListFile().removeMeter(0, "EV 1");
-    QCOMPARE(content(), QByteArray());
+    QCOMPARE(content(), QByteArray("[\n]\n"));
+    write("");
     MeterListFile().addMeter(tcpSetting(), "EV 1");
     QCOMPARE(content(), oneDevice);
 }

@@ -1,4 +1,5 @@
 #include "support/ChildProcessWatch.h"
+#include "support/PeerPriority.h"
 #include "support/PtyPair.h"
 
 #include <QElapsedTimer>
@@ -12,6 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -36,6 +45,32 @@ int holdPtyPair(const QString &portsFolder)
         QThread::sleep(60);
 }
 
+#ifdef Q_OS_LINUX
+// The calling thread gives up the right to a real-time priority that root holds (each
+// thread has capabilities of its own); whether it could.
+bool dropRealTimeRight()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_TO_INDEX(CAP_SYS_NICE)].effective &= ~CAP_TO_MASK(CAP_SYS_NICE);
+    return syscall(SYS_capset, &header, data) == 0;
+}
+#endif
+
+// The messages of the test output that note the peers' priority.
+QStringList priorityNotes;
+QtMessageHandler previousHandler = nullptr;
+
+void takePriorityNotes(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("peers run at normal priority: ")))
+        priorityNotes << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
 } // namespace
 
 class TestPtyPair : public QObject
@@ -44,6 +79,7 @@ class TestPtyPair : public QObject
 
 private slots:
     void socatEndsWithTheTest();
+    void normalPriorityNotedOnce();
 };
 
 // A test killed while it holds a pty pair leaves no socat behind.
@@ -68,6 +104,41 @@ void TestPtyPair::socatEndsWithTheTest()
     if (!ended)
         ::kill(pid_t(socat), SIGTERM);
     QVERIFY(ended);
+#endif
+}
+
+// Peers the system keeps at normal priority say so in the test output, once for the test
+// program, with the reason.
+void TestPtyPair::normalPriorityNotedOnce()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the right to a real-time priority is given up only on Linux");
+#else
+    // Without that right a thread may still take one up to the process's limit: none here.
+    rlimit limit{};
+    QCOMPARE(getrlimit(RLIMIT_RTPRIO, &limit), 0);
+    const rlimit kept = limit;
+    limit.rlim_cur = 0;
+    QCOMPARE(setrlimit(RLIMIT_RTPRIO, &limit), 0);
+    bool dropped = false;
+    bool raised = true;
+    previousHandler = qInstallMessageHandler(takePriorityNotes);
+    std::thread peers([&] {
+        dropped = dropRealTimeRight();
+        if (dropped) // two peer threads and a peer process, refused alike
+            raised = PeerPriority::raiseThisThread() || PeerPriority::raiseThisThread()
+                || PeerPriority::raiseProcess(getpid());
+    });
+    peers.join();
+    qInstallMessageHandler(previousHandler);
+    setrlimit(RLIMIT_RTPRIO, &kept);
+    if (!dropped)
+        QSKIP("this system does not let a thread give up its capabilities");
+    QVERIFY(!raised);
+    QCOMPARE(priorityNotes.size(), 1);
+    QCOMPARE(
+        priorityNotes.first(),
+        QStringLiteral("peers run at normal priority: real-time priority refused (%1)").arg(qt_error_string(EPERM)));
 #endif
 }
 

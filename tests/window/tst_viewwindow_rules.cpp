@@ -294,6 +294,7 @@ void TestViewWindowRules::csvCellsReadBackWhole_data()
                            << QByteArray("\"2\"\" pipe\",\"\"\"\",\"a\"\"\"\"b\",\n");
     QTest::newRow("line feed") << QStringList{"one\ntwo", "x"} << QByteArray("\"one\ntwo\",x,\n");
     QTest::newRow("carriage return") << QStringList{"one\r\ntwo", "x"} << QByteArray("\"one\r\ntwo\",x,\n");
+    QTest::newRow("lone carriage return") << QStringList{"one\rtwo", "x\r"} << QByteArray("\"one\rtwo\",\"x\r\",\n");
     QTest::newRow("only a comma") << QStringList{","} << QByteArray("\",\",\n");
 }
 
