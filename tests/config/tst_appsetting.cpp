@@ -2,11 +2,9 @@
 
 #include "config/AppSetting.h"
 #include "platform/ComPortMap.h"
+#include "support/FileSizeLimit.h"
 
 #include <QtTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 class TestAppSetting : public QObject
 {
@@ -191,30 +189,6 @@ QByteArray sampleFile()
     QFile sample(QStringLiteral(QV_DATA_DIR "/User/setting.ini"));
     return sample.open(QIODevice::ReadOnly) ? sample.readAll() : QByteArray();
 }
-
-// Files written meanwhile cannot grow past limitBytes: a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limitBytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = limitBytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -101,6 +101,38 @@ void startConnects(RequestWorker &worker, FirmwareUpdateTasks &tasks, const QVec
     tasks.startConnects(ports, firmwarePath, phase);
 }
 
+// The identity registers of the simulated OvriDC EV meter, for a scripted meter to serve;
+// empty when the simulator could not be read.
+QVector<quint16> simulatedOvriIdentity()
+{
+    QVector<quint16> identity(0x50, 0);
+    SimulatedMeter sim;
+    if (!sim.start())
+        return {};
+    modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
+    const bool read = context && modbus_connect(context) == 0
+        && modbus_read_registers(context, 0xF000, identity.size(), identity.data()) == identity.size();
+    if (context) {
+        modbus_close(context);
+        modbus_free(context);
+    }
+    return read ? identity : QVector<quint16>();
+}
+
+// An OvriDC EV meter on COM5, slave 1, at 19200 baud.
+IniSetting ovriOnCom5(int timeoutMs)
+{
+    IniSetting rtu;
+    rtu.commonSetting.meterModel = 2;
+    rtu.commonSetting.connectWay = 0;
+    rtu.modbusCommonSetting.timeout = timeoutMs;
+    rtu.modbusCommonSetting.scanRate = 1000;
+    rtu.modbusRTUSetting.comNum = 5;
+    rtu.modbusRTUSetting.slaveAddress = 1;
+    rtu.modbusRTUSetting.baudRate = 19200;
+    return rtu;
+}
+
 } // namespace
 
 class TestBootWorker : public QObject
@@ -356,17 +388,8 @@ void TestBootWorker::connectTakesThePortOfAWaitingRead()
     if (SimulatedMeter::programPath().isEmpty())
         QSKIP("the simulated meter is not built");
     // The identity of the simulated OvriDC EV meter, served by a scripted meter.
-    QVector<quint16> identity(0x50, 0);
-    {
-        SimulatedMeter sim;
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
-        QVERIFY(context && modbus_connect(context) == 0);
-        const int read = modbus_read_registers(context, 0xF000, identity.size(), identity.data());
-        modbus_close(context);
-        modbus_free(context);
-        QCOMPARE(read, identity.size());
-    }
+    const QVector<quint16> identity = simulatedOvriIdentity();
+    QVERIFY(!identity.isEmpty());
     PtyPair pty(work->portsFolder(), 5);
     QVERIFY2(pty.start(), qPrintable(pty.errorText()));
     ScriptedRtuPeer peer(pty.meterDevice(), 1);
@@ -374,14 +397,7 @@ void TestBootWorker::connectTakesThePortOfAWaitingRead()
     QVERIFY(peer.start());
 
     const int timeoutMs = 6000;
-    IniSetting rtu;
-    rtu.commonSetting.meterModel = 2;
-    rtu.commonSetting.connectWay = 0;
-    rtu.modbusCommonSetting.timeout = timeoutMs;
-    rtu.modbusCommonSetting.scanRate = 1000;
-    rtu.modbusRTUSetting.comNum = 5;
-    rtu.modbusRTUSetting.slaveAddress = 1;
-    rtu.modbusRTUSetting.baudRate = 19200;
+    const IniSetting rtu = ovriOnCom5(timeoutMs);
     RequestWorker worker;
     FirmwareUpdateTasks tasks;
     worker.connectMultipleMeterStart({{"serial", rtu}});
@@ -708,17 +724,8 @@ void TestBootWorker::meterStillConnectingIsHandedOver()
     if (SimulatedMeter::programPath().isEmpty())
         QSKIP("the simulated meter is not built");
     // The identity of the simulated OvriDC EV meter, served late by a scripted meter.
-    QVector<quint16> identity(0x50, 0);
-    {
-        SimulatedMeter sim;
-        QVERIFY2(sim.start(), qPrintable(sim.errorText()));
-        modbus_t *context = modbus_new_tcp("127.0.0.1", sim.tcpPort());
-        QVERIFY(context && modbus_connect(context) == 0);
-        const int read = modbus_read_registers(context, 0xF000, identity.size(), identity.data());
-        modbus_close(context);
-        modbus_free(context);
-        QCOMPARE(read, identity.size());
-    }
+    const QVector<quint16> identity = simulatedOvriIdentity();
+    QVERIFY(!identity.isEmpty());
     PtyPair pty(work->portsFolder(), 5);
     QVERIFY2(pty.start(), qPrintable(pty.errorText()));
     ScriptedRtuPeer peer(pty.meterDevice(), 1);
@@ -728,14 +735,7 @@ void TestBootWorker::meterStillConnectingIsHandedOver()
     });
     QVERIFY(peer.start());
 
-    IniSetting rtu;
-    rtu.commonSetting.meterModel = 2;
-    rtu.commonSetting.connectWay = 0;
-    rtu.modbusCommonSetting.timeout = 6000;
-    rtu.modbusCommonSetting.scanRate = 1000;
-    rtu.modbusRTUSetting.comNum = 5;
-    rtu.modbusRTUSetting.slaveAddress = 1;
-    rtu.modbusRTUSetting.baudRate = 19200;
+    const IniSetting rtu = ovriOnCom5(6000);
     RequestWorker worker;
     worker.connectMultipleMeterStart({{"serial", rtu}});
     QCOMPARE(worker.meterKeys().size(), 1);

@@ -4,6 +4,7 @@
 #include "pages/PageKind.h"
 #include "support/MessageBoxAnswers.h"
 #include "support/CsvRecords.h"
+#include "support/FileSizeLimit.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -28,9 +29,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -807,35 +805,6 @@ void TestVantrelXReadingCycle::recordRowsPastTheCountShowNothing()
     QTest::qWait(300);
     screenshot(QStringLiteral("alarm-log-cleared"));
 }
-
-namespace {
-
-// While it lives, no file of the process grows past limitBytes, as on a full disk: a write
-// past it fails (EFBIG) instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t limitBytes)
-    {
-        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit limit = old;
-        limit.rlim_cur = limitBytes;
-        active = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
-    }
-    bool active = false;
-
-private:
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-};
-
-} // namespace
 
 // A save that cannot write its file says so with the file's name, the way each kind of
 // save writes: an ordinary page through the worker, a Month TOU page in the window. A file
