@@ -21,6 +21,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -56,11 +57,8 @@ QTableWidgetItem *tickItem()
 } // namespace
 
 InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepBuild stepBuild)
-    : QWidget(parent), ui(new Ui::InitialWindow)
+    : QWidget(parent), ui(new Ui::InitialWindow), loadResult(loadResult)
 {
-    // The window neither shows nor uses the result of the settings load: a missing
-    // folder or "setting.ini" does not stop the start.
-    Q_UNUSED(loadResult);
     initializeAppResources();
     // Refused device names are shown to the user in a window of their own.
     MeterListFile::setRefusalHandler(&InvalidDeviceWarningWindow::showRefusal);
@@ -413,6 +411,10 @@ void InitialWindow::connectSelectedMeters()
 
 bool InitialWindow::exec()
 {
+    // A failed settings load (the program started outside a working folder) leaves the window
+    // without models and with a zeroed setting: the user is told why before it opens.
+    if (loadResult.code != 0)
+        QMessageBox::warning(nullptr, QStringLiteral("Warning"), loadResult.message);
     placeInsideScreen(this);
     show();
     eventLoop = new QEventLoop(this);

@@ -47,7 +47,7 @@ public:
     ~InitialWindow() override;
 
     // Shows the window and runs its event loop until it closes; true when a connection
-    // was handed over.
+    // was handed over. A failed settings load is shown in a warning first.
     bool exec();
     bool result() const { return connectionReady; }
 
@@ -113,6 +113,7 @@ private:
     QScopedPointer<Ui::InitialWindowConnectionStep> connectionStep;
     QScopedPointer<Ui::InitialWindowSettingStep> settingStep;
     QEventLoop *eventLoop = nullptr;
+    ReturnMsg loadResult;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;
     QVector<QAbstractButton *> buttonsToResizeOnShow;

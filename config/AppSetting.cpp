@@ -113,11 +113,6 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     ComPortMap::setPortsFolder(m_basePath + QStringLiteral("/User/Ports"));
 
     const QDir base(m_basePath);
-    // The output folders; a failed creation is found when something is written there.
-    for (const QString &folder : {QStringLiteral("Downloaded Configuration Files"), QStringLiteral("Export")}) {
-        if (!QFileInfo::exists(base.filePath(folder)))
-            base.mkdir(folder);
-    }
     if (!QFileInfo::exists(base.filePath(QStringLiteral("Parse"))))
         return ReturnMsg::failure(QString::fromLatin1(missingParseFolderText));
     if (!QFileInfo::exists(base.filePath(QStringLiteral("User"))))
@@ -125,6 +120,13 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     const QString settingPath = filePath(UserFolder, QString::fromLatin1(settingFileName));
     if (!QFileInfo::exists(settingPath))
         return ReturnMsg::failure(QString::fromLatin1(missingSettingFileText));
+    // The output folders, made only in a working folder: a start in any other folder (the
+    // build folder, a home folder) leaves it as it was. A failed creation is found when
+    // something is written there.
+    for (const QString &folder : {QStringLiteral("Downloaded Configuration Files"), QStringLiteral("Export")}) {
+        if (!QFileInfo::exists(base.filePath(folder)))
+            base.mkdir(folder);
+    }
 
     loadSettingFile(settingPath);
 

@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -28,6 +29,7 @@
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -194,6 +196,7 @@ private slots:
     void outOfRangeValueFallsBack_data();
     void outOfRangeValueFallsBack();
     void closingHandsOverNothing();
+    void failedLoadWarnsBeforeTheWindow();
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
     void addDialogRefusals();
@@ -736,6 +739,35 @@ void TestInitialWindow::closingHandsOverNothing()
     QCOMPARE(single.count(), 0);
     QCOMPARE(readAll(folder->filePath(QStringLiteral("User/setting.ini"))), before);
     QCOMPARE(AppSetting::instance()->lastSetting(), stored);
+}
+
+// Started in a folder that is no working folder, the user learns why before the start
+// window opens empty.
+void TestInitialWindow::failedLoadWarnsBeforeTheWindow()
+{
+    QTemporaryDir empty;
+    const ReturnMsg load = AppSetting::instance()->initializeAt(empty.path());
+    QCOMPARE(load.code, 1);
+    InitialWindow w(nullptr, load);
+    QString seen;
+    bool windowShownWithBox = true;
+    // The first event loop to run is the box's.
+    QTimer::singleShot(0, &w, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = box->windowTitle() + QLatin1Char('|') + box->text();
+            windowShownWithBox = w.isVisible();
+            box->accept();
+        }
+    });
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &w, [&w] {
+        if (w.isVisible())
+            w.close();
+    });
+    closer.start(10);
+    QVERIFY(!w.exec());
+    QCOMPARE(seen, QStringLiteral("Warning|Missing Parse Folder, Please Check Application Integrity!"));
+    QVERIFY(!windowShownWithBox);
 }
 
 void TestInitialWindow::connectHandsOverTickedDevices()
