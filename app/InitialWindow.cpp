@@ -149,7 +149,7 @@ void InitialWindow::buildSteps()
 
     setupStepControls();
     fitFormToWindow();
-    // The device scan is not offered.
+    // The device scan is not offered: its button and table are the form's only.
     connectionStep->scan_button->setEnabled(false);
     connectionStep->scan_button->hide();
     connectionStep->scan_table->hide();
@@ -254,7 +254,6 @@ void InitialWindow::connectModelAndWayControls()
         showStep(1);
     });
     connect(connectWayGroup, &QButtonGroup::idClicked, this, &InitialWindow::selectConnectWay);
-    connect(connectionStep->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
     connect(connectionStep->manual_button, &QPushButton::clicked, this, [this] { showStep(2); });
 }
 
@@ -600,74 +599,4 @@ void InitialWindow::waitMs(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// ---- device scan (not offered) ----
-
-int InitialWindow::validateIp(QString ip)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return 1;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        if (!ok || value >= 256)
-            return 1;
-    }
-    return 0;
-}
-
-void InitialWindow::startScan()
-{
-    buildSteps();
-    connectionStep->scan_table->clear();
-    connectionStep->scan_table->setRowCount(0);
-    ScanSetting setting;
-    setting.model = iniSetting.commonSetting.meterModel;
-    setting.connectWay = iniSetting.commonSetting.connectWay;
-    emit startScanSig(setting);
-}
-
-void InitialWindow::showScanFirstStageResult(QVector<SortString> ipComVec)
-{
-    buildSteps();
-    QTableWidget *table = connectionStep->scan_table;
-    table->setColumnCount(4);
-    table->setRowCount(ipComVec.size());
-    if (iniSetting.commonSetting.connectWay == 1)
-        table->setHorizontalHeaderLabels({QStringLiteral("IP Address"), QStringLiteral("Serial Number"),
-                                          QStringLiteral("Model"), QStringLiteral("Status")});
-    else
-        table->setHorizontalHeaderLabels({QStringLiteral("Com Number"), QStringLiteral("Serial Number"),
-                                          QStringLiteral("Model"), QStringLiteral("Status")});
-    for (int i = 0; i < ipComVec.size(); ++i) {
-        if (ipComVec.at(i) == QLatin1String("Empty"))
-            break;
-        table->setItem(i, 0, new QTableWidgetItem(ipComVec.at(i)));
-        table->setItem(i, 1, new QTableWidgetItem(QString()));
-        table->setItem(i, 2, new QTableWidgetItem(QString()));
-        table->setItem(i, 3, new QTableWidgetItem(QStringLiteral("Connecting...")));
-    }
-}
-
-void InitialWindow::showScanSecondStageResult(ScanPair scanPair)
-{
-    buildSteps();
-    QTableWidget *table = connectionStep->scan_table;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QTableWidgetItem *first = table->item(row, 0);
-        if (!first || first->text() != scanPair.key)
-            continue;
-        if (scanPair.result == 1) {
-            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("N/A")));
-            table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("N/A")));
-            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Connection Failed")));
-        } else {
-            table->setItem(row, 1, new QTableWidgetItem(scanPair.serialNumber));
-            table->setItem(row, 2,
-                           new QTableWidgetItem(AppSetting::instance()->describeSetting(scanPair.setting).modelText));
-            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Ready")));
-        }
-    }
 }

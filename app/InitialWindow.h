@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/ScanPair.h"
-#include "app/ScanSetting.h"
 #include "config/SettingCodec.h"
 #include "meter/IniSetting.h"
 #include "meter/ReturnMsg.h"
-#include "meter/SortString.h"
 
 #include <QPair>
 #include <QScopedPointer>
@@ -60,17 +57,12 @@ public:
 signals:
     void singleMeterConnectionReady();
     void multipleMeterConnectionReady(QVector<QPair<QString, IniSetting>> meterList);
-    void startScanSig(ScanSetting scanSetting);
 
 public slots:
     QVector<QPair<QString, IniSetting>> getSelectedMeter();
     void buttonAddMeterClickEvent();
     void removeMeterAtIdx(int idx);
     void buttonUpdateMeterClickEvent(int idx);
-    int validateIp(QString ip);
-    void startScan();
-    void showScanFirstStageResult(QVector<SortString> ipComVec);
-    void showScanSecondStageResult(ScanPair scanPair);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
