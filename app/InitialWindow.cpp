@@ -3,31 +3,24 @@
 #include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InvalidDeviceWarningWindow.h"
-#include "app/NewMeter.h"
 #include "app/PngIcon.h"
-#include "app/SavedDeviceColumns.h"
-#include "app/UpdateMeter.h"
-#include "app/WARNING.h"
+#include "app/SavedDeviceTable.h"
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
 #include "config/SettingRanges.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 
 #include <iterator>
 
@@ -81,7 +74,7 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepB
         AfterFirstPaint::run(this, this, [this] { buildSteps(); });
 }
 
-InitialWindow::~InitialWindow() { delete warningWindow; }
+InitialWindow::~InitialWindow() = default;
 
 // What the window opens on: the step buttons with the summary of the stored setting, and
 // the saved-device table.
@@ -96,11 +89,8 @@ void InitialWindow::setupShell()
     // The device scan is not offered.
     ui->customize_button->hide();
 
-    connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
-    // The device table's rows get their widgets as they come into view.
-    ui->meter_table->viewport()->installEventFilter(this);
-    connect(ui->meter_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &InitialWindow::addVisibleRowWidgets);
+    savedDevices = new SavedDeviceTable(ui->meter_table);
+    connect(ui->add_meter, &QPushButton::clicked, savedDevices, &SavedDeviceTable::buttonAddMeterClickEvent);
     connectStepButtons();
     showStoredSummary();
 }
@@ -480,55 +470,10 @@ void InitialWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// ---- saved-device table ----
+// The device table's rows in the Customize step.
+void InitialWindow::refreshMeterTable() { savedDevices->refreshMeterTable(); }
 
-// A row's check box, name and buttons are widgets of their own, made when the row first
-// comes into view: made for every row of a long device list at once, they would take
-// seconds and hundreds of megabytes, and every repaint of the table would walk them all.
-void InitialWindow::refreshMeterTable()
-{
-    MeterListFile list;
-    meterVec = list.meterList();
-
-    QTableWidget *table = ui->meter_table;
-    table->setRowCount(0); // drops the widgets of the rows before
-    table->setRowCount(meterVec.size());
-    setUpSavedDeviceColumns(table);
-    addVisibleRowWidgets();
-}
-
-void InitialWindow::addVisibleRowWidgets()
-{
-    // Rows made before the table is laid out or shown: more than a window's height holds.
-    constexpr int firstRows = 64;
-    QTableWidget *table = ui->meter_table;
-    const int rows = qMin(table->rowCount(), meterVec.size());
-    for (int i = 0; i < qMin(rows, firstRows); ++i)
-        addRowWidgets(i);
-    const int top = table->rowAt(0);
-    if (top < 0)
-        return;
-    int bottom = table->rowAt(table->viewport()->height() - 1);
-    if (bottom < 0)
-        bottom = rows - 1;
-    for (int i = top; i <= qMin(bottom + 1, rows - 1); ++i)
-        addRowWidgets(i);
-}
-
-void InitialWindow::addRowWidgets(int i)
-{
-    QTableWidget *table = ui->meter_table;
-    if (table->cellWidget(i, 0))
-        return;
-    table->setCellWidget(i, 0, new QCheckBox);
-    table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
-    auto *remove = new QPushButton(QStringLiteral("Remove"));
-    connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
-    table->setCellWidget(i, 2, remove);
-    auto *update = new QPushButton(QStringLiteral("Update"));
-    connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
-    table->setCellWidget(i, 3, update);
-}
+QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter() { return savedDevices->getSelectedMeter(); }
 
 bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
 {
@@ -539,64 +484,5 @@ bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
             button->adjustSize();
         }
     }
-    if (watched == ui->meter_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        addVisibleRowWidgets();
     return QWidget::eventFilter(watched, event);
-}
-
-QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter()
-{
-    DeviceList selected;
-    for (int i = 0; i < meterVec.size() && i < ui->meter_table->rowCount(); ++i) {
-        auto *box = qobject_cast<QCheckBox *>(ui->meter_table->cellWidget(i, 0));
-        if (box && box->isChecked())
-            selected.append(meterVec.at(i));
-    }
-    return selected;
-}
-
-void InitialWindow::buttonAddMeterClickEvent()
-{
-    auto *dialog = new NewMeter;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &NewMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    placeInsideScreen(dialog, this);
-    dialog->show();
-    dialog->setupForm();
-}
-
-void InitialWindow::buttonUpdateMeterClickEvent(int idx)
-{
-    auto *dialog = new UpdateMeter;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRow(idx);
-    connect(dialog, &UpdateMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    placeInsideScreen(dialog, this);
-    dialog->show();
-    dialog->loadDevice();
-}
-
-void InitialWindow::removeMeterAtIdx(int idx)
-{
-    if (idx < 0 || idx >= meterVec.size())
-        return;
-    // Made at the first question rather than with the window, whose first frame it would hold up.
-    if (!warningWindow) {
-        warningWindow = new WARNING;
-        connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    }
-    warningWindow->hide();
-    warningWindow->setRow(idx);
-    warningWindow->setDeviceName(meterVec.at(idx).first);
-    warningWindow->showQuestion();
-    waitMs(150);
-    placeInsideScreen(warningWindow, this);
-    warningWindow->show();
-}
-
-void InitialWindow::waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }

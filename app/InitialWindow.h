@@ -17,7 +17,7 @@ class QKeyEvent;
 class QResizeEvent;
 class QEventLoop;
 class QTableWidgetItem;
-class WARNING;
+class SavedDeviceTable;
 
 namespace Ui {
 class InitialWindow;
@@ -59,10 +59,8 @@ signals:
     void multipleMeterConnectionReady(QVector<QPair<QString, IniSetting>> meterList);
 
 public slots:
+    // The saved devices of the ticked rows, in row order.
     QVector<QPair<QString, IniSetting>> getSelectedMeter();
-    void buttonAddMeterClickEvent();
-    void removeMeterAtIdx(int idx);
-    void buttonUpdateMeterClickEvent(int idx);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -91,13 +89,9 @@ private:
     void showConnectWay(int way);
     // adjustSize, at once when the button is on screen, otherwise when it is next shown.
     void resizeToContents(QAbstractButton *button);
-    void waitMs(int ms);
     // The form as tall as the window, between the least that shows every control and its
     // designed height; a window smaller than that scrolls the form.
     void fitFormToWindow();
-    // Gives the device table's rows in view (and the first rows) their cell widgets.
-    void addVisibleRowWidgets();
-    void addRowWidgets(int row);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QScopedPointer<Ui::InitialWindow> ui;
@@ -110,7 +104,6 @@ private:
     QButtonGroup *connectWayGroup = nullptr;
     QVector<QAbstractButton *> buttonsToResizeOnShow;
     IniSetting iniSetting;
-    DeviceList meterVec;
-    WARNING *warningWindow = nullptr;
+    SavedDeviceTable *savedDevices = nullptr; // a child of the device table
     SettingCodec codec;
 };
