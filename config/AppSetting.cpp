@@ -31,7 +31,8 @@ bool settingDestroyed = false;
 const char *const settingFileName = "setting.ini";
 
 // The 13 keys of "setting.ini", in the order they are read and written, each with the
-// field of the setting it holds: a number or a text.
+// field of the setting it holds: a number or a text. A customize file's devices use the
+// same groups and keys.
 struct IniKey
 {
     const char *name;
@@ -94,6 +95,24 @@ void writeSettingKeys(QSettings &ini, IniSetting s)
 
 using JsonValues::toInt;
 using JsonValues::toText;
+
+// A device of a customize file: its groups and keys are those of "setting.ini" but for the
+// customize group, which a device does not hold.
+IniSetting customizeDevice(const QJsonObject &device)
+{
+    IniSetting s;
+    for (const IniKey &key : iniKeys) {
+        const QStringList path = QString::fromLatin1(key.name).split(QLatin1Char('/'));
+        if (path.first() == QLatin1String("CustomizeSetting"))
+            continue;
+        const QJsonValue value = device.value(path.first()).toObject().value(path.last());
+        if (key.number)
+            *key.number(s) = toInt(value);
+        else
+            *key.text(s) = toText(value);
+    }
+    return s;
+}
 
 } // namespace
 
@@ -256,26 +275,8 @@ QMap<QString, IniSetting> AppSetting::readCustomizeFile(const QString &fileName)
     file.close();
 
     const QJsonObject top = QJsonDocument::fromJson(content).object();
-    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
-        IniSetting s;
-        const QJsonObject device = it.value().toObject();
-        const QJsonObject common = device.value(QStringLiteral("CommonSetting")).toObject();
-        const QJsonObject modbusCommon = device.value(QStringLiteral("ModbusCommonSetting")).toObject();
-        const QJsonObject rtu = device.value(QStringLiteral("ModbusRTUSetting")).toObject();
-        const QJsonObject tcp = device.value(QStringLiteral("ModbusTCPSetting")).toObject();
-        s.commonSetting.meterModel = toInt(common.value(QStringLiteral("MeterModel")));
-        s.commonSetting.connectWay = toInt(common.value(QStringLiteral("ConnectWay")));
-        s.modbusCommonSetting.timeout = toInt(modbusCommon.value(QStringLiteral("Timeout")));
-        s.modbusCommonSetting.scanRate = toInt(modbusCommon.value(QStringLiteral("ScanRate")));
-        s.modbusRTUSetting.comNum = toInt(rtu.value(QStringLiteral("ComNum")));
-        s.modbusRTUSetting.slaveAddress = toInt(rtu.value(QStringLiteral("SlaveAddress")));
-        s.modbusRTUSetting.baudRate = toInt(rtu.value(QStringLiteral("BaudRate")));
-        s.modbusRTUSetting.parity = toInt(rtu.value(QStringLiteral("Parity")));
-        s.modbusTCPSetting.ipAddress = toText(tcp.value(QStringLiteral("IpAddress")));
-        s.modbusTCPSetting.unitId = toInt(tcp.value(QStringLiteral("UnitId")));
-        s.modbusTCPSetting.portNum = toInt(tcp.value(QStringLiteral("PortNum")));
-        devices.insert(it.key(), s);
-    }
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it)
+        devices.insert(it.key(), customizeDevice(it.value().toObject()));
     return devices;
 }
 
