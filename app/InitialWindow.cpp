@@ -470,7 +470,7 @@ void InitialWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// The device table's rows in the Customize step.
+// The Customize step's table reads the devices and keeps the ticks.
 void InitialWindow::refreshMeterTable() { savedDevices->refreshMeterTable(); }
 
 QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter() { return savedDevices->getSelectedMeter(); }

@@ -130,9 +130,9 @@ void TestProgram::closingStartWindowEndsWithZero()
 
     QVector<Window> windows;
     QElapsedTimer timer;
-    timer.start();
     const auto waitForWindowTitled = [&](const QByteArray &title) {
         windows.clear();
+        timer.restart();
         while (windows.isEmpty() && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
             QTest::qWait(100);
             windows = mappedWindowsTitled(display, title);
