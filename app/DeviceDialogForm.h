@@ -39,12 +39,38 @@ void prepareControls(Form *form, QObject *validatorOwner)
     form->parity_combo->addItems(parityTexts());
 }
 
-// Selects the item with exactly this text; an unknown text leaves the combo as it is.
-inline void selectText(QComboBox *combo, const QString &text)
+// The edit dialog shows a saved value also where its list or range does not hold it (a
+// model the add dialog does not offer, a speed off the list, a number outside a spin box's
+// range): Add/Done stores what the controls hold, so a value they cannot show would be
+// overwritten by an edit of another field.
+
+// Selects the item with exactly this text, added to the list when it is not there.
+inline void showText(QComboBox *combo, const QString &text)
 {
-    const int index = combo->findText(text, Qt::MatchExactly);
-    if (index >= 0)
-        combo->setCurrentIndex(index);
+    int index = combo->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        combo->addItem(text);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+// The range widened as far as the value needs.
+inline void showValue(QSpinBox *spin, int value)
+{
+    spin->setRange(qMin(spin->minimum(), value), qMax(spin->maximum(), value));
+    spin->setValue(value);
+}
+
+// An address the input mask cannot hold as saved (no address, a host name) is shown
+// without the mask.
+inline void showAddress(QLineEdit *edit, const SettingCodec &codec, const QString &address)
+{
+    edit->setText(address);
+    if (codec.normalizeIpAddress(edit->text()) != codec.normalizeIpAddress(address)) {
+        edit->setInputMask(QString());
+        edit->setText(address);
+    }
 }
 
 // The setting the controls hold. The customize part keeps its defaults: the saved

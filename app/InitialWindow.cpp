@@ -3,30 +3,24 @@
 #include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
 #include "app/InvalidDeviceWarningWindow.h"
-#include "app/NewMeter.h"
 #include "app/PngIcon.h"
-#include "app/SavedDeviceColumns.h"
-#include "app/UpdateMeter.h"
-#include "app/WARNING.h"
+#include "app/SavedDeviceTable.h"
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
 #include "config/SettingRanges.h"
 #include "widgets/WindowPlacement.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 
 #include <iterator>
 
@@ -56,11 +50,8 @@ QTableWidgetItem *tickItem()
 } // namespace
 
 InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepBuild stepBuild)
-    : QWidget(parent), ui(new Ui::InitialWindow)
+    : QWidget(parent), ui(new Ui::InitialWindow), loadResult(loadResult)
 {
-    // The window neither shows nor uses the result of the settings load: a missing
-    // folder or "setting.ini" does not stop the start.
-    Q_UNUSED(loadResult);
     initializeAppResources();
     // Refused device names are shown to the user in a window of their own.
     MeterListFile::setRefusalHandler(&InvalidDeviceWarningWindow::showRefusal);
@@ -83,7 +74,7 @@ InitialWindow::InitialWindow(QWidget *parent, const ReturnMsg &loadResult, StepB
         AfterFirstPaint::run(this, this, [this] { buildSteps(); });
 }
 
-InitialWindow::~InitialWindow() { delete warningWindow; }
+InitialWindow::~InitialWindow() = default;
 
 // What the window opens on: the step buttons with the summary of the stored setting, and
 // the saved-device table.
@@ -98,11 +89,8 @@ void InitialWindow::setupShell()
     // The device scan is not offered.
     ui->customize_button->hide();
 
-    connect(ui->add_meter, &QPushButton::clicked, this, &InitialWindow::buttonAddMeterClickEvent);
-    // The device table's rows get their widgets as they come into view.
-    ui->meter_table->viewport()->installEventFilter(this);
-    connect(ui->meter_table->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &InitialWindow::addVisibleRowWidgets);
+    savedDevices = new SavedDeviceTable(ui->meter_table);
+    connect(ui->add_meter, &QPushButton::clicked, savedDevices, &SavedDeviceTable::buttonAddMeterClickEvent);
     connectStepButtons();
     showStoredSummary();
 }
@@ -151,7 +139,7 @@ void InitialWindow::buildSteps()
 
     setupStepControls();
     fitFormToWindow();
-    // The device scan is not offered.
+    // The device scan is not offered: its button and table are the form's only.
     connectionStep->scan_button->setEnabled(false);
     connectionStep->scan_button->hide();
     connectionStep->scan_table->hide();
@@ -256,7 +244,6 @@ void InitialWindow::connectModelAndWayControls()
         showStep(1);
     });
     connect(connectWayGroup, &QButtonGroup::idClicked, this, &InitialWindow::selectConnectWay);
-    connect(connectionStep->scan_button, &QPushButton::clicked, this, &InitialWindow::startScan);
     connect(connectionStep->manual_button, &QPushButton::clicked, this, [this] { showStep(2); });
 }
 
@@ -413,6 +400,10 @@ void InitialWindow::connectSelectedMeters()
 
 bool InitialWindow::exec()
 {
+    // A failed settings load (the program started outside a working folder) leaves the window
+    // without models and with a zeroed setting: the user is told why before it opens.
+    if (loadResult.code != 0)
+        QMessageBox::warning(nullptr, QStringLiteral("Warning"), loadResult.message);
     placeInsideScreen(this);
     show();
     eventLoop = new QEventLoop(this);
@@ -479,55 +470,10 @@ void InitialWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-// ---- saved-device table ----
+// The Customize step's table reads the devices and keeps the ticks.
+void InitialWindow::refreshMeterTable() { savedDevices->refreshMeterTable(); }
 
-// A row's check box, name and buttons are widgets of their own, made when the row first
-// comes into view: made for every row of a long device list at once, they would take
-// seconds and hundreds of megabytes, and every repaint of the table would walk them all.
-void InitialWindow::refreshMeterTable()
-{
-    MeterListFile list;
-    meterVec = list.meterList();
-
-    QTableWidget *table = ui->meter_table;
-    table->setRowCount(0); // drops the widgets of the rows before
-    table->setRowCount(meterVec.size());
-    setUpSavedDeviceColumns(table);
-    addVisibleRowWidgets();
-}
-
-void InitialWindow::addVisibleRowWidgets()
-{
-    // Rows made before the table is laid out or shown: more than a window's height holds.
-    constexpr int firstRows = 64;
-    QTableWidget *table = ui->meter_table;
-    const int rows = qMin(table->rowCount(), meterVec.size());
-    for (int i = 0; i < qMin(rows, firstRows); ++i)
-        addRowWidgets(i);
-    const int top = table->rowAt(0);
-    if (top < 0)
-        return;
-    int bottom = table->rowAt(table->viewport()->height() - 1);
-    if (bottom < 0)
-        bottom = rows - 1;
-    for (int i = top; i <= qMin(bottom + 1, rows - 1); ++i)
-        addRowWidgets(i);
-}
-
-void InitialWindow::addRowWidgets(int i)
-{
-    QTableWidget *table = ui->meter_table;
-    if (table->cellWidget(i, 0))
-        return;
-    table->setCellWidget(i, 0, new QCheckBox);
-    table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
-    auto *remove = new QPushButton(QStringLiteral("Remove"));
-    connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
-    table->setCellWidget(i, 2, remove);
-    auto *update = new QPushButton(QStringLiteral("Update"));
-    connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
-    table->setCellWidget(i, 3, update);
-}
+QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter() { return savedDevices->getSelectedMeter(); }
 
 bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
 {
@@ -538,134 +484,5 @@ bool InitialWindow::eventFilter(QObject *watched, QEvent *event)
             button->adjustSize();
         }
     }
-    if (watched == ui->meter_table->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
-        addVisibleRowWidgets();
     return QWidget::eventFilter(watched, event);
-}
-
-QVector<QPair<QString, IniSetting>> InitialWindow::getSelectedMeter()
-{
-    DeviceList selected;
-    for (int i = 0; i < meterVec.size() && i < ui->meter_table->rowCount(); ++i) {
-        auto *box = qobject_cast<QCheckBox *>(ui->meter_table->cellWidget(i, 0));
-        if (box && box->isChecked())
-            selected.append(meterVec.at(i));
-    }
-    return selected;
-}
-
-void InitialWindow::buttonAddMeterClickEvent()
-{
-    auto *dialog = new NewMeter;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &NewMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    placeInsideScreen(dialog, this);
-    dialog->show();
-    dialog->setupForm();
-}
-
-void InitialWindow::buttonUpdateMeterClickEvent(int idx)
-{
-    auto *dialog = new UpdateMeter;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setRow(idx);
-    connect(dialog, &UpdateMeter::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    placeInsideScreen(dialog, this);
-    dialog->show();
-    dialog->loadDevice();
-}
-
-void InitialWindow::removeMeterAtIdx(int idx)
-{
-    if (idx < 0 || idx >= meterVec.size())
-        return;
-    // Made at the first question rather than with the window, whose first frame it would hold up.
-    if (!warningWindow) {
-        warningWindow = new WARNING;
-        connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &InitialWindow::refreshMeterTable);
-    }
-    warningWindow->hide();
-    warningWindow->setRow(idx);
-    warningWindow->setDeviceName(meterVec.at(idx).first);
-    warningWindow->showQuestion();
-    waitMs(150);
-    placeInsideScreen(warningWindow, this);
-    warningWindow->show();
-}
-
-void InitialWindow::waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// ---- device scan (not offered) ----
-
-int InitialWindow::validateIp(QString ip)
-{
-    const QStringList parts = ip.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return 1;
-    for (const QString &part : parts) {
-        bool ok = false;
-        const int value = part.toInt(&ok, 10);
-        if (!ok || value >= 256)
-            return 1;
-    }
-    return 0;
-}
-
-void InitialWindow::startScan()
-{
-    buildSteps();
-    connectionStep->scan_table->clear();
-    connectionStep->scan_table->setRowCount(0);
-    ScanSetting setting;
-    setting.model = iniSetting.commonSetting.meterModel;
-    setting.connectWay = iniSetting.commonSetting.connectWay;
-    emit startScanSig(setting);
-}
-
-void InitialWindow::showScanFirstStageResult(QVector<SortString> ipComVec)
-{
-    buildSteps();
-    QTableWidget *table = connectionStep->scan_table;
-    table->setColumnCount(4);
-    table->setRowCount(ipComVec.size());
-    if (iniSetting.commonSetting.connectWay == 1)
-        table->setHorizontalHeaderLabels({QStringLiteral("IP Address"), QStringLiteral("Serial Number"),
-                                          QStringLiteral("Model"), QStringLiteral("Status")});
-    else
-        table->setHorizontalHeaderLabels({QStringLiteral("Com Number"), QStringLiteral("Serial Number"),
-                                          QStringLiteral("Model"), QStringLiteral("Status")});
-    for (int i = 0; i < ipComVec.size(); ++i) {
-        if (ipComVec.at(i) == QLatin1String("Empty"))
-            break;
-        table->setItem(i, 0, new QTableWidgetItem(ipComVec.at(i)));
-        table->setItem(i, 1, new QTableWidgetItem(QString()));
-        table->setItem(i, 2, new QTableWidgetItem(QString()));
-        table->setItem(i, 3, new QTableWidgetItem(QStringLiteral("Connecting...")));
-    }
-}
-
-void InitialWindow::showScanSecondStageResult(ScanPair scanPair)
-{
-    buildSteps();
-    QTableWidget *table = connectionStep->scan_table;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        QTableWidgetItem *first = table->item(row, 0);
-        if (!first || first->text() != scanPair.key)
-            continue;
-        if (scanPair.result == 1) {
-            table->setItem(row, 1, new QTableWidgetItem(QStringLiteral("N/A")));
-            table->setItem(row, 2, new QTableWidgetItem(QStringLiteral("N/A")));
-            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Connection Failed")));
-        } else {
-            table->setItem(row, 1, new QTableWidgetItem(scanPair.serialNumber));
-            table->setItem(row, 2,
-                           new QTableWidgetItem(AppSetting::instance()->describeSetting(scanPair.setting).modelText));
-            table->setItem(row, 3, new QTableWidgetItem(QStringLiteral("Ready")));
-        }
-    }
 }

@@ -1,11 +1,8 @@
 #pragma once
 
-#include "app/ScanPair.h"
-#include "app/ScanSetting.h"
 #include "config/SettingCodec.h"
 #include "meter/IniSetting.h"
 #include "meter/ReturnMsg.h"
-#include "meter/SortString.h"
 
 #include <QPair>
 #include <QScopedPointer>
@@ -20,7 +17,7 @@ class QKeyEvent;
 class QResizeEvent;
 class QEventLoop;
 class QTableWidgetItem;
-class WARNING;
+class SavedDeviceTable;
 
 namespace Ui {
 class InitialWindow;
@@ -47,7 +44,7 @@ public:
     ~InitialWindow() override;
 
     // Shows the window and runs its event loop until it closes; true when a connection
-    // was handed over.
+    // was handed over. A failed settings load is shown in a warning first.
     bool exec();
     bool result() const { return connectionReady; }
 
@@ -60,17 +57,10 @@ public:
 signals:
     void singleMeterConnectionReady();
     void multipleMeterConnectionReady(QVector<QPair<QString, IniSetting>> meterList);
-    void startScanSig(ScanSetting scanSetting);
 
 public slots:
+    // The saved devices of the ticked rows, in row order.
     QVector<QPair<QString, IniSetting>> getSelectedMeter();
-    void buttonAddMeterClickEvent();
-    void removeMeterAtIdx(int idx);
-    void buttonUpdateMeterClickEvent(int idx);
-    int validateIp(QString ip);
-    void startScan();
-    void showScanFirstStageResult(QVector<SortString> ipComVec);
-    void showScanSecondStageResult(ScanPair scanPair);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -99,13 +89,9 @@ private:
     void showConnectWay(int way);
     // adjustSize, at once when the button is on screen, otherwise when it is next shown.
     void resizeToContents(QAbstractButton *button);
-    void waitMs(int ms);
     // The form as tall as the window, between the least that shows every control and its
     // designed height; a window smaller than that scrolls the form.
     void fitFormToWindow();
-    // Gives the device table's rows in view (and the first rows) their cell widgets.
-    void addVisibleRowWidgets();
-    void addRowWidgets(int row);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QScopedPointer<Ui::InitialWindow> ui;
@@ -113,11 +99,11 @@ private:
     QScopedPointer<Ui::InitialWindowConnectionStep> connectionStep;
     QScopedPointer<Ui::InitialWindowSettingStep> settingStep;
     QEventLoop *eventLoop = nullptr;
+    ReturnMsg loadResult;
     bool connectionReady = false;
     QButtonGroup *connectWayGroup = nullptr;
     QVector<QAbstractButton *> buttonsToResizeOnShow;
     IniSetting iniSetting;
-    DeviceList meterVec;
-    WARNING *warningWindow = nullptr;
+    SavedDeviceTable *savedDevices = nullptr; // a child of the device table
     SettingCodec codec;
 };

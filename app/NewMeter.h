@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/ScanSetting.h"
 #include "config/SettingCodec.h"
 
 #include <QScopedPointer>
@@ -28,8 +27,6 @@ public:
 
 signals:
     void initialWindowUpdateSignal();
-    void startScanSig(ScanSetting scanSetting);
-    void scanSecondStageFinished();
 
 public slots:
     void buttonAddDoneClickEvent();

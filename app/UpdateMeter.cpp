@@ -32,21 +32,19 @@ void UpdateMeter::loadDevice()
     const IniSetting &s = devices.at(row).second;
     loadedName = name;
 
-    DeviceDialogForm::selectText(ui->model_combo, codec->modelToText(s.commonSetting.meterModel));
-    DeviceDialogForm::selectText(ui->connectway_combo, codec->connectWayToText(s.commonSetting.connectWay));
+    DeviceDialogForm::showText(ui->model_combo, codec->modelToText(s.commonSetting.meterModel));
+    DeviceDialogForm::showText(ui->connectway_combo, codec->connectWayToText(s.commonSetting.connectWay));
     ui->name_edit->setText(name);
     ui->timeout_edit->setText(QString::number(s.modbusCommonSetting.timeout));
     ui->scanrate_edit->setText(QString::number(s.modbusCommonSetting.scanRate));
-    // Add/Done stores what the serial and network controls hold, so they show the saved
-    // values; otherwise an edit would overwrite them with the defaults.
-    ui->com_spin->setValue(s.modbusRTUSetting.comNum);
-    ui->slave_spin->setValue(s.modbusRTUSetting.slaveAddress);
-    DeviceDialogForm::selectText(ui->baud_combo, QString::number(s.modbusRTUSetting.baudRate));
+    DeviceDialogForm::showValue(ui->com_spin, s.modbusRTUSetting.comNum);
+    DeviceDialogForm::showValue(ui->slave_spin, s.modbusRTUSetting.slaveAddress);
+    DeviceDialogForm::showText(ui->baud_combo, QString::number(s.modbusRTUSetting.baudRate));
     if (s.modbusRTUSetting.parity >= 0 && s.modbusRTUSetting.parity < ui->parity_combo->count())
         ui->parity_combo->setCurrentIndex(s.modbusRTUSetting.parity);
-    ui->ip_edit->setText(s.modbusTCPSetting.ipAddress);
-    ui->unit_spin->setValue(s.modbusTCPSetting.unitId);
-    ui->port_spin->setValue(s.modbusTCPSetting.portNum);
+    DeviceDialogForm::showAddress(ui->ip_edit, *codec, s.modbusTCPSetting.ipAddress);
+    DeviceDialogForm::showValue(ui->unit_spin, s.modbusTCPSetting.unitId);
+    DeviceDialogForm::showValue(ui->port_spin, s.modbusTCPSetting.portNum);
 
     connect(ui->add_button, &QPushButton::clicked, this, &UpdateMeter::buttonAddDoneClickEvent);
 }

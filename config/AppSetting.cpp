@@ -30,22 +30,31 @@ bool settingDestroyed = false;
 
 const char *const settingFileName = "setting.ini";
 
-// The 13 keys of "setting.ini", in the order they are read and written.
-namespace Key {
-const QString meterModel = QStringLiteral("CommonSetting/MeterModel");
-const QString connectWay = QStringLiteral("CommonSetting/ConnectWay");
-const QString timeout = QStringLiteral("ModbusCommonSetting/Timeout");
-const QString scanRate = QStringLiteral("ModbusCommonSetting/ScanRate");
-const QString comNum = QStringLiteral("ModbusRTUSetting/ComNum");
-const QString slaveAddress = QStringLiteral("ModbusRTUSetting/SlaveAddress");
-const QString baudRate = QStringLiteral("ModbusRTUSetting/BaudRate");
-const QString parity = QStringLiteral("ModbusRTUSetting/Parity");
-const QString ipAddress = QStringLiteral("ModbusTCPSetting/IpAddress");
-const QString unitId = QStringLiteral("ModbusTCPSetting/UnitId");
-const QString portNum = QStringLiteral("ModbusTCPSetting/PortNum");
-const QString active = QStringLiteral("CustomizeSetting/Active");
-const QString settingFile = QStringLiteral("CustomizeSetting/SettingFile");
-} // namespace Key
+// The 13 keys of "setting.ini", in the order they are read and written, each with the
+// field of the setting it holds: a number or a text. A customize file's devices use the
+// same groups and keys.
+struct IniKey
+{
+    const char *name;
+    int32_t *(*number)(IniSetting &);
+    QString *(*text)(IniSetting &);
+};
+
+const IniKey iniKeys[] = {
+    {"CommonSetting/MeterModel", [](IniSetting &s) { return &s.commonSetting.meterModel; }, nullptr},
+    {"CommonSetting/ConnectWay", [](IniSetting &s) { return &s.commonSetting.connectWay; }, nullptr},
+    {"ModbusCommonSetting/Timeout", [](IniSetting &s) { return &s.modbusCommonSetting.timeout; }, nullptr},
+    {"ModbusCommonSetting/ScanRate", [](IniSetting &s) { return &s.modbusCommonSetting.scanRate; }, nullptr},
+    {"ModbusRTUSetting/ComNum", [](IniSetting &s) { return &s.modbusRTUSetting.comNum; }, nullptr},
+    {"ModbusRTUSetting/SlaveAddress", [](IniSetting &s) { return &s.modbusRTUSetting.slaveAddress; }, nullptr},
+    {"ModbusRTUSetting/BaudRate", [](IniSetting &s) { return &s.modbusRTUSetting.baudRate; }, nullptr},
+    {"ModbusRTUSetting/Parity", [](IniSetting &s) { return &s.modbusRTUSetting.parity; }, nullptr},
+    {"ModbusTCPSetting/IpAddress", nullptr, [](IniSetting &s) { return &s.modbusTCPSetting.ipAddress; }},
+    {"ModbusTCPSetting/UnitId", [](IniSetting &s) { return &s.modbusTCPSetting.unitId; }, nullptr},
+    {"ModbusTCPSetting/PortNum", [](IniSetting &s) { return &s.modbusTCPSetting.portNum; }, nullptr},
+    {"CustomizeSetting/Active", [](IniSetting &s) { return &s.customizeSetting.active; }, nullptr},
+    {"CustomizeSetting/SettingFile", nullptr, [](IniSetting &s) { return &s.customizeSetting.settingFile; }},
+};
 
 // A whole decimal number gives its value; anything else (absent, empty, text) gives 0.
 int iniInt(const QSettings &ini, const QString &key)
@@ -62,24 +71,48 @@ IniSetting readSettingFile(const QString &path)
 {
     const QSettings ini(path, QSettings::IniFormat);
     IniSetting s;
-    s.commonSetting.meterModel = iniInt(ini, Key::meterModel);
-    s.commonSetting.connectWay = iniInt(ini, Key::connectWay);
-    s.modbusCommonSetting.timeout = iniInt(ini, Key::timeout);
-    s.modbusCommonSetting.scanRate = iniInt(ini, Key::scanRate);
-    s.modbusRTUSetting.comNum = iniInt(ini, Key::comNum);
-    s.modbusRTUSetting.slaveAddress = iniInt(ini, Key::slaveAddress);
-    s.modbusRTUSetting.baudRate = iniInt(ini, Key::baudRate);
-    s.modbusRTUSetting.parity = iniInt(ini, Key::parity);
-    s.modbusTCPSetting.ipAddress = iniText(ini, Key::ipAddress);
-    s.modbusTCPSetting.unitId = iniInt(ini, Key::unitId);
-    s.modbusTCPSetting.portNum = iniInt(ini, Key::portNum);
-    s.customizeSetting.active = iniInt(ini, Key::active);
-    s.customizeSetting.settingFile = iniText(ini, Key::settingFile);
+    for (const IniKey &key : iniKeys) {
+        const QString name = QString::fromLatin1(key.name);
+        if (key.number)
+            *key.number(s) = iniInt(ini, name);
+        else
+            *key.text(s) = iniText(ini, name);
+    }
     return s;
+}
+
+// Takes a copy: the fields are reached through the table's accessors, as when reading.
+void writeSettingKeys(QSettings &ini, IniSetting s)
+{
+    for (const IniKey &key : iniKeys) {
+        const QString name = QString::fromLatin1(key.name);
+        if (key.number)
+            ini.setValue(name, *key.number(s));
+        else
+            ini.setValue(name, *key.text(s));
+    }
 }
 
 using JsonValues::toInt;
 using JsonValues::toText;
+
+// A device of a customize file: its groups and keys are those of "setting.ini" but for the
+// customize group, which a device does not hold.
+IniSetting customizeDevice(const QJsonObject &device)
+{
+    IniSetting s;
+    for (const IniKey &key : iniKeys) {
+        const QStringList path = QString::fromLatin1(key.name).split(QLatin1Char('/'));
+        if (path.first() == QLatin1String("CustomizeSetting"))
+            continue;
+        const QJsonValue value = device.value(path.first()).toObject().value(path.last());
+        if (key.number)
+            *key.number(s) = toInt(value);
+        else
+            *key.text(s) = toText(value);
+    }
+    return s;
+}
 
 } // namespace
 
@@ -113,11 +146,6 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     ComPortMap::setPortsFolder(m_basePath + QStringLiteral("/User/Ports"));
 
     const QDir base(m_basePath);
-    // The output folders; a failed creation is found when something is written there.
-    for (const QString &folder : {QStringLiteral("Downloaded Configuration Files"), QStringLiteral("Export")}) {
-        if (!QFileInfo::exists(base.filePath(folder)))
-            base.mkdir(folder);
-    }
     if (!QFileInfo::exists(base.filePath(QStringLiteral("Parse"))))
         return ReturnMsg::failure(QString::fromLatin1(missingParseFolderText));
     if (!QFileInfo::exists(base.filePath(QStringLiteral("User"))))
@@ -125,6 +153,13 @@ ReturnMsg AppSetting::initializeAt(const QString &baseFolder)
     const QString settingPath = filePath(UserFolder, QString::fromLatin1(settingFileName));
     if (!QFileInfo::exists(settingPath))
         return ReturnMsg::failure(QString::fromLatin1(missingSettingFileText));
+    // The output folders, made only in a working folder: a start in any other folder (the
+    // build folder, a home folder) leaves it as it was. A failed creation is found when
+    // something is written there.
+    for (const QString &folder : {QStringLiteral("Downloaded Configuration Files"), QStringLiteral("Export")}) {
+        if (!QFileInfo::exists(base.filePath(folder)))
+            base.mkdir(folder);
+    }
 
     loadSettingFile(settingPath);
 
@@ -149,21 +184,8 @@ ReturnMsg AppSetting::saveSetting()
     IniSetting written = m_lastSetting;
     written.modbusTCPSetting.ipAddress = SettingCodec().normalizeIpAddress(written.modbusTCPSetting.ipAddress);
     {
-        const IniSetting &s = written;
         QSettings ini(path, QSettings::IniFormat);
-        ini.setValue(Key::meterModel, s.commonSetting.meterModel);
-        ini.setValue(Key::connectWay, s.commonSetting.connectWay);
-        ini.setValue(Key::timeout, s.modbusCommonSetting.timeout);
-        ini.setValue(Key::scanRate, s.modbusCommonSetting.scanRate);
-        ini.setValue(Key::comNum, s.modbusRTUSetting.comNum);
-        ini.setValue(Key::slaveAddress, s.modbusRTUSetting.slaveAddress);
-        ini.setValue(Key::baudRate, s.modbusRTUSetting.baudRate);
-        ini.setValue(Key::parity, s.modbusRTUSetting.parity);
-        ini.setValue(Key::ipAddress, s.modbusTCPSetting.ipAddress);
-        ini.setValue(Key::unitId, s.modbusTCPSetting.unitId);
-        ini.setValue(Key::portNum, s.modbusTCPSetting.portNum);
-        ini.setValue(Key::active, s.customizeSetting.active);
-        ini.setValue(Key::settingFile, s.customizeSetting.settingFile);
+        writeSettingKeys(ini, written);
         // QSettings writes through a temporary file and a rename, so a failure keeps the old file.
         ini.sync();
         if (ini.status() == QSettings::AccessError)
@@ -253,26 +275,8 @@ QMap<QString, IniSetting> AppSetting::readCustomizeFile(const QString &fileName)
     file.close();
 
     const QJsonObject top = QJsonDocument::fromJson(content).object();
-    for (auto it = top.constBegin(); it != top.constEnd(); ++it) {
-        IniSetting s;
-        const QJsonObject device = it.value().toObject();
-        const QJsonObject common = device.value(QStringLiteral("CommonSetting")).toObject();
-        const QJsonObject modbusCommon = device.value(QStringLiteral("ModbusCommonSetting")).toObject();
-        const QJsonObject rtu = device.value(QStringLiteral("ModbusRTUSetting")).toObject();
-        const QJsonObject tcp = device.value(QStringLiteral("ModbusTCPSetting")).toObject();
-        s.commonSetting.meterModel = toInt(common.value(QStringLiteral("MeterModel")));
-        s.commonSetting.connectWay = toInt(common.value(QStringLiteral("ConnectWay")));
-        s.modbusCommonSetting.timeout = toInt(modbusCommon.value(QStringLiteral("Timeout")));
-        s.modbusCommonSetting.scanRate = toInt(modbusCommon.value(QStringLiteral("ScanRate")));
-        s.modbusRTUSetting.comNum = toInt(rtu.value(QStringLiteral("ComNum")));
-        s.modbusRTUSetting.slaveAddress = toInt(rtu.value(QStringLiteral("SlaveAddress")));
-        s.modbusRTUSetting.baudRate = toInt(rtu.value(QStringLiteral("BaudRate")));
-        s.modbusRTUSetting.parity = toInt(rtu.value(QStringLiteral("Parity")));
-        s.modbusTCPSetting.ipAddress = toText(tcp.value(QStringLiteral("IpAddress")));
-        s.modbusTCPSetting.unitId = toInt(tcp.value(QStringLiteral("UnitId")));
-        s.modbusTCPSetting.portNum = toInt(tcp.value(QStringLiteral("PortNum")));
-        devices.insert(it.key(), s);
-    }
+    for (auto it = top.constBegin(); it != top.constEnd(); ++it)
+        devices.insert(it.key(), customizeDevice(it.value().toObject()));
     return devices;
 }
 

@@ -37,9 +37,10 @@ public:
     // Loads the base folder (see initializeAt): at the first load the current directory,
     // afterwards the base folder taken then (or given to initializeAt since).
     ReturnMsg initialize();
-    // Takes the given absolute folder as the base folder: creates the missing output
-    // folders, checks "Parse", "User" and "User/setting.ini", loads "setting.ini" and fills
-    // the model table. Tests point the settings at a temporary folder with it.
+    // Takes the given absolute folder as the base folder: checks "Parse", "User" and
+    // "User/setting.ini", creates the missing output folders, loads "setting.ini" and fills
+    // the model table; a failed check changes nothing on disk. Tests point the settings at
+    // a temporary folder with it.
     ReturnMsg initializeAt(const QString &baseFolder);
 
     // The base folder followed by the folder's text; any other kind gives the base folder.

@@ -14,8 +14,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -25,6 +29,7 @@
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -191,10 +196,13 @@ private slots:
     void outOfRangeValueFallsBack_data();
     void outOfRangeValueFallsBack();
     void closingHandsOverNothing();
+    void failedLoadWarnsBeforeTheWindow();
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
     void addDialogRefusals();
     void editDialogShowsAndStoresDevice();
+    void editKeepsWhatIsNotChanged_data();
+    void editKeepsWhatIsNotChanged();
     void editDialogRefusesTakenName();
     void removalQuestion();
     void removalQuestionFollowsLastRow();
@@ -733,6 +741,35 @@ void TestInitialWindow::closingHandsOverNothing()
     QCOMPARE(AppSetting::instance()->lastSetting(), stored);
 }
 
+// Started in a folder that is no working folder, the user learns why before the start
+// window opens empty.
+void TestInitialWindow::failedLoadWarnsBeforeTheWindow()
+{
+    QTemporaryDir empty;
+    const ReturnMsg load = AppSetting::instance()->initializeAt(empty.path());
+    QCOMPARE(load.code, 1);
+    InitialWindow w(nullptr, load);
+    QString seen;
+    bool windowShownWithBox = true;
+    // The first event loop to run is the box's.
+    QTimer::singleShot(0, &w, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = box->windowTitle() + QLatin1Char('|') + box->text();
+            windowShownWithBox = w.isVisible();
+            box->accept();
+        }
+    });
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, &w, [&w] {
+        if (w.isVisible())
+            w.close();
+    });
+    closer.start(10);
+    QVERIFY(!w.exec());
+    QCOMPARE(seen, QStringLiteral("Warning|Missing Parse Folder, Please Check Application Integrity!"));
+    QVERIFY(!windowShownWithBox);
+}
+
 void TestInitialWindow::connectHandsOverTickedDevices()
 {
     QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
@@ -894,21 +931,101 @@ void TestInitialWindow::editDialogShowsAndStoresDevice()
     QCOMPARE(devices.at(0).second.modbusTCPSetting.unitId, 3);
     QCOMPARE(devices.at(0).second.modbusTCPSetting.ipAddress, QStringLiteral("10.0.0.21"));
 
-    // A model the dialog does not offer shows the first one.
+    // A model the add dialog does not offer is shown and kept, with every other setting.
     clickRowButton(2, 3);
     UpdateMeter *charger = visibleTopLevels<UpdateMeter>().first();
-    QCOMPARE(child<QComboBox>(charger, "model_combo")->currentText(), QStringLiteral("VANTRELXV3"));
+    QCOMPARE(child<QComboBox>(charger, "model_combo")->currentText(), QStringLiteral("OVRIDCEV"));
     child<QLineEdit>(charger, "name_edit")->setText(QStringLiteral("Charger 2"));
     child<QPushButton>(charger, "add_button")->click();
-    devices = MeterListFile().meterList();
-    QCOMPARE(devices.at(2).first, QStringLiteral("Charger 2"));
-    QCOMPARE(devices.at(2).second.commonSetting.meterModel, 0);
+    QJsonObject renamed = QJsonDocument::fromJson(threeDevices).array().at(2).toObject();
+    renamed.insert(QStringLiteral("name"), QStringLiteral("Charger 2"));
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())).array().at(2).toObject(), renamed);
     QCOMPARE(qobject_cast<QLabel *>(meterTable()->cellWidget(2, 1))->text(), QStringLiteral("Charger 2"));
 
     // Two clicks on one row open two independent dialogs.
     clickRowButton(1, 3);
     clickRowButton(1, 3);
     QCOMPARE(visibleTopLevels<UpdateMeter>().size(), 2);
+}
+
+void TestInitialWindow::editKeepsWhatIsNotChanged_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QJsonValue>("saved");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("shown");
+    // Saved values that lie outside the dialog's lists and ranges.
+    QTest::newRow("OvriDC EV") << ""
+                               << "model" << QJsonValue("OVRIDCEV") << "model_combo"
+                               << "OVRIDCEV";
+    QTest::newRow("automatic model") << ""
+                                     << "model" << QJsonValue("AUTO") << "model_combo"
+                                     << "AUTO";
+    QTest::newRow("speed off the list") << "modbusRTUSetting"
+                                        << "baudRate" << QJsonValue(1200) << "baud_combo"
+                                        << "1200";
+    QTest::newRow("COM 0") << "modbusRTUSetting"
+                           << "comNum" << QJsonValue(0) << "com_spin"
+                           << "0";
+    QTest::newRow("COM 1000") << "modbusRTUSetting"
+                              << "comNum" << QJsonValue(1000) << "com_spin"
+                              << "1000";
+    QTest::newRow("slave 0") << "modbusRTUSetting"
+                             << "slaveAddress" << QJsonValue(0) << "slave_spin"
+                             << "0";
+    QTest::newRow("unit id 0") << "modbusTCPSetting"
+                               << "unitId" << QJsonValue(0) << "unit_spin"
+                               << "0";
+    QTest::newRow("port 70000") << "modbusTCPSetting"
+                                << "portNum" << QJsonValue(70000) << "port_spin"
+                                << "70000";
+    QTest::newRow("no address") << "modbusTCPSetting"
+                                << "ipAddress" << QJsonValue("") << "ip_edit"
+                                << "";
+    QTest::newRow("host name") << "modbusTCPSetting"
+                               << "ipAddress" << QJsonValue("meter-7.local") << "ip_edit"
+                               << "meter-7.local";
+}
+
+// The edit dialog shows the saved device as it is, and an edit of one field changes that
+// field alone in the file.
+void TestInitialWindow::editKeepsWhatIsNotChanged()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, key);
+    QFETCH(QJsonValue, saved);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    QJsonObject device = QJsonDocument::fromJson(threeDevices).array().at(2).toObject();
+    if (group.isEmpty()) {
+        device.insert(key, saved);
+    } else {
+        QJsonObject part = device.value(group).toObject();
+        part.insert(key, saved);
+        device.insert(group, part);
+    }
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(QJsonArray{device}).toJson()));
+    makeWindow();
+    clickRowButton(0, 3);
+    UpdateMeter *d = visibleTopLevels<UpdateMeter>().first();
+    QWidget *shownIn = child<QWidget>(d, control.toLatin1().constData());
+    QVERIFY(shownIn);
+    if (auto *combo = qobject_cast<QComboBox *>(shownIn))
+        QCOMPARE(combo->currentText(), shown);
+    else if (auto *spin = qobject_cast<QSpinBox *>(shownIn))
+        QCOMPARE(spin->text(), shown);
+    else
+        QCOMPARE(qobject_cast<QLineEdit *>(shownIn)->text(), shown);
+
+    auto *timeout = child<QLineEdit>(d, "timeout_edit");
+    timeout->selectAll();
+    QTest::keyClicks(timeout, QStringLiteral("2500"));
+    child<QPushButton>(d, "add_button")->click();
+    QJsonObject common = device.value(QStringLiteral("modbusCommonSetting")).toObject();
+    common.insert(QStringLiteral("timeout"), 2500);
+    device.insert(QStringLiteral("modbusCommonSetting"), common);
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())), QJsonDocument(QJsonArray{device}));
 }
 
 void TestInitialWindow::editDialogRefusesTakenName()

@@ -130,11 +130,22 @@ void TestProgram::closingStartWindowEndsWithZero()
 
     QVector<Window> windows;
     QElapsedTimer timer;
-    timer.start();
-    while (windows.isEmpty() && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
-        QTest::qWait(100);
-        windows = mappedWindowsTitled(display, "Quorvane 2");
+    const auto waitForWindowTitled = [&](const QByteArray &title) {
+        windows.clear();
+        timer.restart();
+        while (windows.isEmpty() && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
+            QTest::qWait(100);
+            windows = mappedWindowsTitled(display, title);
+        }
+    };
+    if (!sampleFolder) {
+        // Outside a working folder a warning says why before the start window opens.
+        waitForWindowTitled("Warning");
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(mappedWindowsTitled(display, "Quorvane 2").isEmpty());
+        requestClose(display, windows.first());
     }
+    waitForWindowTitled("Quorvane 2");
     QCOMPARE(windows.size(), 1); // the start window, and no main window
     XWindowAttributes attributes;
     QVERIFY(XGetWindowAttributes(display, windows.first(), &attributes));
@@ -146,9 +157,12 @@ void TestProgram::closingStartWindowEndsWithZero()
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(mappedWindowsTitled(display, "Quorvane 2").isEmpty());
 
-    // The start created the output folders, and closing wrote nothing else.
-    QVERIFY(QDir(folder).exists(QStringLiteral("Export")));
-    QVERIFY(QDir(folder).exists(QStringLiteral("Downloaded Configuration Files")));
+    // The start created the output folders in a working folder, and closing wrote nothing
+    // else; a start outside one leaves its folder as it was.
+    QCOMPARE(QDir(folder).exists(QStringLiteral("Export")), sampleFolder);
+    QCOMPARE(QDir(folder).exists(QStringLiteral("Downloaded Configuration Files")), sampleFolder);
+    if (!sampleFolder)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestProgram)

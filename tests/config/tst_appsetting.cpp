@@ -67,8 +67,9 @@ void TestAppSetting::initialize()
     const ReturnMsg r = folder.load();
     QCOMPARE(r.code, code);
     QCOMPARE(r.message, message);
-    QVERIFY(QFileInfo(folder.filePath("Downloaded Configuration Files")).isDir());
-    QVERIFY(QFileInfo(folder.filePath("Export")).isDir());
+    // A load that fails leaves no empty output folders behind.
+    QCOMPARE(QFileInfo(folder.filePath("Downloaded Configuration Files")).isDir(), code == 0);
+    QCOMPARE(QFileInfo(folder.filePath("Export")).isDir(), code == 0);
     QCOMPARE(AppSetting::instance()->folderPath(BaseFolder), folder.path());
     QCOMPARE(AppSetting::instance()->lastSetting(), IniSetting());
     QCOMPARE(QDir::currentPath(), m_cwd);

@@ -1,0 +1,133 @@
+#include "app/SavedDeviceTable.h"
+
+#include "app/NewMeter.h"
+#include "app/SavedDeviceColumns.h"
+#include "app/UpdateMeter.h"
+#include "app/WARNING.h"
+#include "config/MeterListFile.h"
+#include "widgets/WindowPlacement.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+
+SavedDeviceTable::SavedDeviceTable(QTableWidget *table) : QObject(table), table(table), viewport(table->viewport())
+{
+    // The rows get their widgets as they come into view.
+    viewport->installEventFilter(this);
+    connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, &SavedDeviceTable::addVisibleRowWidgets);
+}
+
+SavedDeviceTable::~SavedDeviceTable() { delete warningWindow; }
+
+// A row's check box, name and buttons are widgets of their own, made when the row first
+// comes into view: made for every row of a long device list at once, they would take
+// seconds and hundreds of megabytes, and every repaint of the table would walk them all.
+void SavedDeviceTable::refreshMeterTable()
+{
+    MeterListFile list;
+    meterVec = list.meterList();
+
+    table->setRowCount(0); // drops the widgets of the rows before
+    table->setRowCount(meterVec.size());
+    setUpSavedDeviceColumns(table);
+    addVisibleRowWidgets();
+}
+
+void SavedDeviceTable::addVisibleRowWidgets()
+{
+    // Rows made before the table is laid out or shown: more than a window's height holds.
+    constexpr int firstRows = 64;
+    const int rows = qMin(table->rowCount(), meterVec.size());
+    for (int i = 0; i < qMin(rows, firstRows); ++i)
+        addRowWidgets(i);
+    const int top = table->rowAt(0);
+    if (top < 0)
+        return;
+    int bottom = table->rowAt(table->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rows - 1;
+    for (int i = top; i <= qMin(bottom + 1, rows - 1); ++i)
+        addRowWidgets(i);
+}
+
+void SavedDeviceTable::addRowWidgets(int i)
+{
+    if (table->cellWidget(i, 0))
+        return;
+    table->setCellWidget(i, 0, new QCheckBox);
+    table->setCellWidget(i, 1, new QLabel(meterVec.at(i).first));
+    auto *remove = new QPushButton(QStringLiteral("Remove"));
+    connect(remove, &QPushButton::clicked, this, [this, i] { removeMeterAtIdx(i); });
+    table->setCellWidget(i, 2, remove);
+    auto *update = new QPushButton(QStringLiteral("Update"));
+    connect(update, &QPushButton::clicked, this, [this, i] { buttonUpdateMeterClickEvent(i); });
+    table->setCellWidget(i, 3, update);
+}
+
+bool SavedDeviceTable::eventFilter(QObject *watched, QEvent *event)
+{
+    // The viewport as it was given: while the table is destroyed, it is no table any more.
+    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        addVisibleRowWidgets();
+    return QObject::eventFilter(watched, event);
+}
+
+SavedDeviceTable::DeviceList SavedDeviceTable::getSelectedMeter() const
+{
+    DeviceList selected;
+    for (int i = 0; i < meterVec.size() && i < table->rowCount(); ++i) {
+        auto *box = qobject_cast<QCheckBox *>(table->cellWidget(i, 0));
+        if (box && box->isChecked())
+            selected.append(meterVec.at(i));
+    }
+    return selected;
+}
+
+void SavedDeviceTable::buttonAddMeterClickEvent()
+{
+    auto *dialog = new NewMeter;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &NewMeter::initialWindowUpdateSignal, this, &SavedDeviceTable::refreshMeterTable);
+    placeInsideScreen(dialog, table->window());
+    dialog->show();
+    dialog->setupForm();
+}
+
+void SavedDeviceTable::buttonUpdateMeterClickEvent(int idx)
+{
+    auto *dialog = new UpdateMeter;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setRow(idx);
+    connect(dialog, &UpdateMeter::initialWindowUpdateSignal, this, &SavedDeviceTable::refreshMeterTable);
+    placeInsideScreen(dialog, table->window());
+    dialog->show();
+    dialog->loadDevice();
+}
+
+void SavedDeviceTable::removeMeterAtIdx(int idx)
+{
+    if (idx < 0 || idx >= meterVec.size())
+        return;
+    // Made at the first question rather than with the window, whose first frame it would hold up.
+    if (!warningWindow) {
+        warningWindow = new WARNING;
+        connect(warningWindow, &WARNING::initialWindowUpdateSignal, this, &SavedDeviceTable::refreshMeterTable);
+    }
+    warningWindow->hide();
+    warningWindow->setRow(idx);
+    warningWindow->setDeviceName(meterVec.at(idx).first);
+    warningWindow->showQuestion();
+    // The row, the name and the text are given before the wait, in which another question
+    // may come: after it, only the window is shown.
+    QEventLoop wait;
+    QTimer::singleShot(150, &wait, &QEventLoop::quit);
+    wait.exec();
+    placeInsideScreen(warningWindow, table->window());
+    warningWindow->show();
+}
