@@ -8,6 +8,7 @@
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
+#include "config/SettingCodec.h"
 #include "config/SettingRanges.h"
 #include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
@@ -28,6 +29,15 @@
 namespace {
 
 QString errorText(int error) { return QString::fromLocal8Bit(modbus_strerror(error)); }
+
+// A failed connect attempt says why in the debug output: nothing receives its signal, and
+// the meter's tab shows only that it did not connect. link names the port or address, and
+// family the family tried (an automatic connect tries two).
+void logConnectFailure(const QString &link, MeterModel family, const QString &message)
+{
+    qCDebug(lcComm).noquote().nospace() << link << " (" << SettingCodec().modelToText(family)
+                                        << ") Connect Failed : " << message;
+}
 
 } // namespace
 
@@ -264,6 +274,7 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
     const QString comStr = QStringLiteral("Com") + QString::number(rtu.comNum);
     const QString device = ComPortMap::devicePath(rtu.comNum);
     auto finish = [&](const QString &message) {
+        logConnectFailure(comStr, meter->model(), message);
         emit modbusRtuConnectResult(comStr, ReturnMsg::failure(message), meter->model(), QString(), rtu);
         return 1;
     };
@@ -312,6 +323,7 @@ int ModbusAdapter::connectRtu(Meter *meter, const ModbusCommonSetting &common, c
 int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, const ModbusTCPSetting &tcp)
 {
     auto finish = [&](const QString &message) {
+        logConnectFailure(tcp.ipAddress + QLatin1Char(':') + QString::number(tcp.portNum), meter->model(), message);
         emit modbusTcpConnectResult(tcp.ipAddress, ReturnMsg::failure(message), meter->model(), QString(), tcp);
         return 1;
     };
@@ -324,7 +336,9 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     // router may take a second or more to take the connection.
     takeTiming(context, LinkTiming::network(responseTimeoutMs(common.timeout)));
     if (modbus_connect(context) != 0) {
-        const int error = errno;
+        // A handshake its time-out cut leaves the error of the connect libmodbus started
+        // ("Operation now in progress"): it timed out.
+        const int error = errno == EINPROGRESS ? ETIMEDOUT : errno;
         modbus_free(context);
         return finish(connectFailed + errorText(error));
     }

@@ -19,7 +19,13 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using Requests = QVector<SimRequest>;
 Q_DECLARE_METATYPE(Requests)
@@ -74,6 +80,41 @@ Requests identityRequests(int family)
     return {req(3, 0xF000, 2), req(3, 0xF004, 2), req(3, 0xF040, 16)};
 }
 
+// The debug output written while it lives, as the program writes it (its categories' rules
+// kept): every line, from any thread.
+class DebugLines
+{
+public:
+    DebugLines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+        previous = qInstallMessageHandler(&DebugLines::take);
+    }
+    ~DebugLines() { qInstallMessageHandler(previous); }
+    static QStringList taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines << text;
+        }
+        previous(type, context, text);
+    }
+    static std::mutex mutex;
+    static QStringList lines;
+    static QtMessageHandler previous;
+};
+std::mutex DebugLines::mutex;
+QStringList DebugLines::lines;
+QtMessageHandler DebugLines::previous = nullptr;
+
 // Polls until the simulated meter has logged count requests (10 s at most).
 bool waitUntilRequests(const SimulatedMeter &sim, int count)
 {
@@ -107,6 +148,8 @@ private slots:
     void portFreeAfterItsLinkVanished();
     void responseTimeoutIsTheSetting();
     void slowTcpHandshakeConnectsWithinTheTimeout();
+    void tcpConnectFailureSaysWhy_data();
+    void tcpConnectFailureSaysWhy();
 
     void readPageBlocks();
     void readPageFailures();
@@ -519,6 +562,47 @@ void TestModbusAdapter::slowTcpHandshakeConnectsWithinTheTimeout()
     QVERIFY2(timer.elapsed() >= holdMs, qPrintable(QString::number(timer.elapsed()))); // held indeed
     QCOMPARE(meter.serialNumber(), QStringLiteral("E015-00042"));
     ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpConnectFailureSaysWhy_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("cause");
+    // A handshake longer than the time-out: a meter whose connection request the network
+    // lost once is reached only by the one the system sends again, after a second.
+    QTest::newRow("handshake past the time-out") << false << "Modbus Connection Failed: Connection timed out";
+    QTest::newRow("refused port") << true << "Modbus Connection Failed: Connection refused";
+}
+
+void TestModbusAdapter::tcpConnectFailureSaysWhy()
+{
+    // The meter's tab says only that it did not connect: the debug output names the address
+    // tried and why, in words that say what happened.
+    QFETCH(bool, refused);
+    QFETCH(QString, cause);
+    ScriptedTcpPeer peer;
+    peer.holdHandshakes(5000);
+    // A port of 127.0.0.1 bound and not listening refuses every connection request.
+    const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(closed >= 0 && ::bind(closed, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(closed, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    if (!refused)
+        QVERIFY(peer.start());
+    const quint16 port = refused ? ntohs(address.sin_port) : quint16(peer.port());
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    DebugLines output;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, port, 300)), 1);
+    ::close(closed);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, cause);
+    const QString line = QStringLiteral("127.0.0.1:%1 (OVRIDCEV) Connect Failed : ").arg(port) + cause;
+    QVERIFY2(DebugLines::taken().contains(line), qPrintable(DebugLines::taken().join(QLatin1Char('\n'))));
 }
 
 void TestModbusAdapter::readPageBlocks()
