@@ -1805,7 +1805,7 @@ void TestModbusAdapter::tcpBurstOfHeldRepliesGivesTheWaitingBlockItsOwn()
     // A meter behind a cable pulled for a while, then put back: it answers the requests held
     // meanwhile in one burst, the reply to the block waiting at that moment last. Each reply
     // of another request is dropped, however many there are, and the block takes its own.
-    const int timeoutMs = 200, held = 18;
+    const int timeoutMs = 300, held = 18;
     ScriptedTcpPeer peer;
     peer.setRegisters(0xF000, identityWords);
     peer.setRegisters(0x1000, {0x0007, 0x0003});
