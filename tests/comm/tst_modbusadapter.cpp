@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -80,18 +81,28 @@ Requests identityRequests(int family)
     return {req(3, 0xF000, 2), req(3, 0xF004, 2), req(3, 0xF040, 16)};
 }
 
-// The debug output written while it lives, as the program writes it (its categories' rules
-// kept): every line, from any thread.
+// The debug output written while one lives, as the program writes it (its categories'
+// rules kept): every line, from any thread. The handler is installed with the first and
+// stays, so that it is never swapped while another thread logs through it.
 class DebugLines
 {
 public:
     DebugLines()
     {
+        static const bool installed = [] {
+            previous = qInstallMessageHandler(&DebugLines::take);
+            return true;
+        }();
+        Q_UNUSED(installed)
         std::lock_guard<std::mutex> lock(mutex);
         lines.clear();
-        previous = qInstallMessageHandler(&DebugLines::take);
+        collecting = true;
     }
-    ~DebugLines() { qInstallMessageHandler(previous); }
+    ~DebugLines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        collecting = false;
+    }
     static QStringList taken()
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -103,17 +114,21 @@ private:
     {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            lines << text;
+            if (collecting)
+                lines << text;
         }
-        previous(type, context, text);
+        if (const QtMessageHandler handler = previous.load())
+            handler(type, context, text);
     }
     static std::mutex mutex;
     static QStringList lines;
-    static QtMessageHandler previous;
+    static bool collecting;
+    static std::atomic<QtMessageHandler> previous;
 };
 std::mutex DebugLines::mutex;
 QStringList DebugLines::lines;
-QtMessageHandler DebugLines::previous = nullptr;
+bool DebugLines::collecting = false;
+std::atomic<QtMessageHandler> DebugLines::previous{nullptr};
 
 // Polls until the simulated meter has logged count requests (10 s at most).
 bool waitUntilRequests(const SimulatedMeter &sim, int count)
