@@ -119,6 +119,8 @@ signals:
                                 ModbusTCPSetting setting);
 
 private:
+    // The text of a libmodbus error number, as the debug lines give it.
+    static QString errorText(int error);
     // Called as each operation starts, on the connection it uses: how it ends (see
     // TaskGate::Ends). The connection's context.
     modbus_t *beginOperation(const ModbusConnection &connection, TaskGate::Ends ends = TaskGate::Ends());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meter/LinkTiming.h"
+#include "comm/LinkTiming.h"
 #include "platform/SerialLine.h"
 
 #include <QtGlobal>

@@ -52,6 +52,7 @@ void TcpFrame::follow(int socket)
         return;
     m_socket = socket;
     m_have = 0;
+    m_begunBeforeRequest = false;
 }
 
 int TcpFrame::frameLength() const { return headerLength - 1 + word(m_frame + 4); }
@@ -59,6 +60,7 @@ int TcpFrame::frameLength() const { return headerLength - 1 + word(m_frame + 4);
 void TcpFrame::dropAll(int socket)
 {
     m_have = 0;
+    m_begunBeforeRequest = false;
     quint8 discard[256];
     for (;;) {
         const ssize_t got = ::recv(socket, discard, sizeof discard, MSG_DONTWAIT);
@@ -139,6 +141,9 @@ int TcpFrame::sendRequest(modbus_t *context, const LinkTiming &timing, const qui
     // frame goes. Nothing is waited for.
     while (readFrame(socket, InputWait::Clock::now(), InputWait::CancelCheck()) == Read::Whole)
         m_have = 0;
+    // Whatever id its header holds (a length that lies takes the next reply's bytes), that
+    // frame answers no request sent after it began.
+    m_begunBeforeRequest = m_have > 0;
     const int unit = modbus_get_slave(context);
     ++m_transactionId;
     const int length = pduLength + 1;
@@ -156,9 +161,11 @@ int TcpFrame::receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pd
     const int socket = modbus_get_socket(context);
     follow(socket);
     const int unit = modbus_get_slave(context);
-    // The whole reply, however it comes, within the time-out.
+    // The whole reply, however it comes, within the time-out, counted from here whatever
+    // comes before it: late replies to earlier requests are dropped until then, however many
+    // (a meter behind a cable put back answers every request held meanwhile in one burst).
     const InputWait::Clock::time_point deadline = InputWait::Clock::now() + timing.responseTimeout;
-    for (int dropped = 0; dropped <= maxDroppedReplies; ++dropped) {
+    for (;;) {
         switch (readFrame(socket, deadline, abandoned)) {
         case Read::Whole:
             break;
@@ -172,13 +179,18 @@ int TcpFrame::receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pd
             return -1;
         }
         const int length = frameLength();
+        const bool stale = m_begunBeforeRequest || quint16(word(m_frame)) != m_transactionId;
         m_have = 0;
-        if (quint16(word(m_frame)) != m_transactionId)
-            continue; // a late reply to an earlier request
+        m_begunBeforeRequest = false;
+        if (stale) {
+            // A late reply to an earlier request; dropped while a flood of them outlasts the wait.
+            if (InputWait::Clock::now() >= deadline)
+                return RequestPdu::failed(ETIMEDOUT);
+            continue;
+        }
         if (m_frame[6] != unit)
             return RequestPdu::failed(EMBBADDATA);
         std::memcpy(pdu, m_frame + headerLength, size_t(length - headerLength));
         return length - headerLength;
     }
-    return RequestPdu::failed(EMBBADDATA);
 }

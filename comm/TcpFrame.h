@@ -1,6 +1,6 @@
 #pragma once
 
-#include "meter/LinkTiming.h"
+#include "comm/LinkTiming.h"
 #include "platform/InputWait.h"
 
 #include <QtGlobal>
@@ -19,9 +19,10 @@
 // field nor the unit id, so a reply from another unit behind a gateway would be taken;
 // here it is refused, as an RTU reply from another slave is. A reply with an earlier
 // transaction id answers a request given up on (it came after its time-out, or its task
-// was no longer wanted): it is dropped whole and the wait goes on for this request's own.
-// A frame cut by the end of a wait stays where it was read to: its rest is read, and the
-// frame dropped, before anything else. Failures set errno as libmodbus does.
+// was no longer wanted): it is dropped whole and the wait goes on for this request's own,
+// until the time-out however many come. A frame cut by the end of a wait stays where it
+// was read to: its rest is read, and the frame dropped whatever its id, before anything
+// else. Failures set errno as libmodbus does.
 class TcpFrame
 {
 public:
@@ -60,10 +61,9 @@ private:
     void follow(int socket);
     int frameLength() const; // of the frame read whole: header and PDU
 
-    // Replies of other requests dropped while waiting for one's own, at most.
-    static constexpr int maxDroppedReplies = 8;
     quint16 m_transactionId = 0;
     int m_socket = -1;
     quint8 m_frame[MODBUS_MAX_ADU_LENGTH]; // the frame being read, m_have bytes of it
     int m_have = 0;
+    bool m_begunBeforeRequest = false; // the frame being read began before the request sent last
 };

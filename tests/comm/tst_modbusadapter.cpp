@@ -18,8 +18,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using Requests = QVector<SimRequest>;
 Q_DECLARE_METATYPE(Requests)
@@ -74,6 +81,55 @@ Requests identityRequests(int family)
     return {req(3, 0xF000, 2), req(3, 0xF004, 2), req(3, 0xF040, 16)};
 }
 
+// The debug output written while one lives, as the program writes it (its categories'
+// rules kept): every line, from any thread. The handler is installed with the first and
+// stays, so that it is never swapped while another thread logs through it.
+class DebugLines
+{
+public:
+    DebugLines()
+    {
+        static const bool installed = [] {
+            previous = qInstallMessageHandler(&DebugLines::take);
+            return true;
+        }();
+        Q_UNUSED(installed)
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+        collecting = true;
+    }
+    ~DebugLines()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        collecting = false;
+    }
+    static QStringList taken()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lines;
+    }
+
+private:
+    static void take(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (collecting)
+                lines << text;
+        }
+        if (const QtMessageHandler handler = previous.load())
+            handler(type, context, text);
+    }
+    static std::mutex mutex;
+    static QStringList lines;
+    static bool collecting;
+    static std::atomic<QtMessageHandler> previous;
+};
+std::mutex DebugLines::mutex;
+QStringList DebugLines::lines;
+bool DebugLines::collecting = false;
+std::atomic<QtMessageHandler> DebugLines::previous{nullptr};
+
 // Polls until the simulated meter has logged count requests (10 s at most).
 bool waitUntilRequests(const SimulatedMeter &sim, int count)
 {
@@ -107,6 +163,8 @@ private slots:
     void portFreeAfterItsLinkVanished();
     void responseTimeoutIsTheSetting();
     void slowTcpHandshakeConnectsWithinTheTimeout();
+    void tcpConnectFailureSaysWhy_data();
+    void tcpConnectFailureSaysWhy();
 
     void readPageBlocks();
     void readPageFailures();
@@ -141,7 +199,11 @@ private slots:
     void tcpReplyWaitEndsOnPageChange();
     void lateBitReplyAnswersNoRegisterRead();
     void tcpReplySplitAroundTheNextRequestCostsItNothing();
+    void tcpLengthFieldDisagreeingWithItsBytesIsABadFrame_data();
     void tcpLengthFieldDisagreeingWithItsBytesIsABadFrame();
+    void tcpBurstOfHeldRepliesGivesTheWaitingBlockItsOwn();
+    void tcpFrameBegunBeforeTheRequestIsNoReplyToIt();
+    void tcpStaleFramesUntilTheTimeoutDoNotLengthenIt();
     void tcpGarbageThenFirstGoodReadWithinOneCycle();
     void updateStoredDespiteItsLostReply_data();
     void updateStoredDespiteItsLostReply();
@@ -519,6 +581,47 @@ void TestModbusAdapter::slowTcpHandshakeConnectsWithinTheTimeout()
     QVERIFY2(timer.elapsed() >= holdMs, qPrintable(QString::number(timer.elapsed()))); // held indeed
     QCOMPARE(meter.serialNumber(), QStringLiteral("E015-00042"));
     ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpConnectFailureSaysWhy_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("cause");
+    // A handshake longer than the time-out: a meter whose connection request the network
+    // lost once is reached only by the one the system sends again, after a second.
+    QTest::newRow("handshake past the time-out") << false << "Modbus Connection Failed: Connection timed out";
+    QTest::newRow("refused port") << true << "Modbus Connection Failed: Connection refused";
+}
+
+void TestModbusAdapter::tcpConnectFailureSaysWhy()
+{
+    // The meter's tab says only that it did not connect: the debug output names the address
+    // tried and why, in words that say what happened.
+    QFETCH(bool, refused);
+    QFETCH(QString, cause);
+    ScriptedTcpPeer peer;
+    peer.holdHandshakes(5000);
+    // A port of 127.0.0.1 bound and not listening refuses every connection request.
+    const int closed = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    QVERIFY(closed >= 0 && ::bind(closed, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::getsockname(closed, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    if (!refused)
+        QVERIFY(peer.start());
+    const quint16 port = refused ? ntohs(address.sin_port) : quint16(peer.port());
+    Meter meter;
+    ModbusAdapter adapter;
+    QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+    DebugLines output;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, port, 300)), 1);
+    ::close(closed);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, cause);
+    const QString line = QStringLiteral("127.0.0.1:%1 (OVRIDCEV) Connect Failed : ").arg(port) + cause;
+    QVERIFY2(DebugLines::taken().contains(line), qPrintable(DebugLines::taken().join(QLatin1Char('\n'))));
 }
 
 void TestModbusAdapter::readPageBlocks()
@@ -1676,11 +1779,20 @@ void TestModbusAdapter::tcpReplySplitAroundTheNextRequestCostsItNothing()
     ModbusAdapter::closeMeterConnection(&meter);
 }
 
+void TestModbusAdapter::tcpLengthFieldDisagreeingWithItsBytesIsABadFrame_data()
+{
+    // The reply of one register: its unit id and PDU take 5 bytes.
+    QTest::addColumn<int>("lengthField");
+    QTest::newRow("past any PDU") << 0x00FF;
+    QTest::newRow("more than its PDU") << 0x0010;
+    QTest::newRow("less than its PDU") << 0x0004;
+}
+
 void TestModbusAdapter::tcpLengthFieldDisagreeingWithItsBytesIsABadFrame()
 {
-    // A reply whose MBAP length field names more bytes than its PDU holds (0x00FF where its
-    // unit id and PDU take 5) is a bad frame, as a wrong protocol or unit id is: its words
-    // are never taken, and the link goes on in step.
+    // A reply whose MBAP length field disagrees with the PDU it carries is a bad frame, as a
+    // wrong protocol or unit id is: its words are never taken, and the link goes on in step.
+    QFETCH(int, lengthField);
     ScriptedTcpPeer peer;
     peer.setRegisters(0xF000, identityWords);
     peer.setRegisters(0x1000, {0x0007});
@@ -1689,10 +1801,10 @@ void TestModbusAdapter::tcpLengthFieldDisagreeingWithItsBytesIsABadFrame()
     ModbusAdapter adapter;
     QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), 1000)), 0);
     const int password = ovriId("PASSWORD");
-    peer.setStepPlan([](const ScriptedTcpPeer::Request &, const QByteArray &reply) {
+    peer.setStepPlan([lengthField](const ScriptedTcpPeer::Request &, const QByteArray &reply) {
         QByteArray bad = reply;
-        bad[4] = 0x00;
-        bad[5] = char(0xFF);
+        bad[4] = char(lengthField >> 8);
+        bad[5] = char(lengthField);
         return QVector<ScriptedTcpPeer::Step>{{0, bad}};
     });
     QCOMPARE(adapter.readPage(&meter, {{0x1000, 1, 3}}, {password}), 1);
@@ -1700,6 +1812,102 @@ void TestModbusAdapter::tcpLengthFieldDisagreeingWithItsBytesIsABadFrame()
     peer.setPlan(ScriptedTcpPeer::Plan());
     QCOMPARE(adapter.readPage(&meter, {{0x1000, 1, 3}}, {password}), 0);
     QCOMPARE(meter.values().value(password), QVariant(7));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpBurstOfHeldRepliesGivesTheWaitingBlockItsOwn()
+{
+    // A meter behind a cable pulled for a while, then put back: it answers the requests held
+    // meanwhile in one burst, the reply to the block waiting at that moment last. Each reply
+    // of another request is dropped, however many there are, and the block takes its own.
+    const int timeoutMs = 300, held = 18;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007, 0x0003});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int password = ovriId("PASSWORD");
+    peer.clearRequests();
+    peer.holdRepliesUntil(held + 1);
+    for (int i = 0; i < held; ++i)
+        QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 1);
+    QVERIFY(!meter.values().value(password).isValid());
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 0);
+    QCOMPARE(meter.values().value(password), QVariant(7));
+    QCOMPARE(peer.requests().size(), held + 1);
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpFrameBegunBeforeTheRequestIsNoReplyToIt()
+{
+    // Bytes that begin a frame come after a request's time-out, before the next request: the
+    // frame they begin answers no request sent after it, whatever id its header holds. Here
+    // its header names the next request's id and a length its bytes do not fill, which the
+    // next reply's first bytes complete: those words are never taken for the next block.
+    const int timeoutMs = 300;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007, 0x0003});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int password = ovriId("PASSWORD");
+    bool first = true; // the peer's thread only
+    peer.setStepPlan([&](const ScriptedTcpPeer::Request &r, const QByteArray &reply) {
+        if (!first)
+            return QVector<ScriptedTcpPeer::Step>{{0, reply}};
+        first = false;
+        // The head of a two-register reply under the next request's id, its words missing.
+        const int next = r.transactionId + 1;
+        QByteArray begun = reply.left(9);
+        begun[0] = char(next >> 8);
+        begun[1] = char(next);
+        return QVector<ScriptedTcpPeer::Step>{{timeoutMs + 100, begun}};
+    });
+    const int sendsBefore = peer.sends();
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(peer.sends(), sendsBefore + 1, 10000); // the begun frame is in
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 1);
+    QVERIFY2(!meter.values().value(password).isValid(), qPrintable(meter.values().value(password).toString()));
+    // The link is in step again.
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 0);
+    QCOMPARE(meter.values().value(password), QVariant(7));
+    ModbusAdapter::closeMeterConnection(&meter);
+}
+
+void TestModbusAdapter::tcpStaleFramesUntilTheTimeoutDoNotLengthenIt()
+{
+    // Late replies to earlier requests keep coming while a block waits for its own, the last
+    // just inside the time-out; its own reply comes later than that. The wait ends at the
+    // time-out counted from the request, never from the last frame dropped.
+    const int timeoutMs = 1000, replyMs = 1600;
+    ScriptedTcpPeer peer;
+    peer.setRegisters(0xF000, identityWords);
+    peer.setRegisters(0x1000, {0x0007, 0x0003});
+    QVERIFY(peer.start());
+    Meter meter;
+    ModbusAdapter adapter;
+    QCOMPARE(adapter.connectMeter(&meter, tcpSetting(2, quint16(peer.port()), timeoutMs)), 0);
+    const int password = ovriId("PASSWORD");
+    peer.setStepPlan([&](const ScriptedTcpPeer::Request &r, const QByteArray &reply) {
+        QVector<ScriptedTcpPeer::Step> steps;
+        for (int k = 1; k <= 4; ++k) {
+            QByteArray stale = reply;
+            stale[0] = char((r.transactionId - k) >> 8);
+            stale[1] = char(r.transactionId - k);
+            steps << ScriptedTcpPeer::Step{k == 4 ? timeoutMs - 50 : k * timeoutMs / 4, stale};
+        }
+        steps << ScriptedTcpPeer::Step{replyMs, reply};
+        return steps;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(adapter.readPage(&meter, {{0x1000, 2, 3}}, {password}), 1);
+    QVERIFY2(timer.elapsed() < replyMs, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!meter.values().value(password).isValid());
     ModbusAdapter::closeMeterConnection(&meter);
 }
 

@@ -74,6 +74,12 @@ void ScriptedTcpPeer::setRegisters(int address, const QVector<quint16> &words)
         m_registers[address + i] = words[i];
 }
 
+void ScriptedTcpPeer::holdRepliesUntil(int requests)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdUntil = requests;
+}
+
 void ScriptedTcpPeer::setPlan(Plan plan)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -206,6 +212,23 @@ void ScriptedTcpPeer::writeDue(int fd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Clock::time_point now = Clock::now();
+    if (m_requests.size() < m_holdUntil)
+        return;
+    if (m_holdUntil > 0) {
+        QByteArray burst;
+        for (int i = 0; i < m_due.size();) {
+            if (m_due[i].at > now) {
+                ++i;
+                continue;
+            }
+            burst += m_due[i].bytes;
+            m_due.remove(i);
+        }
+        m_holdUntil = 0;
+        ::send(fd, burst.constData(), size_t(burst.size()), MSG_NOSIGNAL);
+        ++m_sends;
+        return;
+    }
     for (int i = 0; i < m_due.size();) {
         if (m_due[i].at > now) {
             ++i;

@@ -56,6 +56,11 @@ public:
     void stop();
     int port() const { return m_port; }
 
+    // The replies held back until requests() holds requests; then every reply due goes
+    // out in one burst, as a meter behind a pulled cable answers the requests it gets all at
+    // once when the cable is put back.
+    void holdRepliesUntil(int requests);
+
     void setRegisters(int address, const QVector<quint16> &words);
     // The plan for every later request; without one every request is answered at once.
     void setPlan(Plan plan);
@@ -92,5 +97,6 @@ private:
     };
     QVector<Due> m_due;
     int m_sends = 0;
-    QByteArray m_input; // the peer's thread only
+    int m_holdUntil = 0; // requests before which nothing is sent
+    QByteArray m_input;  // the peer's thread only
 };

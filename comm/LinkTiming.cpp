@@ -1,4 +1,4 @@
-#include "meter/LinkTiming.h"
+#include "comm/LinkTiming.h"
 
 #include "platform/SerialLine.h"
 
