@@ -77,6 +77,21 @@ int arrayPosition(const QJsonArray &array, int index)
     return -1;
 }
 
+// The saved device object with the written members set over it: an object member that both
+// hold is merged the same way, every other member of the saved object is kept as it was, so
+// members this version does not know (a hand-written file, a later version's) survive an edit.
+QJsonObject mergedDevice(QJsonObject saved, const QJsonObject &written)
+{
+    for (auto it = written.begin(); it != written.end(); ++it) {
+        const QJsonValue old = saved.value(it.key());
+        if (old.isObject() && it.value().isObject())
+            saved.insert(it.key(), mergedDevice(old.toObject(), it.value().toObject()));
+        else
+            saved.insert(it.key(), it.value());
+    }
+    return saved;
+}
+
 enum class ReadResult { Read, Missing, Failed };
 
 // Reads the whole file. A missing file reads as empty content.
@@ -279,7 +294,7 @@ void MeterListFile::updateMeter(int index, const IniSetting &setting, const QStr
             return;
         }
     }
-    array.replace(position, device);
+    array.replace(position, mergedDevice(array.at(position).toObject(), device));
     writeDocument(QJsonDocument(array));
 }
 

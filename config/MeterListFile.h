@@ -30,8 +30,9 @@ public:
 
     // Appends a device; refuses an empty name or one another device holds.
     void addMeter(const IniSetting &setting, const QString &name);
-    // Replaces the device at the list position index, provided it is still the device
-    // named currentName (the one the dialog was opened for).
+    // Writes the setting and the name over the device at the list position index, provided it
+    // is still the device named currentName (the one the dialog was opened for); the members
+    // of its object that this version does not write are kept as they were.
     void updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName);
     // Removes the device at the list position index, provided it is still named deviceName.
     // Update and remove leave an empty or missing file as an empty list ("[" and "]").

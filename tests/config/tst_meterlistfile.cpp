@@ -348,14 +348,28 @@ void TestMeterListFile::nonObjectElementsKeptAndSkipped()
 
 void TestMeterListFile::unknownMembers()
 {
-    write(R"([{"name": "A", "note": "keep"}, {"name": "B", "extra": 1}])");
+    // A hand-written file, or one a later version wrote, holds members this version does not know.
+    const QByteArray handWritten = R"([{"name": "A", "note": "keep", "site": {"rack": [1, 2]}},
+        {"name": "B", "note": "Bay 7", "site": {"bay": 7, "panel": {"row": "C"}}, "model": "AUTO",
+         "modbusRTUSetting": {"comNum": 4, "stopBits": 2}, "modbusTCPSetting": "gateway"}])";
+    write(handWritten);
+    const QJsonArray before = QJsonDocument::fromJson(handWritten).array();
+
+    // An edit opened for a row that now holds another device writes nothing at all.
+    QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
+    MeterListFile().updateMeter(1, tcpSetting(), "B", "A");
+    QCOMPARE(content(), handWritten);
+
+    // The edit writes what the dialog holds and keeps every other member as it was.
     MeterListFile().updateMeter(1, tcpSetting(), "B", "B");
-    const QJsonArray array = QJsonDocument::fromJson(content()).array();
-    QCOMPARE(array.at(0).toObject().value("note").toString(), QStringLiteral("keep"));
-    QVERIFY(!array.at(1).toObject().contains("extra"));
-    QCOMPARE(
-        array.at(1).toObject().keys(),
-        (QStringList{"connectWay", "modbusCommonSetting", "modbusRTUSetting", "modbusTCPSetting", "model", "name"}));
+    QJsonObject edited = MeterListFile().deviceObject(tcpSetting(), "B");
+    edited.insert("note", "Bay 7");
+    edited.insert("site", before.at(1).toObject().value("site"));
+    QJsonObject rtu = edited.value("modbusRTUSetting").toObject();
+    rtu.insert("stopBits", 2);
+    edited.insert("modbusRTUSetting", rtu);
+    QCOMPARE(QJsonDocument::fromJson(content()).array().at(1).toObject(), edited);
+    QCOMPARE(content(), QJsonDocument(QJsonArray{before.at(0), edited}).toJson(QJsonDocument::Indented));
 }
 
 void TestMeterListFile::sampleFileIsEmptyList()
