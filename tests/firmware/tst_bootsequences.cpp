@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -581,14 +580,13 @@ void TestBootSequences::lineGoneDuringAReply()
     behaviour.faultPage = 3;
     behaviour.programDevice = pair->programDevice();
     fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), behaviour);
-    const qint64 socat = pair->processId();
-    QVERIFY(socat > 0);
+    PtyPair *cable = pair.get();
     std::atomic<qint64> cutAt{0};
     QElapsedTimer clock;
     clock.start();
-    fake->setLineCutHook([socat, &cutAt, &clock] {
+    fake->setLineCutHook([cable, &cutAt, &clock] {
         cutAt.store(clock.elapsed());
-        ::kill(pid_t(socat), SIGKILL);
+        cable->unplug();
     });
     QVERIFY(fake->start());
     const QByteArray image = makeImage(2200, "VX01", "315");
