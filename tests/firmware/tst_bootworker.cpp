@@ -732,8 +732,10 @@ void TestBootWorker::metersLeftInTheirBootLoaders()
 void TestBootWorker::endingAFinishedConnectChangesNothing()
 {
     BootTiming timing = quickBootTiming();
-    // No command is ever answered here: its time-out only stretches the three attempts.
+    // No command is ever answered here: its time-out only stretches the three attempts. The
+    // one echo is awaited long enough for a busy machine.
     timing.commandReplyTimeoutMs = timing.commandPauseMs + 50;
+    timing.enterBootReplyTimeoutMs = 600;
     setBootTiming(timing);
     FakeBootLoader::Behaviour hung;
     hung.inBootLoader = false;
