@@ -348,9 +348,8 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         return 1;
 
     // A meter running its normal firmware echoes the enter-boot request at its
-    // own Modbus speed, which is not known here.
-    // The requests below are written unless the connect has ended (ask): an ended one
-    // returns at the first of them.
+    // own Modbus speed, which is not known here. Every request below is written unless
+    // the connect has ended (ask), and the first one refused ends the sequence.
     for (int baudRate : enterBootRates) {
         if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
             continue;

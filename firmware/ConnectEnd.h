@@ -5,8 +5,9 @@
 // The end of one port's connect for a Connect of the update window, shared by the update
 // tasks, which end it from the GUI thread once nobody waits for the connect, and the
 // port's connect task. A request that asks a meter into its boot loader is written only
-// through writeUnlessEnded, so none is begun once end() has returned; one being written
-// then goes out alone. Nothing here waits: ending a Connect never waits for a line.
+// through writeUnlessEnded, which looks at the end right before the write: none is written
+// once the end is seen, and one already on its way goes out alone. Nothing here waits:
+// ending a Connect never waits for a line.
 class ConnectEnd
 {
 public:
