@@ -391,65 +391,61 @@ bool MainWindow::confirmExit()
 
 namespace {
 
-// The lines the exit question has for the updates under way: what each port's task is doing.
-QStringList runningUpdateLines(const QVector<FirmwareUpdateState> &running)
+// What a port's firmware update is doing, or where it left the meter.
+QString updateStageText(const FirmwareUpdateState &update)
 {
-    const bool one = running.size() == 1;
-    QStringList lines;
-    lines << (one ? QStringLiteral("A firmware update is running:") : QStringLiteral("Firmware updates are running:"));
-    for (const FirmwareUpdateState &update : running) {
-        QString stage;
-        switch (update.stage) {
-        case FirmwareUpdateState::EnteringBootLoader:
-            stage = QStringLiteral("bringing the meter into its boot loader");
-            break;
-        case FirmwareUpdateState::Erasing:
-            stage = QStringLiteral("erasing the meter's firmware");
-            break;
-        case FirmwareUpdateState::Writing:
-            stage = QStringLiteral("writing the firmware, %1% done").arg(qBound(0, int(update.progress), 100));
-            break;
-        default:
-            break;
-        }
-        lines << QStringLiteral("COM%1: %2").arg(update.comNum).arg(stage);
+    switch (update.stage) {
+    case FirmwareUpdateState::EnteringBootLoader:
+        return QStringLiteral("bringing the meter into its boot loader");
+    case FirmwareUpdateState::Erasing:
+        return QStringLiteral("erasing the meter's firmware");
+    case FirmwareUpdateState::Writing:
+        return QStringLiteral("writing the firmware, %1% done").arg(qBound(0, int(update.progress), 100));
+    case FirmwareUpdateState::AwaitingWrite:
+        return QStringLiteral("connected, not written");
+    case FirmwareUpdateState::ConnectEnded:
+        return QStringLiteral("connect ended, the meter waits in its boot loader");
+    case FirmwareUpdateState::ConnectFailed:
+        return QStringLiteral("connect failed, the meter waits in its boot loader");
+    case FirmwareUpdateState::WriteFailed:
+        return QStringLiteral("write failed, the meter waits in its boot loader");
     }
-    lines << QString()
-          << (one ? QStringLiteral("Closing now leaves the meter in its boot loader without complete firmware.")
-                  : QStringLiteral("Closing now leaves these meters in their boot loaders without complete firmware."));
+    return QString();
+}
+
+// One part of the exit question: its heading and what closing leaves, for one port and
+// for several.
+struct ExitQuestionPart
+{
+    QString heading;
+    QString headingOfSeveral;
+    QString leaves;
+    QString leavesOfSeveral;
+};
+
+// A part's lines: its heading, a line per port, and what closing leaves.
+QStringList exitQuestionLines(const ExitQuestionPart &part, const QVector<FirmwareUpdateState> &ports)
+{
+    const bool one = ports.size() == 1;
+    QStringList lines{one ? part.heading : part.headingOfSeveral};
+    for (const FirmwareUpdateState &port : ports)
+        lines << QStringLiteral("COM%1: %2").arg(port.comNum).arg(updateStageText(port));
+    lines << QString() << (one ? part.leaves : part.leavesOfSeveral);
     return lines;
 }
 
-// The lines for the meters that a Connect left in their boot loaders and no write has taken.
-QStringList awaitingWriteLines(const QVector<FirmwareUpdateState> &awaiting)
-{
-    const bool one = awaiting.size() == 1;
-    QStringList lines;
-    lines << (one ? QStringLiteral("A meter waits in its boot loader for its firmware write:")
-                  : QStringLiteral("Meters wait in their boot loaders for their firmware write:"));
-    for (const FirmwareUpdateState &port : awaiting) {
-        QString stage;
-        switch (port.stage) {
-        case FirmwareUpdateState::ConnectEnded:
-            stage = QStringLiteral("connect ended, the meter waits in its boot loader");
-            break;
-        case FirmwareUpdateState::ConnectFailed:
-            stage = QStringLiteral("connect failed, the meter waits in its boot loader");
-            break;
-        case FirmwareUpdateState::WriteFailed:
-            stage = QStringLiteral("write failed, the meter waits in its boot loader");
-            break;
-        default:
-            stage = QStringLiteral("connected, not written");
-            break;
-        }
-        lines << QStringLiteral("COM%1: %2").arg(port.comNum).arg(stage);
-    }
-    lines << QString()
-          << (one ? QStringLiteral("Closing now leaves the meter in its boot loader, where it does not meter.")
-                  : QStringLiteral("Closing now leaves these meters in their boot loaders, where they do not meter."));
-    return lines;
-}
+// The updates under way, by what each port's task is doing.
+const ExitQuestionPart runningUpdates{
+    QStringLiteral("A firmware update is running:"), QStringLiteral("Firmware updates are running:"),
+    QStringLiteral("Closing now leaves the meter in its boot loader without complete firmware."),
+    QStringLiteral("Closing now leaves these meters in their boot loaders without complete firmware.")};
+
+// The meters that the update left in their boot loaders and no write has taken.
+const ExitQuestionPart metersLeftWaiting{
+    QStringLiteral("A meter waits in its boot loader for its firmware write:"),
+    QStringLiteral("Meters wait in their boot loaders for their firmware write:"),
+    QStringLiteral("Closing now leaves the meter in its boot loader, where it does not meter."),
+    QStringLiteral("Closing now leaves these meters in their boot loaders, where they do not meter.")};
 
 } // namespace
 
@@ -461,9 +457,9 @@ QString MainWindow::exitQuestionText(const QVector<FirmwareUpdateState> &updates
         (update.leftInBootLoader() ? awaiting : running).append(update);
     QStringList lines;
     if (!running.isEmpty())
-        lines << runningUpdateLines(running) << QString();
+        lines << exitQuestionLines(runningUpdates, running) << QString();
     if (!awaiting.isEmpty())
-        lines << awaitingWriteLines(awaiting) << QString();
+        lines << exitQuestionLines(metersLeftWaiting, awaiting) << QString();
     lines << QStringLiteral("Do you want to exit?");
     return lines.join(QLatin1Char('\n'));
 }

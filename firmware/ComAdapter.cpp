@@ -220,6 +220,23 @@ int ComAdapter::awaitReply(int comNum, std::uint8_t *buffer, int expectedLength,
     return got;
 }
 
+bool ComAdapter::waitWatchingLine(int comNum, int ms)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto port = portHandles.find(comNum);
+    for (;;) {
+        // As in awaitReply: a line that cannot count what waits on it has gone away.
+        if (port == portHandles.end() || port->second->bytesAvailable() < 0) {
+            qCDebug(lcFirmware) << "The line is gone!";
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return true;
+        sleepMs(int(std::min<long long>(left, bootTiming().settlePollMs)));
+    }
+}
+
 int ComAdapter::takeReply(int comNum, std::uint8_t *buffer, int queued)
 {
     qCDebug(lcFirmware) << queued;
@@ -286,8 +303,6 @@ bool ComAdapter::send(int comNum, const BootFrame &frame, int pauseMs)
     return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
 }
 
-bool ComAdapter::stopRequested() const { return connectEnd && connectEnd->isEnded(); }
-
 ComAdapter::Request ComAdapter::ask(int comNum, const BootFrame &frame, int pauseMs)
 {
     bool written = false;
@@ -333,12 +348,9 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         return 1;
 
     // A meter running its normal firmware echoes the enter-boot request at its
-    // own Modbus speed, which is not known here.
+    // own Modbus speed, which is not known here. Every request below is written unless
+    // the connect has ended (ask), and the first one refused ends the sequence.
     for (int baudRate : enterBootRates) {
-        if (stopRequested()) {
-            closePort(comNum);
-            return 1;
-        }
         if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
             continue;
         const Request request = ask(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs);
@@ -357,8 +369,6 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     sleepMs(t.probeGapMs);
 
     // No echo: the boot loader may already run, at 38400 or at 9600 baud.
-    if (stopRequested())
-        return 1;
     if (openPort(comNum, 38400, noParity, dataBits, oneStopBit)) {
         const Request request = ask(comNum, updater->buildCommandF2Frame(), t.commandPauseMs);
         if (request == Request::Ended) {
@@ -374,10 +384,6 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         }
     }
     sleepMs(t.probeGapMs);
-    if (stopRequested()) {
-        closePort(comNum);
-        return 1;
-    }
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
     if (ask(comNum, updater->buildCommandF2Frame(), t.commandPauseMs) != Request::Sent) {
@@ -394,8 +400,6 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
 int ComAdapter::bootHandshake(const int &comNum)
 {
     const BootTiming &t = bootTiming();
-    if (stopRequested())
-        return 1;
     if (!openPort(comNum, 9600, noParity, dataBits, oneStopBit))
         return 1;
     if (ask(comNum, updater->buildCommand03Frame(), t.commandPauseMs) != Request::Sent) {
@@ -479,7 +483,8 @@ int ComAdapter::writeFirmware(const int &comNum)
     }
     if (judge(comNum, 5) != 0)
         return 1;
-    sleepMs(t.eraseWaitMs);
+    if (!waitWatchingLine(comNum, t.eraseWaitMs))
+        return 1;
     // The completion may have come during the wait; if not, its time-out starts now.
     replyWindowStart = Clock::now();
     if (judge(comNum, 6) != 0)

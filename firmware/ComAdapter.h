@@ -49,6 +49,9 @@ public:
     // time-out; at once 0 when the line has gone away. Returns the number of bytes now in
     // the 100-byte buffer.
     int awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs);
+    // Waits ms with the port open, watching its line: false at once when the line has gone
+    // away (or the port is not open), true once the time has passed.
+    bool waitWatchingLine(int comNum, int ms);
     int purgePort(int comNum);
     void closeAllPorts();
 
@@ -60,7 +63,8 @@ public:
 
     // Ended from another thread once nobody waits for this connect any more: the
     // sequences then ask no meter into its boot loader (every enter-boot request, 0xF2
-    // probe and 0x03 command is written under the end's lock). Null: never.
+    // probe and 0x03 command is written only while the connect has not ended, and the
+    // sequence returns 1 at the first one refused). Null: never.
     void setConnectEnd(ConnectEnd *end) { connectEnd = end; }
     // Whether a reply showed the meter's boot loader running (an enter-boot echo, an
     // answer to 0xF2, 0x03 or identify) and no write has completed since: the meter then
@@ -86,7 +90,6 @@ private:
     int loadFirmware(const QString &filePath);
     enum class Request { Sent, WriteFailed, Ended };
 
-    bool stopRequested() const;
     // Writes a request that asks the meter into its boot loader and pauses, unless the
     // connect has ended by the moment it would be written.
     Request ask(int comNum, const BootFrame &frame, int pauseMs);

@@ -270,6 +270,9 @@ int FirmwareUpdateTasks::bootConnectTask(ComAdapter *adapter, int comNum, const 
             }
         }
     }
+    // What happened to the connect is fixed here: a Connect ended from now on ends
+    // nothing of it.
+    phaseEnded->settle();
     if (result == 0) {
         const BinInfo file = adapter->binInfo();
         const BootDeviceInfo device = adapter->deviceInfo();
@@ -332,8 +335,14 @@ int FirmwareUpdateTasks::bootWriteTask(ComAdapter *adapter, int comNum, QFuture<
     int result = 1;
     if (connectTask.result() == BootConnected)
         result = adapter->writeFirmware(comNum);
-    if (result != 0)
+    if (result != 0) {
         adapter->closePort(comNum);
+    } else {
+        // The meter has its firmware from now on, whatever an earlier write of the port
+        // left; its result follows later.
+        QMutexLocker lock(&bootTasksMutex);
+        failedWrites.remove(comNum);
+    }
     // The result is handled in the GUI thread after a fixed delay. The timer is
     // armed there: a pool thread runs no event loop to time it.
     const int delay = bootTiming().writeResultDelayMs;

@@ -2,6 +2,7 @@
 #include "support/FirmwareTestKit.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
+#include "firmware/ConnectEnd.h"
 #include "platform/SerialPort.h"
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
@@ -11,8 +12,12 @@
 #include <QtTest>
 
 #include <atomic>
-#include <csignal>
+#include <future>
 #include <memory>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,18 +41,20 @@ BootTiming testTiming()
     return t;
 }
 
-// Counts the firmware's "Received nothing!" lines while it lives: each is a reply
-// awaited to its time-out.
-class SilentReplies
+// Counts the firmware's debug lines that hold a text while it lives: "Received nothing!"
+// for each reply awaited to its time-out, "Write Length is :" for each frame about to be
+// written.
+class FirmwareLines
 {
 public:
-    SilentReplies()
+    explicit FirmwareLines(const char *text)
     {
         QLoggingCategory::setFilterRules(QStringLiteral("qv.firmware.debug=true"));
+        wanted() = QString::fromLatin1(text);
         count() = 0;
-        previous() = qInstallMessageHandler(&SilentReplies::take);
+        previous() = qInstallMessageHandler(&FirmwareLines::take);
     }
-    ~SilentReplies() { qInstallMessageHandler(previous()); }
+    ~FirmwareLines() { qInstallMessageHandler(previous()); }
     int seen() const { return count().load(); }
 
 private:
@@ -56,6 +63,11 @@ private:
         static std::atomic<int> n{0};
         return n;
     }
+    static QString &wanted()
+    {
+        static QString text;
+        return text;
+    }
     static QtMessageHandler &previous()
     {
         static QtMessageHandler handler = nullptr;
@@ -63,7 +75,7 @@ private:
     }
     static void take(QtMsgType type, const QMessageLogContext &context, const QString &text)
     {
-        if (text.contains(QLatin1String("Received nothing!")))
+        if (text.contains(wanted()))
             ++count();
         if (previous())
             previous()(type, context, text);
@@ -94,6 +106,8 @@ private slots:
     void enterBootAtTheMetersRate();
     void bootLoaderAnswersF2At9600();
     void nothingAnswers();
+    void endedConnectAsksNoMore();
+    void endingAConnectWaitsForNoLine();
     void statusReplyPath();
     void badFileOpensNoPort();
     void writeFailures_data();
@@ -382,7 +396,7 @@ void TestBootSequences::nothingAnswers()
     {
         // Identification awaits one reply when nothing comes: only a boot loader that
         // reported its status has a second one to wait for.
-        SilentReplies silent;
+        FirmwareLines silent("Received nothing!");
         QCOMPARE(adapter.bootConnect(comNum, path), 1);
         QCOMPARE(silent.seen(), 1);
     }
@@ -393,6 +407,63 @@ void TestBootSequences::nothingAnswers()
     QCOMPARE(fake->count(0xF2), 2);
     adapter.closePort(comNum);
     QCOMPARE(adapter.bootHandshake(comNum), 1);
+}
+
+// A Connect ended once its silent meter's first enter-boot request went out asks the
+// meter nothing more: no request at another speed, no probe of a running boot loader.
+void TestBootSequences::endedConnectAsksNoMore()
+{
+    FakeBootLoader::Behaviour silent;
+    silent.inBootLoader = false;
+    fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), silent);
+    ConnectEnd end;
+    fake->setEnterBootHook([&end] { end.end(); });
+    QVERIFY(fake->start());
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+
+    ComAdapter adapter;
+    adapter.setConnectEnd(&end);
+    QCOMPARE(adapter.enterBootMode(comNum, path), 1);
+    QCOMPARE(fake->enterBootRequests(), 1);
+    QCOMPARE(fake->count(0xF2), 0);
+    QVERIFY(!adapter.isPortOpen(comNum));
+}
+
+// Ending a Connect never waits for its line: while a stalled adapter takes none of the
+// request being written (up to the write's own bound of 5 s), the end returns at once
+// and the request goes on alone.
+void TestBootSequences::endingAConnectWaitsForNoLine()
+{
+    FakeBootLoader::Behaviour silent;
+    silent.inBootLoader = false;
+    QVERIFY(startFake(silent));
+    const QString path = writeFirmware("VX01_Main_315.mfw", makeImage(3000, "VX01", "315"));
+    // The adapter stalls: its end of the line sends nothing until restarted.
+    const int line = ::open(QFile::encodeName(pair->programDevice()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(line >= 0);
+    const std::shared_ptr<void> restart(nullptr, [line](void *) {
+        ::tcflow(line, TCOON);
+        ::close(line);
+    });
+    QCOMPARE(::tcflow(line, TCOOFF), 0);
+
+    FirmwareLines writes("Write Length is :");
+    ConnectEnd end;
+    ComAdapter adapter;
+    adapter.setConnectEnd(&end);
+    std::future<int> entering = std::async(std::launch::async,
+                                           [&adapter, path] { return adapter.enterBootMode(comNum, path); });
+    QTRY_VERIFY_WITH_TIMEOUT(writes.seen() == 1, 10000);
+    QElapsedTimer took;
+    took.start();
+    end.end();
+    const qint64 tookMs = took.elapsed();
+    QVERIFY2(tookMs < 1000, qPrintable(QString("the end waited %1 ms for the line").arg(tookMs)));
+    QCOMPARE(::tcflow(line, TCOON), 0);
+    QCOMPARE(entering.get(), 1);
+    // The request under way went out; none after it.
+    QTRY_COMPARE_WITH_TIMEOUT(fake->enterBootRequests(), 1, 10000);
+    QCOMPARE(writes.seen(), 1);
 }
 
 void TestBootSequences::statusReplyPath()
@@ -556,39 +627,46 @@ void TestBootSequences::lineGoneDuringAReply_data()
     using S = FakeBootLoader::Stage;
     const BootTiming t = testTiming();
     QTest::addColumn<FakeBootLoader::Stage>("stage");
-    // How long the failure may take from the cut: the reply's own deadline (the erase
-    // completion is awaited after the erase wait).
+    // How long the failure may take from the cut: the reply's own deadline.
     QTest::addColumn<int>("withinMs");
-    QTest::newRow("identify") << S::Identify << t.commandReplyTimeoutMs;
-    QTest::newRow("erase acknowledgement") << S::EraseAck << t.commandReplyTimeoutMs;
-    QTest::newRow("erase completion") << S::EraseDone << t.eraseWaitMs + t.commandReplyTimeoutMs;
-    QTest::newRow("page echo") << S::PageEcho << t.pageReplyTimeoutMs;
-    QTest::newRow("F1 acknowledgement") << S::LengthAck << t.commandReplyTimeoutMs;
-    QTest::newRow("F3 acknowledgement") << S::FinishAck << t.commandReplyTimeoutMs;
+    QTest::addColumn<int>("eraseWaitMs");
+    const int wait = t.eraseWaitMs;
+    QTest::newRow("identify") << S::Identify << t.commandReplyTimeoutMs << wait;
+    QTest::newRow("erase acknowledgement") << S::EraseAck << t.commandReplyTimeoutMs << wait;
+    // The completion comes a second into the erase wait, which watches its line: the cut
+    // ends it there, not when its 8 s have passed.
+    QTest::newRow("erase completion") << S::EraseDone << t.commandReplyTimeoutMs << 8000;
+    QTest::newRow("page echo") << S::PageEcho << t.pageReplyTimeoutMs << wait;
+    QTest::newRow("F1 acknowledgement") << S::LengthAck << t.commandReplyTimeoutMs << wait;
+    QTest::newRow("F3 acknowledgement") << S::FinishAck << t.commandReplyTimeoutMs << wait;
 }
 
 // An adapter unplugged while a reply is on its way (the program's end of the pair goes
 // with its socat): the bytes that came are lost with the line, which reads nothing and
-// polls ready for ever. The sequence fails by the reply's deadline, and once its port
-// is closed the adapter, plugged back, connects and is written exactly.
+// polls ready for ever. The sequence fails by the reply's deadline (in the erase wait, at
+// the cut), and once its port is closed the adapter, plugged back, connects and is
+// written exactly.
 void TestBootSequences::lineGoneDuringAReply()
 {
     QFETCH(FakeBootLoader::Stage, stage);
     QFETCH(int, withinMs);
+    QFETCH(int, eraseWaitMs);
+    BootTiming timing = testTiming();
+    timing.eraseWaitMs = eraseWaitMs;
+    setBootTiming(timing);
     FakeBootLoader::Behaviour behaviour;
     behaviour.cutLine = true;
     behaviour.cutAt = stage;
     behaviour.faultPage = 3;
     behaviour.programDevice = pair->programDevice();
     fake = std::make_unique<FakeBootLoader>(pair->meterDevice(), behaviour);
-    const qint64 socat = pair->processId();
-    QVERIFY(socat > 0);
+    PtyPair *cable = pair.get();
     std::atomic<qint64> cutAt{0};
     QElapsedTimer clock;
     clock.start();
-    fake->setLineCutHook([socat, &cutAt, &clock] {
+    fake->setLineCutHook([cable, &cutAt, &clock] {
         cutAt.store(clock.elapsed());
-        ::kill(pid_t(socat), SIGKILL);
+        cable->unplug();
     });
     QVERIFY(fake->start());
     const QByteArray image = makeImage(2200, "VX01", "315");

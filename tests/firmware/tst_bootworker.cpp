@@ -80,6 +80,16 @@ void checkProgressRisesToTheEnd(const QSignalSpy &progress, int phase, const QVe
         QCOMPARE(last.value(com), 100.0f);
 }
 
+// The ports whose meter the update left in its boot loader, each with its stage, by COM number.
+using LeftInBootLoader = QVector<QPair<int, int>>;
+LeftInBootLoader portsLeft(const FirmwareUpdateTasks &tasks)
+{
+    LeftInBootLoader left;
+    for (const FirmwareUpdateState &port : tasks.portsAwaitingWrite())
+        left.append({port.comNum, int(port.stage)});
+    return left;
+}
+
 // A CSV writer whose save lasts until the semaphore lets it end.
 TableFileWriter saveThatWaitsFor(QSemaphore &saveMayEnd)
 {
@@ -153,6 +163,7 @@ private slots:
     void connectEndedDuringTheHandOver();
     void windowsAnswerWhileWritesFinish();
     void metersLeftInTheirBootLoaders();
+    void endingAFinishedConnectChangesNothing();
     void meterStillConnectingIsHandedOver();
 
 private:
@@ -676,13 +687,8 @@ void TestBootWorker::metersLeftInTheirBootLoaders()
     QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 30000);
     QCOMPARE(seven->count(0x02), 1);
     QCOMPARE(written.count(), 0);
-    using Left = QVector<QPair<int, int>>;
-    const auto names = [&tasks] {
-        Left left;
-        for (const FirmwareUpdateState &port : tasks.portsAwaitingWrite())
-            left.append({port.comNum, int(port.stage)});
-        return left;
-    };
+    using Left = LeftInBootLoader;
+    const auto names = [&tasks] { return portsLeft(tasks); };
     const QPair<int, int> failedWrite{7, int(FirmwareUpdateState::WriteFailed)};
     QCOMPARE(names(), Left({failedWrite}));
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 10000);
@@ -712,9 +718,45 @@ void TestBootWorker::metersLeftInTheirBootLoaders()
     startConnects(worker, tasks, {7}, firmwarePath, 3);
     QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
     tasks.startWrites({7}, 3);
+    // So from the write's end, before its result is reported.
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 60000);
+    QCOMPARE(written.count(), 1);
+    QCOMPARE(names(), Left({{8, int(FirmwareUpdateState::ConnectEnded)}}));
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 2, 60000);
     QCOMPARE(written.at(1), QVariantList({3, 7, 0}));
     QCOMPARE(names(), Left({{8, int(FirmwareUpdateState::ConnectEnded)}}));
+}
+
+// A Connect whose connect failed after its meter answered as its boot loader is ended
+// later (the window opened anew): the port stays named for what happened to it then.
+void TestBootWorker::endingAFinishedConnectChangesNothing()
+{
+    BootTiming timing = quickBootTiming();
+    // No command is ever answered here: its time-out only stretches the three attempts. The
+    // one echo is awaited long enough for a busy machine.
+    timing.commandReplyTimeoutMs = timing.commandPauseMs + 50;
+    timing.enterBootReplyTimeoutMs = 600;
+    setBootTiming(timing);
+    FakeBootLoader::Behaviour hung;
+    hung.inBootLoader = false;
+    hung.echoEnterBootAt = 0;
+    hung.hangsOnceBooted = true;
+    FakeBootLoader *four = addPort(4, hung);
+    QVERIFY(four);
+
+    RequestWorker worker;
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    startConnects(worker, tasks, {4}, firmwarePath, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 60000);
+    QCOMPARE(connected.at(0), QVariantList({6, 4, 1}));
+    QTRY_VERIFY_WITH_TIMEOUT(tasks.updatesInProgress().isEmpty(), 10000);
+    const LeftInBootLoader failed{{4, int(FirmwareUpdateState::ConnectFailed)}};
+    QCOMPARE(portsLeft(tasks), failed);
+    tasks.endConnectPhase(6);
+    QCOMPARE(portsLeft(tasks), failed);
+    QCOMPARE(four->enterBootRequests(), 17); // one echoed, then two attempts of 8 unanswered
 }
 
 // A serial meter still connecting when Connect is pressed has no connection record yet:

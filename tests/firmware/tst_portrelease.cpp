@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include <atomic>
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -77,11 +76,11 @@ void TestPortRelease::portFreeAfterItsCableWentMidWrite()
     QVERIFY(startFake(FakeBootLoader::Behaviour()));
     // The cable goes while the boot loader takes the third page: socat ends at once, as
     // an adapter pulled out, and both ends of the pair vanish.
-    const pid_t socat = pid_t(pair->processId());
+    PtyPair *cable = pair.get();
     std::atomic<int> dataFrames{0};
     fake->setDataFrameHook([&] {
         if (++dataFrames == 3)
-            ::kill(socat, SIGKILL);
+            cable->unplug();
     });
 
     {

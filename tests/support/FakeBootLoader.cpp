@@ -255,6 +255,8 @@ void FakeBootLoader::handle(const QByteArray &f)
         lock.unlock();
         if (enterBootHook)
             enterBootHook();
+        if (b.hangsOnceBooted && booted)
+            return;
         if (index == b.echoEnterBootAt || (b.echoEnterBootAtBaud > 0 && speed == b.echoEnterBootAtBaud)) {
             booted = true;
             QByteArray echo = f.left(6);
@@ -268,6 +270,8 @@ void FakeBootLoader::handle(const QByteArray &f)
     if (quint8(f[f.size() - 2]) != (crc >> 8) || quint8(f[f.size() - 1]) != (crc & 0xFF))
         ++badCrc;
     const quint8 command = quint8(f[2]);
+    if (b.hangsOnceBooted && booted)
+        return;
 
     switch (command) {
     case 0xF2: {

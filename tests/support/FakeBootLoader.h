@@ -52,8 +52,9 @@ public:
         // program set on its end of the pair, programDevice.
         int echoEnterBootAtBaud = 0;
         QString programDevice;
-        int answerF2At = -1;      // index of the 0xF2 probe (before boot) it answers; -1 never
-        bool statusFirst = false; // answers identify with two status replies, then accepts the patched frame
+        int answerF2At = -1;          // index of the 0xF2 probe (before boot) it answers; -1 never
+        bool statusFirst = false;     // answers identify with two status replies, then accepts the patched frame
+        bool hangsOnceBooted = false; // once its boot loader runs it answers nothing (a boot loader that hung)
         Fault fault = Fault::None;
         int faultPage = 0;
         QByteArray model = "VX01";

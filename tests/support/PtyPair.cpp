@@ -7,9 +7,37 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 
+#include <csignal>
 #include <unistd.h>
+
+namespace {
+
+// The ptys whose master the process holds open, as "/dev/pts/<n>": the ones it made
+// (Linux tells a master's pty in its fd's "tty-index").
+QSet<QString> ptysMadeBy(qint64 pid)
+{
+    QSet<QString> lines;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    static const QRegularExpression index(QStringLiteral("^tty-index:\\s*(\\d+)"), QRegularExpression::MultilineOption);
+    for (const QString &fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!QFile::symLinkTarget(fds.filePath(fd)).endsWith(QLatin1String("ptmx")))
+            continue;
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QRegularExpressionMatch match = index.match(QString::fromLatin1(info.readAll()));
+        if (match.hasMatch())
+            lines.insert(QStringLiteral("/dev/pts/") + match.captured(1));
+    }
+    return lines;
+}
+
+} // namespace
 
 void PtyPair::EndingWithParent::setupChildProcess()
 {
@@ -22,6 +50,18 @@ void PtyPair::EndingWithParent::setupChildProcess()
 PtyPair::PtyPair(const QString &portsFolder, int comNumber) : m_portsFolder(portsFolder), m_comNumber(comNumber) {}
 
 PtyPair::~PtyPair() { stop(); }
+
+bool PtyPair::linkIsOwn(const QString &link) const
+{
+    const QString line = QFileInfo(link).canonicalFilePath();
+    return !line.isEmpty() && ptysMadeBy(m_socat.processId()).contains(line);
+}
+
+void PtyPair::removeLinks() const
+{
+    QFile::remove(programDevice());
+    QFile::remove(QDir::cleanPath(meterDevice()));
+}
 
 QString PtyPair::programDevice() const
 {
@@ -36,6 +76,9 @@ QString PtyPair::meterDevice() const
 bool PtyPair::start(int timeoutMs)
 {
     QDir().mkpath(m_portsFolder);
+    // Links an earlier socat left (one killed) name freed ptys, which the system may have
+    // given another program meanwhile: nothing may take them for this pair's.
+    removeLinks();
     const QString options = QStringLiteral(",raw,echo=0,link=");
     m_socat.setProcessChannelMode(QProcess::MergedChannels);
     m_socat.start(QStringLiteral("socat"),
@@ -45,12 +88,14 @@ bool PtyPair::start(int timeoutMs)
         m_error = QStringLiteral("socat did not start: ") + m_socat.errorString();
         return false;
     }
+    m_pid.store(m_socat.processId());
     // The relay is the cable: it carries bytes at once, however busy the machine.
     PeerPriority::raiseProcess(pid_t(m_socat.processId()));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        if (QFileInfo::exists(programDevice()) && QFileInfo::exists(meterDevice()))
+        // A link is this pair's once it names a pty that this socat made.
+        if (linkIsOwn(programDevice()) && linkIsOwn(meterDevice()))
             return true;
         if (m_socat.state() == QProcess::NotRunning) {
             m_error = QStringLiteral("socat ended: ") + QString::fromLocal8Bit(m_socat.readAll());
@@ -58,7 +103,7 @@ bool PtyPair::start(int timeoutMs)
         }
         QThread::msleep(20);
     }
-    m_error = QStringLiteral("socat made no pty links in time");
+    m_error = QStringLiteral("socat made no links to its own ptys in time");
     return false;
 }
 
@@ -71,4 +116,16 @@ void PtyPair::stop()
             m_socat.waitForFinished(2000);
         }
     }
+    // A socat killed leaves its links behind, naming ptys that are no longer the pair's.
+    if (m_pid.exchange(0) != 0)
+        removeLinks();
+}
+
+void PtyPair::unplug()
+{
+    const qint64 pid = m_pid.load();
+    if (pid == 0)
+        return;
+    removeLinks();
+    ::kill(pid_t(pid), SIGKILL);
 }

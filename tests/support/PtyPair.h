@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QString>
 
+#include <atomic>
+
 // A virtual serial cable: socat joins two pseudo-terminals. One end is the link
 // "<portsFolder>/COM<n>", which the program opens as COM port n; the other end is
 // given to the simulated meter as its RTU device.
@@ -13,9 +15,16 @@ public:
     PtyPair(const QString &portsFolder, int comNumber);
     ~PtyPair();
 
-    // Starts socat and waits until both ends exist; false (see errorText) otherwise.
+    // Starts socat and waits until both links name ptys of this socat; false (see
+    // errorText) otherwise. Links left by an earlier socat are removed first: the ptys they
+    // named may be another program's by now.
     bool start(int timeoutMs = 5000);
+    // Ends socat and removes the links it may have left.
     void stop();
+    // The cable pulled, as an adapter is unplugged: its links go and socat is killed at
+    // once, so that both lines vanish under whoever holds them open. Safe from any thread
+    // while the pair runs; stop() or start() afterwards, from the thread that started it.
+    void unplug();
 
     int comNumber() const { return m_comNumber; }
     // The program's end: "<portsFolder>/COM<n>".
@@ -27,6 +36,10 @@ public:
     qint64 processId() const { return m_socat.processId(); }
 
 private:
+    // Whether the link names a pty whose master this pair's socat holds.
+    bool linkIsOwn(const QString &link) const;
+    void removeLinks() const;
+
     // socat asks the system to end it with the test that started it, so that a test
     // killed or crashed leaves no cable behind. On Linux that is the thread that calls
     // start(): a pair started on a thread lives no longer than that thread.
@@ -42,5 +55,6 @@ private:
     QString m_portsFolder;
     int m_comNumber;
     EndingWithParent m_socat;
+    std::atomic<qint64> m_pid{0}; // socat's, while it may run; for unplug() on other threads
     QString m_error;
 };

@@ -2,8 +2,10 @@
 #include "support/PeerPriority.h"
 #include "support/PtyPair.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -13,9 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -79,6 +83,7 @@ class TestPtyPair : public QObject
 
 private slots:
     void socatEndsWithTheTest();
+    void staleLinksAreNotTaken();
     void normalPriorityNotedOnce();
 };
 
@@ -104,6 +109,60 @@ void TestPtyPair::socatEndsWithTheTest()
     if (!ended)
         ::kill(pid_t(socat), SIGTERM);
     QVERIFY(ended);
+#endif
+}
+
+// A pair whose socat was killed leaves its links; the ptys they name are freed and may be
+// another program's by the time the pair is plugged back. A pair started there is started
+// on its own ptys only: a line that is not the test's own is never handed to it.
+void TestPtyPair::staleLinksAreNotTaken()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("pseudo-terminals as Linux names them");
+#else
+    // Another program's pty, here one of this test's own.
+    const int other = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(other >= 0);
+    const std::shared_ptr<void> closeOther(nullptr, [other](void *) { ::close(other); });
+    QVERIFY(::grantpt(other) == 0 && ::unlockpt(other) == 0);
+    const QString otherLine = QString::fromLocal8Bit(::ptsname(other));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtyPair pair(dir.filePath(QStringLiteral("User/Ports")), 3);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("User/Ports"))));
+    QVERIFY(QFile::link(otherLine, pair.programDevice()));
+    QVERIFY(QFile::link(otherLine, QDir::cleanPath(pair.meterDevice())));
+
+    QVERIFY2(pair.start(), qPrintable(pair.errorText()));
+    for (const QString &end : {pair.programDevice(), pair.meterDevice()}) {
+        const QString line = QFileInfo(end).canonicalFilePath();
+        QVERIFY2(!line.isEmpty() && line != otherLine, qPrintable(end + QStringLiteral(" names ") + line));
+    }
+    // The pair carries its bytes from end to end; the other line gets none of them.
+    const auto openEnd = [](const QString &path) {
+        return ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    };
+    const int program = openEnd(pair.programDevice());
+    const int meter = openEnd(pair.meterDevice());
+    const std::shared_ptr<void> closeEnds(nullptr, [program, meter](void *) {
+        ::close(program);
+        ::close(meter);
+    });
+    QVERIFY(program >= 0 && meter >= 0);
+    QCOMPARE(::write(program, "cable", 5), ssize_t(5));
+    QByteArray got;
+    QVERIFY(pollUntil(
+        [&] {
+            char chunk[16];
+            const ssize_t n = ::read(meter, chunk, sizeof chunk);
+            if (n > 0)
+                got.append(chunk, int(n));
+            return got.size() >= 5;
+        },
+        10000));
+    QCOMPARE(got, QByteArray("cable"));
+    char stray = 0;
+    QCOMPARE(::read(other, &stray, 1), ssize_t(-1));
 #endif
 }
 
