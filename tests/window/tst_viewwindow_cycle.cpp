@@ -538,8 +538,11 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QCOMPARE(editorText(editor), typed);
     QVERIFY(update->isEnabled());
-    if (QTest::currentDataTag() == QLatin1String("address part left empty"))
+    if (QTest::currentDataTag() == QLatin1String("address part left empty")) {
         screenshot(QStringLiteral("address-part-left-empty-refused"));
+        window->messageBox()->grab().save(QStringLiteral(QV_ARTIFACT_DIR)
+                                          + QStringLiteral("/warning-address-part-left-empty.png"));
+    }
 }
 
 // A number pasted with white space around it, as copied from a table, is taken as the
