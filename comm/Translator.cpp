@@ -1,12 +1,12 @@
 #include "comm/Translator.h"
 
+#include "entry/RegisterRule.h"
 #include "pages/DataType.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace {
 
@@ -133,27 +133,6 @@ QString textOrNA(const QString &s) { return s.isEmpty() ? QStringLiteral("N/A") 
 
 QString withPointAfterFirst(const QString &s) { return s.left(1) + QLatin1Char('.') + s.mid(1); }
 
-uint decimalOrZero(const QString &text)
-{
-    bool ok = false;
-    const uint v = text.toUInt(&ok, 10);
-    return ok ? v : 0;
-}
-
-// Codes 24 to 27: the separators removed, pairs of digits as decimal words.
-void encodePairs(quint16 *words, const QString &text, int count, int layoutWords)
-{
-    for (int k = 0; k < layoutWords && k < count; ++k)
-        words[k] = quint16(decimalOrZero(text.mid(2 * k, 2)));
-}
-
-QString withoutChars(QString text, const char *chars)
-{
-    for (const char *c = chars; *c; ++c)
-        text.remove(QLatin1Char(*c));
-    return text;
-}
-
 // A reading of N that does not fit 64 bits (or is no hexadecimal) is passed as this
 // value, which exceeds every width and so reads as 0.
 const quint64 notFitting = ~quint64(0);
@@ -220,32 +199,6 @@ QVariant numericValue(int dataType, quint64 n)
     default:
         return QVariant();
     }
-}
-
-// A value read as a number, as the encoders read it: a text that is no number, and a
-// value that is not finite or beyond single precision, are refused.
-double readNumber(const QVariant &value, bool &ok)
-{
-    const double d = value.toDouble(&ok);
-    ok = ok && std::isfinite(d) && std::fabs(d) <= double(std::numeric_limits<float>::max());
-    return ok ? d : 0.0;
-}
-
-// v as a whole number of units of 10^-decimals, the nearest one: false when v lies
-// between two units, as such a value would be written as another one. A value typed
-// or read as a decimal text carries double precision; one held in single precision
-// (an implied write) only about seven digits, so its tolerance is that of a float.
-bool wholeUnits(const QVariant &value, double v, int decimals, qint64 &units)
-{
-    const double scaled = v * std::pow(10.0, decimals);
-    if (std::fabs(scaled) >= 9.0e18)
-        return false;
-    const double nearest = std::round(scaled);
-    const double relative = value.userType() == QMetaType::Float ? 2.5e-7 : 1e-12;
-    if (std::fabs(scaled - nearest) > std::fabs(scaled) * relative + 1e-9)
-        return false;
-    units = qint64(nearest);
-    return true;
 }
 
 } // namespace
@@ -383,194 +336,88 @@ QVariant Translator::decodeValue(const QString &text, const int &count, const in
     }
 }
 
-bool Translator::numericRange(int dataType, int count, NumericRange &range)
-{
-    // What the decoder of each numeric code gives back: an Int32 or Int32Tenths reading
-    // above 0x7FFFFFFF decodes as 0, so these hold no negative values.
-    const double s16Min = -32768.0, s16Max = 32767.0;
-    const double s32Max = 2147483647.0;
-    auto set = [&range](double minimum, double maximum, int decimals) {
-        range.minimum = minimum;
-        range.maximum = maximum;
-        range.decimals = decimals;
-        return true;
-    };
-    const double s32Min = -2147483648.0;
-    switch (dataType) {
-    case DataType::Int32:
-        if (count == 1)
-            return set(0.0, 65535.0, 0);
-        return count == 2 && set(0.0, s32Max, 0);
-    case DataType::Int32Tenths:
-        if (count == 1)
-            return set(0.0, 6553.5, 1);
-        return count == 2 && set(0.0, s32Max / 10.0, 1);
-    case DataType::Int16:
-        return count == 1 && set(s16Min, s16Max, 0);
-    case DataType::Int16Tenths:
-        return count == 1 && set(s16Min / 10.0, s16Max / 10.0, 1);
-    case DataType::Int16Hundredths:
-        return count == 1 && set(s16Min / 100.0, s16Max / 100.0, 2);
-    case DataType::Int16Thousandths:
-        return count == 1 && set(s16Min / 1000.0, s16Max / 1000.0, 3);
-    // The signed 32-bit codes as their decoder reads two words, first word high.
-    case DataType::Int32Float:
-        return count == 2 && set(s32Min, s32Max, 0);
-    case DataType::Int32FloatTenths:
-        return count == 2 && set(s32Min / 10.0, s32Max / 10.0, 1);
-    case DataType::Int32FloatHundredths:
-        return count == 2 && set(s32Min / 100.0, s32Max / 100.0, 2);
-    case DataType::Int32FloatThousandths:
-        return count == 2 && set(s32Min / 1000.0, s32Max / 1000.0, 3);
-    default:
-        return false;
-    }
-}
-
-Translator::TextRefusal Translator::textRefusal(const QString &text, int count)
-{
-    if (text.size() > 2 * count)
-        return TextTooLong;
-    for (const QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return TextNotLatin1;
-    }
-    return TextFits;
-}
-
-QString Translator::rangeText(const NumericRange &range)
-{
-    return QString::number(range.minimum, 'f', range.decimals) + QLatin1Char('~')
-        + QString::number(range.maximum, 'f', range.decimals);
-}
-
 namespace {
 
-// A number in units of the register (whole numbers), before it is checked against the
-// register's range: the nearest unit of 10^-decimals, in double precision, so that a
-// typed 1.004 is 1004 thousandths (its product in single precision, 1003.9999, would be
-// cut to 1003). False for a value between two units: it is never rounded into another.
-bool registerUnits(const QVariant &value, double v, const Translator::NumericRange &range, int dataType, double &units)
+// The units of a number, first word high, as the decoder reads them.
+void encodeUnits(quint16 *words, qint64 units, int count)
 {
-    if (dataType == DataType::Int32) {
-        // An unsigned integer, read in double precision, which holds every 32-bit value.
-        units = value.toDouble();
-        return units == std::floor(units);
-    }
-    qint64 whole = 0;
-    if (!wholeUnits(value, v, range.decimals, whole))
-        return false;
-    units = double(whole);
-    return true;
-}
-
-// A value the register cannot hold is never cut to fit: false, and the caller sends nothing.
-bool encodeNumber(quint16 *words, const QVariant &value, int count, int dataType, const Translator::NumericRange &range)
-{
-    bool ok = false;
-    const double v = readNumber(value, ok);
-    if (!ok)
-        return false;
-    // The range is checked on the units before they become an integer.
-    double units = 0.0;
-    if (!registerUnits(value, v, range, dataType, units))
-        return false;
-    const double scale = std::pow(10.0, range.decimals);
-    if (!(units >= std::round(range.minimum * scale) && units <= std::round(range.maximum * scale)))
-        return false;
-    const qint64 n = qint64(units);
-    const quint32 u = quint32(qint32(n));
+    const quint32 u = quint32(qint32(units));
     if (count == 1) {
         words[0] = quint16(u & 0xFFFF);
-    } else { // first word high, as the decoder reads it
+    } else {
         words[0] = quint16(u >> 16);
         words[1] = quint16(u & 0xFFFF);
     }
-    return true;
 }
 
-// Two Latin-1 characters a word, high byte first. A text the register cannot hold as
-// typed is refused whole, as a number between two units is: one longer than two
-// characters a word would lose its end, a character outside Latin-1 its place.
-bool encodeLatin1Text(quint16 *words, const QString &text, int count)
+// Two Latin-1 characters a word, high byte first.
+void encodeLatin1Text(quint16 *words, const QString &text)
 {
-    if (Translator::textRefusal(text, count) != Translator::TextFits)
-        return false;
     for (int i = 0; i < text.size(); ++i) {
         const quint16 latin1 = text.at(i).unicode();
         words[i / 2] |= (i % 2 == 0) ? quint16(latin1 << 8) : latin1;
     }
-    return true;
 }
 
-bool encodeDottedBytes(quint16 *words, const QString &text, int count)
+// Four parts, one a byte: part 0 high in word 0.
+void encodeDottedBytes(quint16 *words, const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('.'));
-    // A missing part counts as 0; it is never read past the list.
-    const uint p0 = decimalOrZero(parts.value(0)), p1 = decimalOrZero(parts.value(1));
-    const uint p2 = decimalOrZero(parts.value(2)), p3 = decimalOrZero(parts.value(3));
-    // Each part is one byte of the address: a larger one would spill into its neighbour.
-    if (p0 > 255 || p1 > 255 || p2 > 255 || p3 > 255)
-        return false;
-    words[0] = quint16((p0 * 256 + p1) & 0xFFFF);
-    if (count > 1)
-        words[1] = quint16((p2 * 256 + p3) & 0xFFFF);
-    return true;
+    words[0] = quint16(parts.at(0).toUInt() * 256 + parts.at(1).toUInt());
+    words[1] = quint16(parts.at(2).toUInt() * 256 + parts.at(3).toUInt());
 }
 
-// Four hexadecimal digits a word; a group that is not hexadecimal writes 0.
-void encodeHexText(quint16 *words, const QString &text, int count)
+// The separators removed, pairs of digits as decimal words.
+void encodePairs(quint16 *words, int dataType, const QString &text)
 {
-    for (int k = 0; k < count && 4 * k < text.size(); ++k) {
-        bool ok = false;
-        const uint v = text.mid(4 * k, 4).toUInt(&ok, 16);
-        words[k] = quint16(ok ? v : 0);
-    }
+    QString digits = text;
+    for (const char *c = RegisterRule::dateTimeSeparators(dataType); *c; ++c)
+        digits.remove(QLatin1Char(*c));
+    for (int k = 0; k < RegisterRule::dateTimeWords(dataType); ++k)
+        words[k] = quint16(digits.mid(2 * k, 2).toUInt());
 }
 
-// The text codes: false for a code without an encoding.
-bool encodeText(quint16 *words, const QVariant &value, int count, int dataType)
+// Four hexadecimal digits a word; a last group of fewer digits is read on its own.
+void encodeHexText(quint16 *words, const QString &text)
 {
-    switch (dataType) {
-    case DataType::Text:
-        return encodeLatin1Text(words, value.toString(), count);
-    case DataType::DottedBytes:
-        return encodeDottedBytes(words, value.toString(), count);
-    case DataType::WordMonthDayTime:
-        encodePairs(words, withoutChars(value.toString(), "- :"), count, 4);
-        return true;
-    case DataType::WordDate:
-        encodePairs(words, withoutChars(value.toString(), "-"), count, 2);
-        return true;
-    case DataType::WordTime:
-        encodePairs(words, withoutChars(value.toString(), ":"), count, 2);
-        return true;
-    case DataType::WordDayTime:
-        encodePairs(words, withoutChars(value.toString(), " :"), count, 4);
-        return true;
-    case DataType::BitField:
-    case DataType::BitFieldSame35: {
-        bool ok = false;
-        const qulonglong n = value.toString().toULongLong(&ok, 2);
-        words[0] = quint16((ok && n <= 0x7FFFFFFFull) ? (n & 0xFFFF) : 0);
-        return true;
-    }
-    case DataType::HexText:
-        encodeHexText(words, value.toString(), count);
-        return true;
-    default:
-        return false;
-    }
+    for (int k = 0; 4 * k < text.size(); ++k)
+        words[k] = quint16(text.mid(4 * k, 4).toUInt(nullptr, 16));
 }
 
 } // namespace
 
 bool Translator::encodeValue(quint16 *words, const QVariant &value, const int &count, const int &dataType) const
 {
-    if (count <= 0)
+    // Only what the register holds exactly is written; each encoder below may rely on the
+    // rule having taken the value in its type's form.
+    const RegisterRule rule(dataType, count);
+    RegisterRule::NumericRange range;
+    if (count > 0 && rule.numericRange(range)) {
+        qint64 units = 0;
+        if (!rule.numberUnits(value, units).taken())
+            return false;
+        encodeUnits(words, units, count);
+        return true;
+    }
+    if (!rule.refusal(value).taken())
         return false;
-    NumericRange range;
-    if (numericRange(dataType, count, range))
-        return encodeNumber(words, value, count, dataType, range);
-    return encodeText(words, value, count, dataType);
+    const QString text = value.toString();
+    switch (dataType) {
+    case DataType::Text:
+        encodeLatin1Text(words, text);
+        return true;
+    case DataType::DottedBytes:
+        encodeDottedBytes(words, text);
+        return true;
+    case DataType::BitField:
+    case DataType::BitFieldSame35:
+        words[0] = quint16(text.toUInt(nullptr, 2));
+        return true;
+    case DataType::HexText:
+        encodeHexText(words, text);
+        return true;
+    default:
+        encodePairs(words, dataType, text);
+        return true;
+    }
 }

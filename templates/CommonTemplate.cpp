@@ -1,10 +1,11 @@
 #include "templates/CommonTemplate.h"
+#include "entry/FieldRule.h"
 #include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/CachedSizeComboBox.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
-#include "widgets/CachedSizeSpinBox.h"
+#include "widgets/EntrySpinBox.h"
 #include "widgets/NumberEntryValidator.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextAdvance.h"
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExp>
-#include <QRegExpValidator>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -597,10 +597,14 @@ QSize CommonTemplate::createLineEditItem(QWidget *container, const QJsonObject &
             const int decimals = min.length() - min.indexOf(QLatin1Char('.')) - 1;
             edit->setValidator(new DecimalNumberValidator(min.toDouble(), max.toDouble(), decimals, container));
         } else {
-            const QString digit = which == QLatin1String("hexRange") ? QStringLiteral("[0-9A-F]")
-                                                                     : QStringLiteral("[0-9]");
+            const bool hex = which == QLatin1String("hexRange");
+            const QString digit = hex ? QStringLiteral("[0-9A-F]") : QStringLiteral("[0-9]");
             const QRegExp pattern(digit.repeated(min.length()), Qt::CaseSensitive);
-            edit->setValidator(new QRegExpValidator(pattern, container));
+            // A digit past the count is kept and refused at the update, never cut off.
+            const FieldRule rule = hex
+                ? FieldRule::digits(min.length(), QStringLiteral("0123456789ABCDEF"), QStringLiteral("0-9 and A-F"))
+                : FieldRule::digits(min.length(), QStringLiteral("0123456789"), QStringLiteral("0-9"));
+            edit->setValidator(new DigitsValidator(rule, pattern, container));
             // The meter's password is edited but never shown in the clear.
             if (which == QLatin1String("passwordRange"))
                 edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
@@ -661,7 +665,7 @@ QSize CommonTemplate::createSpinBoxItem(QWidget *container, const QJsonObject &p
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *spin = new CachedSizeSpinBox(container);
+    auto *spin = new EntrySpinBox(container);
     spin->setFocusPolicy(Qt::StrongFocus);
     spin->installEventFilter(this);
     const QJsonObject range = properties.value(QLatin1String("range")).toObject();

@@ -2,6 +2,7 @@
 
 #include "pages/CommonOrganizer.h"
 #include "templates/ParaSelectionPanel.h"
+#include "widgets/EntrySpinBox.h"
 
 #include <QButtonGroup>
 #include <QDateTimeEdit>
@@ -93,8 +94,9 @@ QWidget *SettingDataLogTemplate::buildSpacePanel(QWidget *mainFrame, const ParaS
     sectorLabel->setObjectName(QStringLiteral("sectorLabel"));
     spaceGrid->addWidget(sectorLabel, 1, 0);
     if (const PageItem *item = itemAt(definition, 1, 1)) {
-        auto *sectorSpin = new QSpinBox(spaceWidget);
+        auto *sectorSpin = new EntrySpinBox(spaceWidget);
         sectorSpin->setObjectName(QStringLiteral("sectorSpin"));
+        sectorSpin->setAccessibleName(QStringLiteral("Sectors"));
         sectorSpin->setRange(0, 100);
         sectorSpin->setToolTip(QStringLiteral("Range : 0~100"));
         sectorSpin->setProperty("enum", item->registerId);
@@ -115,8 +117,9 @@ QWidget *SettingDataLogTemplate::buildLoggingPanel(QWidget *mainFrame, const Par
     auto *loggingGrid = new QGridLayout(loggingWidget);
     loggingGrid->addWidget(label(QStringLiteral("Logging Interval"), loggingWidget), 0, 0);
     if (const PageItem *item = itemAt(definition, 2, 0)) {
-        auto *intervalSpin = new QSpinBox(loggingWidget);
+        auto *intervalSpin = new EntrySpinBox(loggingWidget);
         intervalSpin->setObjectName(QStringLiteral("intervalSpin"));
+        intervalSpin->setAccessibleName(QStringLiteral("Logging Interval"));
         intervalSpin->setRange(0, 1440);
         intervalSpin->setSuffix(QStringLiteral(" min"));
         intervalSpin->setToolTip(QStringLiteral("Range : 0~1440"));

@@ -2,7 +2,6 @@
 
 #include "config/AppSetting.h"
 #include "meter/FamilyDescriptor.h"
-#include "pages/DataType.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "view/CommonRestrictor.h"
@@ -53,13 +52,8 @@ void ViewUpdater::setRegisterMap(const RegisterMap &map)
 {
     QSet<int> ids;
     ids.reserve(map.size());
-    textCapacity.clear();
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
         ids.insert(it.key());
-        // Two characters a word, as the text is laid into the register.
-        if (it.value().dataType == DataType::Text && it.value().writeFunctionCode == 16 && it.value().count > 0)
-            textCapacity.insert(it.key(), 2 * it.value().count);
-    }
     restrictor->setKnownRegisters(ids);
 }
 

@@ -190,8 +190,6 @@ private:
 
     QString pageName;
     ItemInfoMap infoMap;
-    // Characters each writable text register holds, by register id.
-    QHash<int, int> textCapacity;
     QWidget *pageArea;
     int model;
     std::unique_ptr<CommonRestrictor> restrictor;

@@ -158,9 +158,8 @@ void ViewUpdater::fillLineEdit(QLineEdit *edit, QWidget *container, const QVaria
         return;
     }
 
-    const int capacity = textCapacity.value(senderRegisterId(edit), -1);
-    if (capacity > 0)
-        edit->setMaxLength(capacity);
+    // A text field takes what is typed or pasted whole: a text longer than its register
+    // holds stands in the field and is refused at the update, never cut to fit.
     if (isFloating(value)) {
         // As many decimals as the field takes: a whole-number setting shows none.
         const auto *doubleValidator = qobject_cast<const QDoubleValidator *>(edit->validator());

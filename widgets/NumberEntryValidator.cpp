@@ -1,53 +1,63 @@
 #include "widgets/NumberEntryValidator.h"
 
-#include <QRegularExpression>
-
 namespace NumberEntry {
 
-int fractionDigits(const QString &text)
+QValidator::State state(const FieldRule &rule, QString &input, int &pos)
 {
-    const int point = text.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        return 0;
-    int digits = 0;
-    for (int i = point + 1; i < text.size() && text.at(i).isDigit(); ++i)
-        ++digits;
-    return digits;
+    FieldRule::leaveOutSurroundingSpace(input, pos);
+    if (input.isEmpty())
+        return QValidator::Intermediate;
+    switch (rule.holding(input)) {
+    case FieldRule::Takes:
+        return QValidator::Acceptable;
+    case FieldRule::Keeps:
+        return QValidator::Intermediate;
+    default:
+        return QValidator::Invalid;
+    }
 }
 
-QValidator::State state(const QString &text, double bottom, double top, int decimals)
+bool ruleOf(const QValidator *validator, FieldRule &rule)
 {
-    // Every text on the way to a number, an exponent included, so that no key of it
-    // is lost.
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?([eE][+-]?[0-9]*)?$"));
-    if (text.isEmpty())
-        return QValidator::Intermediate;
-    if (!shape.match(text).hasMatch())
-        return QValidator::Invalid;
-    // A setting takes the plain decimal form with at most its decimals; a whole-number
-    // setting takes no point at all.
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive) || fractionDigits(text) > decimals
-        || (decimals == 0 && text.contains(QLatin1Char('.'))))
-        return QValidator::Intermediate;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok && value >= bottom && value <= top ? QValidator::Acceptable : QValidator::Intermediate;
+    // Every number validator of a setting field, the program's own and Qt's alike.
+    if (const auto *digits = qobject_cast<const DigitsValidator *>(validator)) {
+        rule = digits->rule();
+        return true;
+    }
+    if (const auto *real = qobject_cast<const QDoubleValidator *>(validator)) {
+        rule = FieldRule::decimalNumber(real->bottom(), real->top(), real->decimals());
+        return true;
+    }
+    if (const auto *whole = qobject_cast<const QIntValidator *>(validator)) {
+        rule = FieldRule::wholeNumber(whole->bottom(), whole->top());
+        return true;
+    }
+    return false;
 }
 
 } // namespace NumberEntry
 
 WholeNumberValidator::WholeNumberValidator(int bottom, int top, QObject *parent) : QIntValidator(bottom, top, parent) {}
 
-QValidator::State WholeNumberValidator::validate(QString &input, int & /*pos*/) const
+QValidator::State WholeNumberValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(input, bottom(), top(), 0);
+    return NumberEntry::state(FieldRule::wholeNumber(bottom(), top()), input, pos);
 }
 
 DecimalNumberValidator::DecimalNumberValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)
 {}
 
-QValidator::State DecimalNumberValidator::validate(QString &input, int & /*pos*/) const
+QValidator::State DecimalNumberValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(input, bottom(), top(), decimals());
+    return NumberEntry::state(FieldRule::decimalNumber(bottom(), top(), decimals()), input, pos);
+}
+
+DigitsValidator::DigitsValidator(const FieldRule &rule, const QRegExp &pattern, QObject *parent)
+    : QRegExpValidator(pattern, parent), digitRule(rule)
+{}
+
+QValidator::State DigitsValidator::validate(QString &input, int &pos) const
+{
+    return NumberEntry::state(digitRule, input, pos);
 }

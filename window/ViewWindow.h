@@ -201,6 +201,8 @@ private:
     // The message for the first write that must not go out (a line edit outside its
     // item's range, a value its register's data type cannot hold); empty when all can.
     QString refusedWriteText(const QVector<ModbusValuePair> &writes) const;
+    QString refusedSpinText() const;
+    void showRefusal(const QString &text);
     void fillFromCache(QVector<ModbusValuePair> &values);
     void showLogRecords(LogKind kind, int requested);
     void writeMonthTouFile(const QString &fileName, const QString &pageName);

@@ -1,17 +1,19 @@
 // The write, log-read and export actions of the meter window.
 #include "window/ViewWindow.h"
 
-#include "comm/Translator.h"
+#include "entry/EntryRefusal.h"
+#include "entry/FieldRule.h"
+#include "entry/RegisterRule.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
-#include "pages/DataType.h"
 #include "pages/ItemKind.h"
 #include "pages/PageKind.h"
 #include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
+#include "widgets/EntrySpinBox.h"
 #include "widgets/NumberEntryValidator.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
@@ -82,92 +84,89 @@ QString itemCaption(const QWidget *container, int model, int registerId)
     return RegisterKeys::name(model, registerId);
 }
 
-QString notAccepted(const QString &caption, const QString &shown, const QString &reason)
+// The range as the field shows it in its tool tip ("Range : ..."): an out-of-range warning
+// names the field's own words, its special cases included ("1~50000 or 5~50000").
+EntryRefusal withShownRange(EntryRefusal refusal, const QWidget *field)
 {
-    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is not accepted! ") + caption
-        + QStringLiteral(" takes ") + reason;
+    static const QString head = QStringLiteral("Range : ");
+    if (refusal.reason == EntryRefusal::OutOfRange && field->toolTip().startsWith(head))
+        refusal.rangeText = field->toolTip().mid(head.size());
+    return refusal;
 }
 
-// A number the setting cannot take as typed, by why: a point in a whole-number setting,
-// more decimals than it holds, or else its range (rangeTip: "Range : ..."). The entry is
-// never rounded or cut into one that it takes.
-QString numberRefusal(const QString &caption, const QString &shown, int decimals, const QString &rangeTip)
+// Why a line edit does not take its text, by the rule its validator holds; Taken when it
+// does, or when it has no validator (a text or an address: its register's rule decides).
+EntryRefusal fieldRefusal(const QLineEdit *edit)
 {
-    const bool plain = !shown.contains(QLatin1Char('e'), Qt::CaseInsensitive);
-    if (plain && decimals == 0 && shown.contains(QLatin1Char('.')))
-        return notAccepted(caption, shown, QStringLiteral("whole numbers only"));
-    if (plain && NumberEntry::fractionDigits(shown) > decimals)
-        return notAccepted(
-            caption, shown,
-            QStringLiteral("at most %1 decimal%2").arg(decimals).arg(decimals == 1 ? QString() : QStringLiteral("s")));
-    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" is out of range! ") + rangeTip;
+    FieldRule rule;
+    if (!edit || !edit->validator() || edit->hasAcceptableInput() || !NumberEntry::ruleOf(edit->validator(), rule))
+        return EntryRefusal();
+    EntryRefusal refusal = rule.refusal(edit->text());
+    // A text Qt's own placeholder validator does not take, although it is a number in range.
+    if (refusal.taken())
+        refusal = EntryRefusal::outOfRange(QString());
+    return withShownRange(refusal, edit);
 }
 
-// A line edit whose validator does not accept its text.
-QString enteredNumberRefusal(const QString &caption, const QLineEdit *edit)
+// The caption of a spin box: its item's caption, or the name it was given on a page
+// whose spin boxes stand without an item's caption (a data log's setting page).
+QString spinCaption(const EntrySpinBox *spin, int model)
 {
-    const QValidator *validator = edit->validator();
-    int decimals = -1;
-    if (const auto *real = qobject_cast<const QDoubleValidator *>(validator))
-        decimals = real->decimals();
-    else if (qobject_cast<const QIntValidator *>(validator))
-        decimals = 0;
-    if (decimals < 0) // a pattern of digits: its range says what it takes
-        return caption + QStringLiteral(" : ") + edit->text() + QStringLiteral(" is out of range! ") + edit->toolTip();
-    return numberRefusal(caption, edit->text(), decimals, edit->toolTip());
-}
-
-// A value the register's data type cannot hold, numbers and texts alike.
-QString registerRefusal(const QString &caption, const QString &shown, const RegisterDefinition &d)
-{
-    Translator::NumericRange range;
-    if (Translator::numericRange(d.dataType, d.count, range))
-        return numberRefusal(caption, shown, range.decimals, QStringLiteral("Range : ") + Translator::rangeText(range));
-    if (d.dataType == DataType::Text) {
-        switch (Translator::textRefusal(shown, d.count)) {
-        case Translator::TextTooLong:
-            return notAccepted(caption, shown, QStringLiteral("at most %1 characters").arg(2 * d.count));
-        case Translator::TextNotLatin1:
-            for (const QChar c : shown) {
-                if (c.unicode() > 0xFF)
-                    return notAccepted(caption, shown,
-                                       QStringLiteral("Latin-1 characters only, not \"") + c + QStringLiteral("\""));
-            }
-            break;
-        case Translator::TextFits:
-            break;
-        }
-    }
-    return caption + QStringLiteral(" : ") + shown + QStringLiteral(" cannot be written to the meter!");
+    if (!spin->accessibleName().isEmpty())
+        return spin->accessibleName();
+    const QWidget *container = spin->parentWidget();
+    return itemCaption(container, model, container ? container->objectName().toInt() : -1);
 }
 
 } // namespace
+
+// A spin box keeps a text it does not take (a number past its maximum), and its value is
+// then still the last one it took: every spin box of the page is asked, written or not.
+QString ViewWindow::refusedSpinText() const
+{
+    if (!pageArea)
+        return QString();
+    for (const EntrySpinBox *spin : pageArea->findChildren<EntrySpinBox *>()) {
+        if (spin->holdsTakenText())
+            continue;
+        const EntryRefusal refusal = withShownRange(spin->rule().refusal(spin->enteredText()), spin);
+        return refusal.sentence(spinCaption(spin, model), spin->enteredText());
+    }
+    return QString();
+}
 
 // ---- update, clear, set time ----
 
 QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) const
 {
+    const QString spinRefusal = refusedSpinText();
+    if (!spinRefusal.isEmpty())
+        return spinRefusal;
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);
-    const Translator translator;
     for (const ModbusValuePair &pair : writes) {
         const QWidget *container = pageArea ? pageArea->findChild<QWidget *>(QString::number(pair.first)) : nullptr;
         const auto *edit = container ? container->findChild<QLineEdit *>(QStringLiteral("value")) : nullptr;
         const QString caption = itemCaption(container, model, pair.first);
-        // The item's range from its Parse properties travels as the editor's validator,
-        // which lets a number with too many digits stand while it is typed.
-        if (edit && edit->validator() && !edit->hasAcceptableInput())
-            return enteredNumberRefusal(caption, edit);
-        if (!meter)
-            continue;
-        const RegisterDefinition d = meter->registerDefinition(pair.first);
-        if (d.writeFunctionCode != 16 || d.count <= 0)
-            continue;
-        QVector<quint16> words(d.count, 0);
-        if (translator.encodeValue(words.data(), pair.second, d.count, d.dataType))
-            continue;
-        return registerRefusal(caption, edit ? edit->text() : pair.second.toString(), d);
+        const QString shown = edit ? edit->text() : pair.second.toString();
+        // What the field takes first, then what its register holds: the same rules the
+        // field's validator and the encoder follow, so the reason given is theirs.
+        EntryRefusal refusal = fieldRefusal(edit);
+        if (refusal.taken() && meter) {
+            const RegisterDefinition d = meter->registerDefinition(pair.first);
+            if (d.writeFunctionCode == 16 && d.count > 0)
+                refusal = RegisterRule(d.dataType, d.count).refusal(pair.second);
+        }
+        if (!refusal.taken())
+            return refusal.sentence(caption, shown);
     }
     return QString();
+}
+
+void ViewWindow::showRefusal(const QString &text)
+{
+    msgBox->setText(text);
+    msgBox->show();
+    emit statusMsgSig(deviceKey, text);
 }
 
 int ViewWindow::askQuestion(const QString &text)
@@ -202,7 +201,13 @@ void ViewWindow::updatePageNormal()
     // Edited items become writes; the bits of one named bit register are written once,
     // and a bit item without a name writes its own register, so no edit is lost.
     QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
-
+    // A spin box holding a number it does not take has not recorded it as an edit.
+    const QString spinRefused = refusedSpinText();
+    if (!spinRefused.isEmpty()) {
+        showRefusal(spinRefused);
+        setEnabledIf(button, true);
+        return;
+    }
     if (updateVec.isEmpty()) {
         msgBox->setText(QStringLiteral("Nothing need to be updated!"));
         msgBox->show();
@@ -215,9 +220,7 @@ void ViewWindow::updatePageNormal()
     // and what it allows, and the field keeps its text for correcting.
     const QString refused = refusedWriteText(updateVec);
     if (!refused.isEmpty()) {
-        msgBox->setText(refused);
-        msgBox->show();
-        emit statusMsgSig(deviceKey, refused);
+        showRefusal(refused);
         setEnabledIf(button, true);
         return;
     }
@@ -266,6 +269,13 @@ void ViewWindow::updatePageTogether()
         msgBox->setText(QString::fromLatin1(notReadText));
         msgBox->show();
         emit statusMsgSig(deviceKey, QString::fromLatin1(notReadText));
+        return;
+    }
+    // The interval and sector boxes feed the composed texts: a number they do not take
+    // (one past a maximum) is refused before anything is cleared or written.
+    const QString spinRefused = refusedSpinText();
+    if (!spinRefused.isEmpty()) {
+        showRefusal(spinRefused);
         return;
     }
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);

@@ -1,4 +1,5 @@
 #include "comm/Translator.h"
+#include "entry/RegisterRule.h"
 
 #include <QtTest>
 
@@ -192,6 +193,9 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("0 latin1 letter") << QVariant(QString("A") + QChar(0xE9)) << 1 << 0 << true << Words{0x41E9};
     QTest::newRow("0 outside latin1 refused") << QVariant(QString("A") + QChar(0x20AC)) << 1 << 0 << false << Words{0};
     QTest::newRow("0 empty clears") << QVariant(QString()) << 2 << 0 << true << Words{0, 0};
+    // A NUL would read back as no character at all.
+    QTest::newRow("0 NUL refused") << QVariant(QString("AB") + QChar(0) + QString("C")) << 2 << 0 << false
+                                   << Words{0, 0};
     QTest::newRow("1 low 16 bits") << QVariant(4660) << 1 << 1 << true << Words{0x1234};
     QTest::newRow("1 two words high first") << QVariant(100000) << 2 << 1 << true << Words{0x0001, 0x86A0};
     QTest::newRow("1 text two words") << QVariant("26") << 2 << 1 << true << Words{0x0000, 0x001A};
@@ -223,24 +227,45 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("14 0.251 single precision") << QVariant(0.251f) << 1 << 14 << true << Words{0x00FB};
     QTest::newRow("14 between thousandths") << QVariant(1.0045) << 1 << 14 << false << Words{0};
     QTest::newRow("22") << QVariant("192.0.2.1") << 2 << 22 << true << Words{0xC000, 0x0201};
-    QTest::newRow("22 five parts") << QVariant("1.2.3.4.5") << 2 << 22 << true << Words{0x0102, 0x0304};
+    // An address is four parts of one to three ASCII digits, 0 to 255: nothing else is
+    // read as one, neither a missing nor a fifth part, nor digits of another script.
+    QTest::newRow("22 five parts refused") << QVariant("1.2.3.4.5") << 2 << 22 << false << Words{0, 0};
     QTest::newRow("22 wide part") << QVariant("1.2.300.4") << 2 << 22 << false << Words{0, 0};
     QTest::newRow("22 first part 256") << QVariant("256.0.0.1") << 2 << 22 << false << Words{0, 0};
-    QTest::newRow("22 three parts") << QVariant("10.0.0") << 2 << 22 << true << Words{0x0A00, 0x0000};
+    QTest::newRow("22 three parts refused") << QVariant("10.0.0") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 empty last part refused") << QVariant("192.168.001.") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 empty middle part refused") << QVariant("192..1.2") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 padded") << QVariant("192.168.001.051") << 2 << 22 << true << Words{0xC0A8, 0x0133};
+    QTest::newRow("22 other script refused")
+        << QVariant(QString::fromUtf8("192.168.\u0661.1")) << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 blank refused") << QVariant("...") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 four digits refused") << QVariant("1.2.3.0004") << 2 << 22 << false << Words{0, 0};
+    QTest::newRow("22 sign refused") << QVariant("1.2.3.+4") << 2 << 22 << false << Words{0, 0};
     QTest::newRow("24") << QVariant("07-18 12:34") << 4 << 24 << true << Words{7, 18, 12, 34};
-    QTest::newRow("24 one digit month") << QVariant("7-18 12:34") << 4 << 24 << true << Words{71, 81, 23, 4};
+    // Every field two digits: one digit fewer would shift every field after it.
+    QTest::newRow("24 one digit month refused") << QVariant("7-18 12:34") << 4 << 24 << false << Words{0, 0, 0, 0};
+    QTest::newRow("24 digit too many refused") << QVariant("07-18 12:345") << 4 << 24 << false << Words{0, 0, 0, 0};
+    QTest::newRow("25 letter refused") << QVariant("07-1x") << 2 << 25 << false << Words{0, 0};
     QTest::newRow("25") << QVariant("07-18") << 2 << 25 << true << Words{7, 18};
     QTest::newRow("26") << QVariant("12:34") << 2 << 26 << true << Words{12, 34};
-    QTest::newRow("26 short count") << QVariant("12:34") << 1 << 26 << true << Words{12};
+    QTest::newRow("26 short count refused") << QVariant("12:34") << 1 << 26 << false << Words{0};
+    QTest::newRow("26 one digit refused") << QVariant("1:5") << 2 << 26 << false << Words{0, 0};
+    QTest::newRow("27 letter refused") << QVariant("18 12:34:5a") << 4 << 27 << false << Words{0, 0, 0, 0};
     QTest::newRow("27") << QVariant("18 12:34:56") << 4 << 27 << true << Words{18, 12, 34, 56};
     QTest::newRow("34") << QVariant("0000000000000101") << 1 << 34 << true << Words{0x0005};
     QTest::newRow("34 all ones") << QVariant("1111111111111111") << 1 << 34 << true << Words{0xFFFF};
-    QTest::newRow("34 not binary") << QVariant("2") << 1 << 34 << true << Words{0};
+    QTest::newRow("34 not binary refused") << QVariant("2") << 1 << 34 << false << Words{0};
+    QTest::newRow("34 digit too many refused") << QVariant("10000000000000101") << 1 << 34 << false << Words{0};
+    QTest::newRow("35 short") << QVariant("101") << 1 << 35 << true << Words{0x0005};
+    QTest::newRow("35 empty refused") << QVariant(QString()) << 1 << 35 << false << Words{0};
     QTest::newRow("36") << QVariant("00cd1234") << 2 << 36 << true << Words{0x00CD, 0x1234};
     QTest::newRow("36 short last group") << QVariant("12345") << 2 << 36 << true << Words{0x1234, 0x0005};
     QTest::newRow("36 seven digits") << QVariant("00CD123") << 2 << 36 << true << Words{0x00CD, 0x0123};
-    QTest::newRow("36 not hex") << QVariant("zz12") << 1 << 36 << true << Words{0};
-    QTest::newRow("36 fifth group dropped") << QVariant("00010002000300040005") << 4 << 36 << true << Words{1, 2, 3, 4};
+    QTest::newRow("36 not hex refused") << QVariant("zz12") << 1 << 36 << false << Words{0};
+    QTest::newRow("36 fifth group refused")
+        << QVariant("00010002000300040005") << 4 << 36 << false << Words{0, 0, 0, 0};
+    QTest::newRow("36 digit too many refused") << QVariant("12345") << 1 << 36 << false << Words{0};
+    QTest::newRow("36 full") << QVariant("0001000200030004") << 4 << 36 << true << Words{1, 2, 3, 4};
 
     // Every numeric code refuses what its register cannot hold: nothing is filled.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -316,7 +341,7 @@ void TestTranslator::encodeRoundTrip_data()
     QTest::newRow("1 two words") << QVariant(123456) << 2 << 1 << "123456";
     QTest::newRow("2 one word") << QVariant(0.5) << 1 << 2 << "0.5";
     QTest::newRow("22 padded") << QVariant("192.0.2.1") << 2 << 22 << "192.000.002.001";
-    QTest::newRow("26") << QVariant("1:5") << 2 << 26 << "15:00";
+    QTest::newRow("26") << QVariant("01:05") << 2 << 26 << "01:05";
     QTest::newRow("36 upper case") << QVariant("00cd1234") << 2 << 36 << "00CD1234";
     QTest::newRow("2 two words") << QVariant(1000000.5) << 2 << 2 << "1000000.5";
 }
@@ -371,8 +396,8 @@ void TestTranslator::scaledTypesWrittenAsTyped()
 {
     QFETCH(int, dataType);
     QFETCH(int, count);
-    Translator::NumericRange range;
-    QVERIFY(Translator::numericRange(dataType, count, range));
+    RegisterRule::NumericRange range;
+    QVERIFY(RegisterRule(dataType, count).numericRange(range));
     const double scale = std::pow(10.0, range.decimals);
     const qint64 first = qint64(std::llround(range.minimum * scale));
     const qint64 last = qint64(std::llround(range.maximum * scale));
@@ -444,10 +469,10 @@ void TestTranslator::numericRanges()
     QFETCH(int, dataType);
     QFETCH(int, count);
     QFETCH(QString, range);
-    Translator::NumericRange r;
-    QCOMPARE(Translator::numericRange(dataType, count, r), !range.isEmpty());
+    RegisterRule::NumericRange r;
+    QCOMPARE(RegisterRule(dataType, count).numericRange(r), !range.isEmpty());
     if (!range.isEmpty())
-        QCOMPARE(Translator::rangeText(r), range);
+        QCOMPARE(RegisterRule::rangeText(r), range);
 }
 
 QTEST_APPLESS_MAIN(TestTranslator)

@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleValidator>
@@ -71,6 +72,9 @@ private slots:
     void floatRangeDecimals();
     void typedKeysKept_data();
     void typedKeysKept();
+    void pastedTextsKeptWhole_data();
+    void pastedTextsKeptWhole();
+    void spinBoxKeepsKeysPastItsRange();
     void lineEditRangeTablePlaceholderAndUnit();
     void passwordIsNotShownInClear();
     void ipEdit();
@@ -387,8 +391,31 @@ void TestItemBuilders::typedKeysKept_data()
                                << "100" << true;
     QTest::newRow("letters dropped") << whole << "1x2"
                                      << "12" << true;
-    QTest::newRow("second point dropped") << thousandths << "1.0.4"
-                                          << "1.04" << true;
+    // A second point, or a "," for the point, is kept: dropped, it made another number
+    // (1.0.4 became 1.04, 50000,5 became 500005).
+    QTest::newRow("second point kept") << thousandths << "1.0.4"
+                                       << "1.0.4" << false;
+    const QByteArray tenths(R"({"floatRange":{"min":"50.0","max":"1000000.0"}})");
+    QTest::newRow("decimal comma kept") << tenths << "50000,5"
+                                        << "50000,5" << false;
+    QTest::newRow("comma in whole number kept") << whole << "100,5"
+                                                << "100,5" << false;
+    QTest::newRow("sign inside kept") << whole << "1-5"
+                                      << "1-5" << false;
+    QTest::newRow("exponent kept") << whole << "1e2"
+                                   << "1e2" << false;
+    QTest::newRow("space typed last left out") << tenths << "230.0 "
+                                               << "230.0" << true;
+    const QByteArray password(R"({"passwordRange":{"min":"0000","max":"9999"}})");
+    const QByteArray hex(R"({"hexRange":{"min":"0000","max":"FFFF"}})");
+    QTest::newRow("password digit too many kept") << password << "12345"
+                                                  << "12345" << false;
+    QTest::newRow("password four digits") << password << "1234"
+                                          << "1234" << true;
+    QTest::newRow("hex digit too many kept") << hex << "00CD1"
+                                             << "00CD1" << false;
+    QTest::newRow("hex lower case not taken") << hex << "00cD"
+                                              << "00D" << false;
     QTest::newRow("thousandths 1.004") << thousandths << "1.004"
                                        << "1.004" << true;
     QTest::newRow("one decimal more") << thousandths << "1.0045"
@@ -413,6 +440,73 @@ void TestItemBuilders::typedKeysKept()
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
     QCOMPARE(edit->hasAcceptableInput(), acceptable);
+}
+
+void TestItemBuilders::pastedTextsKeptWhole_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("acceptable");
+    const QByteArray tenths(R"({"floatRange":{"min":"50.0","max":"400.0"}})");
+    const QByteArray password(R"({"passwordRange":{"min":"0000","max":"9999"}})");
+    QTest::newRow("space after") << tenths << "230.0 "
+                                 << "230.0" << true;
+    QTest::newRow("tab and line end around") << tenths << "\t230.5\r\n"
+                                             << "230.5" << true;
+    QTest::newRow("space inside kept") << tenths << "230 5"
+                                       << "230 5" << false;
+    QTest::newRow("comma kept") << tenths << "230,5"
+                                << "230,5" << false;
+    QTest::newRow("password digit too many") << password << " 12345"
+                                             << "12345" << false;
+    QTest::newRow("letters not pasted") << tenths << "230 V"
+                                        << "" << false;
+}
+
+// A paste is taken whole or not at all: the white space around a number copied from a
+// table is left out, and what the setting does not take stands for the update to refuse.
+void TestItemBuilders::pastedTextsKeptWhole()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    QFETCH(bool, acceptable);
+    const QJsonObject object = json(properties.constData());
+    QWidget container;
+    m_template.createLineEditItem(&container, object, pageItem(10, 10, object));
+    auto *edit = container.findChild<QLineEdit *>("value");
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->paste();
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(edit->hasAcceptableInput(), acceptable);
+}
+
+// A number typed past the spin box's maximum stays as typed, also when the box is left
+// or Return is pressed: the box never holds another number than the one typed.
+void TestItemBuilders::spinBoxKeepsKeysPastItsRange()
+{
+    const QJsonObject properties = json(R"({"translation":"Logging Interval","range":{"min":"0","max":"1440"}})");
+    QWidget container;
+    m_template.createSpinBoxItem(&container, properties, pageItem(16, 12, properties));
+    auto *spin = container.findChild<QSpinBox *>("value");
+    spin->setValue(10);
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("1500"));
+    QCOMPARE(spin->text(), QStringLiteral("1500"));
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(spin, &focusOut);
+    QCOMPARE(spin->text(), QStringLiteral("1500"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(spin->text(), QStringLiteral("1500"));
+    // Corrected, the box takes the number again.
+    QTest::keyClick(spin, Qt::Key_End);
+    QTest::keyClick(spin, Qt::Key_Backspace);
+    QCOMPARE(spin->text(), QStringLiteral("150"));
+    QCOMPARE(spin->value(), 150);
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("1,5"));
+    QCOMPARE(spin->text(), QStringLiteral("1,5"));
 }
 
 void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()

@@ -4,7 +4,7 @@
 // connects with the sample folder sees every item captioned, every choice filled
 // and every reading scaled and hidden as the meter's wiring says.
 #include "ViewTestPage.h"
-#include "comm/Translator.h"
+#include "entry/RegisterRule.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
@@ -363,8 +363,8 @@ private slots:
                     || p.contains(QLatin1String("rangeTable")))
                     continue;
                 const RegisterDefinition d = map.value(item.registerId);
-                Translator::NumericRange range;
-                if (d.writeFunctionCode != 16 || !Translator::numericRange(d.dataType, d.count, range))
+                RegisterRule::NumericRange range;
+                if (d.writeFunctionCode != 16 || !RegisterRule(d.dataType, d.count).numericRange(range))
                     continue;
                 ++fields;
                 QWidget container;

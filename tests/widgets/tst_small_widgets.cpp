@@ -30,7 +30,7 @@ class TestSmallWidgets : public QObject
 private slots:
     void validator_data();
     void validator();
-    void validatorKeepsInputAndUsesLocale();
+    void validatorReadsThePointInEveryLocale();
     void selectCheckBoxSendsTag();
     void clickLabel();
     void titleFrameGeometry_data();
@@ -63,14 +63,18 @@ void TestSmallWidgets::validator_data()
     QTest::newRow("0") << 0.0 << 100.0 << 2 << "0" << A;
     QTest::newRow("50") << 0.0 << 100.0 << 2 << "50" << A;
     QTest::newRow("100") << 0.0 << 100.0 << 2 << "100" << A;
-    QTest::newRow("100.5") << 0.0 << 100.0 << 2 << "100.5" << I;
-    QTest::newRow("150") << 0.0 << 100.0 << 2 << "150" << I;
+    // A number above the top or with a decimal too many stands, to be refused at the
+    // update with its reason; dropping its last key would make another number.
+    QTest::newRow("100.5") << 0.0 << 100.0 << 2 << "100.5" << M;
+    QTest::newRow("150") << 0.0 << 100.0 << 2 << "150" << M;
     QTest::newRow("1.23") << 0.0 << 100.0 << 2 << "1.23" << A;
-    QTest::newRow("1.234") << 0.0 << 100.0 << 2 << "1.234" << I;
+    QTest::newRow("1.234") << 0.0 << 100.0 << 2 << "1.234" << M;
     QTest::newRow("abc") << 0.0 << 100.0 << 2 << "abc" << I;
     QTest::newRow("below bottom") << 10.0 << 20.0 << 2 << "5" << M;
-    QTest::newRow("above top") << 10.0 << 20.0 << 2 << "25" << I;
-    QTest::newRow("no decimals") << -1000.0 << 1000.0 << 0 << "5.1" << I;
+    QTest::newRow("above top") << 10.0 << 20.0 << 2 << "25" << M;
+    QTest::newRow("no decimals") << -1000.0 << 1000.0 << 0 << "5.1" << M;
+    QTest::newRow("comma kept") << 0.0 << 100.0 << 2 << "1,25" << M;
+    QTest::newRow("letter") << 0.0 << 100.0 << 2 << "1x" << I;
 }
 
 void TestSmallWidgets::validator()
@@ -86,17 +90,22 @@ void TestSmallWidgets::validator()
     QCOMPARE(int(validator.validate(input, pos)), state);
 }
 
-void TestSmallWidgets::validatorKeepsInputAndUsesLocale()
+// "." is the decimal point of every setting field whatever the locale: the edit's value
+// is read with it, so a "," taken as the point in a German locale was written as 0. The
+// "," is kept for the update to refuse.
+void TestSmallWidgets::validatorReadsThePointInEveryLocale()
 {
     RealDoubleValidator validator(0, 100, 2, nullptr);
     validator.setLocale(QLocale(QLocale::German));
     QString input = "1,25";
     int pos = 3;
-    QCOMPARE(validator.validate(input, pos), QValidator::Acceptable);
+    QCOMPARE(validator.validate(input, pos), QValidator::Intermediate);
     QCOMPARE(input, QStringLiteral("1,25"));
     QCOMPARE(pos, 3);
+    QString point = "1.25";
+    QCOMPARE(validator.validate(point, pos), QValidator::Acceptable);
     QString tooMany = "1,255";
-    QCOMPARE(validator.validate(tooMany, pos), QValidator::Invalid);
+    QCOMPARE(validator.validate(tooMany, pos), QValidator::Intermediate);
 
     RealDoubleValidator defaults(nullptr);
     QCOMPARE(defaults.decimals(), QDoubleValidator().decimals());

@@ -16,6 +16,7 @@
 #include "window/ViewWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
@@ -69,6 +70,7 @@ private slots:
     void outOfRangeEntryNeverWritten();
     void entryRefusedWithItsReason_data();
     void entryRefusedWithItsReason();
+    void pastedNumberTakenWithoutItsSpace();
     void independentWiringFollowsReadValues_data();
     void independentWiringFollowsReadValues();
     void failedFirstReadIsReadAgain_data();
@@ -410,25 +412,86 @@ void TestViewWindowCycle::entryRefusedWithItsReason_data()
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("whole number") << "General"
-                                  << "CT1"
-                                  << "100.5"
-                                  << "CT1 : 100.5 is not accepted! CT1 takes whole numbers only";
-    QTest::newRow("outside Latin-1") << "Net Module"
-                                     << "MODULE_DESCRIBE" << QString::fromUtf8("Room \u20AC5")
-                                     << QString::fromUtf8("Description : Room \u20AC5 is not accepted! Description "
-                                                          "takes Latin-1 characters only, not \"\u20AC\"");
+    const auto row = [](const char *name, const char *page, const char *key, const QString &typed, bool pasted,
+                        const QString &refusal) {
+        QTest::newRow(name) << QString::fromLatin1(page) << QString::fromLatin1(key) << typed << pasted << refusal;
+    };
+    row("whole number", "General", "CT1", "100.5", false, "CT1 : 100.5 is not accepted! CT1 takes whole numbers only");
+    row("decimal comma", "General", "PT1", "50000,5", false,
+        "PT1 : 50000,5 is not accepted! PT1 takes \".\" as the decimal point, not \",\"");
+    row("comma in whole number", "General", "CT1", "100,5", false,
+        "CT1 : 100,5 is not accepted! CT1 takes whole numbers only");
+    row("second point", "General", "PT2", "230.0.5", false, "PT2 : 230.0.5 is not accepted! PT2 takes a number");
+    row("exponent form", "General", "CT1", "1e2", false,
+        "CT1 : 1e2 is not accepted! CT1 takes plain numbers only, not the exponent form");
+    row("space inside pasted", "General", "PT2", "230 5", true,
+        "PT2 : 230 5 is not accepted! PT2 takes a number without spaces in it");
+    row("password too short", "General", "PASSWORD", "12", false,
+        "Password : 12 is not accepted! Password takes exactly 4 digits");
+    row("password digit too many", "General", "PASSWORD", "12345", false,
+        "Password : 12345 is not accepted! Password takes exactly 4 digits");
+    row("spin box past its maximum", "General", "DEMAND_WINDOW", "300", false,
+        "Demand Window : 300 is out of range! Range : 1~30");
+    row("spin box decimal", "General", "DEMAND_WINDOW", "1.5", false,
+        "Demand Window : 1.5 is not accepted! Demand Window takes whole numbers only");
+    row("outside Latin-1", "Net Module", "MODULE_DESCRIBE", QString::fromUtf8("Room \u20AC5"), false,
+        QString::fromUtf8("Description : Room \u20AC5 is not accepted! Description takes Latin-1 characters only, "
+                          "not \"\u20AC\""));
+    const QString typed70(70, QLatin1Char('x')), pasted71(71, QLatin1Char('y'));
+    row("text typed too long", "Net Module", "MODULE_DESCRIBE", typed70, false,
+        "Description : " + typed70 + " is not accepted! Description takes at most 64 characters");
+    row("text pasted too long", "Net Module", "MODULE_DESCRIBE", pasted71, true,
+        "Description : " + pasted71 + " is not accepted! Description takes at most 64 characters");
+    const QString withNul = QStringLiteral("Bay") + QChar(0) + QStringLiteral("7");
+    row("NUL pasted", "Net Module", "MODULE_DESCRIBE", withNul, true,
+        "Description : " + withNul + " is not accepted! Description takes no NUL character");
+    const QString ipReason = " is not accepted! IP Address takes four numbers from 0 to 255 joined by \".\"";
+    row("address part left empty", "Net Module", "NET_IP", "192.168.001.", false,
+        "IP Address : 192.168.001." + ipReason);
+    row("address part above 255", "Net Module", "NET_IP", "192.168.001.300", false,
+        "IP Address : 192.168.001.300" + ipReason);
+    const QString arabicIndic = QString::fromUtf8("192.168.001.\u0661\u0660\u0660");
+    row("address digits of another script", "Net Module", "NET_IP", arabicIndic, false,
+        "IP Address : " + arabicIndic + ipReason);
 }
 
-// A VantrelX meter: an entry the setting cannot hold as typed stands in its field as
-// typed and is refused at the update with the setting's caption and why; nothing of the
-// page is written. A text field takes no more characters than its register holds.
+namespace {
+
+// Types text key by key as a keyboard gives it; QTest types ASCII only, so a character
+// beyond it is sent as the key event a keyboard gives.
+void typeKeys(QWidget *editor, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80 && c.unicode() >= 0x20) {
+            QTest::keyClick(editor, c.toLatin1());
+            continue;
+        }
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(editor, &press);
+    }
+}
+
+// The text an item's editor shows, a line edit's or a spin box's.
+QString editorText(const QWidget *editor)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(editor))
+        return edit->text();
+    return static_cast<const QSpinBox *>(editor)->text();
+}
+
+} // namespace
+
+// A VantrelX meter: an entry the setting cannot hold as typed or pasted stands in its field
+// as given, key for key, and is refused at the update with the setting's caption and why;
+// nothing of the page is written. No key is lost into another number or a text cut short.
 void TestViewWindowCycle::entryRefusedWithItsReason()
 {
     QFETCH(QString, page);
     QFETCH(QString, key);
     QFETCH(QString, typed);
+    QFETCH(bool, pasted);
     QFETCH(QString, refusal);
     MeterWindowFixture::Options o;
     o.family = 0;
@@ -444,24 +507,24 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(id));
     QVERIFY(container);
     auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"));
-    QVERIFY(edit);
-    if (key == QLatin1String("MODULE_DESCRIBE")) {
-        QCOMPARE(edit->maxLength(), 64);
+    auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"));
+    QWidget *editor = spin ? static_cast<QWidget *>(spin) : edit;
+    QVERIFY(editor);
+    if (spin)
+        spin->selectAll();
+    else
         edit->selectAll();
-        QTest::keyClicks(edit, QString(70, QLatin1Char('x')));
-        QCOMPARE(edit->text(), QString(64, QLatin1Char('x')));
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(typed);
+        edit->paste();
+    } else {
+        typeKeys(editor, typed);
     }
-    edit->selectAll();
-    // QTest types ASCII only: a character beyond it is sent as the key event a keyboard gives.
-    for (const QChar c : typed) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(edit, c.toLatin1());
-            continue;
-        }
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-    QCOMPARE(edit->text(), typed);
+    QCOMPARE(editorText(editor), typed);
+    // Leaving the field, as a click on the button does, keeps the entry as it stands.
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(editor, &focusOut);
+    QCOMPARE(editorText(editor), typed);
 
     const int mark = sim->requests().size();
     QSignalSpy status(window, &ViewWindow::statusMsgSig);
@@ -473,8 +536,68 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
     QTest::qWait(500);
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
-    QCOMPARE(edit->text(), typed);
+    QCOMPARE(editorText(editor), typed);
     QVERIFY(update->isEnabled());
+    if (QTest::currentDataTag() == QLatin1String("address part left empty")) {
+        screenshot(QStringLiteral("address-part-left-empty-refused"));
+        window->messageBox()->grab().save(QStringLiteral(QV_ARTIFACT_DIR)
+                                          + QStringLiteral("/warning-address-part-left-empty.png"));
+    }
+}
+
+// A number pasted with white space around it, as copied from a table, is taken as the
+// number and written as typed; so is a data log's interval, whose box kept no key past its
+// maximum and whose update refuses it before anything is cleared.
+void TestViewWindowCycle::pastedNumberTakenWithoutItsSpace()
+{
+    MeterWindowFixture::Options o;
+    o.family = 0;
+    ConnectResult result;
+    QVERIFY(connectWindow(o, result));
+    QCOMPARE(window->initialize(result), 0);
+    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
+    fixture->clearReports();
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    const int pt2 = RegisterKeys::id(0, QStringLiteral("PT2"));
+    auto *edit = window->pageWidget()->findChild<QWidget *>(QString::number(pt2))->findChild<QLineEdit *>("value");
+    QVERIFY(edit);
+    const QString pastedText = edit->text() == QLatin1String("230.0") ? QStringLiteral(" 231.5\t")
+                                                                      : QStringLiteral("230.0 ");
+    const QString number = pastedText.trimmed();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(pastedText);
+    edit->paste();
+    QCOMPARE(edit->text(), number);
+    fixture->clearReports();
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(400); }, 10000));
+    Meter *meter = MeterRegistry::instance()->meter(window->key());
+    QVERIFY(meter);
+    const RegisterDefinition d = meter->registerDefinition(pt2);
+    const QVector<quint16> held = sim->registers(d.address, d.count);
+    QCOMPARE(Translator().decodeRegisters(held.constData(), d.count, d.dataType, 999).toDouble(), number.toDouble());
+
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    fixture->clearReports();
+    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("Data Log 1")));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    auto *interval = window->pageWidget()->findChild<QSpinBox *>(QStringLiteral("intervalSpin"));
+    QVERIFY(interval);
+    interval->selectAll();
+    QTest::keyClicks(interval, QStringLiteral("1500"));
+    QCOMPARE(interval->cleanText(), QStringLiteral("1500"));
+    const int mark = sim->requests().size();
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    const QString refusal = QStringLiteral("Logging Interval : 1500 is out of range! Range : 0~1440");
+    QVERIFY(waitUntil([&]() { return !status.isEmpty(); }, 5000));
+    QCOMPARE(status.first().at(1).toString(), refusal);
+    QCOMPARE(boxText(window->messageBox()), refusal);
+    QTest::qWait(500);
+    for (const SimRequest &r : sim->requestsSince(mark))
+        QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
 }
 
 void TestViewWindowCycle::independentWiringFollowsReadValues_data()

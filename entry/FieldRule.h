@@ -1,0 +1,45 @@
+#pragma once
+
+#include "entry/EntryRefusal.h"
+
+#include <QString>
+
+// What one setting's field takes: a whole number or a number of a fixed number of
+// decimals within a range, or a fixed count of digits of a set (a password, a hexadecimal
+// code). The field's validator asks it which keys to keep, the update asks it why a text
+// is refused; both get one answer.
+class FieldRule
+{
+public:
+    enum Kind { WholeNumber, DecimalNumber, Digits };
+
+    static FieldRule wholeNumber(double bottom, double top);
+    static FieldRule decimalNumber(double bottom, double top, int decimals);
+    // count characters, each one of digitSet; shownSet names them in a refusal ("0-9").
+    static FieldRule digits(int count, const QString &digitSet, const QString &shownSet);
+
+    // How the field holds a text: Takes it (it can be written), Keeps it (every key can
+    // belong to an entry of the field, so none is lost; the update refuses it with its
+    // reason), or Drops the key that made it (one that belongs to no entry, such as a
+    // letter in a number).
+    enum Holding { Takes, Keeps, Drops };
+    Holding holding(const QString &text) const;
+
+    // Why the field does not take text, or Taken.
+    EntryRefusal refusal(const QString &text) const;
+
+    // A pasted text's white space before and after it is left out, so "230.0 " copied from
+    // a table is the number 230.0; pos, the cursor, stays within the text.
+    static void leaveOutSurroundingSpace(QString &text, int &pos);
+
+    Kind kind() const { return ruleKind; }
+    int decimals() const { return ruleKind == DecimalNumber ? places : 0; }
+
+private:
+    Kind ruleKind = WholeNumber;
+    double bottom = 0.0;
+    double top = 0.0;
+    int places = 0; // decimals, or the digit count of a Digits rule
+    QString digitSet;
+    QString shownSet;
+};

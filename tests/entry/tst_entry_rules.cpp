@@ -1,0 +1,146 @@
+// The entry rules: what a field takes and why it refuses a text, what a register holds
+// and why it refuses a value, in the words the update's warning gives.
+#include "entry/FieldRule.h"
+#include "entry/RegisterRule.h"
+
+#include <QtTest>
+
+class TestEntryRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fieldRefusals_data();
+    void fieldRefusals();
+    void registerRefusals_data();
+    void registerRefusals();
+    void surroundingSpaceLeftOut();
+};
+
+namespace {
+
+const FieldRule whole = FieldRule::wholeNumber(1, 50000);
+const FieldRule tenths = FieldRule::decimalNumber(50.0, 400.0, 1);
+const FieldRule password = FieldRule::digits(4, QStringLiteral("0123456789"), QStringLiteral("0-9"));
+const FieldRule hexCode = FieldRule::digits(4, QStringLiteral("0123456789ABCDEF"), QStringLiteral("0-9 and A-F"));
+
+} // namespace
+
+Q_DECLARE_METATYPE(FieldRule)
+
+void TestEntryRules::fieldRefusals_data()
+{
+    QTest::addColumn<FieldRule>("rule");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("holding");
+    QTest::addColumn<QString>("warning"); // empty: taken
+    const int takes = FieldRule::Takes, keeps = FieldRule::Keeps, drops = FieldRule::Drops;
+    QTest::newRow("whole") << whole << "100" << takes << "";
+    QTest::newRow("whole point") << whole << "100.5" << keeps
+                                 << "X : 100.5 is not accepted! X takes whole numbers only";
+    QTest::newRow("whole comma") << whole << "100,5" << keeps
+                                 << "X : 100,5 is not accepted! X takes whole numbers only";
+    QTest::newRow("exponent in range") << whole << "1e2" << keeps
+                                       << "X : 1e2 is not accepted! X takes plain numbers only, not the exponent form";
+    QTest::newRow("above") << whole << "50001" << keeps << "X : 50001 is out of range! Range : 1~50000";
+    QTest::newRow("empty") << whole << "" << keeps << "X :  is not accepted! X takes a number";
+    QTest::newRow("sign inside") << whole << "1-5" << keeps << "X : 1-5 is not accepted! X takes a number";
+    QTest::newRow("letter") << whole << "1x" << drops << "X : 1x is not accepted! X takes a number";
+    QTest::newRow("tenths") << tenths << "230.5" << takes << "";
+    QTest::newRow("tenths comma") << tenths << "230,5" << keeps
+                                  << "X : 230,5 is not accepted! X takes \".\" as the decimal point, not \",\"";
+    QTest::newRow("tenths two decimals") << tenths << "230.25" << keeps
+                                         << "X : 230.25 is not accepted! X takes at most 1 decimal";
+    QTest::newRow("tenths second point") << tenths << "230.0.5" << keeps
+                                         << "X : 230.0.5 is not accepted! X takes a number";
+    QTest::newRow("tenths space inside") << tenths << "230 5" << keeps
+                                         << "X : 230 5 is not accepted! X takes a number without spaces in it";
+    QTest::newRow("tenths below") << tenths << "49.9" << keeps << "X : 49.9 is out of range! Range : 50.0~400.0";
+    QTest::newRow("password") << password << "0042" << takes << "";
+    QTest::newRow("password short") << password << "12" << keeps << "X : 12 is not accepted! X takes exactly 4 digits";
+    QTest::newRow("password long") << password << "12345" << keeps
+                                   << "X : 12345 is not accepted! X takes exactly 4 digits";
+    QTest::newRow("password letter") << password << "12a4" << drops
+                                     << "X : 12a4 is not accepted! X takes the digits 0-9 only";
+    QTest::newRow("hex") << hexCode << "00CD" << takes << "";
+    QTest::newRow("hex lower case") << hexCode << "00cd" << drops
+                                    << "X : 00cd is not accepted! X takes the digits 0-9 and A-F only";
+}
+
+void TestEntryRules::fieldRefusals()
+{
+    QFETCH(FieldRule, rule);
+    QFETCH(QString, text);
+    QFETCH(int, holding);
+    QFETCH(QString, warning);
+    QCOMPARE(int(rule.holding(text)), holding);
+    QCOMPARE(rule.refusal(text).sentence(QStringLiteral("X"), text), warning);
+}
+
+void TestEntryRules::registerRefusals_data()
+{
+    QTest::addColumn<int>("dataType");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("warning"); // empty: taken
+    const QString ip = " is not accepted! X takes four numbers from 0 to 255 joined by \".\"";
+    QTest::newRow("1 whole") << 1 << 1 << QVariant(1440) << "";
+    QTest::newRow("1 above") << 1 << 1 << QVariant(65536) << "X : v is out of range! Range : 0~65535";
+    QTest::newRow("1 fraction") << 1 << 1 << QVariant(1.5) << "X : v is not accepted! X takes whole numbers only";
+    QTest::newRow("1 no number") << 1 << 1 << QVariant("12,5") << "X : v is not accepted! X takes a number";
+    QTest::newRow("14 thousandths") << 14 << 1 << QVariant(1.0045)
+                                    << "X : v is not accepted! X takes at most 3 decimals";
+    QTest::newRow("0 text") << 0 << 2 << QVariant("Bay") << "";
+    QTest::newRow("0 long") << 0 << 2 << QVariant("Bay 7") << "X : v is not accepted! X takes at most 4 characters";
+    QTest::newRow("0 NUL") << 0 << 2 << QVariant(QString("B") + QChar(0))
+                           << "X : v is not accepted! X takes no NUL character";
+    QTest::newRow("0 euro") << 0 << 2 << QVariant(QString(QChar(0x20AC)))
+                            << QString::fromUtf8(
+                                   "X : v is not accepted! X takes Latin-1 characters only, not \"\u20AC\"");
+    QTest::newRow("22 address") << 22 << 2 << QVariant("192.168.1.51") << "";
+    QTest::newRow("22 empty part") << 22 << 2 << QVariant("192.168.001.") << "X : v" + ip;
+    QTest::newRow("22 above 255") << 22 << 2 << QVariant("192.168.1.256") << "X : v" + ip;
+    QTest::newRow("22 other script") << 22 << 2 << QVariant(QString::fromUtf8("192.168.1.\u0661")) << "X : v" + ip;
+    QTest::newRow("24 form") << 24 << 4 << QVariant("07-18 12:34") << "";
+    QTest::newRow("24 one digit") << 24 << 4 << QVariant("7-18 12:34")
+                                  << "X : v is not accepted! X takes the form MM-dd HH:mm, two digits a field";
+    QTest::newRow("26 letter") << 26 << 2 << QVariant("12:3a")
+                               << "X : v is not accepted! X takes the form HH:mm, two digits a field";
+    QTest::newRow("34 bits") << 34 << 1 << QVariant("0000000000000101") << "";
+    QTest::newRow("34 not binary") << 34 << 1 << QVariant("0102")
+                                   << "X : v is not accepted! X takes the digits 0 and 1 only";
+    QTest::newRow("34 digit too many") << 34 << 1 << QVariant(QString(17, QLatin1Char('1')))
+                                       << "X : v is not accepted! X takes at most 16 digits";
+    QTest::newRow("36 hexCode") << 36 << 2 << QVariant("00cd1234") << "";
+    QTest::newRow("36 letter") << 36 << 1 << QVariant("00G1")
+                               << "X : v is not accepted! X takes the digits 0-9 and A-F only";
+    QTest::newRow("36 digit too many") << 36 << 1 << QVariant("00CD1")
+                                       << "X : v is not accepted! X takes at most 4 digits";
+    QTest::newRow("29 no encoding") << 29 << 6 << QVariant("x") << "X : v cannot be written to the meter!";
+}
+
+void TestEntryRules::registerRefusals()
+{
+    QFETCH(int, dataType);
+    QFETCH(int, count);
+    QFETCH(QVariant, value);
+    QFETCH(QString, warning);
+    QCOMPARE(RegisterRule(dataType, count).refusal(value).sentence(QStringLiteral("X"), QStringLiteral("v")), warning);
+}
+
+void TestEntryRules::surroundingSpaceLeftOut()
+{
+    QString text = QStringLiteral(" \t230.0 \n");
+    int pos = 9;
+    FieldRule::leaveOutSurroundingSpace(text, pos);
+    QCOMPARE(text, QStringLiteral("230.0"));
+    QCOMPARE(pos, 5);
+    QString inside = QStringLiteral("230 5");
+    pos = 2;
+    FieldRule::leaveOutSurroundingSpace(inside, pos);
+    QCOMPARE(inside, QStringLiteral("230 5"));
+    QCOMPARE(pos, 2);
+}
+
+QTEST_APPLESS_MAIN(TestEntryRules)
+#include "tst_entry_rules.moc"
