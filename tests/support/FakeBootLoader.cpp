@@ -245,24 +245,7 @@ void FakeBootLoader::handle(const QByteArray &f)
     received.append(f);
 
     if (quint8(f[0]) == 0x01) {
-        const quint16 crc = crcOf(f, 0, 11);
-        if (quint8(f[11]) != (crc & 0xFF) || quint8(f[12]) != (crc >> 8))
-            ++badCrc;
-        const int index = enterBootCount++;
-        const int speed = programFd >= 0 ? lineSpeed(programFd) : -1;
-        if (programFd >= 0)
-            enterBootSpeedsSeen.append(speed);
-        lock.unlock();
-        if (enterBootHook)
-            enterBootHook();
-        if (b.hangsOnceBooted && booted)
-            return;
-        if (index == b.echoEnterBootAt || (b.echoEnterBootAtBaud > 0 && speed == b.echoEnterBootAtBaud)) {
-            booted = true;
-            QByteArray echo = f.left(6);
-            const quint16 c = crcOf(echo, 0, 6);
-            reply(echo + char(c & 0xFF) + char(c >> 8));
-        }
+        handleEnterBoot(f, lock);
         return;
     }
 
@@ -274,58 +257,20 @@ void FakeBootLoader::handle(const QByteArray &f)
         return;
 
     switch (command) {
-    case 0xF2: {
-        const bool finishing = lengthTotal >= 0;
-        const int probe = booted ? -2 : f2BeforeBoot++;
-        lock.unlock();
-        if (finishing) {
-            holdReply(Stage::FinalF2);
-            if (b.fault != Fault::NoFinalF2Ack)
-                reply(hex("fe00f201"));
-        } else if (probe == b.answerF2At) {
-            booted = true;
-            reply(hex("fe00f201"));
-        }
+    case 0xF2:
+        handleProbe(lock);
         return;
-    }
     case 0x03:
         lock.unlock();
         if (booted)
             reply(hex("fe000301"));
         return;
-    case 0x01: {
-        if (!booted)
-            return;
-        const bool status = b.statusFirst && statusRepliesSent < 2;
-        const bool patched = b.statusFirst && statusRepliesSent >= 2;
-        lock.unlock();
-        const QByteArray ids = b.model.left(4) + b.hardVer.left(3) + b.softVer.left(3);
-        if (status) {
-            const QByteArray s = hex("fe0001ff00000000") + "FP00" + b.hardVer.left(3) + b.softVer.left(3)
-                + QByteArray(11, '\0');
-            reply(s);
-            // The second status reply comes apart from the first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(b.secondStatusMs));
-            reply(s);
-            std::lock_guard<std::mutex> again(mutex);
-            statusRepliesSent = 2;
-        } else if (patched) {
-            reply(hex("fe000101") + QByteArray(25, '\0'));
-        } else {
-            replyAt(Stage::Identify, hex("fe00010100000000") + ids + QByteArray(11, '\0'));
-        }
+    case 0x01:
+        handleIdentify(lock);
         return;
-    }
     case 0x02:
         lock.unlock();
-        if (b.fault == Fault::NoEraseAck)
-            return;
-        holdReply(Stage::EraseAck);
-        replyAt(Stage::EraseAck, hex("fe000201"));
-        if (b.fault == Fault::NoEraseDone)
-            return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(b.eraseMs));
-        replyAt(Stage::EraseDone, hex("fe000255"));
+        handleErase();
         return;
     case 0xF1:
         lengthTotal = (qint64(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
@@ -340,21 +285,98 @@ void FakeBootLoader::handle(const QByteArray &f)
         if (b.fault != Fault::NoFinishAck)
             replyAt(Stage::FinishAck, hex("fe00f301"));
         return;
-    default: {
-        const quint32 address = (quint32(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
-        receivedPages.append({address, f.mid(6, command)});
-        const int page = receivedPages.size() - 1;
-        lock.unlock();
-        if (dataHook)
-            dataHook();
-        holdReply(Stage::PageEcho, page);
-        QByteArray echo = f.left(6) + char(0x01);
-        if (b.fault == Fault::WrongEcho && page == b.faultPage)
-            echo[5] = char(quint8(echo[5]) + 1);
-        replyAt(Stage::PageEcho, echo, page);
+    default:
+        handlePage(f, command, lock);
         return;
     }
+}
+
+void FakeBootLoader::handleEnterBoot(const QByteArray &f, std::unique_lock<std::mutex> &lock)
+{
+    const quint16 crc = crcOf(f, 0, 11);
+    if (quint8(f[11]) != (crc & 0xFF) || quint8(f[12]) != (crc >> 8))
+        ++badCrc;
+    const int index = enterBootCount++;
+    const int speed = programFd >= 0 ? lineSpeed(programFd) : -1;
+    if (programFd >= 0)
+        enterBootSpeedsSeen.append(speed);
+    lock.unlock();
+    if (enterBootHook)
+        enterBootHook();
+    if (b.hangsOnceBooted && booted)
+        return;
+    if (index == b.echoEnterBootAt || (b.echoEnterBootAtBaud > 0 && speed == b.echoEnterBootAtBaud)) {
+        booted = true;
+        QByteArray echo = f.left(6);
+        const quint16 c = crcOf(echo, 0, 6);
+        reply(echo + char(c & 0xFF) + char(c >> 8));
     }
+}
+
+void FakeBootLoader::handleProbe(std::unique_lock<std::mutex> &lock)
+{
+    const bool finishing = lengthTotal >= 0;
+    const int probe = booted ? -2 : f2BeforeBoot++;
+    lock.unlock();
+    if (finishing) {
+        holdReply(Stage::FinalF2);
+        if (b.fault != Fault::NoFinalF2Ack)
+            reply(hex("fe00f201"));
+    } else if (probe == b.answerF2At) {
+        booted = true;
+        reply(hex("fe00f201"));
+    }
+}
+
+void FakeBootLoader::handleIdentify(std::unique_lock<std::mutex> &lock)
+{
+    if (!booted)
+        return;
+    const bool status = b.statusFirst && statusRepliesSent < 2;
+    const bool patched = b.statusFirst && statusRepliesSent >= 2;
+    lock.unlock();
+    const QByteArray ids = b.model.left(4) + b.hardVer.left(3) + b.softVer.left(3);
+    if (status) {
+        const QByteArray s = hex("fe0001ff00000000") + "FP00" + b.hardVer.left(3) + b.softVer.left(3)
+            + QByteArray(11, '\0');
+        reply(s);
+        // The second status reply comes apart from the first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(b.secondStatusMs));
+        reply(s);
+        std::lock_guard<std::mutex> again(mutex);
+        statusRepliesSent = 2;
+    } else if (patched) {
+        reply(hex("fe000101") + QByteArray(25, '\0'));
+    } else {
+        replyAt(Stage::Identify, hex("fe00010100000000") + ids + QByteArray(11, '\0'));
+    }
+}
+
+void FakeBootLoader::handleErase()
+{
+    if (b.fault == Fault::NoEraseAck)
+        return;
+    holdReply(Stage::EraseAck);
+    replyAt(Stage::EraseAck, hex("fe000201"));
+    if (b.fault == Fault::NoEraseDone)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(b.eraseMs));
+    replyAt(Stage::EraseDone, hex("fe000255"));
+}
+
+void FakeBootLoader::handlePage(const QByteArray &f, quint8 command, std::unique_lock<std::mutex> &lock)
+{
+    const quint32 address = (quint32(quint8(f[3])) << 16) | (quint8(f[4]) << 8) | quint8(f[5]);
+    receivedPages.append({address, f.mid(6, command)});
+    const int page = receivedPages.size() - 1;
+    lock.unlock();
+    if (dataHook)
+        dataHook();
+    holdReply(Stage::PageEcho, page);
+    QByteArray echo = f.left(6) + char(0x01);
+    if (b.fault == Fault::WrongEcho && page == b.faultPage)
+        echo[5] = char(quint8(echo[5]) + 1);
+    replyAt(Stage::PageEcho, echo, page);
 }
 
 BootTiming quickBootTiming()

@@ -111,6 +111,12 @@ public:
 private:
     void run();
     void handle(const QByteArray &frame);
+    // One step per boot-loader command; a step given the held lock lets it go before it replies.
+    void handleEnterBoot(const QByteArray &frame, std::unique_lock<std::mutex> &lock);
+    void handleProbe(std::unique_lock<std::mutex> &lock);
+    void handleIdentify(std::unique_lock<std::mutex> &lock);
+    void handleErase();
+    void handlePage(const QByteArray &frame, quint8 command, std::unique_lock<std::mutex> &lock);
     void reply(const QByteArray &bytes);
     // A reply at a stage, cut short there when the behaviour says so.
     void replyAt(Stage stage, const QByteArray &bytes, int page = -1);
