@@ -24,12 +24,11 @@ using Phasor = std::complex<double>;
 
 const double daySeconds = 14 * 3600.0; // the device clock starts at 14:00
 
-// The three-phase network of a VantrelX or VantrelM meter, from its present primary
-// phasors and readings: the load of the night and of the day, the voltage falling as it
+// The three-phase network of a VantrelX or VantrelM meter, from the network as it is now
+// and its readings: the load of the night and of the day, the voltage falling as it
 // rises, and the excursions that raised the Alarm Log's alarms, each passing through the
 // values the log recorded at the moments it recorded them.
-SimDayExtremes threePhase(const std::array<Phasor, 3> &voltages, const std::array<Phasor, 3> &currents,
-                          const SimReadings &present);
+SimDayExtremes threePhase(const SimThreePhaseState &present, const SimReadings &presentReadings);
 
 // The DC charger of an OvriDC EV meter, from its present readings.
 SimDayExtremes directCurrent(const SimReadings &present);

@@ -51,6 +51,17 @@ protected:
     mutable QHash<QString, SimExtreme> m_day;
 };
 
+// A three-phase network at one moment: its primary phasors, phases A, B, C, its
+// frequency, and the harmonic content of each voltage and current relative to the
+// present one (1: the spectra the meter measures now).
+struct SimThreePhaseState
+{
+    using Phasor = std::complex<double>;
+    std::array<Phasor, 3> voltages, currents;
+    double frequency = 50.0;
+    std::array<double, 3> voltageDistortion{{1.0, 1.0, 1.0}}, currentDistortion{{1.0, 1.0, 1.0}};
+};
+
 // The three-phase network a simulated VantrelX or VantrelM meter measures: one operating
 // point, a voltage and a current phasor per phase with their harmonic spectra, from
 // which every reading is derived, so that the readings agree with each other as on a
@@ -80,9 +91,12 @@ public:
     double primaryRatio(const QString &quantity) const override;
     double extremeSecond(const QString &extreme) const override;
 
-    // Primary phasors, phases A, B, C.
-    const std::array<Phasor, 3> &voltages() const { return m_voltage; }
-    const std::array<Phasor, 3> &currents() const { return m_current; }
+    // The network as it is now.
+    const SimThreePhaseState &present() const { return m_present; }
+    // Every reading that follows from the network at one moment, as the meter reports it,
+    // but the demands and extremes, which follow from the moments before; detailed: with
+    // the harmonic spectra and the crest factors, which take longer to work out.
+    static SimReadings readingsOf(const SimThreePhaseState &s, bool detailed);
 
     static constexpr double voltRatio = 4.0, currentRatio = 20.0, currentNRatio = 10.0;
     static constexpr double powerRatio = voltRatio * currentRatio;
@@ -92,26 +106,26 @@ private:
     // Harmonic ratios in percent of the fundamental, orders 0 to lastOrder.
     using Spectrum = std::array<double, lastOrder + 1>;
 
-    Phasor power(int phase) const; // primary kW + j kvar
-    Phasor neutralCurrent() const;
-    Spectrum voltageSpectrum(int phase) const;
-    Spectrum currentSpectrum(int phase) const;
+    static Phasor power(const SimThreePhaseState &s, int phase); // primary kW + j kvar
+    static Phasor neutralCurrent(const SimThreePhaseState &s);
+    // The spectra of the network at that moment.
+    static Spectrum voltageSpectrum(const SimThreePhaseState &s, int phase);
+    static Spectrum currentSpectrum(const SimThreePhaseState &s, int phase);
 
-    void addVoltagesAndCurrents(SimReadings &r) const;
-    void addPowers(SimReadings &r) const;
-    void addSequenceAndAngles(SimReadings &r) const;
-    void addDistortion(SimReadings &r, const QString &prefix, int phase, bool voltage) const;
-    void addHarmonics(SimReadings &r) const;
+    static void addVoltagesAndCurrents(SimReadings &r, const SimThreePhaseState &s);
+    static void addPowers(SimReadings &r, const SimThreePhaseState &s);
+    static void addSequenceAndAngles(SimReadings &r, const SimThreePhaseState &s);
+    static void addDistortion(SimReadings &r, const QString &prefix, const Spectrum &h, bool voltage, bool detailed);
+    static void addHarmonics(SimReadings &r, const SimThreePhaseState &s, bool detailed);
+    static void addIndependentWiring(SimReadings &r, const SimThreePhaseState &s, bool detailed);
     void addDemands(SimReadings &r) const;
     void addExtremes(SimReadings &r) const;
-    void addIndependentWiring(SimReadings &r) const;
     // scale: counter units per primary kWh
     void addEnergies(SimReadings &r, double hours, double scale) const;
     void addTouEnergies(SimReadings &r, double hours, double scale) const;
     void addTouDemands(SimReadings &r) const;
 
-    std::array<Phasor, 3> m_voltage;
-    std::array<Phasor, 3> m_current;
+    SimThreePhaseState m_present;
 };
 
 // The DC charger a simulated OvriDC EV meter measures: one bus voltage and two output
@@ -122,6 +136,11 @@ private:
 class SimDirectCurrentPoint : public SimNetwork
 {
 public:
+    // Every reading that follows from the bus voltage, the output currents and the ripple
+    // factors of one moment, but the demands and extremes.
+    static SimReadings readingsOf(double voltage, double current1, double current2, double rippleU, double rippleI1,
+                                  double rippleI2);
+
     SimReadings instantaneous() const override;
     SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
     double startRunTimeHours() const override { return 1520.0; }
