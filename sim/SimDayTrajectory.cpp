@@ -15,6 +15,7 @@ namespace {
 const double pi = 3.14159265358979323846;
 const int minutes = int(daySeconds / 60.0);
 const int demandMinutes = 15; // the demand window the meter is set up with
+const double presentMinute = daySeconds / 60.0;
 
 // A slow swing of its own, of the given period in minutes, that is 0 at 14:00.
 double swing(double second, double periodMinutes)
@@ -57,23 +58,6 @@ public:
 private:
     SimDayExtremes m_extremes;
 };
-
-// Each minute's readings of the quantities a demand is the sliding mean of; each demand
-// of the day at its minute.
-void addDemands(Extremes &extremes, const QVector<SimReadings> &byMinute, const char *const (*pairs)[2], int count)
-{
-    for (int m = 0; m < byMinute.size(); ++m) {
-        SimReadings demands;
-        const int first = std::max(0, m - demandMinutes + 1);
-        for (int p = 0; p < count; ++p) {
-            double sum = 0.0;
-            for (int j = first; j <= m; ++j)
-                sum += byMinute[j].value(QLatin1String(pairs[p][1]));
-            demands.insert(QLatin1String(pairs[p][0]), sum / double(m - first + 1));
-        }
-        extremes.add(demands, 60.0 * m);
-    }
-}
 
 // --- The three-phase network -------------------------------------------------------
 
@@ -136,7 +120,7 @@ State baseState(double t, const std::array<Phasor, 3> &v0, const std::array<Phas
 // The readings of the moment, secondary, named as the present ones.
 SimReadings threePhaseReadings(const State &s) { return SimThreePhasePoint::readingsOf(s, false); }
 
-const char *const threePhaseDemands[][2] = {
+const QVector<Demand> threePhaseDemands = {
     {"P_DMD", "P"},
     {"Q_DMD", "Q"},
     {"S_DMD", "S"},
@@ -159,6 +143,7 @@ const char *const threePhaseDemands[][2] = {
     {"IIC_P_DMD_SUM2", "IIC_P_SUM2"},
     {"IIC_Q_DMD_SUM2", "IIC_Q_SUM2"},
     {"IIC_S_DMD_SUM2", "IIC_S_SUM2"},
+    {"IIC_IN_DMD_DUP", "IN"},
 };
 
 // What took an alarm channel beyond its limit: the reading it watches, that reading's
@@ -284,8 +269,9 @@ public:
 private:
     // Each alarm's coming and going: the channel reaches its limit the alarm's delay
     // before it came, reads what the log recorded when the alarm came and went, and
-    // halfway between goes as far again beyond the limit; two minutes before and after
-    // it is the day's own.
+    // halfway between goes as far again beyond the limit; it stays beyond the limit
+    // until it falls back across it as the alarm goes; two minutes before and after it
+    // is the day's own.
     void findEvents()
     {
         const QVector<SimMeterSetUp::Alarm> settings = SimMeterSetUp::alarms();
@@ -301,13 +287,14 @@ private:
             const SimMeterSetUp::AlarmRecord c = came.take(r.limit);
             const SimMeterSetUp::Alarm &a = settings[r.limit - 1];
             const double from = secondOf(c), to = secondOf(r);
-            const double delay = std::max(a.delay, 1000) / 1000.0;
+            const double delay = std::max(a.delay, 1000) / 1000.0, crossing = 0.2;
             const double peak = c.value + (c.value - a.limit);
             const double wholeFrom = std::floor(from),
                          halfway = wholeFrom + std::floor((std::floor(to) - wholeFrom) / 2.0);
             Event event{e, {}};
             event.knots << Knot{from - delay - 120.0, 0.0} << Knot{from - delay, amountFor(*e, from - delay, a.limit)}
                         << Knot{from, amountFor(*e, from, c.value)} << Knot{halfway, amountFor(*e, halfway, peak)}
+                        << Knot{to - crossing, amountFor(*e, to - crossing, a.limit)}
                         << Knot{to, amountFor(*e, to, r.value)} << Knot{to + 120.0, 0.0};
             m_events << event;
         }
@@ -379,42 +366,96 @@ SimReadings dcReadings(double t, const SimReadings &present)
         present.value("RF_I2") * at(&DcHour::rippleI2) * (1.0 + 0.04 * swing(t, 41)));
 }
 
-const char *const dcDemands[][2] = {
+const QVector<Demand> dcDemands = {
     {"DMD_I1", "I1"}, {"DMD_I2", "I2"}, {"DMD_I_SUM", "I_SUM"},
     {"DMD_P1", "P1"}, {"DMD_P2", "P2"}, {"DMD_P_SUM", "P_SUM"},
 };
 
+class ThreePhaseSimDay : public SimDay
+{
+public:
+    ThreePhaseSimDay(const SimThreePhaseState &present, const SimReadings &presentReadings)
+        : SimDay(threePhaseDemands, presentReadings), m_day(present.voltages, present.currents)
+    {
+        sample(m_day.knotSeconds());
+    }
+    SimReadings readingsAt(double second, bool detailed) const override
+    {
+        return SimThreePhasePoint::readingsOf(m_day.at(std::max(0.0, std::min(second, daySeconds))), detailed);
+    }
+
+private:
+    ThreePhaseDay m_day;
+};
+
+class DirectCurrentSimDay : public SimDay
+{
+public:
+    explicit DirectCurrentSimDay(const SimReadings &present) : SimDay(dcDemands, present) { sample({}); }
+    SimReadings readingsAt(double second, bool) const override
+    {
+        return dcReadings(std::max(0.0, std::min(second, daySeconds)), m_present);
+    }
+};
+
 } // namespace
 
-SimDayExtremes threePhase(const SimThreePhaseState &present, const SimReadings &presentReadings)
+SimDay::SimDay(const QVector<Demand> &demands, const SimReadings &present) : m_demands(demands), m_present(present) {}
+
+// Every minute of the day and every moment the Alarm Log names; the demands at the end
+// of each minute, as the meter set up with a 15-minute window had them.
+void SimDay::sample(const QVector<double> &moments)
 {
-    const ThreePhaseDay day(present.voltages, present.currents);
     Extremes extremes;
-    QVector<SimReadings> byMinute;
     for (int m = 0; m < minutes; ++m) {
-        byMinute << day.readings(60.0 * m);
-        extremes.add(byMinute.last(), 60.0 * m);
+        m_minutes << readingsAt(60.0 * m, false);
+        extremes.add(m_minutes.last(), 60.0 * m);
     }
-    for (double second : day.knotSeconds()) {
+    for (double second : moments) {
         if (second > 0.0 && second < daySeconds)
-            extremes.add(day.readings(second), second);
+            extremes.add(readingsAt(second, false), second);
     }
-    addDemands(extremes, byMinute, threePhaseDemands, int(sizeof threePhaseDemands / sizeof *threePhaseDemands));
-    extremes.addPresent(presentReadings);
-    return extremes.extremes();
+    for (int m = 1; m < minutes; ++m)
+        extremes.add(demandsAt(m, demandMinutes, -1.0e9), 60.0 * m);
+    SimReadings present = m_present;
+    const SimReadings demands = demandsAt(presentMinute, demandMinutes, -1.0e9);
+    for (auto it = demands.cbegin(); it != demands.cend(); ++it)
+        present.insert(it.key(), it.value());
+    extremes.addPresent(present);
+    m_extremes = extremes.extremes();
 }
 
-SimDayExtremes directCurrent(const SimReadings &present)
+// The mean of each reading over the window that ended at the boundary, by the one-minute
+// readings of the day and the present ones from the day's end on; nothing counts from
+// before a demand clear, so the demands build up again over the window.
+SimReadings SimDay::demandsAt(double boundaryMinute, int windowMinutes, double clearedMinute) const
 {
-    Extremes extremes;
-    QVector<SimReadings> byMinute;
-    for (int m = 0; m < minutes; ++m) {
-        byMinute << dcReadings(60.0 * m, present);
-        extremes.add(byMinute.last(), 60.0 * m);
+    const double window = std::max(1, windowMinutes);
+    const double from = std::max(boundaryMinute - window, clearedMinute);
+    SimReadings demands;
+    for (const Demand &d : m_demands) {
+        const QLatin1String reading(d.reading);
+        double sum = 0.0;
+        for (int m = int(std::floor(from)); m < boundaryMinute; ++m) {
+            const double overlap = std::min(double(m + 1), boundaryMinute) - std::max(double(m), from);
+            if (overlap <= 0.0)
+                continue;
+            const SimReadings &r = m >= m_minutes.size() ? m_present : m_minutes.at(std::max(m, 0));
+            sum += overlap * r.value(reading);
+        }
+        demands.insert(QLatin1String(d.demand), sum / window);
     }
-    addDemands(extremes, byMinute, dcDemands, int(sizeof dcDemands / sizeof *dcDemands));
-    extremes.addPresent(present);
-    return extremes.extremes();
+    return demands;
+}
+
+std::unique_ptr<SimDay> threePhase(const SimThreePhaseState &present, const SimReadings &presentReadings)
+{
+    return std::unique_ptr<SimDay>(new ThreePhaseSimDay(present, presentReadings));
+}
+
+std::unique_ptr<SimDay> directCurrent(const SimReadings &present)
+{
+    return std::unique_ptr<SimDay>(new DirectCurrentSimDay(present));
 }
 
 } // namespace SimDayTrajectory

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,10 +63,104 @@ double crestFactor(const Spectrum &ratios, bool voltage)
     return peak / std::sqrt(squares / samples);
 }
 
-// The readings a demand takes near its present value.
-const double demandFactor = 0.985;
+// The demand window and interval the meter is commissioned with (minutes).
+const int commissionedWindow = 15, commissionedInterval = 1;
 
 } // namespace
+
+SimNetwork::SimNetwork() = default;
+SimNetwork::~SimNetwork() = default;
+
+const SimDayTrajectory::SimDay &SimNetwork::day() const
+{
+    if (!m_day)
+        instantaneous(); // works the day out with the first readings
+    return *m_day;
+}
+
+void SimNetwork::setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const
+{
+    m_day = std::move(day);
+    const QDateTime midnight(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
+    const auto at = [&midnight](double second) { return midnight.addMSecs(qint64(std::floor(second) * 1000.0)); };
+    m_tracked.clear();
+    for (const auto &e : extremeQuantities()) {
+        const SimExtreme x = m_day->extremes().value(e.second);
+        m_tracked.insert(e.second, {x.maximum, x.minimum, at(x.maximumSecond), at(x.minimumSecond)});
+    }
+}
+
+SimReadings SimNetwork::readingsAt(qint64 runMs, bool detailed) const
+{
+    if (runMs >= 0)
+        return instantaneous();
+    return day().readingsAt(SimDayTrajectory::daySeconds + double(runMs) / 1000.0, detailed);
+}
+
+SimReadings SimNetwork::demandsAt(qint64 runMs, int windowMinutes, int intervalMinutes, qint64 clearedRunMs) const
+{
+    const double start = SimDayTrajectory::daySeconds / 60.0;
+    const int interval = std::max(intervalMinutes, 1);
+    const double boundary = std::floor((start + double(runMs) / 60000.0) / interval) * interval;
+    const double cleared = clearedRunMs == std::numeric_limits<qint64>::min() ? -1.0e9
+                                                                              : start + double(clearedRunMs) / 60000.0;
+    return day().demandsAt(boundary, std::max(windowMinutes, interval), cleared);
+}
+
+SimReadings SimNetwork::extremes() const
+{
+    day();
+    SimReadings r;
+    for (const auto &e : extremeQuantities()) {
+        const Tracked t = m_tracked.value(e.second);
+        r.insert(e.first + QStringLiteral("_MAX"), t.maximum);
+        r.insert(e.first + QStringLiteral("_MIN"), t.minimum);
+    }
+    return r;
+}
+
+QDateTime SimNetwork::extremeTime(const QString &extreme) const
+{
+    day();
+    for (const auto &e : extremeQuantities()) {
+        if (extreme == e.first + QStringLiteral("_MAX"))
+            return m_tracked.value(e.second).maximumTime;
+        if (extreme == e.first + QStringLiteral("_MIN"))
+            return m_tracked.value(e.second).minimumTime;
+    }
+    return QDateTime();
+}
+
+bool SimNetwork::observe(const SimReadings &readings, const QDateTime &clock)
+{
+    day();
+    bool changed = false;
+    for (auto it = m_tracked.begin(); it != m_tracked.end(); ++it) {
+        const auto reading = readings.constFind(it.key());
+        if (reading == readings.cend())
+            continue;
+        if (reading.value() > it->maximum) {
+            it->maximum = reading.value();
+            it->maximumTime = clock;
+            changed = true;
+        }
+        if (reading.value() < it->minimum) {
+            it->minimum = reading.value();
+            it->minimumTime = clock;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void SimNetwork::clearExtremes(const SimReadings &readings, const QDateTime &clock)
+{
+    day();
+    for (auto it = m_tracked.begin(); it != m_tracked.end(); ++it) {
+        const double v = readings.value(it.key());
+        *it = Tracked{v, v, clock, clock};
+    }
+}
 
 SimThreePhasePoint::SimThreePhasePoint()
 {
@@ -131,24 +226,30 @@ SimReadings SimThreePhasePoint::readingsOf(const SimThreePhaseState &s, bool det
     return r;
 }
 
+// The readings of the moment, the demands as the commissioned window had them when the
+// simulator started, and the extremes of the day.
 SimReadings SimThreePhasePoint::instantaneous() const
 {
     SimReadings r = readingsOf(m_present, true);
-    addDemands(r);
-    if (m_day.isEmpty())
-        m_day = SimDayTrajectory::threePhase(m_present, r);
-    addExtremes(r);
+    if (!hasDay())
+        setDay(SimDayTrajectory::threePhase(m_present, r));
+    const SimReadings more[] = {
+        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+    for (const SimReadings &m : more) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            r.insert(it.key(), it.value());
+    }
     addTouDemands(r);
     return r;
 }
 
-SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy) const
+SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy, const QDateTime &clock) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), runTimeHours);
     const double scale = primaryEnergy ? 1.0 / 100.0 : 1.0 / powerRatio;
     addEnergies(r, runTimeHours, scale);
-    addTouEnergies(r, runTimeHours, scale);
+    addTouEnergies(r, runTimeHours, scale, clock);
     return r;
 }
 
@@ -283,27 +384,6 @@ void SimThreePhasePoint::addHarmonics(SimReadings &r, const SimThreePhaseState &
     r.insert(QStringLiteral("THD_IAVG"), mean3(r.value("THD_I1"), r.value("THD_I2"), r.value("THD_I3")));
 }
 
-// Demands are the sliding averages of the last window: at a steady load, a little
-// below the present value as the load has risen somewhat.
-void SimThreePhasePoint::addDemands(SimReadings &r) const
-{
-    for (const char *name : {"P", "Q", "S", "IA", "IB", "IC", "IN"})
-        r.insert(QLatin1String(name) + QStringLiteral("_DMD"), demandFactor * r.value(QLatin1String(name)));
-    const QString iic = QStringLiteral("IIC_");
-    r.insert(iic + QStringLiteral("IN_DMD_DUP"), r.value("IN_DMD"));
-    for (const char *name : {"PN_DMD", "QN_DMD", "SN_DMD"})
-        r.insert(iic + QLatin1String(name), 0.0);
-    for (int k = 0; k < 3; ++k) {
-        const QLatin1String letter(phaseLetters[k]);
-        for (const char *power : {"P", "Q", "S"})
-            r.insert(iic + QLatin1String(power) + letter + QStringLiteral("_DMD"),
-                     demandFactor * r.value(QLatin1String(power) + letter));
-    }
-    for (const char *power : {"P", "Q", "S"})
-        r.insert(iic + QLatin1String(power) + QStringLiteral("_DMD_SUM2"),
-                 demandFactor * r.value(iic + QLatin1String(power) + QStringLiteral("_SUM2")));
-}
-
 namespace {
 
 // How the primary value of a quantity follows from the secondary one the meter measures.
@@ -391,35 +471,17 @@ const Extreme extremes[] = {
 
 } // namespace
 
-// The largest and smallest values since the last clear: those of the day, until a clear
-// makes them the present ones.
-void SimThreePhasePoint::addExtremes(SimReadings &r) const
+QVector<QPair<QString, QString>> SimThreePhasePoint::extremeQuantities() const
 {
-    for (const Extreme &e : extremes) {
-        const double present = r.value(QLatin1String(e.quantity));
-        const SimExtreme day = m_day.value(QLatin1String(e.quantity));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
-    }
-}
-
-double SimThreePhasePoint::extremeSecond(const QString &extreme) const
-{
-    if (m_day.isEmpty())
-        instantaneous(); // the day, once
-    for (const Extreme &e : extremes) {
-        const QString name = QLatin1String(e.name);
-        if (extreme == name + QStringLiteral("_MAX"))
-            return m_day.value(QLatin1String(e.quantity)).maximumSecond;
-        if (extreme == name + QStringLiteral("_MIN"))
-            return m_day.value(QLatin1String(e.quantity)).minimumSecond;
-    }
-    return -1.0;
+    QVector<QPair<QString, QString>> pairs;
+    for (const Extreme &e : ::extremes)
+        pairs.append({QLatin1String(e.name), QLatin1String(e.quantity)});
+    return pairs;
 }
 
 double SimThreePhasePoint::primaryRatio(const QString &quantity) const
 {
-    for (const Extreme &e : extremes) {
+    for (const Extreme &e : ::extremes) {
         if (quantity == QLatin1String(e.name) + QStringLiteral("_MAX")
             || quantity == QLatin1String(e.name) + QStringLiteral("_MIN")) {
             switch (e.ratio) {
@@ -546,20 +608,23 @@ struct Tariff
 };
 const Tariff tariffs[] = {
     {"SHARP", 0.10, 1.06}, {"PEAK", 0.30, 1.08}, {"VALLEY", 0.25, 0.91}, {"NORMAL", 0.35, 1.02}, {"TOTAL", 1.0, 1.08}};
-const double monthHours = 730.0;
-
 } // namespace
 
 // TOU energies: the current month's accumulated counters are the whole energies split
-// by tariff, its incremental ones what the month has added so far; the prior month's
-// are the counters at its end and what it added in full.
-void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale) const
+// by tariff, its incremental ones what the month of the device clock has added so far;
+// the prior month's are the counters at its end and what it added in full (none before
+// the run time).
+void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale, const QDateTime &clock) const
 {
-    const double thisMonth = std::fmod(hours, monthHours);
-    SimReadings now, monthStart, priorStart;
+    const QDate month = clock.isValid() ? QDate(clock.date().year(), clock.date().month(), 1) : QDate();
+    const QDateTime monthStart = QDateTime(month, QTime(0, 0), clock.timeSpec());
+    const double intoMonth = month.isValid() ? double(monthStart.secsTo(clock)) / 3600.0 : 0.0;
+    const double thisMonth = std::max(0.0, std::min(hours, intoMonth));
+    const double priorMonth = std::min(hours - thisMonth, 24.0 * month.addMonths(-1).daysInMonth());
+    SimReadings now, atMonthStart, priorStart;
     addEnergies(now, hours, scale);
-    addEnergies(monthStart, hours - thisMonth, scale);
-    addEnergies(priorStart, hours - thisMonth - monthHours, scale);
+    addEnergies(atMonthStart, hours - thisMonth, scale);
+    addEnergies(priorStart, hours - thisMonth - priorMonth, scale);
     const char *const quantities[][2] = {
         {"EP_IMP", "EP_IMP"}, {"EP_EXP", "EP_EXP"}, {"EQ_IMP", "EQ_IMP"}, {"EQ_EXP", "EQ_EXP"}, {"ES", "ES_IMP"}};
     for (const Tariff &t : tariffs) {
@@ -567,10 +632,11 @@ void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double sca
             const QString key = QLatin1String(q[0]) + QLatin1Char('_') + QLatin1String(t.name);
             const QLatin1String counter(q[1]);
             r.insert(QStringLiteral("TOU_CA_") + key, t.energyShare * now.value(counter));
-            r.insert(QStringLiteral("TOU_CI_") + key, t.energyShare * (now.value(counter) - monthStart.value(counter)));
-            r.insert(QStringLiteral("TOU_PA_") + key, t.energyShare * monthStart.value(counter));
+            r.insert(QStringLiteral("TOU_CI_") + key,
+                     t.energyShare * (now.value(counter) - atMonthStart.value(counter)));
+            r.insert(QStringLiteral("TOU_PA_") + key, t.energyShare * atMonthStart.value(counter));
             r.insert(QStringLiteral("TOU_PI_") + key,
-                     t.energyShare * (monthStart.value(counter) - priorStart.value(counter)));
+                     t.energyShare * (atMonthStart.value(counter) - priorStart.value(counter)));
         }
     }
 }
@@ -598,17 +664,12 @@ const char *const extremeNames[] = {"U",     "I1",    "I2",     "I_SUM",  "P1", 
 
 } // namespace
 
-double SimDirectCurrentPoint::extremeSecond(const QString &extreme) const
+QVector<QPair<QString, QString>> SimDirectCurrentPoint::extremeQuantities() const
 {
-    if (m_day.isEmpty())
-        instantaneous(); // the day, once
-    for (const char *name : extremeNames) {
-        if (extreme == QLatin1String(name) + QStringLiteral("_MAX"))
-            return m_day.value(QLatin1String(name)).maximumSecond;
-        if (extreme == QLatin1String(name) + QStringLiteral("_MIN"))
-            return m_day.value(QLatin1String(name)).minimumSecond;
-    }
-    return -1.0;
+    QVector<QPair<QString, QString>> pairs;
+    for (const char *name : extremeNames)
+        pairs.append({QLatin1String(name), QLatin1String(name)});
+    return pairs;
 }
 
 SimReadings SimDirectCurrentPoint::readingsOf(double voltage, double current1, double current2, double rippleU,
@@ -634,15 +695,13 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
     // Ripple factors of a charger's rectified output: the voltage well smoothed, the
     // currents less so.
     SimReadings r = readingsOf(busVoltage, output1Current, output2Current, 0.4, 1.2, 1.3);
-    for (const char *name : {"I1", "I2", "I_SUM", "P1", "P2", "P_SUM"})
-        r.insert(QStringLiteral("DMD_") + QLatin1String(name), demandFactor * r.value(QLatin1String(name)));
-    if (m_day.isEmpty())
-        m_day = SimDayTrajectory::directCurrent(r);
-    for (const char *name : extremeNames) {
-        const double present = r.value(QLatin1String(name));
-        const SimExtreme day = m_day.value(QLatin1String(name));
-        r.insert(QLatin1String(name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
-        r.insert(QLatin1String(name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
+    if (!hasDay())
+        setDay(SimDayTrajectory::directCurrent(r));
+    const SimReadings more[] = {
+        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+    for (const SimReadings &m : more) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            r.insert(it.key(), it.value());
     }
     return r;
 }
@@ -650,7 +709,7 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
 // Energies (kWh) and charges (Ah) of a charger that has delivered its present power for
 // the run time: all imported.
 // Its transformer ratios are 1: the energies read alike in either reading mode.
-SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/) const
+SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/, const QDateTime &) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), std::floor(runTimeHours));
