@@ -752,7 +752,7 @@ void TestSimulatorReadings::demandsReachASteadyLoad()
         }
         return apart.isEmpty();
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(allEqual(), qPrintable(apart.join(QStringLiteral(", "))), 130000);
+    QTRY_VERIFY2_WITH_TIMEOUT(allEqual(), qPrintable(apart.join(QStringLiteral(", "))), 90000);
 }
 
 // The TOU months are the device clock's: the current month's energy is what the load
