@@ -13,7 +13,7 @@ void SimDataLogTimeline::resume(const QDateTime &first, int intervalMinutes, lon
 {
     m_intervalMinutes = qMax(intervalMinutes, 0);
     m_records = records;
-    m_runs = {Run{0, first}};
+    m_runs = {Run{0, first, -first.msecsTo(now)}};
     m_next = first.addSecs(60LL * m_intervalMinutes * records);
     m_lastNow = now;
     m_lastElapsedMs = elapsedMs;
@@ -27,7 +27,7 @@ void SimDataLogTimeline::restart(const QDateTime &now, qint64 elapsedMs, int int
     m_next = nextWholeInterval(now);
     if (notBefore.isValid() && notBefore > m_next)
         m_next = notBefore;
-    m_runs = {Run{0, m_next}};
+    m_runs = {Run{0, m_next, elapsedMs + now.msecsTo(m_next)}};
     m_lastNow = now;
     m_lastElapsedMs = elapsedMs;
 }
@@ -49,10 +49,11 @@ long long SimDataLogTimeline::recordsDue(const QDateTime &now, qint64 elapsedMs,
     const QDateTime expected = m_lastNow.addMSecs(elapsedMs - m_lastElapsedMs);
     if (!m_lastNow.isValid() || qAbs(expected.msecsTo(now)) > clockSlackMs) {
         m_next = nextWholeInterval(now);
+        const qint64 nextMs = elapsedMs + now.msecsTo(m_next);
         if (!m_runs.isEmpty() && m_runs.last().firstRecord == m_records)
-            m_runs.last().firstTime = m_next;
+            m_runs.last() = Run{m_records, m_next, nextMs};
         else
-            m_runs.append(Run{m_records, m_next});
+            m_runs.append(Run{m_records, m_next, nextMs});
     }
     m_lastNow = now;
     m_lastElapsedMs = elapsedMs;
@@ -72,4 +73,13 @@ QDateTime SimDataLogTimeline::timeOf(long long n) const
             return m_runs[i].firstTime.addSecs(60LL * m_intervalMinutes * (n - m_runs[i].firstRecord));
     }
     return QDateTime();
+}
+
+qint64 SimDataLogTimeline::elapsedMsOf(long long n) const
+{
+    for (int i = m_runs.size() - 1; i >= 0; --i) {
+        if (m_runs[i].firstRecord <= n)
+            return m_runs[i].firstElapsedMs + 60000LL * m_intervalMinutes * (n - m_runs[i].firstRecord);
+    }
+    return 0;
 }

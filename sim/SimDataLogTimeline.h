@@ -12,7 +12,7 @@ class SimDataLogTimeline
 {
 public:
     // A log that has recorded `records` records, the first at `first`, its clock at `now`
-    // (elapsedMs on the simulator's timer).
+    // (elapsedMs on the simulator's timer, which started with the clock at `now`).
     void resume(const QDateTime &first, int intervalMinutes, long long records, const QDateTime &now, qint64 elapsedMs);
     // An empty log whose first record comes at the first whole interval after `now`, or
     // at `notBefore` if that is later. An interval of 0 records nothing.
@@ -22,6 +22,9 @@ public:
     long long recordsDue(const QDateTime &now, qint64 elapsedMs, long long room, const QDateTime &stopAt);
     // The time of record n (from 0); invalid before the first record's time is known.
     QDateTime timeOf(long long n) const;
+    // When record n came on the simulator's timer (elapsedMs; before its start for the
+    // records a resumed log held then).
+    qint64 elapsedMsOf(long long n) const;
     int intervalMinutes() const { return m_intervalMinutes; }
 
 private:
@@ -31,6 +34,7 @@ private:
     {
         long long firstRecord;
         QDateTime firstTime;
+        qint64 firstElapsedMs;
     };
     QVector<Run> m_runs;
     int m_intervalMinutes = 0;

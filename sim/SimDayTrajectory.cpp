@@ -15,6 +15,7 @@ namespace {
 const double pi = 3.14159265358979323846;
 const int minutes = int(daySeconds / 60.0);
 const int demandMinutes = 15; // the demand window the meter is set up with
+const double presentMinute = daySeconds / 60.0;
 
 // A slow swing of its own, of the given period in minutes, that is 0 at 14:00.
 double swing(double second, double periodMinutes)
@@ -58,23 +59,6 @@ private:
     SimDayExtremes m_extremes;
 };
 
-// Each minute's readings of the quantities a demand is the sliding mean of; each demand
-// of the day at its minute.
-void addDemands(Extremes &extremes, const QVector<SimReadings> &byMinute, const char *const (*pairs)[2], int count)
-{
-    for (int m = 0; m < byMinute.size(); ++m) {
-        SimReadings demands;
-        const int first = std::max(0, m - demandMinutes + 1);
-        for (int p = 0; p < count; ++p) {
-            double sum = 0.0;
-            for (int j = first; j <= m; ++j)
-                sum += byMinute[j].value(QLatin1String(pairs[p][1]));
-            demands.insert(QLatin1String(pairs[p][0]), sum / double(m - first + 1));
-        }
-        extremes.add(demands, 60.0 * m);
-    }
-}
-
 // --- The three-phase network -------------------------------------------------------
 
 // The day hour by hour, 00:00 to 14:00, relative to the present operating point: the
@@ -112,12 +96,7 @@ double hourly(const Row (&rows)[N], double second, double Row::*field)
     return rows[i].*field * (1.0 - f) + rows[i + 1].*field * f;
 }
 
-struct State
-{
-    std::array<Phasor, 3> v, i; // primary
-    double frequency;
-    std::array<double, 3> thdV, thdI; // relative to the present
-};
+using State = SimThreePhaseState;
 
 State baseState(double t, const std::array<Phasor, 3> &v0, const std::array<Phasor, 3> &i0)
 {
@@ -129,71 +108,19 @@ State baseState(double t, const std::array<Phasor, 3> &v0, const std::array<Phas
     const double thdVPeriods[3] = {71, 103, 149}, thdIPeriods[3] = {67, 79, 127};
     State s;
     for (int k = 0; k < 3; ++k) {
-        s.v[k] = v0[k] * (voltage * (1.0 + 0.002 * swing(t, voltagePeriods[k])));
-        s.i[k] = i0[k] * (load * (1.0 + 0.006 * swing(t, currentPeriods[k]))) * lag;
-        s.thdV[k] = hourly(threePhaseHours, t, &Hour::thdV) * (1.0 + 0.03 * swing(t, thdVPeriods[k]));
-        s.thdI[k] = hourly(threePhaseHours, t, &Hour::thdI) * (1.0 + 0.03 * swing(t, thdIPeriods[k]));
+        s.voltages[k] = v0[k] * (voltage * (1.0 + 0.002 * swing(t, voltagePeriods[k])));
+        s.currents[k] = i0[k] * (load * (1.0 + 0.006 * swing(t, currentPeriods[k]))) * lag;
+        s.voltageDistortion[k] = hourly(threePhaseHours, t, &Hour::thdV) * (1.0 + 0.03 * swing(t, thdVPeriods[k]));
+        s.currentDistortion[k] = hourly(threePhaseHours, t, &Hour::thdI) * (1.0 + 0.03 * swing(t, thdIPeriods[k]));
     }
     s.frequency = hourly(threePhaseHours, t, &Hour::frequency) + 0.01 * swing(t, 23);
     return s;
 }
 
-std::array<Phasor, 3> sequenceComponents(const std::array<Phasor, 3> &x)
-{
-    const Phasor a = std::polar(1.0, 120.0 * pi / 180.0);
-    return {(x[0] + x[1] + x[2]) / 3.0, (x[0] + a * x[1] + a * a * x[2]) / 3.0, (x[0] + a * a * x[1] + a * x[2]) / 3.0};
-}
-
 // The readings of the moment, secondary, named as the present ones.
-SimReadings threePhaseReadings(const State &s, const SimReadings &present)
-{
-    using P = SimThreePhasePoint;
-    const char *const phases[3] = {"A", "B", "C"};
-    const char *const lines[3] = {"AB", "BC", "CA"};
-    SimReadings r;
-    double p = 0.0, q = 0.0, apparent = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        const QLatin1String letter(phases[k]);
-        const QString n = QString::number(k + 1);
-        r.insert(QStringLiteral("U") + letter, std::abs(s.v[k]) / P::voltRatio);
-        r.insert(QStringLiteral("U") + QLatin1String(lines[k]), std::abs(s.v[k] - s.v[(k + 1) % 3]) / P::voltRatio);
-        r.insert(QStringLiteral("I") + letter, std::abs(s.i[k]) / P::currentRatio);
-        const Phasor sk = s.v[k] * std::conj(s.i[k]) / 1000.0 / P::powerRatio;
-        r.insert(QStringLiteral("P") + letter, sk.real());
-        r.insert(QStringLiteral("Q") + letter, sk.imag());
-        r.insert(QStringLiteral("S") + letter, std::abs(sk));
-        r.insert(QStringLiteral("PF") + letter, sk.real() / std::abs(sk));
-        r.insert(QStringLiteral("THD_V") + n, present.value(QStringLiteral("THD_V") + n) * s.thdV[k]);
-        r.insert(QStringLiteral("THD_I") + n, present.value(QStringLiteral("THD_I") + n) * s.thdI[k]);
-        p += sk.real();
-        q += sk.imag();
-        apparent += std::abs(sk);
-    }
-    r.insert(QStringLiteral("P"), p);
-    r.insert(QStringLiteral("Q"), q);
-    r.insert(QStringLiteral("S"), apparent);
-    r.insert(QStringLiteral("PF"), p / apparent);
-    r.insert(QStringLiteral("FREQ"), s.frequency);
-    const auto v = sequenceComponents(s.v), i = sequenceComponents(s.i);
-    r.insert(QStringLiteral("UNBAL_U"), std::abs(v[2]) / std::abs(v[1]) * 100.0);
-    r.insert(QStringLiteral("UNBAL_I"), std::abs(i[2]) / std::abs(i[1]) * 100.0);
-    r.insert(QStringLiteral("IN"), std::abs(s.i[0] + s.i[1] + s.i[2]) / P::currentNRatio);
-    // Independent wiring: channels 1 to 3 the phases, channel 4 the neutral (no power),
-    // summation 2 channels 1 and 2.
-    r.insert(QStringLiteral("IIC_THD_IN"), r.value("THD_I1"));
-    r.insert(QStringLiteral("IIC_PFN"), 1.0);
-    for (const char *name : {"IIC_PN", "IIC_QN", "IIC_SN"})
-        r.insert(QLatin1String(name), 0.0);
-    const double p2 = r.value("PA") + r.value("PB"), s2 = r.value("SA") + r.value("SB");
-    r.insert(QStringLiteral("IIC_P_SUM2"), p2);
-    r.insert(QStringLiteral("IIC_Q_SUM2"), r.value("QA") + r.value("QB"));
-    r.insert(QStringLiteral("IIC_S_SUM2"), s2);
-    r.insert(QStringLiteral("IIC_PF_SUM2"), p2 / s2);
-    r.insert(QStringLiteral("IIC_IAVG_SUM2"), (r.value("IA") + r.value("IB")) / 2.0);
-    return r;
-}
+SimReadings threePhaseReadings(const State &s) { return SimThreePhasePoint::readingsOf(s, false); }
 
-const char *const threePhaseDemands[][2] = {
+const QVector<Demand> threePhaseDemands = {
     {"P_DMD", "P"},
     {"Q_DMD", "Q"},
     {"S_DMD", "S"},
@@ -216,6 +143,7 @@ const char *const threePhaseDemands[][2] = {
     {"IIC_P_DMD_SUM2", "IIC_P_SUM2"},
     {"IIC_Q_DMD_SUM2", "IIC_Q_SUM2"},
     {"IIC_S_DMD_SUM2", "IIC_S_SUM2"},
+    {"IIC_IN_DMD_DUP", "IN"},
 };
 
 // What took an alarm channel beyond its limit: the reading it watches, that reading's
@@ -264,16 +192,16 @@ void apply(State &s, const Excursion &e, double x, const std::array<Phasor, 3> &
             continue;
         switch (e.cause) {
         case Cause::Voltage:
-            s.v[k] *= 1.0 + x;
+            s.voltages[k] *= 1.0 + x;
             break;
         case Cause::Current:
-            s.i[k] *= 1.0 + x;
+            s.currents[k] *= 1.0 + x;
             break;
         case Cause::Resistive: // a current in phase with the voltage
-            s.i[k] += x * std::abs(i0[k]) * s.v[k] / std::abs(s.v[k]);
+            s.currents[k] += x * std::abs(i0[k]) * s.voltages[k] / std::abs(s.voltages[k]);
             break;
         case Cause::Lag:
-            s.i[k] *= std::polar(1.0, -x * pi / 180.0);
+            s.currents[k] *= std::polar(1.0, -x * pi / 180.0);
             break;
         case Cause::Frequency:
             break;
@@ -312,8 +240,7 @@ double solve(const std::function<double(double)> &reading, double lo, double hi,
 class ThreePhaseDay
 {
 public:
-    ThreePhaseDay(const std::array<Phasor, 3> &v0, const std::array<Phasor, 3> &i0, const SimReadings &present)
-        : m_v0(v0), m_i0(i0), m_present(present)
+    ThreePhaseDay(const std::array<Phasor, 3> &v0, const std::array<Phasor, 3> &i0) : m_v0(v0), m_i0(i0)
     {
         findEvents();
     }
@@ -328,7 +255,7 @@ public:
         }
         return s;
     }
-    SimReadings readings(double t) const { return threePhaseReadings(at(t), m_present); }
+    SimReadings readings(double t) const { return threePhaseReadings(at(t)); }
     QVector<double> knotSeconds() const
     {
         QVector<double> seconds;
@@ -342,8 +269,9 @@ public:
 private:
     // Each alarm's coming and going: the channel reaches its limit the alarm's delay
     // before it came, reads what the log recorded when the alarm came and went, and
-    // halfway between goes as far again beyond the limit; two minutes before and after
-    // it is the day's own.
+    // halfway between goes as far again beyond the limit; it stays beyond the limit
+    // until it falls back across it as the alarm goes; two minutes before and after it
+    // is the day's own.
     void findEvents()
     {
         const QVector<SimMeterSetUp::Alarm> settings = SimMeterSetUp::alarms();
@@ -359,13 +287,14 @@ private:
             const SimMeterSetUp::AlarmRecord c = came.take(r.limit);
             const SimMeterSetUp::Alarm &a = settings[r.limit - 1];
             const double from = secondOf(c), to = secondOf(r);
-            const double delay = std::max(a.delay, 1000) / 1000.0;
+            const double delay = std::max(a.delay, 1000) / 1000.0, crossing = 0.2;
             const double peak = c.value + (c.value - a.limit);
             const double wholeFrom = std::floor(from),
                          halfway = wholeFrom + std::floor((std::floor(to) - wholeFrom) / 2.0);
             Event event{e, {}};
             event.knots << Knot{from - delay - 120.0, 0.0} << Knot{from - delay, amountFor(*e, from - delay, a.limit)}
                         << Knot{from, amountFor(*e, from, c.value)} << Knot{halfway, amountFor(*e, halfway, peak)}
+                        << Knot{to - crossing, amountFor(*e, to - crossing, a.limit)}
                         << Knot{to, amountFor(*e, to, r.value)} << Knot{to + 120.0, 0.0};
             m_events << event;
         }
@@ -387,14 +316,13 @@ private:
         const auto reading = [&](double x) {
             State s = at(t);
             apply(s, e, x, m_i0);
-            return threePhaseReadings(s, m_present).value(QLatin1String(e.reading)) * e.units;
+            return threePhaseReadings(s).value(QLatin1String(e.reading)) * e.units;
         };
         const double range = e.cause == Cause::Lag ? 15.0 : e.cause == Cause::Frequency ? 1.0 : 0.3;
         return solve(reading, -range, range, target);
     }
 
     std::array<Phasor, 3> m_v0, m_i0;
-    SimReadings m_present;
     QVector<Event> m_events;
 };
 
@@ -429,60 +357,105 @@ const DcHour dcHours[] = {
 SimReadings dcReadings(double t, const SimReadings &present)
 {
     const auto at = [t](double DcHour::*field) { return hourly(dcHours, t, field); };
-    const double u = present.value("U") * at(&DcHour::voltage) * (1.0 + 0.002 * swing(t, 37));
-    const double i1 = present.value("I1") * at(&DcHour::current1) * (1.0 + 0.01 * swing(t, 29));
-    const double i2 = present.value("I2") * at(&DcHour::current2) * (1.0 + 0.01 * swing(t, 43));
-    SimReadings r;
-    r.insert(QStringLiteral("U"), u);
-    r.insert(QStringLiteral("I1"), i1);
-    r.insert(QStringLiteral("I2"), i2);
-    r.insert(QStringLiteral("I_SUM"), i1 + i2);
-    r.insert(QStringLiteral("P1"), u * i1 / 1000.0);
-    r.insert(QStringLiteral("P2"), u * i2 / 1000.0);
-    r.insert(QStringLiteral("P_SUM"), u * i1 / 1000.0 + u * i2 / 1000.0);
-    r.insert(QStringLiteral("RF_U"), present.value("RF_U") * at(&DcHour::rippleU) * (1.0 + 0.05 * swing(t, 53)));
-    r.insert(QStringLiteral("RF_I1"), present.value("RF_I1") * at(&DcHour::rippleI1) * (1.0 + 0.04 * swing(t, 31)));
-    r.insert(QStringLiteral("RF_I2"), present.value("RF_I2") * at(&DcHour::rippleI2) * (1.0 + 0.04 * swing(t, 41)));
-    return r;
+    return SimDirectCurrentPoint::readingsOf(
+        present.value("U") * at(&DcHour::voltage) * (1.0 + 0.002 * swing(t, 37)),
+        present.value("I1") * at(&DcHour::current1) * (1.0 + 0.01 * swing(t, 29)),
+        present.value("I2") * at(&DcHour::current2) * (1.0 + 0.01 * swing(t, 43)),
+        present.value("RF_U") * at(&DcHour::rippleU) * (1.0 + 0.05 * swing(t, 53)),
+        present.value("RF_I1") * at(&DcHour::rippleI1) * (1.0 + 0.04 * swing(t, 31)),
+        present.value("RF_I2") * at(&DcHour::rippleI2) * (1.0 + 0.04 * swing(t, 41)));
 }
 
-const char *const dcDemands[][2] = {
+const QVector<Demand> dcDemands = {
     {"DMD_I1", "I1"}, {"DMD_I2", "I2"}, {"DMD_I_SUM", "I_SUM"},
     {"DMD_P1", "P1"}, {"DMD_P2", "P2"}, {"DMD_P_SUM", "P_SUM"},
 };
 
+class ThreePhaseSimDay : public SimDay
+{
+public:
+    ThreePhaseSimDay(const SimThreePhaseState &present, const SimReadings &presentReadings)
+        : SimDay(threePhaseDemands, presentReadings), m_day(present.voltages, present.currents)
+    {
+        sample(m_day.knotSeconds());
+    }
+    SimReadings readingsAt(double second, bool detailed) const override
+    {
+        return SimThreePhasePoint::readingsOf(m_day.at(std::max(0.0, std::min(second, daySeconds))), detailed);
+    }
+
+private:
+    ThreePhaseDay m_day;
+};
+
+class DirectCurrentSimDay : public SimDay
+{
+public:
+    explicit DirectCurrentSimDay(const SimReadings &present) : SimDay(dcDemands, present) { sample({}); }
+    SimReadings readingsAt(double second, bool) const override
+    {
+        return dcReadings(std::max(0.0, std::min(second, daySeconds)), m_present);
+    }
+};
+
 } // namespace
 
-SimDayExtremes threePhase(const std::array<Phasor, 3> &voltages, const std::array<Phasor, 3> &currents,
-                          const SimReadings &present)
+SimDay::SimDay(const QVector<Demand> &demands, const SimReadings &present) : m_demands(demands), m_present(present) {}
+
+// Every minute of the day and every moment the Alarm Log names; the demands at the end
+// of each minute, as the meter set up with a 15-minute window had them.
+void SimDay::sample(const QVector<double> &moments)
 {
-    const ThreePhaseDay day(voltages, currents, present);
     Extremes extremes;
-    QVector<SimReadings> byMinute;
     for (int m = 0; m < minutes; ++m) {
-        byMinute << day.readings(60.0 * m);
-        extremes.add(byMinute.last(), 60.0 * m);
+        m_minutes << readingsAt(60.0 * m, false);
+        extremes.add(m_minutes.last(), 60.0 * m);
     }
-    for (double second : day.knotSeconds()) {
+    for (double second : moments) {
         if (second > 0.0 && second < daySeconds)
-            extremes.add(day.readings(second), second);
+            extremes.add(readingsAt(second, false), second);
     }
-    addDemands(extremes, byMinute, threePhaseDemands, int(sizeof threePhaseDemands / sizeof *threePhaseDemands));
+    for (int m = 1; m < minutes; ++m)
+        extremes.add(demandsAt(m, demandMinutes, -1.0e9), 60.0 * m);
+    SimReadings present = m_present;
+    const SimReadings demands = demandsAt(presentMinute, demandMinutes, -1.0e9);
+    for (auto it = demands.cbegin(); it != demands.cend(); ++it)
+        present.insert(it.key(), it.value());
     extremes.addPresent(present);
-    return extremes.extremes();
+    m_extremes = extremes.extremes();
 }
 
-SimDayExtremes directCurrent(const SimReadings &present)
+// The mean of each reading over the window that ended at the boundary, by the one-minute
+// readings of the day and the present ones from the day's end on; nothing counts from
+// before a demand clear, so the demands build up again over the window.
+SimReadings SimDay::demandsAt(double boundaryMinute, int windowMinutes, double clearedMinute) const
 {
-    Extremes extremes;
-    QVector<SimReadings> byMinute;
-    for (int m = 0; m < minutes; ++m) {
-        byMinute << dcReadings(60.0 * m, present);
-        extremes.add(byMinute.last(), 60.0 * m);
+    const double window = std::max(1, windowMinutes);
+    const double from = std::max(boundaryMinute - window, clearedMinute);
+    SimReadings demands;
+    for (const Demand &d : m_demands) {
+        const QLatin1String reading(d.reading);
+        double sum = 0.0;
+        for (int m = int(std::floor(from)); m < boundaryMinute; ++m) {
+            const double overlap = std::min(double(m + 1), boundaryMinute) - std::max(double(m), from);
+            if (overlap <= 0.0)
+                continue;
+            const SimReadings &r = m >= m_minutes.size() ? m_present : m_minutes.at(std::max(m, 0));
+            sum += overlap * r.value(reading);
+        }
+        demands.insert(QLatin1String(d.demand), sum / window);
     }
-    addDemands(extremes, byMinute, dcDemands, int(sizeof dcDemands / sizeof *dcDemands));
-    extremes.addPresent(present);
-    return extremes.extremes();
+    return demands;
+}
+
+std::unique_ptr<SimDay> threePhase(const SimThreePhaseState &present, const SimReadings &presentReadings)
+{
+    return std::unique_ptr<SimDay>(new ThreePhaseSimDay(present, presentReadings));
+}
+
+std::unique_ptr<SimDay> directCurrent(const SimReadings &present)
+{
+    return std::unique_ptr<SimDay>(new DirectCurrentSimDay(present));
 }
 
 } // namespace SimDayTrajectory

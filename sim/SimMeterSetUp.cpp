@@ -368,11 +368,6 @@ QVector<AlarmRecord> alarmRecords() { return QVector<AlarmRecord>(std::begin(ala
 
 QVector<SoeRecord> soeRecords() { return QVector<SoeRecord>(std::begin(soeLog), std::end(soeLog)); }
 
-// Within 0.2 % over an hour and a half; averages stay within 0.1 % of their extremes.
-LogSwing logSwing() { return {0.002, 90, 7, 0.001}; }
-
-QVector<const char *> steadyQuantities() { return {"LOAD_TYPE"}; }
-
 QVector<EventPattern> eventPatterns() { return QVector<EventPattern>(std::begin(eventLog), std::end(eventLog)); }
 
 int eventSpacingMinutes() { return 8; }

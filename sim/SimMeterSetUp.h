@@ -66,22 +66,6 @@ const char *extremeOfAlarmChannel(int channel);
 QVector<AlarmRecord> alarmRecords();
 QVector<SoeRecord> soeRecords();
 
-// How a data log's values move from record to record around the operating point: a
-// slow swing of the given amplitude (a fraction of the value) over periodRecords
-// records, each slot of a record a few records further on its swing, so the columns do
-// not move in step; log 4 records each value's average, maximum and minimum over the
-// interval, the maximum and minimum the given spread above and below the average.
-struct LogSwing
-{
-    double amplitude;
-    int periodRecords;
-    int slotShift;
-    double spread;
-};
-LogSwing logSwing();
-// Quantities a data log records as they are, without a swing (codes, not measurements).
-QVector<const char *> steadyQuantities();
-
 // The power-quality events of the Event Log repeat this pattern, one event every
 // eventSpacingMinutes from 2023-07-18 00:00 on: the event's reason bits (1 sag, 2 swell,
 // 4 interruption, so 7 all three in one event), the setting whose threshold it crossed,

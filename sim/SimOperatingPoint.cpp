@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -62,35 +63,130 @@ double crestFactor(const Spectrum &ratios, bool voltage)
     return peak / std::sqrt(squares / samples);
 }
 
-// The readings a demand takes near its present value.
-const double demandFactor = 0.985;
+// The demand window and interval the meter is commissioned with (minutes).
+const int commissionedWindow = 15, commissionedInterval = 1;
 
 } // namespace
+
+SimNetwork::SimNetwork() = default;
+SimNetwork::~SimNetwork() = default;
+
+const SimDayTrajectory::SimDay &SimNetwork::day() const
+{
+    if (!m_day)
+        instantaneous(); // works the day out with the first readings
+    return *m_day;
+}
+
+void SimNetwork::setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const
+{
+    m_day = std::move(day);
+    const QDateTime midnight(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
+    const auto at = [&midnight](double second) { return midnight.addMSecs(qint64(std::floor(second) * 1000.0)); };
+    m_tracked.clear();
+    for (const auto &e : extremeQuantities()) {
+        const SimExtreme x = m_day->extremes().value(e.second);
+        m_tracked.insert(e.second, {x.maximum, x.minimum, at(x.maximumSecond), at(x.minimumSecond)});
+    }
+}
+
+SimReadings SimNetwork::readingsAt(qint64 runMs, bool detailed) const
+{
+    if (runMs >= 0)
+        return instantaneous();
+    return day().readingsAt(SimDayTrajectory::daySeconds + double(runMs) / 1000.0, detailed);
+}
+
+SimReadings SimNetwork::demandsAt(qint64 runMs, int windowMinutes, int intervalMinutes, qint64 clearedRunMs) const
+{
+    const double start = SimDayTrajectory::daySeconds / 60.0;
+    const int interval = std::max(intervalMinutes, 1);
+    const double boundary = std::floor((start + double(runMs) / 60000.0) / interval) * interval;
+    const double cleared = clearedRunMs == std::numeric_limits<qint64>::min() ? -1.0e9
+                                                                              : start + double(clearedRunMs) / 60000.0;
+    return day().demandsAt(boundary, std::max(windowMinutes, interval), cleared);
+}
+
+SimReadings SimNetwork::extremes() const
+{
+    day();
+    SimReadings r;
+    for (const auto &e : extremeQuantities()) {
+        const Tracked t = m_tracked.value(e.second);
+        r.insert(e.first + QStringLiteral("_MAX"), t.maximum);
+        r.insert(e.first + QStringLiteral("_MIN"), t.minimum);
+    }
+    return r;
+}
+
+QDateTime SimNetwork::extremeTime(const QString &extreme) const
+{
+    day();
+    for (const auto &e : extremeQuantities()) {
+        if (extreme == e.first + QStringLiteral("_MAX"))
+            return m_tracked.value(e.second).maximumTime;
+        if (extreme == e.first + QStringLiteral("_MIN"))
+            return m_tracked.value(e.second).minimumTime;
+    }
+    return QDateTime();
+}
+
+bool SimNetwork::observe(const SimReadings &readings, const QDateTime &clock)
+{
+    day();
+    bool changed = false;
+    for (auto it = m_tracked.begin(); it != m_tracked.end(); ++it) {
+        const auto reading = readings.constFind(it.key());
+        if (reading == readings.cend())
+            continue;
+        if (reading.value() > it->maximum) {
+            it->maximum = reading.value();
+            it->maximumTime = clock;
+            changed = true;
+        }
+        if (reading.value() < it->minimum) {
+            it->minimum = reading.value();
+            it->minimumTime = clock;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void SimNetwork::clearExtremes(const SimReadings &readings, const QDateTime &clock)
+{
+    day();
+    for (auto it = m_tracked.begin(); it != m_tracked.end(); ++it) {
+        const double v = readings.value(it.key());
+        *it = Tracked{v, v, clock, clock};
+    }
+}
 
 SimThreePhasePoint::SimThreePhasePoint()
 {
     // A 400 V network at 50 Hz, phase B somewhat low and phase C somewhat high (1.2 %
     // voltage unbalance), feeding an inductive load of about 52 kW at power factors
     // 0.95, 0.96 and 0.97 (2.4 % current unbalance).
-    m_voltage = {polar(230.0, 0.0), polar(224.0, -120.4), polar(235.4, 119.6)};
+    m_present.voltages = {polar(230.0, 0.0), polar(224.0, -120.4), polar(235.4, 119.6)};
     const double magnitudes[3] = {80.0, 79.6, 81.6};
     const double powerFactors[3] = {0.95, 0.96, 0.97};
     for (int k = 0; k < 3; ++k)
-        m_current[k] = polar(magnitudes[k], degrees(m_voltage[k]) - std::acos(powerFactors[k]) * 180.0 / pi);
+        m_present.currents[k] = polar(magnitudes[k],
+                                      degrees(m_present.voltages[k]) - std::acos(powerFactors[k]) * 180.0 / pi);
 }
 
-SimThreePhasePoint::Phasor SimThreePhasePoint::power(int phase) const
+SimThreePhasePoint::Phasor SimThreePhasePoint::power(const SimThreePhaseState &s, int phase)
 {
-    return m_voltage[phase] * std::conj(m_current[phase]) / 1000.0;
+    return s.voltages[phase] * std::conj(s.currents[phase]) / 1000.0;
 }
 
-SimThreePhasePoint::Phasor SimThreePhasePoint::neutralCurrent() const
+SimThreePhasePoint::Phasor SimThreePhasePoint::neutralCurrent(const SimThreePhaseState &s)
 {
-    return m_current[0] + m_current[1] + m_current[2];
+    return s.currents[0] + s.currents[1] + s.currents[2];
 }
 
 // A supply voltage with the odd harmonics of the loads on the network, below 2.5 % THD.
-SimThreePhasePoint::Spectrum SimThreePhasePoint::voltageSpectrum(int phase) const
+SimThreePhasePoint::Spectrum SimThreePhasePoint::voltageSpectrum(const SimThreePhaseState &state, int phase)
 {
     Spectrum s{};
     const double odd[][2] = {{3, 0.8},  {5, 1.6},   {7, 1.0},   {9, 0.3},  {11, 0.5},  {13, 0.35}, {15, 0.1},
@@ -98,14 +194,14 @@ SimThreePhasePoint::Spectrum SimThreePhasePoint::voltageSpectrum(int phase) cons
     const double even[][2] = {{2, 0.1}, {4, 0.06}, {6, 0.03}, {8, 0.02}};
     const double scale[3] = {1.0, 1.08, 0.93};
     for (const auto &h : odd)
-        s[int(h[0])] = h[1] * scale[phase];
+        s[int(h[0])] = h[1] * scale[phase] * state.voltageDistortion[phase];
     for (const auto &h : even)
-        s[int(h[0])] = h[1];
+        s[int(h[0])] = h[1] * state.voltageDistortion[phase];
     return s;
 }
 
 // The current of rectifier loads: mostly the 5th and 7th, 3rd and 11th harmonic.
-SimThreePhasePoint::Spectrum SimThreePhasePoint::currentSpectrum(int phase) const
+SimThreePhasePoint::Spectrum SimThreePhasePoint::currentSpectrum(const SimThreePhaseState &state, int phase)
 {
     Spectrum s{};
     const double odd[][2] = {{3, 3.2},  {5, 5.8},  {7, 3.4},  {9, 1.0},  {11, 1.8},  {13, 1.1},  {15, 0.3},
@@ -113,47 +209,59 @@ SimThreePhasePoint::Spectrum SimThreePhasePoint::currentSpectrum(int phase) cons
     const double even[][2] = {{2, 0.4}, {4, 0.2}, {6, 0.08}, {8, 0.05}};
     const double scale[3] = {1.0, 0.94, 1.05};
     for (const auto &h : odd)
-        s[int(h[0])] = h[1] * scale[phase];
+        s[int(h[0])] = h[1] * scale[phase] * state.currentDistortion[phase];
     for (const auto &h : even)
-        s[int(h[0])] = h[1];
+        s[int(h[0])] = h[1] * state.currentDistortion[phase];
     return s;
 }
 
-SimReadings SimThreePhasePoint::instantaneous() const
+SimReadings SimThreePhasePoint::readingsOf(const SimThreePhaseState &s, bool detailed)
 {
     SimReadings r;
-    addVoltagesAndCurrents(r);
-    addPowers(r);
-    addSequenceAndAngles(r);
-    addHarmonics(r);
-    addDemands(r);
-    addIndependentWiring(r);
-    if (m_day.isEmpty())
-        m_day = SimDayTrajectory::threePhase(m_voltage, m_current, r);
-    addExtremes(r);
+    addVoltagesAndCurrents(r, s);
+    addPowers(r, s);
+    addSequenceAndAngles(r, s);
+    addHarmonics(r, s, detailed);
+    addIndependentWiring(r, s, detailed);
+    return r;
+}
+
+// The readings of the moment, the demands as the commissioned window had them when the
+// simulator started, and the extremes of the day.
+SimReadings SimThreePhasePoint::instantaneous() const
+{
+    SimReadings r = readingsOf(m_present, true);
+    if (!hasDay())
+        setDay(SimDayTrajectory::threePhase(m_present, r));
+    const SimReadings more[] = {
+        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+    for (const SimReadings &m : more) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            r.insert(it.key(), it.value());
+    }
     addTouDemands(r);
     return r;
 }
 
-SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy) const
+SimReadings SimThreePhasePoint::counters(double runTimeHours, bool primaryEnergy, const QDateTime &clock) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), runTimeHours);
     const double scale = primaryEnergy ? 1.0 / 100.0 : 1.0 / powerRatio;
     addEnergies(r, runTimeHours, scale);
-    addTouEnergies(r, runTimeHours, scale);
+    addTouEnergies(r, runTimeHours, scale, clock);
     return r;
 }
 
-void SimThreePhasePoint::addVoltagesAndCurrents(SimReadings &r) const
+void SimThreePhasePoint::addVoltagesAndCurrents(SimReadings &r, const SimThreePhaseState &s)
 {
-    r.insert(QStringLiteral("FREQ"), 50.0);
+    r.insert(QStringLiteral("FREQ"), s.frequency);
     const char *const lines[3] = {"AB", "BC", "CA"};
     double phaseSum = 0.0, lineSum = 0.0, currentSum = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const double phase = std::abs(m_voltage[k]) / voltRatio;
-        const double line = std::abs(m_voltage[k] - m_voltage[(k + 1) % 3]) / voltRatio;
-        const double current = std::abs(m_current[k]) / currentRatio;
+        const double phase = std::abs(s.voltages[k]) / voltRatio;
+        const double line = std::abs(s.voltages[k] - s.voltages[(k + 1) % 3]) / voltRatio;
+        const double current = std::abs(s.currents[k]) / currentRatio;
         r.insert(QStringLiteral("U") + QLatin1String(phaseLetters[k]), phase);
         r.insert(QStringLiteral("U") + QLatin1String(lines[k]), line);
         r.insert(QStringLiteral("I") + QLatin1String(phaseLetters[k]), current);
@@ -167,19 +275,19 @@ void SimThreePhasePoint::addVoltagesAndCurrents(SimReadings &r) const
     r.insert(QStringLiteral("ITOTAL"), currentSum);
     // The neutral carries the phasor sum of the phase currents, measured through its
     // own CT and calculated from the phases alike.
-    const double neutral = std::abs(neutralCurrent()) / currentNRatio;
+    const double neutral = std::abs(neutralCurrent(s)) / currentNRatio;
     for (const char *name : {"IN", "IN_CALC", "IN_MEAS"})
         r.insert(QLatin1String(name), neutral);
-    const auto v = sequenceComponents(m_voltage), i = sequenceComponents(m_current);
+    const auto v = sequenceComponents(s.voltages), i = sequenceComponents(s.currents);
     r.insert(QStringLiteral("UNBAL_U"), std::abs(v[2]) / std::abs(v[1]) * 100.0);
     r.insert(QStringLiteral("UNBAL_I"), std::abs(i[2]) / std::abs(i[1]) * 100.0);
 }
 
-void SimThreePhasePoint::addPowers(SimReadings &r) const
+void SimThreePhasePoint::addPowers(SimReadings &r, const SimThreePhaseState &state)
 {
     double p = 0.0, q = 0.0, s = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const Phasor sk = power(k) / powerRatio;
+        const Phasor sk = power(state, k) / powerRatio;
         const QLatin1String letter(phaseLetters[k]);
         r.insert(QStringLiteral("P") + letter, sk.real());
         r.insert(QStringLiteral("Q") + letter, sk.imag());
@@ -196,33 +304,35 @@ void SimThreePhasePoint::addPowers(SimReadings &r) const
     r.insert(QStringLiteral("LOAD_TYPE"), double('L')); // reactive power drawn: inductive
 }
 
-void SimThreePhasePoint::addSequenceAndAngles(SimReadings &r) const
+void SimThreePhasePoint::addSequenceAndAngles(SimReadings &r, const SimThreePhaseState &state)
 {
-    const auto v = sequenceComponents(m_voltage), i = sequenceComponents(m_current);
+    const auto &voltage = state.voltages;
+    const auto &current = state.currents;
+    const auto v = sequenceComponents(voltage), i = sequenceComponents(current);
     const char *const sequences[3] = {"ZERO", "POS", "NEG"};
     for (int s = 0; s < 3; ++s) {
-        const QString voltage = QStringLiteral("SEQ_%1_UA_").arg(QLatin1String(sequences[s]));
-        const QString current = QStringLiteral("SEQ_%1_IA_").arg(QLatin1String(sequences[s]));
-        r.insert(voltage + QLatin1Char('R'), v[s].real() / voltRatio);
-        r.insert(voltage + QLatin1Char('I'), v[s].imag() / voltRatio);
-        r.insert(current + QLatin1Char('R'), i[s].real() / currentRatio);
-        r.insert(current + QLatin1Char('I'), i[s].imag() / currentRatio);
+        const QString voltageKey = QStringLiteral("SEQ_%1_UA_").arg(QLatin1String(sequences[s]));
+        const QString currentKey = QStringLiteral("SEQ_%1_IA_").arg(QLatin1String(sequences[s]));
+        r.insert(voltageKey + QLatin1Char('R'), v[s].real() / voltRatio);
+        r.insert(voltageKey + QLatin1Char('I'), v[s].imag() / voltRatio);
+        r.insert(currentKey + QLatin1Char('R'), i[s].real() / currentRatio);
+        r.insert(currentKey + QLatin1Char('I'), i[s].imag() / currentRatio);
     }
-    const Phasor va = m_voltage[0], vab = m_voltage[0] - m_voltage[1], vbc = m_voltage[1] - m_voltage[2];
-    r.insert(QStringLiteral("PA_AN_V_BN"), angleBetween(va, m_voltage[1]));
-    r.insert(QStringLiteral("PA_AN_V_CN"), angleBetween(va, m_voltage[2]));
+    const Phasor va = voltage[0], vab = voltage[0] - voltage[1], vbc = voltage[1] - voltage[2];
+    r.insert(QStringLiteral("PA_AN_V_BN"), angleBetween(va, voltage[1]));
+    r.insert(QStringLiteral("PA_AN_V_CN"), angleBetween(va, voltage[2]));
     r.insert(QStringLiteral("PA_AB_V_BC"), angleBetween(vab, vbc));
     for (int k = 0; k < 3; ++k) {
-        r.insert(QStringLiteral("PA_AN_I_") + QLatin1String(phaseLetters[k]), angleBetween(va, m_current[k]));
-        r.insert(QStringLiteral("PA_AB_I_") + QLatin1String(phaseLetters[k]), angleBetween(vab, m_current[k]));
+        r.insert(QStringLiteral("PA_AN_I_") + QLatin1String(phaseLetters[k]), angleBetween(va, current[k]));
+        r.insert(QStringLiteral("PA_AB_I_") + QLatin1String(phaseLetters[k]), angleBetween(vab, current[k]));
     }
 }
 
-// THD, odd and even THD of one channel from its harmonic ratios; the crest factor and
-// THFF of a voltage, the K factor of a current.
-void SimThreePhasePoint::addDistortion(SimReadings &r, const QString &prefix, int phase, bool voltage) const
+// THD, odd and even THD of one channel from its harmonic ratios; the THFF (and, in
+// detail, the crest factor) of a voltage, the K factor of a current.
+void SimThreePhasePoint::addDistortion(SimReadings &r, const QString &prefix, const Spectrum &h, bool voltage,
+                                       bool detailed)
 {
-    const Spectrum h = voltage ? voltageSpectrum(phase) : currentSpectrum(phase);
     double all = 0.0, odd = 0.0, even = 0.0, weighted = 0.0, kSum = 100.0 * 100.0;
     for (int n = 2; n <= lastOrder; ++n) {
         const double square = h[n] * h[n];
@@ -237,7 +347,8 @@ void SimThreePhasePoint::addDistortion(SimReadings &r, const QString &prefix, in
     r.insert(prefix + QStringLiteral("_ODD"), std::sqrt(odd));
     r.insert(prefix + QStringLiteral("_EVEN"), std::sqrt(even));
     if (voltage) {
-        r.insert(prefix + QStringLiteral("_FACT"), crestFactor(h, true));
+        if (detailed)
+            r.insert(prefix + QStringLiteral("_FACT"), crestFactor(h, true));
         r.insert(prefix + QStringLiteral("_THFF"), std::sqrt(weighted));
     } else {
         r.insert(prefix + QStringLiteral("_K"), kSum / (100.0 * 100.0 + all));
@@ -246,14 +357,17 @@ void SimThreePhasePoint::addDistortion(SimReadings &r, const QString &prefix, in
 
 // Harmonic ratios (percent of the fundamental), amplitudes (volts and amperes of the
 // fundamental's share of the rms value) and angles (harmonic n of a phase turns n times
-// as far as its fundamental) of orders 2 to 63, with the THD they give.
-void SimThreePhasePoint::addHarmonics(SimReadings &r) const
+// as far as its fundamental) of orders 2 to 63, in detail, with the THD they give.
+void SimThreePhasePoint::addHarmonics(SimReadings &r, const SimThreePhaseState &s, bool detailed)
 {
     for (int k = 0; k < 3; ++k) {
         for (bool voltage : {true, false}) {
-            const Spectrum h = voltage ? voltageSpectrum(k) : currentSpectrum(k);
+            const Spectrum h = voltage ? voltageSpectrum(s, k) : currentSpectrum(s, k);
             const QString channel = QLatin1Char(voltage ? 'V' : 'I') + QString::number(k + 1);
-            const Phasor rms = voltage ? m_voltage[k] / voltRatio : m_current[k] / currentRatio;
+            addDistortion(r, QStringLiteral("THD_") + channel, h, voltage, detailed);
+            if (!detailed)
+                continue;
+            const Phasor rms = voltage ? s.voltages[k] / voltRatio : s.currents[k] / currentRatio;
             double squares = 0.0;
             for (int n = 2; n <= lastOrder; ++n)
                 squares += h[n] * h[n] / 1.0e4;
@@ -264,19 +378,10 @@ void SimThreePhasePoint::addHarmonics(SimReadings &r) const
                 const double angle = std::fmod(n * degrees(rms) + harmonicOffset(n, voltage), 360.0);
                 r.insert(channel + QStringLiteral("_H_ANG_%1").arg(n), h[n] > 0.0 ? angle : 0.0);
             }
-            addDistortion(r, QStringLiteral("THD_") + channel, k, voltage);
         }
     }
     r.insert(QStringLiteral("THD_VAVG"), mean3(r.value("THD_V1"), r.value("THD_V2"), r.value("THD_V3")));
     r.insert(QStringLiteral("THD_IAVG"), mean3(r.value("THD_I1"), r.value("THD_I2"), r.value("THD_I3")));
-}
-
-// Demands are the sliding averages of the last window: at a steady load, a little
-// below the present value as the load has risen somewhat.
-void SimThreePhasePoint::addDemands(SimReadings &r) const
-{
-    for (const char *name : {"P", "Q", "S", "IA", "IB", "IC", "IN"})
-        r.insert(QLatin1String(name) + QStringLiteral("_DMD"), demandFactor * r.value(QLatin1String(name)));
 }
 
 namespace {
@@ -366,35 +471,17 @@ const Extreme extremes[] = {
 
 } // namespace
 
-// The largest and smallest values since the last clear: those of the day, until a clear
-// makes them the present ones.
-void SimThreePhasePoint::addExtremes(SimReadings &r) const
+QVector<QPair<QString, QString>> SimThreePhasePoint::extremeQuantities() const
 {
-    for (const Extreme &e : extremes) {
-        const double present = r.value(QLatin1String(e.quantity));
-        const SimExtreme day = m_day.value(QLatin1String(e.quantity));
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
-        r.insert(QLatin1String(e.name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
-    }
-}
-
-double SimThreePhasePoint::extremeSecond(const QString &extreme) const
-{
-    if (m_day.isEmpty())
-        instantaneous(); // the day, once
-    for (const Extreme &e : extremes) {
-        const QString name = QLatin1String(e.name);
-        if (extreme == name + QStringLiteral("_MAX"))
-            return m_day.value(QLatin1String(e.quantity)).maximumSecond;
-        if (extreme == name + QStringLiteral("_MIN"))
-            return m_day.value(QLatin1String(e.quantity)).minimumSecond;
-    }
-    return -1.0;
+    QVector<QPair<QString, QString>> pairs;
+    for (const Extreme &e : ::extremes)
+        pairs.append({QLatin1String(e.name), QLatin1String(e.quantity)});
+    return pairs;
 }
 
 double SimThreePhasePoint::primaryRatio(const QString &quantity) const
 {
-    for (const Extreme &e : extremes) {
+    for (const Extreme &e : ::extremes) {
         if (quantity == QLatin1String(e.name) + QStringLiteral("_MAX")
             || quantity == QLatin1String(e.name) + QStringLiteral("_MIN")) {
             switch (e.ratio) {
@@ -417,23 +504,17 @@ double SimThreePhasePoint::primaryRatio(const QString &quantity) const
 // Independent wiring: input channels 1 to 3 measure the phase currents against Va, Vb
 // and Vc, channel 4 the neutral current against no voltage (so it has no power);
 // summation 2 adds channels 1 and 2. Its readings are secondary.
-void SimThreePhasePoint::addIndependentWiring(SimReadings &r) const
+void SimThreePhasePoint::addIndependentWiring(SimReadings &r, const SimThreePhaseState &state, bool detailed)
 {
     const QString iic = QStringLiteral("IIC_");
     r.insert(iic + QStringLiteral("IN"), r.value("IN"));
-    r.insert(iic + QStringLiteral("IN_ANGLE"), angleBetween(m_voltage[0], neutralCurrent()));
-    r.insert(iic + QStringLiteral("IN_DMD_DUP"), r.value("IN_DMD"));
-    for (const char *name : {"PN", "QN", "SN", "PN_DMD", "QN_DMD", "SN_DMD"})
+    r.insert(iic + QStringLiteral("IN_ANGLE"), angleBetween(state.voltages[0], neutralCurrent(state)));
+    for (const char *name : {"PN", "QN", "SN"})
         r.insert(iic + QLatin1String(name), 0.0);
     r.insert(iic + QStringLiteral("PFN"), 1.0);
     r.insert(iic + QStringLiteral("LOAD_TYPE_N"), double('R'));
-    for (int k = 0; k < 3; ++k) {
-        const QLatin1String letter(phaseLetters[k]);
-        r.insert(iic + QStringLiteral("LOAD_TYPE_") + letter, double('L'));
-        for (const char *power : {"P", "Q", "S"})
-            r.insert(iic + QLatin1String(power) + letter + QStringLiteral("_DMD"),
-                     demandFactor * r.value(QLatin1String(power) + letter));
-    }
+    for (int k = 0; k < 3; ++k)
+        r.insert(iic + QStringLiteral("LOAD_TYPE_") + QLatin1String(phaseLetters[k]), double('L'));
     const double p = r.value("PA") + r.value("PB"), q = r.value("QA") + r.value("QB");
     const double s = r.value("SA") + r.value("SB");
     r.insert(iic + QStringLiteral("IAVG_SUM2"), (r.value("IA") + r.value("IB")) / 2.0);
@@ -442,9 +523,11 @@ void SimThreePhasePoint::addIndependentWiring(SimReadings &r) const
     r.insert(iic + QStringLiteral("S_SUM2"), s);
     r.insert(iic + QStringLiteral("PF_SUM2"), p / s);
     r.insert(iic + QStringLiteral("LOAD_TYPE_SUM2"), double('L'));
-    r.insert(iic + QStringLiteral("P_DMD_SUM2"), demandFactor * p);
-    r.insert(iic + QStringLiteral("Q_DMD_SUM2"), demandFactor * q);
-    r.insert(iic + QStringLiteral("S_DMD_SUM2"), demandFactor * s);
+    for (const char *part : {"", "_ODD", "_EVEN", "_K"})
+        r.insert(iic + QStringLiteral("THD_IN") + QLatin1String(part),
+                 r.value(QStringLiteral("THD_I1") + QLatin1String(part)));
+    if (!detailed)
+        return;
     // The neutral's harmonics read like phase A's, in proportion to its current.
     const double neutralScale = r.value("IN") / r.value("IA");
     for (int n = 2; n <= lastOrder; ++n) {
@@ -454,9 +537,6 @@ void SimThreePhasePoint::addIndependentWiring(SimReadings &r) const
                  neutralScale * r.value(QStringLiteral("I1_H_AMP_") + order));
         r.insert(iic + QStringLiteral("IN_H_ANG_") + order, r.value(QStringLiteral("I1_H_ANG_") + order));
     }
-    for (const char *part : {"", "_ODD", "_EVEN", "_K"})
-        r.insert(iic + QStringLiteral("THD_IN") + QLatin1String(part),
-                 r.value(QStringLiteral("THD_I1") + QLatin1String(part)));
 }
 
 // Energy counters: the load draws active and reactive power (the first quadrant), so
@@ -476,7 +556,7 @@ void SimThreePhasePoint::addEnergies(SimReadings &r, double hours, double scale)
     const double toCounter = hours * scale;
     double p = 0.0, q = 0.0, s = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const Phasor sk = power(k);
+        const Phasor sk = power(m_present, k);
         const QLatin1String letter(phaseLetters[k]);
         put(QStringLiteral("EP") + letter + QStringLiteral("_IMP"), sk.real() * toCounter);
         put(QStringLiteral("EQ") + letter + QStringLiteral("_IMP"), sk.imag() * toCounter);
@@ -499,7 +579,7 @@ void SimThreePhasePoint::addEnergies(SimReadings &r, double hours, double scale)
     // Independent wiring: channel 4 has no power, summation 2 is channels 1 and 2.
     for (const char *name : {"EPN_IMP", "EQN_IMP", "ESN_IMP"})
         put(QStringLiteral("IIC_") + QLatin1String(name), 0.0);
-    const Phasor sum2 = power(0) + power(1);
+    const Phasor sum2 = power(m_present, 0) + power(m_present, 1);
     const struct
     {
         const char *name;
@@ -528,20 +608,23 @@ struct Tariff
 };
 const Tariff tariffs[] = {
     {"SHARP", 0.10, 1.06}, {"PEAK", 0.30, 1.08}, {"VALLEY", 0.25, 0.91}, {"NORMAL", 0.35, 1.02}, {"TOTAL", 1.0, 1.08}};
-const double monthHours = 730.0;
-
 } // namespace
 
 // TOU energies: the current month's accumulated counters are the whole energies split
-// by tariff, its incremental ones what the month has added so far; the prior month's
-// are the counters at its end and what it added in full.
-void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale) const
+// by tariff, its incremental ones what the month of the device clock has added so far;
+// the prior month's are the counters at its end and what it added in full (none before
+// the run time).
+void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double scale, const QDateTime &clock) const
 {
-    const double thisMonth = std::fmod(hours, monthHours);
-    SimReadings now, monthStart, priorStart;
+    const QDate month = clock.isValid() ? QDate(clock.date().year(), clock.date().month(), 1) : QDate();
+    const QDateTime monthStart = QDateTime(month, QTime(0, 0), clock.timeSpec());
+    const double intoMonth = month.isValid() ? double(monthStart.secsTo(clock)) / 3600.0 : 0.0;
+    const double thisMonth = std::max(0.0, std::min(hours, intoMonth));
+    const double priorMonth = std::min(hours - thisMonth, 24.0 * month.addMonths(-1).daysInMonth());
+    SimReadings now, atMonthStart, priorStart;
     addEnergies(now, hours, scale);
-    addEnergies(monthStart, hours - thisMonth, scale);
-    addEnergies(priorStart, hours - thisMonth - monthHours, scale);
+    addEnergies(atMonthStart, hours - thisMonth, scale);
+    addEnergies(priorStart, hours - thisMonth - priorMonth, scale);
     const char *const quantities[][2] = {
         {"EP_IMP", "EP_IMP"}, {"EP_EXP", "EP_EXP"}, {"EQ_IMP", "EQ_IMP"}, {"EQ_EXP", "EQ_EXP"}, {"ES", "ES_IMP"}};
     for (const Tariff &t : tariffs) {
@@ -549,10 +632,11 @@ void SimThreePhasePoint::addTouEnergies(SimReadings &r, double hours, double sca
             const QString key = QLatin1String(q[0]) + QLatin1Char('_') + QLatin1String(t.name);
             const QLatin1String counter(q[1]);
             r.insert(QStringLiteral("TOU_CA_") + key, t.energyShare * now.value(counter));
-            r.insert(QStringLiteral("TOU_CI_") + key, t.energyShare * (now.value(counter) - monthStart.value(counter)));
-            r.insert(QStringLiteral("TOU_PA_") + key, t.energyShare * monthStart.value(counter));
+            r.insert(QStringLiteral("TOU_CI_") + key,
+                     t.energyShare * (now.value(counter) - atMonthStart.value(counter)));
+            r.insert(QStringLiteral("TOU_PA_") + key, t.energyShare * atMonthStart.value(counter));
             r.insert(QStringLiteral("TOU_PI_") + key,
-                     t.energyShare * (monthStart.value(counter) - priorStart.value(counter)));
+                     t.energyShare * (atMonthStart.value(counter) - priorStart.value(counter)));
         }
     }
 }
@@ -580,44 +664,44 @@ const char *const extremeNames[] = {"U",     "I1",    "I2",     "I_SUM",  "P1", 
 
 } // namespace
 
-double SimDirectCurrentPoint::extremeSecond(const QString &extreme) const
+QVector<QPair<QString, QString>> SimDirectCurrentPoint::extremeQuantities() const
 {
-    if (m_day.isEmpty())
-        instantaneous(); // the day, once
-    for (const char *name : extremeNames) {
-        if (extreme == QLatin1String(name) + QStringLiteral("_MAX"))
-            return m_day.value(QLatin1String(name)).maximumSecond;
-        if (extreme == QLatin1String(name) + QStringLiteral("_MIN"))
-            return m_day.value(QLatin1String(name)).minimumSecond;
-    }
-    return -1.0;
+    QVector<QPair<QString, QString>> pairs;
+    for (const char *name : extremeNames)
+        pairs.append({QLatin1String(name), QLatin1String(name)});
+    return pairs;
+}
+
+SimReadings SimDirectCurrentPoint::readingsOf(double voltage, double current1, double current2, double rippleU,
+                                              double rippleI1, double rippleI2)
+{
+    SimReadings r;
+    const double p1 = voltage * current1 / 1000.0, p2 = voltage * current2 / 1000.0;
+    r.insert(QStringLiteral("U"), voltage);
+    r.insert(QStringLiteral("I1"), current1);
+    r.insert(QStringLiteral("I2"), current2);
+    r.insert(QStringLiteral("I_SUM"), current1 + current2);
+    r.insert(QStringLiteral("P1"), p1);
+    r.insert(QStringLiteral("P2"), p2);
+    r.insert(QStringLiteral("P_SUM"), p1 + p2);
+    r.insert(QStringLiteral("RF_U"), rippleU);
+    r.insert(QStringLiteral("RF_I1"), rippleI1);
+    r.insert(QStringLiteral("RF_I2"), rippleI2);
+    return r;
 }
 
 SimReadings SimDirectCurrentPoint::instantaneous() const
 {
-    SimReadings r;
-    const double p1 = busVoltage * output1Current / 1000.0, p2 = busVoltage * output2Current / 1000.0;
-    r.insert(QStringLiteral("U"), busVoltage);
-    r.insert(QStringLiteral("I1"), output1Current);
-    r.insert(QStringLiteral("I2"), output2Current);
-    r.insert(QStringLiteral("I_SUM"), output1Current + output2Current);
-    r.insert(QStringLiteral("P1"), p1);
-    r.insert(QStringLiteral("P2"), p2);
-    r.insert(QStringLiteral("P_SUM"), p1 + p2);
     // Ripple factors of a charger's rectified output: the voltage well smoothed, the
     // currents less so.
-    r.insert(QStringLiteral("RF_U"), 0.4);
-    r.insert(QStringLiteral("RF_I1"), 1.2);
-    r.insert(QStringLiteral("RF_I2"), 1.3);
-    for (const char *name : {"I1", "I2", "I_SUM", "P1", "P2", "P_SUM"})
-        r.insert(QStringLiteral("DMD_") + QLatin1String(name), demandFactor * r.value(QLatin1String(name)));
-    if (m_day.isEmpty())
-        m_day = SimDayTrajectory::directCurrent(r);
-    for (const char *name : extremeNames) {
-        const double present = r.value(QLatin1String(name));
-        const SimExtreme day = m_day.value(QLatin1String(name));
-        r.insert(QLatin1String(name) + QStringLiteral("_MAX"), m_extremesCleared ? present : day.maximum);
-        r.insert(QLatin1String(name) + QStringLiteral("_MIN"), m_extremesCleared ? present : day.minimum);
+    SimReadings r = readingsOf(busVoltage, output1Current, output2Current, 0.4, 1.2, 1.3);
+    if (!hasDay())
+        setDay(SimDayTrajectory::directCurrent(r));
+    const SimReadings more[] = {
+        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+    for (const SimReadings &m : more) {
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            r.insert(it.key(), it.value());
     }
     return r;
 }
@@ -625,7 +709,7 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
 // Energies (kWh) and charges (Ah) of a charger that has delivered its present power for
 // the run time: all imported.
 // Its transformer ratios are 1: the energies read alike in either reading mode.
-SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/) const
+SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/, const QDateTime &) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), std::floor(runTimeHours));

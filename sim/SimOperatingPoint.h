@@ -1,10 +1,16 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 
 #include <array>
 #include <complex>
+#include <memory>
+
+namespace SimDayTrajectory {
+class SimDay;
+}
 
 // The readings of a simulated meter by quantity name ("UA", "P", "THD_I1", "V1_HR_5",
 // "EP_IMP", "U", "C1_IMP"), each as its register decodes it.
@@ -23,11 +29,12 @@ struct SimExtreme
 class SimNetwork
 {
 public:
-    virtual ~SimNetwork() = default;
+    SimNetwork();
+    virtual ~SimNetwork();
     virtual SimReadings instantaneous() const = 0;
     // primaryEnergy: the energies in the meter's primary energy reading mode, else in
-    // its secondary mode.
-    virtual SimReadings counters(double runTimeHours, bool primaryEnergy) const = 0;
+    // its secondary mode; clock: the device clock, whose month the TOU months are.
+    virtual SimReadings counters(double runTimeHours, bool primaryEnergy, const QDateTime &clock) const = 0;
     // The run time the meter reports when the simulator starts.
     virtual double startRunTimeHours() const = 0;
     // What the quantity's secondary value is multiplied by to give its primary value: for
@@ -38,17 +45,51 @@ public:
         Q_UNUSED(quantity)
         return 1.0;
     }
-    // A max/min clear: from here on each maximum and minimum is the present value.
-    void clearExtremes() { m_extremesCleared = true; }
-    // When the day reached an extreme ("V1_MAX", "P_SUM_MIN"): seconds from its midnight,
-    // -1 for a name that is no extreme.
-    virtual double extremeSecond(const QString &extreme) const = 0;
+    // The readings at a moment of the simulator's run (ms from its start; before it, a
+    // moment of the day): the day's, then the present ones; detailed as
+    // SimThreePhasePoint::readingsOf.
+    SimReadings readingsAt(qint64 runMs, bool detailed) const;
+    // The demands at a moment of the run: each the sliding mean of its reading over the
+    // window of the last whole interval (minutes, on the clock's whole minutes), nothing
+    // counting from before clearedRunMs.
+    SimReadings demandsAt(qint64 runMs, int windowMinutes, int intervalMinutes, qint64 clearedRunMs) const;
+    // Each maximum and minimum ("V1_MAX", "P_SUM_MIN") since the day's midnight or the last
+    // max/min clear, and when it came.
+    SimReadings extremes() const;
+    QDateTime extremeTime(const QString &extreme) const;
+    // Readings of a moment of the run (the demands as they change): the extremes they go
+    // beyond take them, stamped with the clock; whether any did.
+    bool observe(const SimReadings &readings, const QDateTime &clock);
+    // A max/min clear: each maximum and minimum is the reading of the moment.
+    void clearExtremes(const SimReadings &readings, const QDateTime &clock);
 
 protected:
-    bool m_extremesCleared = false;
-    // The extremes of the day before the simulator started (SimDayTrajectory.h), found
-    // with the first readings.
-    mutable QHash<QString, SimExtreme> m_day;
+    // The extremes by the quantities they are of, in the meter's names ("V1", "UA").
+    virtual QVector<QPair<QString, QString>> extremeQuantities() const = 0;
+    const SimDayTrajectory::SimDay &day() const;
+    bool hasDay() const { return bool(m_day); }
+    void setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const;
+
+private:
+    struct Tracked
+    {
+        double maximum, minimum;
+        QDateTime maximumTime, minimumTime;
+    };
+    // The day (SimDayTrajectory.h), worked out with the first readings.
+    mutable std::unique_ptr<SimDayTrajectory::SimDay> m_day;
+    mutable QHash<QString, Tracked> m_tracked; // by quantity
+};
+
+// A three-phase network at one moment: its primary phasors, phases A, B, C, its
+// frequency, and the harmonic content of each voltage and current relative to the
+// present one (1: the spectra the meter measures now).
+struct SimThreePhaseState
+{
+    using Phasor = std::complex<double>;
+    std::array<Phasor, 3> voltages, currents;
+    double frequency = 50.0;
+    std::array<double, 3> voltageDistortion{{1.0, 1.0, 1.0}}, currentDistortion{{1.0, 1.0, 1.0}};
 };
 
 // The three-phase network a simulated VantrelX or VantrelM meter measures: one operating
@@ -74,15 +115,17 @@ public:
 
     SimReadings instantaneous() const override;
     // The energies of a meter that has run at this point for the given hours (the TOU
-    // months 730 hours long), and the run time itself.
-    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
+    // months those of the clock), and the run time itself.
+    SimReadings counters(double runTimeHours, bool primaryEnergy, const QDateTime &clock) const override;
     double startRunTimeHours() const override { return 4512.5; } // six months and five days
     double primaryRatio(const QString &quantity) const override;
-    double extremeSecond(const QString &extreme) const override;
 
-    // Primary phasors, phases A, B, C.
-    const std::array<Phasor, 3> &voltages() const { return m_voltage; }
-    const std::array<Phasor, 3> &currents() const { return m_current; }
+    // The network as it is now.
+    const SimThreePhaseState &present() const { return m_present; }
+    // Every reading that follows from the network at one moment, as the meter reports it,
+    // but the demands and extremes, which follow from the moments before; detailed: with
+    // the harmonic spectra and the crest factors, which take longer to work out.
+    static SimReadings readingsOf(const SimThreePhaseState &s, bool detailed);
 
     static constexpr double voltRatio = 4.0, currentRatio = 20.0, currentNRatio = 10.0;
     static constexpr double powerRatio = voltRatio * currentRatio;
@@ -92,26 +135,25 @@ private:
     // Harmonic ratios in percent of the fundamental, orders 0 to lastOrder.
     using Spectrum = std::array<double, lastOrder + 1>;
 
-    Phasor power(int phase) const; // primary kW + j kvar
-    Phasor neutralCurrent() const;
-    Spectrum voltageSpectrum(int phase) const;
-    Spectrum currentSpectrum(int phase) const;
+    static Phasor power(const SimThreePhaseState &s, int phase); // primary kW + j kvar
+    static Phasor neutralCurrent(const SimThreePhaseState &s);
+    // The spectra of the network at that moment.
+    static Spectrum voltageSpectrum(const SimThreePhaseState &s, int phase);
+    static Spectrum currentSpectrum(const SimThreePhaseState &s, int phase);
 
-    void addVoltagesAndCurrents(SimReadings &r) const;
-    void addPowers(SimReadings &r) const;
-    void addSequenceAndAngles(SimReadings &r) const;
-    void addDistortion(SimReadings &r, const QString &prefix, int phase, bool voltage) const;
-    void addHarmonics(SimReadings &r) const;
-    void addDemands(SimReadings &r) const;
-    void addExtremes(SimReadings &r) const;
-    void addIndependentWiring(SimReadings &r) const;
+    static void addVoltagesAndCurrents(SimReadings &r, const SimThreePhaseState &s);
+    static void addPowers(SimReadings &r, const SimThreePhaseState &s);
+    static void addSequenceAndAngles(SimReadings &r, const SimThreePhaseState &s);
+    static void addDistortion(SimReadings &r, const QString &prefix, const Spectrum &h, bool voltage, bool detailed);
+    static void addHarmonics(SimReadings &r, const SimThreePhaseState &s, bool detailed);
+    static void addIndependentWiring(SimReadings &r, const SimThreePhaseState &s, bool detailed);
+    QVector<QPair<QString, QString>> extremeQuantities() const override;
     // scale: counter units per primary kWh
     void addEnergies(SimReadings &r, double hours, double scale) const;
-    void addTouEnergies(SimReadings &r, double hours, double scale) const;
+    void addTouEnergies(SimReadings &r, double hours, double scale, const QDateTime &clock) const;
     void addTouDemands(SimReadings &r) const;
 
-    std::array<Phasor, 3> m_voltage;
-    std::array<Phasor, 3> m_current;
+    SimThreePhaseState m_present;
 };
 
 // The DC charger a simulated OvriDC EV meter measures: one bus voltage and two output
@@ -122,11 +164,19 @@ private:
 class SimDirectCurrentPoint : public SimNetwork
 {
 public:
-    SimReadings instantaneous() const override;
-    SimReadings counters(double runTimeHours, bool primaryEnergy) const override;
-    double startRunTimeHours() const override { return 1520.0; }
-    double extremeSecond(const QString &extreme) const override;
+    // Every reading that follows from the bus voltage, the output currents and the ripple
+    // factors of one moment, but the demands and extremes.
+    static SimReadings readingsOf(double voltage, double current1, double current2, double rippleU, double rippleI1,
+                                  double rippleI2);
 
+    SimReadings instantaneous() const override;
+    SimReadings counters(double runTimeHours, bool primaryEnergy, const QDateTime &clock) const override;
+    double startRunTimeHours() const override { return 1520.0; }
+
+protected:
+    QVector<QPair<QString, QString>> extremeQuantities() const override;
+
+public:
     static constexpr double busVoltage = 398.6;
     static constexpr double output1Current = 15.2, output2Current = 14.6;
 };

@@ -8,6 +8,7 @@
 #include "sim/SimReadingRegisters.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -53,8 +54,10 @@ QDateTime SimRegisterImage::byteStampTime(const QVector<quint16> &w)
 QDateTime SimRegisterImage::clockStartTime() { return QDateTime(QDate(2023, 7, 18), QTime(14, 0), Qt::UTC); }
 
 // The device clock starts on the afternoon of the day whose records the logs hold.
-SimRegisterImage::SimRegisterImage(const Identity &identity) : m_identity(identity), m_deviceClock(clockStartTime())
+SimRegisterImage::SimRegisterImage(const Identity &identity)
+    : m_identity(identity), m_demandClearedMs(std::numeric_limits<qint64>::min()), m_deviceClock(clockStartTime())
 {
+    m_clock.start(); // the run time, from the device clock's start
     if (m_identity.firmware.isEmpty())
         m_identity.firmware = defaultFirmware(m_identity.family);
     if (m_identity.modelCode.isEmpty())
@@ -331,10 +334,10 @@ void SimRegisterImage::writeModuleSignals()
 // counters among them are remembered for countUp.
 void SimRegisterImage::writeReadings()
 {
-    m_clock.start();
     m_instantaneous = m_network->instantaneous();
     SimReadings readings = m_instantaneous;
-    const SimReadings counters = m_network->counters(m_network->startRunTimeHours(), primaryEnergyReading());
+    const SimReadings counters = m_network->counters(m_network->startRunTimeHours(), primaryEnergyReading(),
+                                                     clockStartTime());
     for (auto it = counters.cbegin(); it != counters.cend(); ++it)
         readings.insert(it.key(), it.value());
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
@@ -367,10 +370,10 @@ bool SimRegisterImage::writeReading(const RegisterDefinition &d, double value)
 
 void SimRegisterImage::beforeRequest()
 {
-    countUp();
-    followDemandClear();
-    followReadingMode();
     runClock();
+    countUp();
+    followDemands();
+    followReadingMode();
     followDataLogs();
     followCustomRead();
 }
@@ -405,12 +408,13 @@ void SimRegisterImage::countUp()
         return;
     const double hours = m_network->startRunTimeHours() + double(m_clock.elapsed()) / 3.6e6;
     const bool primary = primaryEnergyReading();
-    const SimReadings counters = m_network->counters(hours, primary);
+    const QDateTime clock = deviceTime();
+    const SimReadings counters = m_network->counters(hours, primary, clock);
     // A cleared counter holds what it has counted since its clear.
     QHash<double, SimReadings> atClear;
     for (auto it = m_clearedAtHours.cbegin(); it != m_clearedAtHours.cend(); ++it) {
         if (!atClear.contains(it.value()))
-            atClear.insert(it.value(), m_network->counters(it.value(), primary));
+            atClear.insert(it.value(), m_network->counters(it.value(), primary, clock));
     }
     for (const CounterRegister &c : qAsConst(m_counters)) {
         double v = counters.value(c.quantity);

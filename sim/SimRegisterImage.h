@@ -123,18 +123,21 @@ private:
     void restartCounters(bool (*clears)(const QString &quantity));
     void zeroReadings(bool (*clears)(const QString &quantity));
     void clearDemands();
-    void followDemandClear();
+    // The demands at the simulator's run time, by the demand window and interval the
+    // meter is set to; the extremes they go beyond take them.
+    void followDemands();
+    // The maxima and minima and their times, as the operating point holds them now.
+    void writeExtremes();
     void clearExtremes();
     void clearDataLog(int log);
     void clearAlarmLog();
     void resetTouSettings();
     void restoreNetworkModule();
     void recomputeDataLog(int log);
-    // The device clock's present time, and a time, in the words of a time-stamp register.
-    void writeClockStamp(const RegisterDefinition &definition);
+    // A time in the words of a time-stamp register.
     void writeStamp(const RegisterDefinition &definition, const QDateTime &time);
     QDateTime deviceTime() const;
-    // The time of each maximum and minimum of the day (SimRegisterImageCommands.cpp).
+    // The time of each maximum and minimum (SimRegisterImageCommands.cpp).
     void writeExtremeTimes();
     // A whole-number setting as its register holds it (the low word last).
     long long registerNumber(const char *key) const;
@@ -155,8 +158,11 @@ private:
     void indexLogParameters();
     // The parameters of data log 1 to 4 as its slots hold them now, in slot order.
     QVector<LogParameter> logParametersOf(int log) const;
-    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, long long n, const QDateTime &time,
-                                   double pass) const;
+    // The values of the parameters at a moment of the run (SimNetwork::readingsAt), NaN
+    // for a parameter the operating point has no value for.
+    QVector<double> dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs) const;
+    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, const QVector<double> &values,
+                                   const QDateTime &time) const;
     // The meter's run time at a time of 2023-07-18 or before, as its counters had it.
     double runTimeAt(const QDateTime &time) const;
     void writeText(int address, int count, const QString &text);
@@ -191,9 +197,9 @@ private:
     QVector<CounterRegister> m_readingRegisters;
     // Counters cleared, with the run time (hours) they were cleared at.
     QHash<QString, double> m_clearedAtHours;
-    // A demand clear: the demands build up again interval by interval over the window.
-    qint64 m_demandClearedMs = -1;
-    double m_demandShare = 1.0;
+    // The last demand clear (on m_clock): the demands build up again over the window.
+    qint64 m_demandClearedMs;
+    SimReadings m_demands;
     struct Command
     {
         int address;

@@ -177,52 +177,52 @@ void SimRegisterImage::zeroReadings(bool (*clears)(const QString &))
 void SimRegisterImage::clearDemands()
 {
     m_demandClearedMs = m_clock.elapsed();
-    m_demandShare = -1.0;
-    followDemandClear();
+    followDemands();
 }
 
-void SimRegisterImage::followDemandClear()
+void SimRegisterImage::followDemands()
 {
-    if (m_demandClearedMs < 0)
+    const SimReadings demands = m_network->demandsAt(m_clock.elapsed(), int(registerNumber("DEMAND_WINDOW")),
+                                                     int(registerNumber("DEMAND_INTERVAL")), m_demandClearedMs);
+    if (demands == m_demands)
         return;
-    const double minutes = double(m_clock.elapsed() - m_demandClearedMs) / 60000.0;
-    const long long interval = qMax(1LL, registerNumber("DEMAND_INTERVAL"));
-    const long long window = qMax(interval, registerNumber("DEMAND_WINDOW"));
-    const double share = qMin(1.0, std::floor(minutes / double(interval)) * double(interval) / double(window));
-    if (share == m_demandShare)
-        return;
-    m_demandShare = share;
+    m_demands = demands;
     for (const CounterRegister &r : qAsConst(m_readingRegisters)) {
-        if (isDemand(r.quantity))
-            writeReading(r.definition, share * m_instantaneous.value(r.quantity));
+        const auto demand = demands.constFind(r.quantity);
+        if (isDemand(r.quantity) && demand != demands.cend())
+            writeReading(r.definition, demand.value());
     }
-    if (share >= 1.0)
-        m_demandClearedMs = -1;
+    if (m_network->observe(demands, deviceTime()))
+        writeExtremes();
 }
 
 // Each maximum and minimum is the present value from here on, stamped with the clock's
 // present time; in single precision it follows the real-time reading mode as before.
 void SimRegisterImage::clearExtremes()
 {
-    m_network->clearExtremes();
-    const SimReadings readings = m_network->instantaneous();
+    SimReadings present = m_instantaneous;
+    for (auto it = m_demands.cbegin(); it != m_demands.cend(); ++it)
+        present.insert(it.key(), it.value());
+    m_network->clearExtremes(present, deviceTime());
+    writeExtremes();
+}
+
+void SimRegisterImage::writeExtremes()
+{
+    const SimReadings extremes = m_network->extremes();
     for (ModeRecord &r : m_modeRecords) {
         for (const CounterRegister &c : qAsConst(m_readingRegisters)) {
-            if (c.definition.address == r.definition.address && isExtreme(c.quantity))
-                r.secondary = readings.value(c.quantity);
+            if (c.definition.address == r.definition.address && extremes.contains(c.quantity))
+                r.secondary = extremes.value(c.quantity);
         }
     }
     for (const CounterRegister &c : qAsConst(m_readingRegisters)) {
-        if (isExtreme(c.quantity))
-            writeReading(c.definition, readings.value(c.quantity));
+        if (extremes.contains(c.quantity))
+            writeReading(c.definition, extremes.value(c.quantity));
     }
     m_recordMode = -1;
     followReadingMode();
-    for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
-        const QString key = RegisterKeys::name(m_identity.family, it.key());
-        if (key.endsWith(QLatin1String("_MAX_TIME")) || key.endsWith(QLatin1String("_MIN_TIME")))
-            writeClockStamp(it.value());
-    }
+    writeExtremeTimes();
 }
 
 QDateTime SimRegisterImage::deviceTime() const
@@ -236,8 +236,6 @@ QDateTime SimRegisterImage::deviceTime() const
         c[i] = reg(clock.address + i);
     return QDateTime(QDate(c[1], c[2], c[3]), QTime(c[4], c[5], c[6]), Qt::UTC);
 }
-
-void SimRegisterImage::writeClockStamp(const RegisterDefinition &d) { writeStamp(d, deviceTime()); }
 
 void SimRegisterImage::writeStamp(const RegisterDefinition &d, const QDateTime &t)
 {
@@ -255,18 +253,16 @@ void SimRegisterImage::writeStamp(const RegisterDefinition &d, const QDateTime &
         setRegisters(d.address, {quint16(year << 8 | month), quint16(date << 8 | hour), quint16(minute << 8 | second)});
 }
 
-// Each maximum and minimum has the time of the moment of the day it was reached (an
-// extreme that an alarm went beyond halfway between the alarm coming and going).
+// Each maximum and minimum has the time of the moment it was reached (of the day: an
+// extreme that an alarm went beyond, halfway between the alarm coming and going).
 void SimRegisterImage::writeExtremeTimes()
 {
-    const QDateTime midnight(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
         QString key = RegisterKeys::name(m_identity.family, it.key());
         if (!key.endsWith(QLatin1String("_MAX_TIME")) && !key.endsWith(QLatin1String("_MIN_TIME")))
             continue;
         key.chop(5);
-        const double second = m_network->extremeSecond(SimReadingRegisters::quantityOf(key + QStringLiteral("_VALUE")));
-        writeStamp(it.value(), midnight.addSecs(qint64(std::floor(qMax(second, 0.0)))));
+        writeStamp(it.value(), m_network->extremeTime(SimReadingRegisters::quantityOf(key + QStringLiteral("_VALUE"))));
     }
 }
 

@@ -9,11 +9,11 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
-
-const double pi = 3.14159265358979323846;
 
 const QDateTime logStart(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
 
@@ -47,7 +47,7 @@ QVector<SimRegisterImage::LogParameter> SimRegisterImage::logParametersOf(int lo
     if (first.count != 1)
         return parameters;
     const int slots = slotCount(log);
-    const SimReadings counters = m_network->counters(0, true);
+    const SimReadings counters = m_network->counters(0, true, QDateTime());
     for (int i = 0; i < slots && reg(first.address + i) != 0;) {
         const int address = reg(first.address + i);
         const bool pair = i + 1 < slots && reg(first.address + i + 1) == address + 1;
@@ -74,52 +74,82 @@ double SimRegisterImage::runTimeAt(const QDateTime &time) const
     return qMax(0.0, m_network->startRunTimeHours() - double(time.secsTo(clockStartTime())) / 3600.0);
 }
 
-// The fields of data-log record n: each parameter as the operating point had it then,
-// on its slow swing (pass: 1 for the value or average, above and below for log 4's
-// maximum and minimum); counters as they stood at the record's time; a register the
-// operating point has no value for as it reads now.
-QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &parameters, long long n,
-                                                 const QDateTime &time, double pass) const
+// Each parameter as the operating point had it at that moment of the run: the day's
+// readings before the simulator started, the present ones since, the demands the sliding
+// means of their window then; a counter by the record's time (dataLogFields).
+QVector<double> SimRegisterImage::dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs) const
 {
-    const SimMeterSetUp::LogSwing swing = SimMeterSetUp::logSwing();
-    const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading());
+    const SimReadings demands = m_network->demandsAt(
+        runMs, int(registerNumber("DEMAND_WINDOW")), int(registerNumber("DEMAND_INTERVAL")),
+        m_demandClearedMs <= runMs ? m_demandClearedMs : std::numeric_limits<qint64>::min());
+    SimReadings moment;
+    if (runMs < 0)
+        moment = m_network->readingsAt(runMs, false);
+    QVector<double> values;
+    for (const LogParameter &p : parameters) {
+        if (demands.contains(p.quantity)) {
+            values << demands.value(p.quantity);
+            continue;
+        }
+        if (runMs < 0 && !moment.contains(p.quantity) && m_instantaneous.contains(p.quantity))
+            moment = m_network->readingsAt(runMs, true); // a harmonic order, a crest factor
+        const SimReadings &from = runMs < 0 ? moment : m_instantaneous;
+        values << (from.contains(p.quantity) ? from.value(p.quantity) : std::nan(""));
+    }
+    return values;
+}
+
+// The fields of a data-log record: each parameter its value, a counter as it stood at the
+// record's time, a register the operating point has no value for as it reads now.
+QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &parameters, const QVector<double> &values,
+                                                 const QDateTime &time) const
+{
+    const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading(), time);
     QVector<quint16> words;
     for (int k = 0; k < parameters.size(); ++k) {
         const LogParameter &p = parameters[k];
         QVector<quint16> w(p.definition.count, 0);
         for (int i = 0; i < w.size(); ++i)
             w[i] = reg(p.definition.address + i);
-        bool steady = counters.contains(p.quantity);
-        for (const char *q : SimMeterSetUp::steadyQuantities())
-            steady = steady || p.quantity == QLatin1String(q);
-        if (counters.contains(p.quantity)) {
+        if (counters.contains(p.quantity))
             SimReadingRegisters::encode(p.definition, counters.value(p.quantity), w);
-        } else if (m_instantaneous.contains(p.quantity)) {
-            const double phase = 2.0 * pi * double(n + k * swing.slotShift) / swing.periodRecords;
-            const double factor = steady ? 1.0 : (1.0 + swing.amplitude * std::sin(phase)) * pass;
-            SimReadingRegisters::encode(p.definition, m_instantaneous.value(p.quantity) * factor, w);
-        }
+        else if (!std::isnan(values.value(k, std::nan(""))))
+            SimReadingRegisters::encode(p.definition, values[k], w);
         words += w;
     }
     return words;
 }
 
 // The record number in two words, the time stamp (the log's timeline), then the fields;
-// log 4 records each parameter's average, maximum and minimum.
+// log 4 records each parameter's average, maximum and minimum over its interval, from
+// the one-minute moments from the interval's start to the record's.
 void SimRegisterImage::writeDataLogRecord(const LogInterface &log, long long n, bool exists)
 {
     QVector<quint16> w;
     if (exists) {
         const int number = qBound(1, (reg(log.pointerAddress) >> 8) + 1, 4);
+        const SimDataLogTimeline &timeline = m_logTimelines[number - 1];
         const QVector<LogParameter> parameters = logParametersOf(number);
-        const QDateTime time = m_logTimelines[number - 1].timeOf(n);
+        const QDateTime time = timeline.timeOf(n);
+        const qint64 runMs = timeline.elapsedMsOf(n);
         w << quint16(quint64(n) >> 16) << quint16(n & 0xFFFF) << byteStamp(time);
         if (number == 4) {
-            const double spread = SimMeterSetUp::logSwing().spread;
-            for (double pass : {1.0, 1.0 + spread, 1.0 - spread})
-                w += dataLogFields(parameters, n, time, pass);
+            const int minutes = qMax(1, timeline.intervalMinutes());
+            QVector<double> average = dataLogValues(parameters, runMs), maximum = average, minimum = average;
+            for (int m = 1; m <= minutes; ++m) {
+                const QVector<double> v = dataLogValues(parameters, runMs - 60000LL * m);
+                for (int k = 0; k < v.size(); ++k) {
+                    average[k] += v[k];
+                    maximum[k] = std::max(maximum[k], v[k]);
+                    minimum[k] = std::min(minimum[k], v[k]);
+                }
+            }
+            for (double &a : average)
+                a /= minutes + 1;
+            for (const QVector<double> &values : {average, maximum, minimum})
+                w += dataLogFields(parameters, values, time);
         } else {
-            w += dataLogFields(parameters, n, time, 1.0);
+            w += dataLogFields(parameters, dataLogValues(parameters, runMs), time);
         }
     }
     w.resize(log.windowCount);
@@ -158,7 +188,7 @@ void SimRegisterImage::writeDualRecord(int address, int words, int n, bool exist
         const QDateTime time = QDateTime(logStart.date(), QTime(s.hour, s.minute, s.second), Qt::UTC)
                                    .addSecs(-3600LL * SimMeterSetUp::dualRunSpacingHours() * (runs - run));
         w << byteStamp(time) << quint16(s.control) << quint16(s.direction);
-        const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading());
+        const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading(), time);
         const RegisterDefinition energy = definitionOf("DUAL_1_GRID_1");
         for (int k = 1; k <= 3; ++k) {
             for (const char *source : {"GRID_ENERGY", "GEN_ENERGY"}) {

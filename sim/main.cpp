@@ -37,35 +37,59 @@ struct OptionRow
     const char *defaultValue; // nullptr: none
 };
 const OptionRow optionRows[] = {
-    {"family", "Meter family: vantrelx, vantrelm or ovridcev (or 0, 1, 2).", "family", "ovridcev"},
-    {"firmware", "Firmware version text.", "version", nullptr},
-    {"serial", "Serial number.", "text", "SIM0000001"},
-    {"model", "Model code (four characters).", "code", nullptr},
-    {"tcp", "Serve Modbus TCP on 127.0.0.1 and this port (0: any free port).", "port", nullptr},
-    {"host", "Address to listen on.", "address", "127.0.0.1"},
-    {"rtu", "Serve Modbus RTU on this serial device.", "device", nullptr},
-    {"baud", "RTU baud rate.", "rate", "9600"},
-    {"parity", "RTU parity: N, E or O.", "parity", "N"},
-    {"stop-bits", "RTU stop bits: 1 or 2.", "bits", "1"},
-    {"slave", "RTU slave address.", "address", "1"},
-    {"log", "Request log file.", "file", nullptr},
-    {"log-records", "Records each log holds.", "count", "100"},
-    {"stray-bytes", "Fault: this many stray bytes go out before one reply (the first after --fault-after requests).",
+    {"family", "Meter family: vantrelx, vantrelm or ovridcev (or 0, 1, 2). Default: ovridcev.", "family", "ovridcev"},
+    {"firmware", "Firmware version text. Default: 6.15 (VantrelX, VantrelM), 1.05 (OvriDC EV).", "version", nullptr},
+    {"serial", "Serial number. Default: SIM0000001.", "text", "SIM0000001"},
+    {"model", "Model code (four characters). Default: the family's first, A011, M811 or E015.", "code", nullptr},
+    {"tcp", "Serve Modbus TCP on this port (0: any free port). Default: 5020, unless --rtu.", "port", nullptr},
+    {"host", "Address to listen on. Default: 127.0.0.1.", "address", "127.0.0.1"},
+    {"rtu", "Serve Modbus RTU on this serial device instead of Modbus TCP.", "device", nullptr},
+    {"baud", "RTU baud rate. Default: 9600.", "rate", "9600"},
+    {"parity", "RTU parity: N, E or O. Default: N.", "parity", "N"},
+    {"stop-bits", "RTU stop bits: 1 or 2. Default: 1.", "bits", "1"},
+    {"slave", "RTU slave address. Default: 1.", "address", "1"},
+    {"log", "Request log file, a line per request. Default: none.", "file", nullptr},
+    {"log-records", "Records the event and dual-source logs hold. Default: 100.", "count", "100"},
+    {"stray-bytes",
+     "Fault: this many stray bytes go out before one reply (the first after --fault-after requests). Default: 0.",
      "count", "0"},
     {"late-reply",
      "Fault: one reply (the first after --fault-after requests) goes out this many ms late; RTU requests sent "
-     "meanwhile go unheard.",
+     "meanwhile go unheard. Default: 0.",
      "ms", "0"},
     {"fault-after",
-     "Requests answered normally before --stray-bytes and --late-reply strike (3: the identification at connect).",
+     "Requests answered normally before --stray-bytes and --late-reply strike (3: the identification at connect). "
+     "Default: 3.",
      "count", "3"},
-    {"reply-slave", "Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's.",
+    {"reply-slave",
+     "Fault: every reply carries this slave address (RTU) or unit id (TCP) instead of the request's. Default: the "
+     "request's.",
      "address", nullptr},
 };
 
+// The commands it reads from its standard input, as --help lists them.
+const char *const consoleCommands =
+    "Commands on standard input (each answered OK or ERROR ...):\n"
+    "  set <address> <hex words>              set holding registers (set 4096 04D20003)\n"
+    "  coil <address> <0101...>               set coils\n"
+    "  input <address> <0101...>              set discrete inputs\n"
+    "  exception <fc> <address> [code [reply fc]]  exception replies to such requests\n"
+    "  delay <ms> [<fc> <address>]            answer such requests that much later\n"
+    "  drop [<fc> <address>]                  close the connection on such a request (RTU: no answer)\n"
+    "  stray <n> [<fc> <address> [<gap ms>]]  n stray bytes before the next such reply\n"
+    "  late <ms> [<fc> <address>]             the next such reply ms late\n"
+    "  reply-slave <address>                  replies from that slave address (-1: the request's)\n"
+    "  garbage <ms>                           random bytes instead of replies for ms\n"
+    "  record <pointer> <hex words> <window> <count>  write a log pointer, answer the record window\n"
+    "  get <address> <count>                  answer the holding registers as a read finds them\n"
+    "  clear-faults, clear-log, quit\n"
+    "It ends with quit, at the end of its input, on SIGINT, SIGTERM or SIGHUP, when its serial line's other end "
+    "goes away, or when the process that started it ends.";
+
 void addOptions(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(QStringLiteral("Simulated VantrelX, VantrelM or OvriDC EV meter."));
+    parser.setApplicationDescription(QStringLiteral("Simulated VantrelX, VantrelM or OvriDC EV meter.\n\n")
+                                     + QLatin1String(consoleCommands));
     parser.addHelpOption();
     for (const OptionRow &row : optionRows) {
         parser.addOption(QCommandLineOption(QString::fromLatin1(row.name), QString::fromLatin1(row.description),

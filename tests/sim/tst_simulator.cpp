@@ -211,11 +211,12 @@ void TestSimulator::dataLogWindowFollowsPointer()
     QVector<quint16> window(123);
     QCOMPARE(modbus_read_registers(ctx, 0x6004, 123, window.data()), 123);
     QCOMPARE(window.mid(0, 5), (QVector<quint16>{0, 26, 0x1707, 0x1200, 0x1A00}));
-    // Its first field the bus voltage the log records first, as a float, near 398.6 V.
+    // Its first field the bus voltage the log records first, as a float: that night's,
+    // sagging under the full charge (about 392.5 V at 00:26), below the afternoon's 398.6 V.
     const quint32 bits = quint32(window[5]) << 16 | window[6];
     float volts;
     std::memcpy(&volts, &bits, sizeof volts);
-    QVERIFY2(std::fabs(volts - 398.6f) < 4.0f, qPrintable(QString::number(volts)));
+    QVERIFY2(volts > 390.0f && volts < 395.0f, qPrintable(QString::number(volts)));
     // The next record a minute later.
     const quint16 next[4] = {0x0001, 0x0001, 0x0000, 0x001B};
     QCOMPARE(modbus_write_registers(ctx, 0x6000, 4, next), 4);

@@ -88,6 +88,8 @@ private slots:
     void customReadSlots();
     void clearCommands_data();
     void clearCommands();
+    void extremesHoldThePresentDemand_data();
+    void extremesHoldThePresentDemand();
     void dataLogSettingsWrite_data();
     void dataLogSettingsWrite();
 
@@ -915,6 +917,42 @@ void TestSimulatorCommissioned::clearCommands()
                  qPrintable(QStringLiteral("%1: %2 -> %3").arg(key).arg(was).arg(now)));
     }
     QCOMPARE(integer(s, commandKey), 0);
+}
+
+void TestSimulatorCommissioned::extremesHoldThePresentDemand_data() { addFamilies(true); }
+
+// The maxima and minima hold every value their reading has had since the Max/Min clear,
+// the present one among them: after Clear Max/Min and then Clear Demand the demand's
+// minimum is no more than the present demand (0 until its first interval has passed).
+// In secondary units, as the demands read.
+void TestSimulatorCommissioned::extremesHoldThePresentDemand()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    ServedMeter s;
+    QVERIFY(open(s, family, firmware));
+    const RegisterDefinition mode = s.definition("REALTIME_READING");
+    if (mode.count == 1)
+        QVERIFY(s.writeWords(mode.address, {1}));
+    const QStringList demands = family == 2 ? QStringList{"DMD_P_SUM", "DMD_I1"} : QStringList{"P_DMD", "IA_DMD"};
+    const QString suffix = family == 2 ? QStringLiteral("_200MS") : QStringLiteral("_1S");
+    for (const char *clear : {"MAXMIN_CLEAR", "DEMAND_CLEAR"}) {
+        QVERIFY(command(s, clear, 0x0001));
+        for (const QString &d : demands) {
+            const double present = value(s, d + suffix).toDouble(), maximum = value(s, d + "_MAX_VALUE").toDouble();
+            const double minimum = s.definition(d + "_MIN_VALUE").count > 0 ? value(s, d + "_MIN_VALUE").toDouble()
+                                                                            : present;
+            // A whole-number register holds the demand to its last digit.
+            const int type = s.definition(d + "_MAX_VALUE").dataType;
+            const double step = type >= DataType::Float32 && type <= DataType::Float32Percent ? 1e-6 : 0.0005;
+            QVERIFY2(minimum <= present + step && present <= maximum + step,
+                     qPrintable(QStringLiteral("after %1: %2 %3 outside %4 .. %5")
+                                    .arg(QLatin1String(clear), d)
+                                    .arg(present)
+                                    .arg(minimum)
+                                    .arg(maximum)));
+        }
+    }
 }
 
 void TestSimulatorCommissioned::dataLogSettingsWrite_data()

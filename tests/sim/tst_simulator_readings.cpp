@@ -422,6 +422,8 @@ private slots:
     void energiesCountUp();
     void recordsFollowTheReadingMode();
     void energiesFollowTheEnergyReadingMode();
+    void demandsReachASteadyLoad();
+    void monthEnergiesFollowTheClock();
 
 private:
     // One simulated meter, its register map and the scaling its reading pages apply.
@@ -703,6 +705,97 @@ void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
         const double energy = value(s, "EP_IMP_1S", false);
         QVERIFY2(std::fabs(energy - expected) < 0.002 * expected,
                  qPrintable(QStringLiteral("%1 against %2").arg(energy).arg(expected)));
+    }
+}
+
+// A sliding demand is the mean of its reading over the last demand window: at the start
+// the window holds the end of the day, whose load still moved, and once a whole window of
+// the steady load has passed, each demand equals its reading. With a window of one minute
+// the test waits a minute and a little.
+void TestSimulatorReadings::demandsReachASteadyLoad()
+{
+    const struct
+    {
+        int family;
+        const char *firmware;
+        const char *pairs[3][2]; // reading, its demand
+    } meters[] = {
+        {0, "6.15", {{"P_1S", "P_DMD_1S"}, {"Q_1S", "Q_DMD_1S"}, {"IA_1S", "IA_DMD_1S"}}},
+        {1, "6.15", {{"S_1S", "S_DMD_1S"}, {"IC_1S", "IC_DMD_1S"}, {"P_1S", "P_DMD_1S"}}},
+        {2, "1.05", {{"P_SUM_200MS", "DMD_P_SUM_200MS"}, {"I1_200MS", "DMD_I1_200MS"}, {"I2_200MS", "DMD_I2_200MS"}}},
+    };
+    std::vector<std::unique_ptr<Served>> fresh;
+    for (const auto &m : meters) {
+        fresh.emplace_back(new Served);
+        Served &s = *fresh.back();
+        QVERIFY2(s.open(m.family, QLatin1String(m.firmware)), qPrintable(s.error));
+        // The commissioned window of 15 minutes still holds the day's last quarter hour.
+        const double reading = value(s, m.pairs[0][0], false), demand = value(s, m.pairs[0][1], false);
+        QVERIFY2(std::fabs(demand - reading) > 1e-4 * std::fabs(reading),
+                 qPrintable(QStringLiteral("%1 %2 at the start, %3 %4")
+                                .arg(m.pairs[0][1])
+                                .arg(demand)
+                                .arg(m.pairs[0][0])
+                                .arg(reading)));
+        for (const char *key : {"DEMAND_WINDOW", "DEMAND_INTERVAL"})
+            QVERIFY(s.writeWord(s.map.value(RegisterKeys::id(m.family, QLatin1String(key))).address, 1));
+    }
+    QStringList apart;
+    const auto allEqual = [&]() {
+        apart.clear();
+        for (std::size_t n = 0; n < fresh.size(); ++n) {
+            for (const auto &pair : meters[n].pairs) {
+                const double reading = value(*fresh[n], pair[0], false), demand = value(*fresh[n], pair[1], false);
+                if (!(std::fabs(demand - reading) <= 1e-5 * std::fabs(reading)))
+                    apart << QStringLiteral("%1 %2 against %3 %4").arg(pair[1]).arg(demand).arg(pair[0]).arg(reading);
+            }
+        }
+        return apart.isEmpty();
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(allEqual(), qPrintable(apart.join(QStringLiteral(", "))), 90000);
+}
+
+// The TOU months are the device clock's: the current month's energy is what the load
+// drew since the first of the clock's month, the prior month's what it drew in the whole
+// month before, both at the power the meter has drawn all its run time. Set to another
+// month, the clock's month counts alike.
+void TestSimulatorReadings::monthEnergiesFollowTheClock()
+{
+    for (int family : {0, 1}) {
+        Served &s = served(family, QStringLiteral("6.15"));
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        const RegisterDefinition clock = s.map.value(RegisterKeys::id(family, QStringLiteral("METER_TIME")));
+        const struct
+        {
+            QVector<quint16> set;         // empty: as it runs from the start
+            double intoMonth, priorMonth; // hours, at the set time
+        } clocks[] = {{{}, 17 * 24 + 14, 30 * 24}, {{3, 2023, 8, 2, 6, 0, 0}, 30, 31 * 24}};
+        for (const auto &c : clocks) {
+            if (!c.set.isEmpty())
+                QVERIFY(s.writeWords(clock.address, c.set));
+            const QVector<quint16> t = s.words(clock.address, 7);
+            QCOMPARE(t.size(), 7);
+            const double drift = (t[4] * 3600.0 + t[5] * 60 + t[6]) / 3600.0 - (c.set.isEmpty() ? 14.0 : 6.0);
+            const double runTime = value(s, "DEVICE_RUNTIME", false);
+            const double whole = value(s, "TOU_CA_EP_IMP_TOTAL_1S", false);
+            const double thisMonth = value(s, "TOU_CI_EP_IMP_TOTAL_1S", false);
+            const double priorMonth = value(s, "TOU_PI_EP_IMP_TOTAL_1S", false);
+            const QString row = QStringLiteral(
+                                    "%1: clock %2-%3 %4:%5, run time %6 h, energy %7, this month %8, prior month %9")
+                                    .arg(family == 0 ? "VantrelX" : "VantrelM")
+                                    .arg(t[2])
+                                    .arg(t[3])
+                                    .arg(t[4])
+                                    .arg(t[5])
+                                    .arg(runTime)
+                                    .arg(whole)
+                                    .arg(thisMonth)
+                                    .arg(priorMonth);
+            QVERIFY2(std::fabs(thisMonth / whole - (c.intoMonth + drift) / runTime) < 1e-3 * c.intoMonth / runTime,
+                     qPrintable(row));
+            QVERIFY2(std::fabs(priorMonth / whole - c.priorMonth / runTime) < 1e-3 * c.priorMonth / runTime,
+                     qPrintable(row));
+        }
     }
 }
 

@@ -50,13 +50,18 @@ const char *const alarmChannelReadings[] = {
     "LOAD_TYPE_1S", "THD_V1_3S", "THD_V2_3S", "THD_V3_3S", "THD_I1_3S", "THD_I2_3S", "THD_I3_3S"};
 
 // A date-time text of the translator ("2023-07-18 00:26:00", "2023-07-18 02:14:05:250",
-// "2023-07-18 14:00:00, Tuesday") as a time; invalid for any other text.
+// "2023-07-18 14:00:00, Tuesday", "23-07-18 07:00:00") as a time; invalid for any other text.
 QDateTime timeOf(const QString &text)
 {
     const QString t = text.section(QLatin1Char(','), 0, 0);
     QDateTime d = QDateTime::fromString(t.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (t.size() > 20 && d.isValid())
         d = d.addMSecs(t.mid(20).toInt());
+    if (!d.isValid() && t.size() == 17) {
+        d = QDateTime::fromString(t, QStringLiteral("yy-MM-dd HH:mm:ss"));
+        if (d.isValid() && d.date().year() < 2000)
+            d = d.addYears(100);
+    }
     return d;
 }
 
@@ -71,6 +76,59 @@ const ParaCatalogueEntry *catalogueEntry(const ParaSelectDefinition &selection, 
     }
     return nullptr;
 }
+
+// The smallest step a register's value can take: what a value and its copy in another
+// register may differ by.
+double stepOf(const RegisterDefinition &d, double value)
+{
+    switch (d.dataType) {
+    case DataType::Int16:
+    case DataType::Int32:
+    case DataType::Int32Float:
+        return 1.0;
+    case DataType::Int16Tenths:
+    case DataType::Int32Tenths:
+    case DataType::Int32FloatTenths:
+        return 0.1;
+    case DataType::Int16Hundredths:
+    case DataType::Int32FloatHundredths:
+        return 0.01;
+    case DataType::Int16Thousandths:
+    case DataType::Int32FloatThousandths:
+        return 0.001;
+    default: // single precision, as the translator gives it (five decimals)
+        return 2e-7 * std::fabs(value) + 1e-5;
+    }
+}
+
+// The maximum and minimum of the Max/Min table a data-log parameter's values lie between
+// ("UA_1S": "V1", "DMD_P1_200MS": "DMD_P1"); empty for a parameter without one.
+QString extremeOf(const QString &key)
+{
+    QString base = key;
+    for (const char *rate : {"_1S", "_3S", "_200MS"}) {
+        if (base.endsWith(QLatin1String(rate)))
+            base.chop(int(qstrlen(rate)));
+    }
+    const char *const phases[][2] = {{"UA", "V1"}, {"UB", "V2"}, {"UC", "V3"},
+                                     {"IA", "I1"}, {"IB", "I2"}, {"IC", "I3"}};
+    for (const auto &p : phases) {
+        if (base == QLatin1String(p[0]))
+            return QLatin1String(p[1]);
+    }
+    return base;
+}
+
+// An alarm channel of the Alarm Log: the reading it watches and the register units of
+// one of its secondary units.
+struct AlarmChannel
+{
+    int channel;
+    const char *reading;
+    double scale;
+};
+const AlarmChannel alarmChannels[] = {{0, "FREQ_1S", 100}, {2, "UB_1S", 10},   {3, "UC_1S", 10},   {5, "UAB_1S", 10},
+                                      {11, "IC_1S", 1000}, {17, "P_1S", 1000}, {21, "Q_1S", 1000}, {29, "PF_1S", 1000}};
 
 } // namespace
 
@@ -93,6 +151,8 @@ private slots:
     void dataLogPagesAgree();
     void dataLogRecordsFit_data();
     void dataLogRecordsFit();
+    void dataLogRecordsFollowTheDay_data();
+    void dataLogRecordsFollowTheDay();
     void alarmRecords_data();
     void alarmRecords();
     void eventRecords_data();
@@ -120,6 +180,8 @@ private:
     QVector<quint16> window(Served &s, const QString &pointerKey, const QVector<quint16> &pointer,
                             const QString &windowKey);
     QVariant decoded(const QVector<quint16> &w, int position, const RegisterDefinition &d);
+    // The parameters data log 1 to 4 records, in slot order, as the catalogue names them.
+    QVector<ParaCatalogueEntry> logEntries(Served &s, int log);
     // A reading of the device clock, taken between startedMs and endedMs of the test's timer.
     struct ClockReading
     {
@@ -491,9 +553,10 @@ void TestSimulatorSettings::dataLogPagesAgree()
 
 void TestSimulatorSettings::dataLogRecordsFit_data() { dataLogPagesAgree_data(); }
 
-// Each field of a data-log record, decoded by the register its slot names, is the value
-// of that parameter near what it reads now (log 4: its average, maximum and minimum); the
-// values move from record to record, and the records come a minute apart.
+// Each field of a data-log record, decoded by the register its slot names, is a value of
+// that parameter (log 4: its average, maximum and minimum), the last record's near what it
+// reads now (the day's records follow the day: dataLogRecordsFollowTheDay); the values
+// move from record to record, and the records come a minute apart.
 void TestSimulatorSettings::dataLogRecordsFit()
 {
     QFETCH(int, log);
@@ -535,7 +598,7 @@ void TestSimulatorSettings::dataLogRecordsFit()
                 const double recorded = decoded(w, position, d).toDouble(), present = number(s, key);
                 position += d.count;
                 values << recorded;
-                QVERIFY2(std::fabs(recorded - present) <= 0.03 * std::fabs(present) + 1e-6,
+                QVERIFY2(r != records - 1 || std::fabs(recorded - present) <= 0.03 * std::fabs(present) + 1e-6,
                          qPrintable(QStringLiteral("record %1, %2: %3 recorded, %4 now")
                                         .arg(r)
                                         .arg(key)
@@ -555,6 +618,153 @@ void TestSimulatorSettings::dataLogRecordsFit()
         moved = moved || values != firstValues;
     }
     QVERIFY2(moved, "every record holds the same values");
+}
+
+QVector<ParaCatalogueEntry> TestSimulatorSettings::logEntries(Served &s, int log)
+{
+    const QString n = QString::number(log);
+    std::unique_ptr<CommonOrganizer> organizer(FamilyRegistry::find(s.family)->createOrganizer(s.firmware));
+    const ParaSelectDefinition selection = organizer->getDataLogSelect(QStringLiteral("Data Log ") + n);
+    const QVector<quint16> slotWords = s.words(s.definition("LOG" + n + "_SET_1").address, log == 4 ? 38 : 114);
+    QVector<ParaCatalogueEntry> entries;
+    for (int used = 0; used < slotWords.size() && slotWords.at(used) != 0;) {
+        const ParaCatalogueEntry *entry = catalogueEntry(selection, slotWords.at(used));
+        if (!entry)
+            return {};
+        entries << *entry;
+        used += entry->width;
+    }
+    return entries;
+}
+
+void TestSimulatorSettings::dataLogRecordsFollowTheDay_data() { addFamilies(); }
+
+// The data logs, the Max/Min table and the Alarm Log tell of one day: every value a log
+// recorded lies between that parameter's minimum and maximum (log 4: its average, maximum
+// and minimum alike), the record of an extreme's moment holds that extreme (log 4 as its
+// maximum or minimum), and no record between an alarm's coming and going lies on the near
+// side of the alarm's limit. The Max/Min table is read in secondary units, as the records
+// hold their values.
+void TestSimulatorSettings::dataLogRecordsFollowTheDay()
+{
+    Served &s = fetchedServed();
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const RegisterDefinition mode = s.definition("REALTIME_READING");
+    if (mode.count == 1)
+        QVERIFY(s.writeWord(mode.address, 1));
+    struct Spell
+    {
+        QString reading;
+        QDateTime from, to;
+        double limit;
+        bool above;
+    };
+    QVector<Spell> spells;
+    QHash<int, QDateTime> came; // by limit
+    const int alarms = s.family == 2 ? 0 : value(s, "ALARM_NUMBER").toInt();
+    for (int n = 1; n <= alarms; ++n) {
+        const QString k = QStringLiteral("ALARM_%1_").arg(n), status = value(s, k + "STATUS").toString();
+        const int limit = status.left(2).toInt(nullptr, 16), channel = value(s, k + "CHANNEL").toInt();
+        const QDateTime at = timeOf(value(s, k + "TIME").toString());
+        if (status.endsWith(QLatin1String("01"))) {
+            came.insert(limit, at);
+            continue;
+        }
+        const QString setting = QStringLiteral("ALARM_%1_").arg(limit);
+        for (const AlarmChannel &c : alarmChannels) {
+            if (c.channel == channel && came.contains(limit))
+                spells << Spell{QLatin1String(c.reading), came.value(limit), at, number(s, setting + "SET") / c.scale,
+                                value(s, setting + "COMPARE").toInt() == 1};
+        }
+    }
+    QVERIFY(s.family == 2 || spells.size() >= 7);
+    struct Field
+    {
+        QString key, extreme;
+        RegisterDefinition d, extremeValue;
+        double maximum = 0, minimum = 0;
+        QDateTime maximumTime, minimumTime;
+    };
+    const RegisterDefinition stamp = s.definition("LOG1_FIRST_TIME");
+    int checked = 0, atStamps = 0, inSpells = 0;
+    for (int log = 1; log <= 4; ++log) {
+        QVector<Field> fields;
+        for (const ParaCatalogueEntry &e : logEntries(s, log)) {
+            Field f;
+            f.key = RegisterKeys::name(s.family, e.registerId);
+            f.d = s.map.value(e.registerId);
+            const QString x = extremeOf(f.key);
+            f.extremeValue = s.definition(x + "_MAX_VALUE");
+            if (f.extremeValue.count > 0) {
+                f.extreme = x;
+                f.maximum = number(s, x + "_MAX_VALUE");
+                f.minimum = number(s, x + "_MIN_VALUE");
+                f.maximumTime = timeOf(value(s, x + "_MAX_TIME").toString());
+                f.minimumTime = timeOf(value(s, x + "_MIN_TIME").toString());
+            }
+            fields << f;
+        }
+        QVERIFY(!fields.isEmpty());
+        const int passes = log == 4 ? 3 : 1; // log 4: average, maximum, minimum
+        const int records = value(s, QStringLiteral("LOG%1_USED_RECORD").arg(log)).toInt();
+        const QDateTime first = timeOf(value(s, QStringLiteral("LOG%1_FIRST_TIME").arg(log)).toString());
+        QSet<QDateTime> stamps;
+        for (const Field &f : qAsConst(fields))
+            stamps << f.maximumTime << f.minimumTime;
+        for (int r = 0; r < records; ++r) {
+            // Data log 1 (the alarm channels) record by record; the others every fourth
+            // record and those of an extreme's moment, for the test's time.
+            if (log != 1 && r % 4 != 0 && !stamps.contains(first.addSecs(60LL * r)))
+                continue;
+            const QVector<quint16> w = window(s, log == 4 ? "LOG4_READ_ALL" : "LOG123_READ_ALL",
+                                              {quint16((log - 1) << 8), 0x0100, 0, quint16(r)},
+                                              log == 4 ? "LOG4_READ_WINDOW" : "LOG123_READ_WINDOW");
+            QVERIFY(!w.isEmpty());
+            const QDateTime time = timeOf(decoded(w, 2, stamp).toString());
+            int position = 2 + stamp.count;
+            for (int pass = 0; pass < passes; ++pass) {
+                for (const Field &f : qAsConst(fields)) {
+                    const double v = decoded(w, position, f.d).toDouble();
+                    position += f.d.count;
+                    const QString row = QStringLiteral("data log %1, record %2 (%3), %4 = %5")
+                                            .arg(log)
+                                            .arg(r)
+                                            .arg(time.toString(Qt::ISODate), f.key)
+                                            .arg(v, 0, 'g', 8);
+                    const double tolerance = stepOf(f.extremeValue, v) + stepOf(f.d, v);
+                    if (!f.extreme.isEmpty()) {
+                        ++checked;
+                        QVERIFY2(v >= f.minimum - tolerance && v <= f.maximum + tolerance,
+                                 qPrintable(row + QStringLiteral(" outside %1 .. %2").arg(f.minimum).arg(f.maximum)));
+                        const bool atMaximum = time == f.maximumTime && (passes == 1 || pass == 1);
+                        const bool atMinimum = time == f.minimumTime && (passes == 1 || pass == 2);
+                        if (atMaximum || atMinimum) {
+                            ++atStamps;
+                            const double extreme = atMaximum ? f.maximum : f.minimum;
+                            QVERIFY2(std::fabs(v - extreme) <= tolerance,
+                                     qPrintable(row + QStringLiteral(", the extreme of that moment %1").arg(extreme)));
+                        }
+                    }
+                    for (const Spell &sp : qAsConst(spells)) {
+                        if (sp.reading != f.key || pass != 0 || time < sp.from || time > sp.to)
+                            continue;
+                        ++inSpells;
+                        QVERIFY2(sp.above ? v > sp.limit : v < sp.limit,
+                                 qPrintable(row
+                                            + QStringLiteral(" between the alarm's coming at %1 and going at %2, "
+                                                             "limit %3")
+                                                  .arg(sp.from.toString(Qt::ISODate), sp.to.toString(Qt::ISODate))
+                                                  .arg(sp.limit)));
+                    }
+                }
+            }
+        }
+    }
+    QVERIFY(checked > 500);
+    QVERIFY2(atStamps >= 3, qPrintable(QString::number(atStamps)));
+    QVERIFY(s.family == 2 || inSpells >= 10);
+    if (mode.count == 1)
+        QVERIFY(s.writeWord(mode.address, 0));
 }
 
 // The OvriDC EV keeps none of these logs.
