@@ -1,30 +1,11 @@
 #include "widgets/FreshInputGate.h"
 
+#include "widgets/UserInput.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-
-bool isAnswerInput(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::TouchBegin:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 FreshInputGate::FreshInputGate(QWidget *box) : QObject(box), m_box(box)
 {
@@ -70,10 +51,10 @@ bool FreshInputGate::eventFilter(QObject *watched, QEvent *event)
             openWhenDrawn();
         }
     }
-    if (!isAnswerInput(event))
+    if (!UserInput::isUserInput(event))
         return false;
     if (!m_open)
-        return true;
+        return UserInput::refuse(event);
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     return keyEvent && static_cast<QKeyEvent *>(event)->isAutoRepeat();
 }

@@ -1,32 +1,10 @@
 #include "window/InputHold.h"
 
+#include "widgets/UserInput.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-
-namespace {
-
-bool isUserInput(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 InputHold::InputHold(QWidget *window) : m_window(window)
 {
@@ -49,9 +27,10 @@ void InputHold::release()
 
 bool InputHold::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_window || !watched->isWidgetType() || !isUserInput(event))
+    if (!m_window || !watched->isWidgetType() || !UserInput::isUserInput(event))
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     // isAncestorOf stays within one window: the notice and the question are not held.
-    return widget == m_window || m_window->isAncestorOf(widget);
+    const bool held = widget == m_window || m_window->isAncestorOf(widget);
+    return held && UserInput::refuse(event);
 }

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// Keeps the user's keys, clicks and wheel turns away from a meter window while one of its
+// Keeps the user's input (widgets/UserInput) away from a meter window while one of its
 // actions stands between the press and its question: a notice that passes by itself
 // ("Clearing...") or the wait for a page read to end. Taken then, a tree click would open
 // another page under the question, and a Space on the button would start the action again;
