@@ -3,6 +3,7 @@
 #include "widgets/UserInput.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
 
@@ -25,12 +26,27 @@ void InputHold::release()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
+bool InputHold::isOwnBox(const QObject *receiver) const
+{
+    // A shortcut goes to its action or shortcut object: it belongs to the widget it is in.
+    while (receiver && !receiver->isWidgetType())
+        receiver = receiver->parent();
+    if (!receiver)
+        return false;
+    const QWidget *top = static_cast<const QWidget *>(receiver)->window();
+    if (!qobject_cast<const QDialog *>(top) || top == m_window->window())
+        return false;
+    for (const QObject *owner = top->parent(); owner; owner = owner->parent()) {
+        if (owner == m_window)
+            return true;
+    }
+    return false;
+}
+
 bool InputHold::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_window || !watched->isWidgetType() || !UserInput::isUserInput(event))
+    // The window system's window hands each event on to its widgets, where it is held or not.
+    if (!m_window || watched->isWindowType() || !UserInput::isUserInput(event))
         return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    // isAncestorOf stays within one window: the notice and the question are not held.
-    const bool held = widget == m_window || m_window->isAncestorOf(widget);
-    return held && UserInput::refuse(event);
+    return isOwnBox(watched) ? false : UserInput::refuse(event);
 }
