@@ -451,6 +451,10 @@ private:
     // Shows the main window with only the first tab's meter (127.0.0.1, VantrelX) read
     // periodically, on "Real-Time Metering", and waits until its read runs between requests.
     ViewWindow *readOnlyFirstMeter();
+    // What the user does while a meter window's question or its wait stands (input: a row
+    // of questionHoldsTheWholeProgram); says whether a menu opened or the close was taken.
+    void sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
+                       bool *closeTaken);
 
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
@@ -1280,30 +1284,7 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     bool sent = false, popupOpened = false, exitAsked = false, closeTaken = false;
     int tabWhenAsked = -1;
     QString pageWhenAsked;
-    auto sendInput = [&] {
-        if (input == QLatin1String("other tab")) {
-            QTabBar *bar = tabs()->tabBar();
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(otherTab).center());
-        } else if (input == QLatin1String("menu bar")) {
-            QMenuBar *bar = window->menuBar();
-            QAction *operation = window->findChild<QMenu *>(QStringLiteral("operation_menu"))->menuAction();
-            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(operation).center());
-            if (QWidget *popup = QApplication::activePopupWidget()) {
-                popupOpened = true;
-                popup->close();
-            }
-        } else if (input == QLatin1String("main window close")) {
-            // As the window system asks it (the title bar's close button): sendEvent would
-            // make it the program's own close.
-            QCloseEvent close;
-            QSpontaneKeyEvent::setSpontaneous(&close);
-            qApp->notify(window.get(), &close);
-            closeTaken = close.isAccepted();
-        } else if (input == QLatin1String("update window")) {
-            auto *connect = update->findChild<QPushButton *>(QStringLiteral("connect_button"));
-            QTest::mouseClick(connect, Qt::LeftButton);
-        }
-    };
+    auto sendInput = [&] { sendHeldInput(input, otherTab, update, &popupOpened, &closeTaken); };
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, &user, [&] {
         QWidget *modal = QApplication::activeModalWidget();
@@ -1350,6 +1331,32 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     QCOMPARE(other->writesSince(otherMark).size(), 0);
     meterWindow->stopPeriodicRead();
     tabs()->setCurrentIndex(0);
+}
+
+void TestMainWindow::sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
+                                   bool *closeTaken)
+{
+    if (input == QLatin1String("other tab")) {
+        QTabBar *bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(otherTab).center());
+    } else if (input == QLatin1String("menu bar")) {
+        QMenuBar *bar = window->menuBar();
+        QAction *operation = window->findChild<QMenu *>(QStringLiteral("operation_menu"))->menuAction();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(operation).center());
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            *popupOpened = true;
+            popup->close();
+        }
+    } else if (input == QLatin1String("main window close")) {
+        // As the window system asks it (the title bar's close button): sendEvent would
+        // make it the program's own close.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(window.get(), &close);
+        *closeTaken = close.isAccepted();
+    } else if (input == QLatin1String("update window") && update) {
+        QTest::mouseClick(update->findChild<QPushButton *>(QStringLiteral("connect_button")), Qt::LeftButton);
+    }
 }
 
 void TestMainWindow::screenshot()
