@@ -1,30 +1,14 @@
 #include "widgets/FreshInputGate.h"
 
+#include "widgets/UserInput.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWidget>
-
-namespace {
-
-bool isAnswerInput(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::TouchBegin:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 FreshInputGate::FreshInputGate(QWidget *box) : QObject(box), m_box(box)
 {
@@ -47,9 +31,17 @@ void FreshInputGate::openWhenDrawn()
     if (m_open || m_opening)
         return;
     m_opening = true;
-    // After the events that were queued when the box was drawn: they came before it.
+    // Drawn is not yet seen: a second key of a quick pair, or the second click of a double
+    // click whose first pressed the button that asks, comes within the platform's
+    // double-click interval and would answer a box the user never read.
     const int show = m_shows;
-    QTimer::singleShot(0, this, [this, show]() {
+    QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this, [this, show]() {
+        // Whatever the window system took before now came before: handled while still shut,
+        // also when the program was too busy to look at its input in time.
+        const QPointer<FreshInputGate> alive(this);
+        QGuiApplication::sync();
+        if (!alive)
+            return;
         m_opening = false;
         m_open = show == m_shows && m_box->isVisible();
         if (!m_open && m_box->isVisible())
@@ -70,10 +62,10 @@ bool FreshInputGate::eventFilter(QObject *watched, QEvent *event)
             openWhenDrawn();
         }
     }
-    if (!isAnswerInput(event))
+    if (!UserInput::isUserInput(event))
         return false;
     if (!m_open)
-        return true;
+        return UserInput::refuse(event);
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     return keyEvent && static_cast<QKeyEvent *>(event)->isAutoRepeat();
 }

@@ -4,13 +4,14 @@
 
 class QWidget;
 
-// Lets a box be answered only by what the user did once it was on screen. A key pressed or
-// a click made before (during a notice that stood there before it, or while the box was
-// still being shown) may reach the box only after it appears, and must not answer a
-// question the user never saw: every key and mouse button event for the box and its
-// children is dropped until the box has been drawn and the events queued up to then are
-// handled. A key held down since before (its auto-repeat) answers nothing either. Owned
-// by the box; from each show of it on.
+// Lets a box be answered only by what the user did once it could have read it. A key
+// pressed or a click made before (during a notice that stood there before it, or while the
+// box was still being shown) may reach the box only after it appears, and so may the
+// second key of a quick pair or the second click of a double click: none must answer a
+// question the user never saw. Every user input (widgets/UserInput) for the box and its
+// children is dropped until the platform's double-click interval has passed since the box
+// was drawn and what the window system took up to then is handled. A key held down since
+// before (its auto-repeat) answers nothing either. Owned by the box; from each show of it on.
 class FreshInputGate : public QObject
 {
     Q_OBJECT

@@ -1,32 +1,11 @@
 #include "window/InputHold.h"
 
+#include "widgets/UserInput.h"
+
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QWidget>
-
-namespace {
-
-bool isUserInput(const QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 InputHold::InputHold(QWidget *window) : m_window(window)
 {
@@ -47,11 +26,27 @@ void InputHold::release()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
+bool InputHold::isOwnBox(const QObject *receiver) const
+{
+    // A shortcut goes to its action or shortcut object: it belongs to the widget it is in.
+    while (receiver && !receiver->isWidgetType())
+        receiver = receiver->parent();
+    if (!receiver)
+        return false;
+    const QWidget *top = static_cast<const QWidget *>(receiver)->window();
+    if (!qobject_cast<const QDialog *>(top) || top == m_window->window())
+        return false;
+    for (const QObject *owner = top->parent(); owner; owner = owner->parent()) {
+        if (owner == m_window)
+            return true;
+    }
+    return false;
+}
+
 bool InputHold::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_window || !watched->isWidgetType() || !isUserInput(event))
+    // The window system's window hands each event on to its widgets, where it is held or not.
+    if (!m_window || watched->isWindowType() || !UserInput::isUserInput(event))
         return false;
-    auto *widget = static_cast<QWidget *>(watched);
-    // isAncestorOf stays within one window: the notice and the question are not held.
-    return widget == m_window || m_window->isAncestorOf(widget);
+    return isOwnBox(watched) ? false : UserInput::refuse(event);
 }

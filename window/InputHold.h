@@ -5,13 +5,15 @@
 
 class QWidget;
 
-// Keeps the user's keys, clicks and wheel turns away from a meter window while one of its
-// actions stands between the press and its question: a notice that passes by itself
-// ("Clearing...") or the wait for a page read to end. Taken then, a tree click would open
-// another page under the question, and a Space on the button would start the action again;
-// the question would then write what another page showed, or come twice. The window's own
-// boxes are windows of their own and keep their input. From construction until release()
-// or destruction.
+// Keeps the user's input (widgets/UserInput) away from the whole program while one of a
+// meter window's actions stands between the press and its answer: a notice that passes by
+// itself ("Clearing..."), the wait for a page read to end, and the question. Taken then,
+// a tree click would open another page under the question, a Space on the button would
+// start the action again, a click on another meter's tab would put the question over a
+// page it does not write, and the menus, the update window and the main window's close
+// would start what stops or ends the read the question waits for. Only the holding
+// window's own boxes (its notice and its question, dialogs of their own) take input. From
+// construction until release() or destruction.
 class InputHold : public QObject
 {
 public:
@@ -26,6 +28,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool isOwnBox(const QObject *receiver) const;
+
     QPointer<QWidget> m_window;
     bool m_holding = false;
 };

@@ -8,15 +8,18 @@
 #include "firmware/MeterUpdateWindow.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "platform/ProcessExit.h"
 #include "support/FakeBootLoader.h"
 #include "support/FirmwareTestKit.h"
 #include "support/PtyPair.h"
+#include "support/SelectionPageActions.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
 #include "support/WidgetFitCheck.h"
 #include "widgets/SelectCheckBox.h"
+#include "widgets/ViewMsgBox.h"
 #include "window/ViewWindow.h"
 
 #include <QAction>
@@ -49,6 +52,7 @@
 #include <QDialogButtonBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -419,6 +423,8 @@ private slots:
     void independentWiringLabel_data();
     void independentWiringLabel();
     void meterWindowWarning();
+    void questionHoldsTheWholeProgram_data();
+    void questionHoldsTheWholeProgram();
     void screenshot();
     void exitQuestionNo();
     void exitQuestionTexts_data();
@@ -445,6 +451,10 @@ private:
     // Shows the main window with only the first tab's meter (127.0.0.1, VantrelX) read
     // periodically, on "Real-Time Metering", and waits until its read runs between requests.
     ViewWindow *readOnlyFirstMeter();
+    // What the user does while a meter window's question or its wait stands (input: a row
+    // of questionHoldsTheWholeProgram); says whether a menu opened or the close was taken.
+    void sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
+                       bool *closeTaken);
 
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
@@ -1170,6 +1180,183 @@ void TestMainWindow::meterWindowWarning()
     emit meterWindow->statusMsgSig(SortString(QStringLiteral("127.0.0.3")), QStringLiteral("Page Is Busy!"));
     QCOMPARE(status()->currentMessage(), QStringLiteral("Page Is Busy!"));
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+}
+
+void TestMainWindow::questionHoldsTheWholeProgram_data()
+{
+    // tab: the meter window that asks; page, item, button: the button pressed there (item
+    // empty: the page's own); writes: what its Yes writes; slowRead: the question waits for
+    // a page read that takes 1.5 s; input: what the user does while the window waits.
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<bool>("slowRead");
+    QTest::addColumn<QString>("input");
+    const QString update = QStringLiteral("Are you sure you want to update?");
+    for (const char *input : {"other tab", "menu bar", "main window close", "update window"}) {
+        QTest::newRow(qPrintable(QStringLiteral("data-log update, %1").arg(QLatin1String(input))))
+            << 0 << QStringLiteral("Data Log 1") << QString() << QStringLiteral("updateButton") << update << 2 << false
+            << QString::fromLatin1(input);
+    }
+    QTest::newRow("clear during a slow read, other tab")
+        << 2 << QStringLiteral("Real-Time Metering") << QStringLiteral("DEMAND_CLEAR") << QStringLiteral("clearButton")
+        << QStringLiteral("Are you sure you want to clear?") << 1 << true << QStringLiteral("other tab");
+}
+
+// While a meter window's action stands between the press and its question ("Clearing...",
+// the wait for a running read), the whole program takes no input: a click on another
+// meter's tab, on the menu bar or on the open update window's Connect, and the window
+// system's close of the main window, all take nothing. The question is asked over the
+// page it writes, and its Yes writes that meter alone.
+void TestMainWindow::questionHoldsTheWholeProgram()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, page);
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    QFETCH(int, writes);
+    QFETCH(bool, slowRead);
+    QFETCH(QString, input);
+    window->show();
+    for (int i = 0; i < tabs()->count(); ++i)
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
+    const int otherTab = tab == 1 ? 0 : 1;
+    // The simulated meter behind a tab, by its key.
+    auto specOf = [this](int index) {
+        const QString name = tabs()->widget(index)->objectName();
+        const QVector<SimSpec> specs = simSpecs();
+        for (int i = 0; i < specs.size(); ++i) {
+            if (name == QString::fromLatin1(specs.at(i).host) + QStringLiteral("_window"))
+                return i;
+        }
+        return -1;
+    };
+    const int askingSpec = specOf(tab), otherSpec = specOf(otherTab);
+    QVERIFY(askingSpec >= 0 && otherSpec >= 0);
+    SimulatedMeter *asking = meters.at(std::size_t(askingSpec)).get();
+    SimulatedMeter *other = meters.at(std::size_t(otherSpec)).get();
+    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(tab));
+    tabs()->setCurrentIndex(tab);
+    meterWindow->generatePage(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->requestWorker()->isAnyTaskBusy() && meterWindow->isBusy() == 0, 20000);
+    QCOMPARE(meterWindow->currentPageName(), page);
+    QWidget *container = item.isEmpty() ? meterWindow->pageWidget()
+                                        : meterWindow->pageWidget()->findChild<QWidget *>(
+                                            QString::number(RegisterKeys::id(simSpecs().at(askingSpec).family, item)));
+    QVERIFY(container);
+    auto *pressed = container->findChild<QPushButton *>(button);
+    QVERIFY(pressed);
+    if (page.startsWith(QLatin1String("Data Log")))
+        chooseSelectionRows(meterWindow->pageWidget(), 1, {0});
+
+    MeterUpdateWindow *update = nullptr;
+    QLabel *updateStatus = nullptr;
+    QString updateStatusBefore;
+    if (input == QLatin1String("update window")) {
+        window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
+                update = u;
+        }
+        QVERIFY(update);
+        updateStatus = update->findChild<QLabel *>(QStringLiteral("status_label"));
+        QVERIFY(updateStatus);
+        updateStatusBefore = updateStatus->text();
+        // Connect without a file says so, when it takes the click.
+        QVERIFY(!updateStatusBefore.contains(QLatin1String("Please Select Firmware Update File!")));
+    }
+    const std::shared_ptr<void> closeUpdate(nullptr, [&](void *) {
+        if (update)
+            update->close();
+    });
+    if (slowRead) {
+        QVERIFY(asking->delayOn(1500, 3));
+        const int reads = asking->requests().size();
+        meterWindow->startPeriodicRead();
+        QTRY_VERIFY_WITH_TIMEOUT(!asking->requestsSince(reads).isEmpty(), 20000);
+    }
+    const int askingMark = asking->requests().size(), otherMark = other->requests().size();
+
+    bool sent = false, popupOpened = false, exitAsked = false, closeTaken = false;
+    int tabWhenAsked = -1;
+    QString pageWhenAsked;
+    auto sendInput = [&] { sendHeldInput(input, otherTab, update, &popupOpened, &closeTaken); };
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *exit = qobject_cast<QMessageBox *>(modal)) {
+            exitAsked = true;
+            exit->button(QMessageBox::No)->click();
+            return;
+        }
+        auto *box = qobject_cast<ViewMsgBox *>(modal);
+        const QLabel *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
+        if (!sent) {
+            const ViewMsgBox *notice = meterWindow->messageBox();
+            const bool noticeStands = notice && notice->isVisible()
+                && notice->findChild<QLabel *>(QStringLiteral("msg_label"))->text() == QLatin1String("Clearing...");
+            if (noticeStands || (slowRead && !box)) {
+                sent = true;
+                // Apart from this poll, which answers a question the input may bring.
+                QTimer::singleShot(0, &user, sendInput);
+            }
+        } else if (box && label && label->text() == question && box->takesInput()) {
+            user.stop();
+            tabWhenAsked = tabs()->currentIndex();
+            pageWhenAsked = qobject_cast<ViewWindow *>(tabs()->currentWidget())->currentPageName();
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        }
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { qFatal("the button's action never ended"); });
+    limit.start(120000);
+    pressed->click();
+    limit.stop();
+    user.stop();
+    QVERIFY(sent);
+    QVERIFY2(!popupOpened, "a menu opened");
+    QVERIFY2(!exitAsked && !closeTaken, "the main window took its close");
+    if (updateStatus)
+        QCOMPARE(updateStatus->text(), updateStatusBefore);
+    QCOMPARE(tabWhenAsked, tab);
+    QCOMPARE(pageWhenAsked, page);
+    QTRY_COMPARE_WITH_TIMEOUT(asking->writesSince(askingMark).size(), writes, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->requestWorker()->isAnyTaskBusy(), 20000);
+    QCOMPARE(other->writesSince(otherMark).size(), 0);
+    meterWindow->stopPeriodicRead();
+    tabs()->setCurrentIndex(0);
+}
+
+void TestMainWindow::sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
+                                   bool *closeTaken)
+{
+    if (input == QLatin1String("other tab")) {
+        QTabBar *bar = tabs()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(otherTab).center());
+    } else if (input == QLatin1String("menu bar")) {
+        QMenuBar *bar = window->menuBar();
+        QAction *operation = window->findChild<QMenu *>(QStringLiteral("operation_menu"))->menuAction();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(operation).center());
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            *popupOpened = true;
+            popup->close();
+        }
+    } else if (input == QLatin1String("main window close")) {
+        // As the window system asks it (the title bar's close button): sendEvent would
+        // make it the program's own close.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(window.get(), &close);
+        *closeTaken = close.isAccepted();
+    } else if (input == QLatin1String("update window") && update) {
+        QTest::mouseClick(update->findChild<QPushButton *>(QStringLiteral("connect_button")), Qt::LeftButton);
+    }
 }
 
 void TestMainWindow::screenshot()

@@ -7,7 +7,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -206,6 +209,8 @@ class TestBoxWindowInput : public QObject
 private slots:
     void initTestCase();
     void questionTakesNoInputSentBeforeItsFirstPaint();
+    void questionTakesNoInputInItsFirstDoubleClickInterval_data();
+    void questionTakesNoInputInItsFirstDoubleClickInterval();
     void warningClosesOnKey_data();
     void warningClosesOnKey();
 
@@ -282,6 +287,105 @@ void TestBoxWindowInput::questionTakesNoInputSentBeforeItsFirstPaint()
         qPrintable(
             QStringLiteral("the input never reached the box (keys %1, clicks %2)").arg(count.keys).arg(count.clicks)));
     QVERIFY2(!answeredEarly && result == 0, "what was sent before the box was drawn answered it");
+}
+
+namespace {
+
+// Runs a job once, as the box is first drawn, and says how long ago that was.
+struct FirstPaintClock : QObject
+{
+    QWidget *box = nullptr;
+    QElapsedTimer sinceDrawn;
+    std::function<void()> job;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == box && event->type() == QEvent::Paint && !sinceDrawn.isValid()) {
+            sinceDrawn.start();
+            if (job)
+                QTimer::singleShot(0, box, std::move(job));
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void TestBoxWindowInput::questionTakesNoInputInItsFirstDoubleClickInterval_data()
+{
+    // key: 0 for a click on Ok (the second click of a double click whose first pressed
+    // the button that asks).
+    QTest::addColumn<uint>("key");
+    QTest::newRow("Return") << uint(returnKey);
+    QTest::newRow("click on Ok") << 0u;
+}
+
+// A key or a click that comes in the double-click interval after the question was drawn
+// (the second key of a quick pair, the second click of a double click) answers nothing:
+// the user cannot have read it yet. The interval is the platform's; made longer here, the
+// box follows it. Once it has passed, the user's Escape answers.
+void TestBoxWindowInput::questionTakesNoInputInItsFirstDoubleClickInterval()
+{
+    QFETCH(uint, key);
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int platformInterval = hints->mouseDoubleClickInterval();
+    const int interval = 1000;
+    hints->setMouseDoubleClickInterval(interval);
+    const std::shared_ptr<void> restore(nullptr, [&](void *) { hints->setMouseDoubleClickInterval(platformInterval); });
+
+    ViewMsgBox box(nullptr);
+    box.setText(QStringLiteral("Are you sure you want to set time?"));
+    box.move(200, 150);
+    QPushButton *ok = box.findChild<QDialogButtonBox *>(QStringLiteral("button_box"))->button(QDialogButtonBox::Ok);
+    QVERIFY(ok);
+    input.moveTo(QPoint(200, 150) + ok->mapTo(&box, ok->rect().center()));
+
+    BoxInputCount count;
+    count.box = &box;
+    qApp->installEventFilter(&count);
+    FirstPaintClock drawn;
+    drawn.box = &box;
+    qint64 sentAfterMs = -1;
+    // 15 ms after the box was drawn: as quick as a second key or click comes.
+    drawn.job = [&] {
+        QTimer::singleShot(15, &box, [&] {
+            sentAfterMs = drawn.sinceDrawn.elapsed();
+            if (key)
+                input.pressKey(key);
+            else
+                input.click();
+        });
+    };
+    box.installEventFilter(&drawn);
+
+    bool answeredEarly = false;
+    qint64 openedAfterMs = -1;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &box, [&] {
+        if (!box.isVisible()) {
+            answeredEarly = true;
+            return;
+        }
+        if (count.keys + count.clicks < 1 || !box.takesInput())
+            return;
+        openedAfterMs = drawn.sinceDrawn.elapsed();
+        user.stop();
+        input.pressKey(escapeKey);
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &box, [&] { box.done(2); });
+    limit.start(60000);
+    const int result = box.exec();
+    qApp->removeEventFilter(&count);
+    QVERIFY2(sentAfterMs >= 0, "the input was not sent");
+    if (sentAfterMs >= interval)
+        QSKIP("the machine was too busy to send the input within the interval");
+    QVERIFY2(result != 2, "the input never reached the box");
+    QVERIFY2(!answeredEarly && result == 0,
+             qPrintable(QStringLiteral("input sent %1 ms after the box was drawn answered it").arg(sentAfterMs)));
+    QVERIFY2(openedAfterMs >= interval, qPrintable(QStringLiteral("took input after %1 ms").arg(openedAfterMs)));
 }
 
 void TestBoxWindowInput::warningClosesOnKey_data()

@@ -119,6 +119,8 @@ private slots:
     void noticeTakesNoInput();
     void waitForReadTakesNoInput_data();
     void waitForReadTakesNoInput();
+    void windowTakesInputAgainAfterNo_data();
+    void windowTakesInputAgainAfterNo();
 
 private:
     std::unique_ptr<TestWorkFolder> folder;
@@ -390,6 +392,83 @@ void TestViewWindowQuestions::waitForReadTakesNoInput()
     QVERIFY(meter.sim()->clearFaults());
     QVERIFY2(meter.quietPage(), qPrintable(meter.errorText()));
     QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
+}
+
+void TestViewWindowQuestions::windowTakesInputAgainAfterNo_data()
+{
+    // button: the button pressed, in the container of item's register (empty: anywhere on
+    // the page); next: the page clicked in the tree after the No.
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("data-log update") << 0 << QStringLiteral("Data Log 1") << QString() << QStringLiteral("updateButton")
+                                     << QStringLiteral("Are you sure you want to update?")
+                                     << QStringLiteral("Data Log 2");
+    QTest::newRow("clear") << 2 << QStringLiteral("Real-Time Metering") << QStringLiteral("DEMAND_CLEAR")
+                           << QStringLiteral("clearButton") << QStringLiteral("Are you sure you want to clear?")
+                           << QStringLiteral("System Status");
+    QTest::newRow("set time") << 2 << QStringLiteral("System Status") << QString() << QStringLiteral("setTimeButton")
+                              << QStringLiteral("Are you sure you want to set time?")
+                              << QStringLiteral("Real-Time Metering");
+}
+
+// Once a question is answered No, the window takes the user's input again: a click on
+// another page in the tree, sent as the window system sends it, opens that page.
+void TestViewWindowQuestions::windowTakesInputAgainAfterNo()
+{
+    QFETCH(int, family);
+    QFETCH(QString, page);
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    QFETCH(QString, next);
+    MeterWindowFixture::Options options;
+    options.family = family;
+    MeterWindowFixture meter(*folder, options);
+    QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+    ViewWindow *window = meter.window();
+    const bool setting = family == 0;
+    QVERIFY2(meter.openPage(page, !setting), qPrintable(meter.errorText()));
+    QWidget *container = item.isEmpty()
+        ? window->pageWidget()
+        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(family, item)));
+    QVERIFY(container);
+    auto *pressed = container->findChild<QPushButton *>(button);
+    QVERIFY(pressed);
+    const int mark = meter.sim()->requests().size();
+
+    QuestionLog questions;
+    questions.window = window;
+    questions.text = question;
+    qApp->installEventFilter(&questions);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&]() {
+        auto *box = qobject_cast<ViewMsgBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->takesInput() && boxText(box) == question) {
+            user.stop();
+            box->reject();
+        }
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, []() { qFatal("the button's action never ended"); });
+    limit.start(120000);
+    pressed->click();
+    limit.stop();
+    user.stop();
+    qApp->removeEventFilter(&questions);
+    QCOMPARE(questions.pagesShown, QStringList{page});
+    QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
+
+    const char *tree = setting ? "setting_tree" : "reading_tree";
+    window->findChild<QTabWidget *>(QStringLiteral("select_tab"))->setCurrentIndex(setting ? 1 : 0);
+    window->findChild<QTreeView *>(QString::fromLatin1(tree))->expandAll();
+    QVERIFY(postTreeClick(window, tree, next));
+    QTRY_COMPARE_WITH_TIMEOUT(window->currentPageName(), next, 20000);
 }
 
 QTEST_MAIN(TestViewWindowQuestions)
