@@ -5,6 +5,7 @@
 #include "comm/ReadBack.h"
 #include "comm/RtuFrame.h"
 #include "comm/SplitRegisterRead.h"
+#include "comm/TaskResult.h"
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
@@ -125,6 +126,11 @@ bool ModbusAdapter::sendsNoMore() const
 bool ModbusAdapter::endedByLeave(int error) const { return error == ECANCELED && m_gate.left(); }
 
 int ModbusAdapter::undone(int failures, int count) const { return failures > 0 || !m_gate.left() ? count : 0; }
+
+int ModbusAdapter::readResult(int failures) const
+{
+    return failures == 0 && m_gate.left() ? TaskResult::ended : failures;
+}
 
 void ModbusAdapter::closeMeterConnection(Meter *meter)
 {
@@ -498,7 +504,7 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         pending = b;
     }
     storePending();
-    return failures;
+    return readResult(failures);
 }
 
 void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer)
@@ -734,7 +740,7 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     for (int i = 0; i < readNum; ++i) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const int n = startNum + i;
         const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
         LogRecord record;
@@ -742,9 +748,9 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
         record.fieldValues = readLogWindow(meter, context, control, pointer, recordFields, 2, total);
         meter->appendDataLogRecord(record);
         if (runState() == RunStopRequested)
-            return total;
+            return readResult(total);
     }
-    return total;
+    return readResult(total);
 }
 
 int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
@@ -762,7 +768,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     int current = startNum;
     while (remaining != 0) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const int batch = qMin(remaining, 10);
         remaining -= batch;
         const QString pointer = QStringLiteral("%1%2")
@@ -777,7 +783,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
         }
         current += batch;
     }
-    return total;
+    return readResult(total);
 }
 
 int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
@@ -795,7 +801,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int n = 1;
     while (n <= readNum) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const QVariant pointer = numberPointer ? QVariant(n)
                                                : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
@@ -807,8 +813,8 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
             meter->appendDualRecord(record);
         }
         if (runState() == RunStopRequested)
-            return total;
+            return readResult(total);
         n += batch;
     }
-    return total;
+    return readResult(total);
 }
