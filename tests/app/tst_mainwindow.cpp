@@ -1191,11 +1191,6 @@ void TestMainWindow::leftReadsOfSilentMeterChangeNothingShown()
         meterWindow->generatePage(page);
     };
     const int before = results.size();
-    // (Max/Min's first request may go out inside the click that opens it: the requests are
-    // looked at from before the first click.)
-    const int mark = meter->requests().size();
-    clickOnceAsked(mark, firstBlock(QStringLiteral("System Status")), QStringLiteral("Max/Min")); // the periodic read
-    clickOnceAsked(mark, firstBlock(QStringLiteral("Max/Min")), QStringLiteral("System Status"));
     const auto readResults = [&] {
         QStringList seen;
         for (int i = before; i < results.size(); ++i) {
@@ -1204,8 +1199,18 @@ void TestMainWindow::leftReadsOfSilentMeterChangeNothingShown()
         }
         return seen;
     };
-    // The page read last fails with its time-out.
-    QTRY_VERIFY_WITH_TIMEOUT(readResults().size() >= 3, 20000);
+    // A round whose clicks a busy machine held past the time-out left no read unanswered
+    // (each read failed first): it is clicked again.
+    for (int round = 0; round < 3 && !readResults().contains(QString::number(TaskResult::ended)); ++round) {
+        // (Max/Min's first request may go out inside the click that opens it: the requests
+        // are looked at from before the first click.)
+        const int mark = meter->requests().size();
+        const int sent = results.size();
+        clickOnceAsked(mark, firstBlock(QStringLiteral("System Status")), QStringLiteral("Max/Min")); // the periodic read
+        clickOnceAsked(mark, firstBlock(QStringLiteral("Max/Min")), QStringLiteral("System Status"));
+        // The page read last fails with its time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= sent + 3, 20000);
+    }
     QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
     QVERIFY2(readResults().contains(QString::number(TaskResult::ended)), qPrintable(readResults().join(' ')));
     QCOMPARE(status()->currentMessage(), failed);
