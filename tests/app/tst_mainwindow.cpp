@@ -1206,7 +1206,8 @@ void TestMainWindow::leftReadsOfSilentMeterChangeNothingShown()
         // are looked at from before the first click.)
         const int mark = meter->requests().size();
         const int sent = results.size();
-        clickOnceAsked(mark, firstBlock(QStringLiteral("System Status")), QStringLiteral("Max/Min")); // the periodic read
+        // The first click leaves the periodic read, the second Max/Min's first read.
+        clickOnceAsked(mark, firstBlock(QStringLiteral("System Status")), QStringLiteral("Max/Min"));
         clickOnceAsked(mark, firstBlock(QStringLiteral("Max/Min")), QStringLiteral("System Status"));
         // The page read last fails with its time-out.
         QTRY_VERIFY_WITH_TIMEOUT(results.size() >= sent + 3, 20000);
