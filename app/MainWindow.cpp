@@ -7,6 +7,7 @@
 #include "comm/ConnectResult.h"
 #include "comm/RequestWorker.h"
 #include "comm/TableFileWriter.h"
+#include "comm/TaskResult.h"
 #include "config/AppSetting.h"
 #include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/MeterUpdateWindow.h"
@@ -234,6 +235,9 @@ void MainWindow::createMeterTabs()
         viewWindows.insert(key, window);
     }
     connect(worker, &RequestWorker::viewOperationFinished, this, &MainWindow::viewWorkerOperation);
+    // The status bar tells of the meter whose tab is shown; another meter's texts name it.
+    connect(tabs, &QTabWidget::currentChanged, this, &MainWindow::followCurrentTab);
+    followCurrentTab();
 
     // Each pass initialises every window whose connect task has ended, so a meter that
     // answers quickly gets its pages while a slower one is still connecting.
@@ -284,17 +288,7 @@ void MainWindow::putStatusText(const QString &text, bool success)
 
 void MainWindow::viewWorkerOperation(ViewOperation operation, SortString key, int ret)
 {
-    // An update's success stands its whole time, before the re-read's text follows it; a
-    // failed page read stands until a read of that meter succeeds, so that a meter that
-    // has stopped answering keeps saying so between its time-outs.
-    StatusTextHold::Stand stand = StatusTextHold::Stand::Plain;
-    if (operation == ViewUpdate && ret == 0)
-        stand = StatusTextHold::Stand::Held;
-    else if (operation == ViewRead && ret != 0)
-        stand = StatusTextHold::Stand::UntilSuccess;
-    statusHold->show(QStringLiteral("Current Page") + operationText(operation)
-                         + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!")),
-                     ret == 0, key + QLatin1Char('/') + QString::number(int(operation)), stand);
+    statusHold->show(resultText(operation, key, ret));
 
     // Once the user has chosen to exit, a result only ends its task: a page that took it
     // would start its next read or rebuild itself while the program closes.
@@ -325,8 +319,45 @@ void MainWindow::meterModeDisplay(SortString key, MeterMode meterMode)
 
 void MainWindow::showStatusWarning(SortString key, QString msg)
 {
-    Q_UNUSED(key);
-    statusHold->show(msg, false);
+    StatusTextHold::Text warning;
+    warning.text = msg;
+    warning.result = StatusTextHold::Result::Failure;
+    warning.meter = textMeter(key);
+    statusHold->show(warning);
+}
+
+StatusTextHold::Text MainWindow::resultText(ViewOperation operation, const SortString &key, int ret) const
+{
+    StatusTextHold::Text result;
+    result.text = QStringLiteral("Current Page") + operationText(operation)
+        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!"));
+    result.result = ret == TaskResult::ended ? StatusTextHold::Result::Ended
+        : ret == 0                           ? StatusTextHold::Result::Success
+                                             : StatusTextHold::Result::Failure;
+    result.kind = key + QLatin1Char('/') + QString::number(int(operation));
+    // A write's result stands its whole time, before the re-read's text follows it; a
+    // failed page read stands until a read of that meter succeeds, so that a meter that
+    // has stopped answering keeps saying so between its time-outs.
+    if (operation == ViewUpdate || operation == ViewClear || operation == ViewSetTime)
+        result.stand = StatusTextHold::Stand::Held;
+    else if (operation == ViewRead && ret != 0)
+        result.stand = StatusTextHold::Stand::UntilSuccess;
+    result.meter = textMeter(key);
+    // Another meter's page read says nothing of the page shown; its failure does, naming it.
+    result.shownElsewhere = !(operation == ViewRead && ret == 0);
+    return result;
+}
+
+QString MainWindow::textMeter(const SortString &key) const
+{
+    // A result for a key without a meter window shows only its text.
+    return viewWindows.contains(key) ? QString(key) : QString();
+}
+
+void MainWindow::followCurrentTab()
+{
+    auto *shown = qobject_cast<ViewWindow *>(form()->view_tab->currentWidget());
+    statusHold->setCurrentMeter(shown ? QString(viewWindows.key(shown)) : QString());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

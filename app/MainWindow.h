@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/StatusTextHold.h"
 #include "firmware/FirmwareUpdateState.h"
 #include "comm/SkippedDevice.h"
 #include "comm/ViewOperation.h"
@@ -20,7 +21,6 @@ class MeterUpdateWindow;
 class QCloseEvent;
 class QElapsedTimer;
 class RequestWorker;
-class StatusTextHold;
 class ViewWindow;
 
 namespace Ui {
@@ -88,6 +88,12 @@ private:
     void showUpdateWindow();
     void startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase);
     void showStatusWarning(SortString key, QString msg);
+    // The status-bar text of a request's result.
+    StatusTextHold::Text resultText(ViewOperation operation, const SortString &key, int ret) const;
+    // The meter a text of key tells of, for the status bar; empty for a key without a window.
+    QString textMeter(const SortString &key) const;
+    // Tells the status bar which meter's tab is shown.
+    void followCurrentTab();
     void putStatusText(const QString &text, bool success);
     void waitMs(const int &ms);
     // The firmware updates under way and the meters waiting in their boot loaders.

@@ -6,6 +6,7 @@
 
 #include "comm/CommLogging.h"
 #include "comm/SplitRegisterRead.h"
+#include "comm/TaskResult.h"
 #include "comm/TcpTransfer.h"
 #include "comm/Translator.h"
 
@@ -62,6 +63,11 @@ bool ModbusAdapter::sendsNoMore() const
 bool ModbusAdapter::endedByLeave(int error) const { return error == ECANCELED && m_gate.left(); }
 
 int ModbusAdapter::undone(int failures, int count) const { return failures > 0 || !m_gate.left() ? count : 0; }
+
+int ModbusAdapter::readResult(int failures) const
+{
+    return failures == 0 && m_gate.left() ? TaskResult::ended : failures;
+}
 
 PduTransfer *ModbusAdapter::pduTransfer(modbus_t *context)
 {

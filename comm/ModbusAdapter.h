@@ -140,6 +140,9 @@ private:
     // unless the task's page was left before anything of it had failed (failures so far):
     // a read ended because its page was left is no failure, over TCP as over RTU.
     int undone(int failures, int count) const;
+    // A read's result once it ends: TaskResult::ended when its page was left before anything
+    // of it had failed (nor is it a success: nobody wants what it read), else its failures.
+    int readResult(int failures) const;
     // The bit reads' and writes' transfer of the context's link; none for another context.
     PduTransfer *pduTransfer(modbus_t *context);
     // One read by function code (3, 2 or 1) with the replies checked and the link kept

@@ -89,7 +89,7 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
     int total = 0;
     for (int i = 0; i < readNum; ++i) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const int n = startNum + i;
         const QString pointer = prefix + QStringLiteral("%1").arg(uint(n), 8, 16, QLatin1Char('0'));
         LogRecord record;
@@ -97,9 +97,9 @@ int ModbusAdapter::readDataLog(Meter *meter, QVector<ModbusValuePair> control, c
         record.fieldValues = readLogWindow(meter, context, control, pointer, recordFields, 2, total);
         meter->appendDataLogRecord(record);
         if (runState() == RunStopRequested)
-            return total;
+            return readResult(total);
     }
-    return total;
+    return readResult(total);
 }
 
 int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
@@ -117,7 +117,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
     int current = startNum;
     while (remaining != 0) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const int batch = qMin(remaining, 10);
         remaining -= batch;
         const QString pointer = QStringLiteral("%1%2")
@@ -132,7 +132,7 @@ int ModbusAdapter::readEventLog(Meter *meter, QVector<ModbusValuePair> control, 
         }
         current += batch;
     }
-    return total;
+    return readResult(total);
 }
 
 int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, const QVector<int> &fields,
@@ -150,7 +150,7 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
     int n = 1;
     while (n <= readNum) {
         if (sendsNoMore())
-            return total + undone(total, 1);
+            return readResult(total + undone(total, 1));
         const QVariant pointer = numberPointer ? QVariant(n)
                                                : QVariant(QStringLiteral("%1").arg(uint(n), 4, 16, QLatin1Char('0')));
         const QVector<ModbusValuePair> values = readLogWindow(meter, context, control, pointer, fields, 0, total);
@@ -162,8 +162,8 @@ int ModbusAdapter::readDualLog(Meter *meter, QVector<ModbusValuePair> control, c
             meter->appendDualRecord(record);
         }
         if (runState() == RunStopRequested)
-            return total;
+            return readResult(total);
         n += batch;
     }
-    return total;
+    return readResult(total);
 }

@@ -134,7 +134,7 @@ int ModbusAdapter::readPage(Meter *meter, const QVector<PageReadInfo> &blocks, c
         pending = b;
     }
     storePending();
-    return failures;
+    return readResult(failures);
 }
 
 void ModbusAdapter::storeBlock(Meter *meter, const PagePlan &plan, int blockIndex, const BlockBuffer &buffer)

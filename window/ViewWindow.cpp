@@ -2,6 +2,7 @@
 
 #include "ui_ViewWindow.h"
 
+#include "comm/TaskResult.h"
 #include "config/AppSetting.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
@@ -541,6 +542,11 @@ void ViewWindow::showReadResult(const int &ret)
         // page to be built); users and their scripts read it, so it keeps its text.
         qCDebug(lcWindow) << "spin2";
         waitMs(100);
+    }
+    if (ret == TaskResult::ended) {
+        // Its page was left: whatever it read belongs to no page shown, and it failed nothing.
+        readDone = true;
+        return;
     }
     if (ret != 0) {
         qCDebug(lcWindow) << "Update Page Failed!";

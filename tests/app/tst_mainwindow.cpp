@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "comm/ModbusAdapter.h"
 #include "comm/RequestWorker.h"
+#include "comm/TaskResult.h"
 #include "config/AppSetting.h"
 #include "firmware/BootTiming.h"
 #include "firmware/MeterUpdateWindow.h"
@@ -420,6 +421,8 @@ private slots:
     void textStandsBeforeTheReread_data();
     void textStandsBeforeTheReread();
     void silentMeterKeepsItsFailureShown();
+    void leftReadsOfSilentMeterChangeNothingShown();
+    void otherMetersTextsNameItAndWritesStand();
     void independentWiringLabel_data();
     void independentWiringLabel();
     void meterWindowWarning();
@@ -455,6 +458,11 @@ private:
     // of questionHoldsTheWholeProgram); says whether a menu opened or the close was taken.
     void sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
                        bool *closeTaken);
+    // Stops every periodic read, then has the meter windows of keys read their page
+    // periodically, each on its page; waits until their reads run between requests.
+    bool readOnly(const QVector<QPair<SortString, QString>> &pages);
+    // The meter window of a key.
+    ViewWindow *meterWindow(const SortString &key) { return window->findChild<ViewWindow *>(key + "_window"); }
 
     QTabWidget *tabs() { return window->findChild<QTabWidget *>(QStringLiteral("view_tab")); }
     QStatusBar *status() { return window->statusBar(); }
@@ -1063,9 +1071,11 @@ void TestMainWindow::resultTexts()
     QFETCH(int, operation);
     QFETCH(int, ret);
     QFETCH(bool, success);
-    // The failure of the row before keeps successes back for its time.
-    QTRY_VERIFY_WITH_TIMEOUT(status()->styleSheet() != QLatin1String(red) || status()->currentMessage().isEmpty(),
-                             10000);
+    // The texts of the rows before stand their time first: a failure keeps successes back, a
+    // write's result too, and one that a failure cut short comes back after it.
+    QTRY_VERIFY_WITH_TIMEOUT(status()->currentMessage().isEmpty()
+                                 || status()->currentMessage() == QLatin1String("Current Page Read Success!"),
+                             20000);
     // A key without a meter window: only the status text.
     window->viewWorkerOperation(ViewOperation(operation), SortString(QStringLiteral("Com99")), ret);
     QTEST(status()->currentMessage(), "text");
@@ -1151,6 +1161,141 @@ void TestMainWindow::silentMeterKeepsItsFailureShown()
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(green));
 }
 
+// A TCP meter that has stopped answering, its read failure standing: pages clicked while
+// their reads' first replies are awaited end those reads, which show nothing; the failure
+// stands all along and nothing else comes into the bar.
+void TestMainWindow::leftReadsOfSilentMeterChangeNothingShown()
+{
+    const SortString key(QStringLiteral("127.0.0.3")); // OvriDC EV
+    const QString failed = QStringLiteral("Current Page Read Failed!");
+    SimulatedMeter *meter = meters.at(0).get();
+    ViewWindow *meterWindow = this->meterWindow(key);
+    QVERIFY(meterWindow);
+    tabs()->setCurrentWidget(meterWindow);
+    const std::shared_ptr<void> back(nullptr, [this, meterWindow](void *) {
+        meterWindow->stopPeriodicRead();
+        tabs()->setCurrentIndex(0);
+    });
+    QVERIFY(readOnly({{key, QStringLiteral("System Status")}}));
+    QSignalSpy results(window->requestWorker(), &RequestWorker::viewOperationFinished);
+    QVERIFY(meter->delayOn(3000)); // every reply after the time-out (1000 ms)
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), failed, 20000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+
+    QStringList changes; // every text the bar took from the first click on
+    connect(status(), &QStatusBar::messageChanged, this, [&](const QString &text) { changes << text; });
+    const std::shared_ptr<void> disconnect(nullptr, [this](void *) { status()->disconnect(this); });
+    // Each click comes as soon as the read it leaves has sent its first request.
+    const auto firstBlock = [&](const QString &page) {
+        return meterWindow->pageOrganizer()->getPageInfo(page).readBlocks.value(0).startAddress;
+    };
+    const auto clickOnceAsked = [&](int since, int address, const QString &page) {
+        QElapsedTimer waited;
+        waited.start();
+        const auto asked = [&] {
+            const QVector<SimRequest> sent = meter->requestsSince(since);
+            return std::any_of(sent.begin(), sent.end(), [&](const SimRequest &r) { return r.address == address; });
+        };
+        while (!asked() && waited.elapsed() < 20000)
+            QTest::qWait(5);
+        meterWindow->generatePage(page);
+    };
+    const int before = results.size();
+    const auto readResults = [&] {
+        QStringList seen;
+        for (int i = before; i < results.size(); ++i) {
+            if (results.at(i).at(1).value<SortString>() == key)
+                seen << QString::number(results.at(i).at(2).toInt());
+        }
+        return seen;
+    };
+    // A round whose clicks a busy machine held past the time-out left no read unanswered
+    // (each read failed first): it is clicked again.
+    for (int round = 0; round < 3 && !readResults().contains(QString::number(TaskResult::ended)); ++round) {
+        // (Max/Min's first request may go out inside the click that opens it: the requests
+        // are looked at from before the first click.)
+        const int mark = meter->requests().size();
+        const int sent = results.size();
+        // The first click leaves the periodic read, the second Max/Min's first read.
+        clickOnceAsked(mark, firstBlock(QStringLiteral("System Status")), QStringLiteral("Max/Min"));
+        clickOnceAsked(mark, firstBlock(QStringLiteral("Max/Min")), QStringLiteral("System Status"));
+        // The page read last fails with its time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(results.size() >= sent + 3, 20000);
+    }
+    QVERIFY2(changes.isEmpty(), qPrintable(changes.join(QStringLiteral("; "))));
+    QVERIFY2(readResults().contains(QString::number(TaskResult::ended)), qPrintable(readResults().join(' ')));
+    QCOMPARE(status()->currentMessage(), failed);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+
+    // The meter answers again: its next read answers the failure.
+    QVERIFY(meter->clearFaults());
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 20000);
+}
+
+// Two meters read periodically, the one whose tab is not shown failing every scan: its
+// failure names it and stands, coming back after the texts that follow it; the shown
+// meter's update result waits for the failure's time and is not dropped by the failures
+// that come meanwhile. Over the failing meter's own tab the texts are its own, unnamed, and
+// the other meter's reads show nothing.
+void TestMainWindow::otherMetersTextsNameItAndWritesStand()
+{
+    const SortString keyA(QStringLiteral("127.0.0.1")), keyB(QStringLiteral("127.0.0.2"));
+    const QString aFailed = QStringLiteral("127.0.0.1: Current Page Read Failed!");
+    const QString updated = QStringLiteral("Current Page Update Success!");
+    const QString page = QStringLiteral("Real-Time Metering");
+    SimulatedMeter *meterA = meters.at(1).get();
+    tabs()->setCurrentWidget(meterWindow(keyB));
+    const std::shared_ptr<void> back(nullptr, [this, keyA, keyB](void *) {
+        meterWindow(keyA)->stopPeriodicRead();
+        meterWindow(keyB)->stopPeriodicRead();
+        tabs()->setCurrentIndex(0);
+    });
+    QVERIFY(readOnly({{keyA, page}, {keyB, page}}));
+    QSignalSpy results(window->requestWorker(), &RequestWorker::viewOperationFinished);
+    QVector<QPair<qint64, QString>> shown; // every text the bar took, and when
+    QElapsedTimer clock;
+    clock.start();
+    connect(status(), &QStatusBar::messageChanged, this, [&](const QString &text) {
+        shown.append({clock.elapsed(), text});
+    });
+    const std::shared_ptr<void> disconnect(nullptr, [this](void *) { status()->disconnect(this); });
+    QVERIFY(meterA->exceptionOn(0, -1)); // every read of A fails at once
+
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), aFailed, 20000);
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+    window->viewWorkerOperation(ViewUpdate, keyB, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), updated, 10000);
+    const int updatedAt = shown.size() - 1;
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), aFailed, 20000);
+    // The update's result stood its whole time; A's failure then came back.
+    int nextAt = updatedAt + 1;
+    while (nextAt < shown.size() && shown.at(nextAt).second == updated)
+        ++nextAt;
+    QVERIFY(nextAt < shown.size());
+    const qint64 stood = shown.at(nextAt).first - shown.at(updatedAt).first;
+    QVERIFY2(stood >= MainWindow::statusMessageMs - 20, qPrintable(QString::number(stood)));
+    for (const auto &text : qAsConst(shown))
+        QVERIFY2(text.second != QLatin1String("Current Page Read Failed!"), qPrintable(text.second));
+
+    // A's tab: its failure is its own; B's reads say nothing there.
+    tabs()->setCurrentWidget(meterWindow(keyA));
+    QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"), 10000);
+    const int switchedAt = shown.size();
+    const int resultsAt = results.size();
+    const auto readsOfB = [&] {
+        int n = 0;
+        for (int i = resultsAt; i < results.size(); ++i) {
+            if (results.at(i).at(1).value<SortString>() == keyB && results.at(i).at(2).toInt() == 0)
+                ++n;
+        }
+        return n;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readsOfB() >= 2, 20000);
+    for (int i = switchedAt; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i).second == QLatin1String("Current Page Read Failed!"), qPrintable(shown.at(i).second));
+    QCOMPARE(status()->currentMessage(), QStringLiteral("Current Page Read Failed!"));
+}
+
 void TestMainWindow::independentWiringLabel_data()
 {
     QTest::addColumn<int>("independentOff");
@@ -1176,9 +1321,18 @@ void TestMainWindow::independentWiringLabel()
 
 void TestMainWindow::meterWindowWarning()
 {
-    auto *meterWindow = qobject_cast<ViewWindow *>(tabs()->widget(1));
-    emit meterWindow->statusMsgSig(SortString(QStringLiteral("127.0.0.3")), QStringLiteral("Page Is Busy!"));
+    const SortString key(QStringLiteral("127.0.0.3"));
+    auto *meterWindow = window->findChild<ViewWindow *>(key + QStringLiteral("_window"));
+    QVERIFY(meterWindow);
+    const int shownBefore = tabs()->currentIndex();
+    const std::shared_ptr<void> back(nullptr, [&](void *) { tabs()->setCurrentIndex(shownBefore); });
+    tabs()->setCurrentWidget(meterWindow);
+    emit meterWindow->statusMsgSig(key, QStringLiteral("Page Is Busy!"));
     QCOMPARE(status()->currentMessage(), QStringLiteral("Page Is Busy!"));
+    QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
+    // Over another meter's tab it names its meter.
+    tabs()->setCurrentIndex(0);
+    QCOMPARE(status()->currentMessage(), QStringLiteral("127.0.0.3: Page Is Busy!"));
     QCOMPARE(status()->styleSheet(), QString::fromLatin1(red));
 }
 
@@ -1699,6 +1853,32 @@ ViewWindow *TestMainWindow::readOnlyFirstMeter()
         QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
     }();
     return meterWindow;
+}
+
+bool TestMainWindow::readOnly(const QVector<QPair<SortString, QString>> &pages)
+{
+    window->show();
+    for (int i = 0; i < tabs()->count(); ++i)
+        qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
+    for (const auto &page : pages) {
+        ViewWindow *shown = meterWindow(page.first);
+        if (!shown)
+            return false;
+        shown->generatePage(page.second);
+        shown->startPeriodicRead(); // the page may be open already, its periodic read stopped
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const auto running = [&] {
+        for (const auto &page : pages) {
+            if (!meterWindow(page.first)->isPeriodicReadRunning())
+                return false;
+        }
+        return true;
+    };
+    while (!(running() && !window->requestWorker()->isAnyTaskBusy()) && waited.elapsed() < 20000)
+        QTest::qWait(20);
+    return running();
 }
 
 CloseOutcome TestMainWindow::closeConfirmed(const std::function<void()> &whileAsked)

@@ -1,4 +1,5 @@
 #include "comm/ModbusAdapter.h"
+#include "comm/TaskResult.h"
 #include "comm/Translator.h"
 #include "config/AppSetting.h"
 #include "config/SettingRanges.h"
@@ -1656,9 +1657,9 @@ void TestModbusAdapter::tcpReadLeftWhileABlockFailsSendsNoMore()
     link.adapter.endWaitingTask();
     task.join();
     // The block on the wire ends with the abandon; no other block goes out. Nothing of the
-    // read had failed when its page was left: it is no failure.
+    // read had failed when its page was left: it is no failure, nor a success: it ended.
     QVERIFY2(sinceLeft.elapsed() < 2 * timeoutMs, qPrintable(QString::number(sinceLeft.elapsed())));
-    QCOMPARE(failures, 0);
+    QCOMPARE(failures, TaskResult::ended);
     QCOMPARE(link.sim->requests(), (Requests{req(3, 0x1000, 2)}));
 }
 
@@ -1698,7 +1699,7 @@ void TestModbusAdapter::tcpReplyWaitEndsOnPageChange()
     const ScriptedTcpPeer::Clock::time_point leftAt = ScriptedTcpPeer::Clock::now();
     adapter.endWaitingTask();
     task.join();
-    QCOMPARE(leftFailures, 0); // a read ended because its page was left is no failure
+    QCOMPARE(leftFailures, TaskResult::ended); // a read ended because its page was left: no failure, no success
 
     // The next page's read follows, as the worker starts it once the left one has ended;
     // the left block's late reply comes while it waits for its own.

@@ -1,5 +1,6 @@
 #include "comm/ModbusAdapter.h"
 #include "comm/RequestWorker.h"
+#include "comm/TaskResult.h"
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -426,13 +427,14 @@ void TestRequestWorker::abandonEndsTaskWaitingInThePool()
     QSemaphore release;
     QFuture<void> blocker = QtConcurrent::run([&release] { release.acquire(); });
     worker->modbusPageReadStart(meterKey, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {ovriId("PASSWORD")});
-    // Its page is left before it runs: it sends nothing, and is no failure (its page is gone).
+    // Its page is left before it runs: it sends nothing, and ended: no failure (its page is
+    // gone), nor a success.
     worker->endWaitingTask(meterKey);
     release.release();
     blocker.waitForFinished();
     pool->setMaxThreadCount(threads);
     QVERIFY(waitReports(spy, 1));
-    QCOMPARE(spy.at(0).at(2).toInt(), 0);
+    QCOMPARE(spy.at(0).at(2).toInt(), TaskResult::ended);
     QVERIFY2(sim->requests().isEmpty(), qPrintable(describeRequests(sim->requests())));
 
     // The abandon ended that task only: the next request reads in full.

@@ -4,7 +4,9 @@
 // page and the trees on the page shown. A page left while its read waits out a failed
 // transfer gives way at once.
 
+#include "app/MainWindow.h"
 #include "comm/RequestWorker.h"
+#include "comm/TaskResult.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
 #include "support/MessageBoxAnswers.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTimer>
@@ -455,9 +458,11 @@ void TestViewWindowClicks::pageLeftWhileItsReadWaitsOutAFailure()
 void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure_data() { MeterWindowFixture::addTransportRows(); }
 
 // A page left while the reply to its read's first block is awaited, within the time-out: the
-// read the user left is no failure, so the status bar shows nothing red for it, over TCP
-// (where its wait ends at once and the reply that still comes is told apart by its
-// transaction id) as over RTU (where the read runs to its end). The page clicked is read.
+// read the user left is neither a failure nor a success, but ended, over TCP (where its wait
+// ends at once and the reply that still comes is told apart by its transaction id) as over
+// RTU (where the read runs to its end). The status bar, as the main window keeps it, shows
+// nothing of it: the failure that stood before it still stands until the page clicked is
+// read, and that read answers it.
 void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure()
 {
     QFETCH(bool, rtu);
@@ -465,6 +470,13 @@ void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure()
     QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
     ViewWindow *window = fixture->window();
     SimulatedMeter *sim = fixture->sim();
+    MainWindow main;
+    QStatusBar *bar = main.statusBar();
+    QObject::connect(fixture->worker(), &RequestWorker::viewOperationFinished, &main, &MainWindow::viewWorkerOperation);
+    const QString failed = QStringLiteral("Current Page Read Failed!");
+    main.viewWorkerOperation(ViewRead, SortString(fixture->key()), 1); // a read of the meter failed
+    QCOMPARE(bar->currentMessage(), failed);
+
     const QString left = QStringLiteral("Max/Min"), next = QStringLiteral("System Status");
     const QVector<SimRequest> leftReads = pageReads(window, left);
     QVERIFY(!leftReads.isEmpty());
@@ -473,11 +485,18 @@ void TestViewWindowClicks::pageLeftWhileItsReplyIsAwaitedIsNoFailure()
     QVERIFY(clickPage(window, left));
     QVERIFY(waitUntil([&]() { return sim->requestsSince(mark).size() >= 1; }, 10000));
     fixture->clearReports();
+    QStringList shownBeforeNextRead; // what the bar took until the page clicked was read
+    QObject::connect(bar, &QStatusBar::messageChanged, &main, [&](const QString &text) {
+        if (fixture->reports().size() < 2)
+            shownBeforeNextRead << QStringLiteral("\"%1\" after %2 results").arg(text).arg(fixture->reports().size());
+    });
     QVERIFY(clickPage(window, next));
     QVERIFY(waitUntil([&]() { return window->currentPageName() == next && window->isBusy() == 0; }, 10000));
     QVERIFY(waitUntil([&]() { return fixture->reports().size() >= 2; }, 20000));
-    QCOMPARE(fixture->reports().at(0), MeterWindowFixture::report(ViewRead)); // the page left
-    QCOMPARE(fixture->reports().at(1), MeterWindowFixture::report(ViewRead)); // the page shown
+    QVERIFY2(shownBeforeNextRead.isEmpty(), qPrintable(shownBeforeNextRead.join(QStringLiteral("; "))));
+    QCOMPARE(fixture->reports().at(0), MeterWindowFixture::report(ViewRead, TaskResult::ended)); // the page left
+    QCOMPARE(fixture->reports().at(1), MeterWindowFixture::report(ViewRead));                    // the page shown
+    QCOMPARE(bar->currentMessage(), QStringLiteral("Current Page Read Success!"));
     verifyShownWithItsTree(window, next);
 }
 
