@@ -67,6 +67,7 @@ const char *const ViewWindow::notReadText =
     "This page has not been read from the meter! Please open it again and update after a successful read!";
 const char *const ViewWindow::invalidWriteAllText =
     "The parameter list read from the meter is incomplete! Please open the page again before updating!";
+const char *const ViewWindow::waitingForReadText = "Waiting for the page read to end...";
 
 namespace {
 
