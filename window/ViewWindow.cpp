@@ -21,6 +21,7 @@
 #include "templates/SettingParaTemplate.h"
 #include "templates/SettingTableTemplate.h"
 #include "templates/SettingTemplate.h"
+#include "view/NotReadItems.h"
 #include "view/ViewUpdater.h"
 #include "widgets/ParaTreeView.h"
 #include "widgets/ViewMsgBox.h"
@@ -212,6 +213,8 @@ void ViewWindow::createTemplates()
     // reach them; one built after the page's read is filled and tracked as the rest was.
     setting->setOutOfSightDeferred(true);
     connect(setting, &SettingTemplate::sectionBuilt, this, [this](QWidget *section, const QVector<int> &ids) {
+        // As the rest of the page: what the meter did not send shows as not read.
+        NotReadItems::mark(section);
         if (!pageReadOk || !updater)
             return; // the page's first read fills it with the rest
         const ItemInfoMap map = updater->itemInfoMap();
@@ -404,6 +407,9 @@ void ViewWindow::applyTemplate(const int &action)
     ItemInfoMap map;
     if (t)
         map = t->generatePage(pageArea, currentPage, organizer.get());
+    // Until its read fills them, no item of a setting page passes for the meter's value.
+    if (currentKind == PageKind::Setting || currentKind == PageKind::SettingTable)
+        NotReadItems::mark(pageArea);
     updater->setItemInfoMap(map);
 }
 

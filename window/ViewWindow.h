@@ -264,7 +264,7 @@ private:
     // click or refresh gives way to it.
     PageRequests pageRequests;
     // The page shown was read successfully since it was built: only then may its
-    // composed write-all texts be sent.
+    // composed write-all texts be sent, or any of its entries.
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;

@@ -199,6 +199,15 @@ void ViewWindow::updatePageNormal()
     auto *button = qobject_cast<QPushButton *>(sender());
     setEnabledIf(button, false);
     InputHold hold(this);
+    // A page never read shows nothing of the meter's: an entry on it would be written
+    // without the page having shown what it replaces, and nothing on it can be told edited.
+    if (!pageReadOk) {
+        msgBox->setText(QString::fromLatin1(notReadText));
+        msgBox->show();
+        emit statusMsgSig(deviceKey, QString::fromLatin1(notReadText));
+        setEnabledIf(button, true);
+        return;
+    }
     // Edited items become writes; the bits of one named bit register are written once,
     // and a bit item without a name writes its own register, so no edit is lost.
     QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
