@@ -6,6 +6,7 @@
 #include "view/CommonRestrictor.h"
 #include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
+#include "view/NotReadItems.h"
 #include "widgets/RealDoubleValidator.h"
 
 #include <QAbstractButton>
@@ -232,8 +233,10 @@ void showDateTime(QWidget *container, int kind, const QVariant &value)
 {
     if (auto *edit = container->findChild<QDateTimeEdit *>(QStringLiteral("value"))) {
         const QDateTime time = DateTimeTexts::parse(kind, toText(value));
-        if (time.isValid())
+        if (time.isValid()) {
+            edit->setSpecialValueText(QString()); // no longer marked as not read
             edit->setDateTime(time);
+        }
     }
 }
 
@@ -269,13 +272,18 @@ void ViewUpdater::showSettingValue(QWidget *container, int kind, const QVariant 
         if (auto *label = container->findChild<QLabel *>(QStringLiteral("value")))
             label->setText(labelText(label, v));
         break;
+    // The marks of an item not read (NotReadItems) go with its first value.
     case ItemKind::CheckBox:
-        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
+        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value"))) {
+            box->setTristate(false);
             box->setChecked(toInt(v) != 0);
+        }
         break;
     case ItemKind::BitCheckBox:
-        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value")))
+        if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value"))) {
+            box->setTristate(false);
             box->setChecked(bitValue(toText(v), integer(box, "bitPosition")) != 0);
+        }
         break;
     case ItemKind::Radio:
         showRadio(container, v, locked);
@@ -299,8 +307,10 @@ void ViewUpdater::showSettingValue(QWidget *container, int kind, const QVariant 
             edit->setText(toText(v));
         break;
     case ItemKind::SpinBox:
-        if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value")))
+        if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"))) {
+            spin->setSpecialValueText(QString());
             spin->setValue(toInt(v));
+        }
         break;
     case ItemKind::DateTimeMonthDayHourMinute:
     case ItemKind::DateMonthDay:
@@ -322,8 +332,14 @@ void ViewUpdater::updateSettingPage(const QVector<ModbusValuePair> &values, QWid
     for (const ModbusValuePair &pair : values) {
         const int id = pair.first;
         const QVariant &v = pair.second;
-        if (QWidget *container = itemContainer(page, id))
-            showSettingValue(container, infoMap.value(id).kind, v, locked);
+        if (QWidget *container = itemContainer(page, id)) {
+            // A register the meter sent nothing for shows as not read, never as the value
+            // an invalid one converts to (the first choice of a list, a zero).
+            if (v.isValid())
+                showSettingValue(container, infoMap.value(id).kind, v, locked);
+            else
+                NotReadItems::mark(container);
+        }
         ItemInfo &info = infoMap[id];
         info.readValue = v;
         info.editedValue = v;

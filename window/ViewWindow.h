@@ -134,6 +134,8 @@ public:
     static const char *const independentWarningText;
     static const char *const notReadText;
     static const char *const invalidWriteAllText;
+    // The notice while a clear or the clock setting waits for the page's running read.
+    static const char *const waitingForReadText;
     // What the status bar shows when a CSV file could not be written.
     static QString exportFailedText(const QString &fileName);
 
@@ -187,6 +189,13 @@ private:
     int askQuestion(const QString &text);
     // A notice without an answer ("Clearing..."), standing for ms.
     void showPassingNotice(const QString &text, int ms);
+    // Waits until the page's running read has been handled, the periodic read paused so
+    // that no next read starts meanwhile; a wait longer than a moment says why. True when
+    // the page shown when it began (pages left then: left) is still shown.
+    bool waitForReadInFlight(int left);
+    // After a command's question: the periodic read paused for it runs again, unless the
+    // page was left meanwhile (the page opened has its own).
+    void resumePeriodicRead(bool wasRunning, int left);
     void createTemplates();
     void preloadPages();
     void applyTemplate(const int &action);
@@ -257,7 +266,7 @@ private:
     // click or refresh gives way to it.
     PageRequests pageRequests;
     // The page shown was read successfully since it was built: only then may its
-    // composed write-all texts be sent.
+    // composed write-all texts be sent, or any of its entries.
     bool pageReadOk = false;
     // The registers of the update sent last, until its result is handled.
     QVector<int> writtenIds;

@@ -198,6 +198,15 @@ void ViewWindow::updatePageNormal()
     auto *button = qobject_cast<QPushButton *>(sender());
     setEnabledIf(button, false);
     InputHold hold(this);
+    // A page never read shows nothing of the meter's: an entry on it would be written
+    // without the page having shown what it replaces, and nothing on it can be told edited.
+    if (!pageReadOk) {
+        msgBox->setText(QString::fromLatin1(notReadText));
+        msgBox->show();
+        emit statusMsgSig(deviceKey, QString::fromLatin1(notReadText));
+        setEnabledIf(button, true);
+        return;
+    }
     // Edited items become writes; the bits of one named bit register are written once,
     // and a bit item without a name writes its own register, so no edit is lost.
     QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
@@ -310,6 +319,10 @@ int ViewWindow::toggleValue(const QVariant &editedValue)
 
 void ViewWindow::clearButtonAction()
 {
+    // The periodic read pauses from the press: the wait below then ends with the read in
+    // flight, and no read replaces the page's values under the question. A sent clear's
+    // result starts it again; a No leaves the page as it was, read at its scan rate.
+    const bool reading = timerRunning;
     stopPeriodicRead();
     // Until the answer: see updatePageTogether.
     InputHold hold(this);
@@ -322,14 +335,42 @@ void ViewWindow::clearButtonAction()
     } else if (button && button->property("intToStringTable").isValid()) {
         updateVec.append(ModbusValuePair(id, toggleValue(updater->itemInfoMap().value(id).editedValue)));
     }
-    while (!readDone)
-        waitMs(200);
-    if (pagesLeft != left)
+    if (!waitForReadInFlight(left))
         return;
     const bool yes = askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1;
     hold.release();
     if (yes)
         emit pageClearSig(deviceKey, updateVec);
+    else
+        resumePeriodicRead(reading, left);
+}
+
+bool ViewWindow::waitForReadInFlight(int left)
+{
+    constexpr int pollMs = 200;
+    bool noticeShown = false;
+    for (int polls = 0; !readDone && pagesLeft == left; ++polls) {
+        // A read that ends at once needs no word; one that takes longer is named, so that a
+        // window that takes no input says why.
+        if (polls == 1) {
+            msgBox->setPassingNotice(true);
+            msgBox->setText(QString::fromLatin1(waitingForReadText));
+            msgBox->show();
+            noticeShown = true;
+        }
+        waitMs(pollMs);
+    }
+    if (noticeShown) {
+        msgBox->hide();
+        msgBox->setPassingNotice(false);
+    }
+    return pagesLeft == left;
+}
+
+void ViewWindow::resumePeriodicRead(bool wasRunning, int left)
+{
+    if (wasRunning && pagesLeft == left)
+        startPeriodicRead();
 }
 
 QString ViewWindow::clockText(const QDateTime &dateTime)
@@ -359,18 +400,22 @@ void ViewWindow::setTimeButtonAction()
         if (group && group->checkedId() == 1 && edit)
             custom = edit->dateTime();
     }
-    while (!readDone)
-        waitMs(200);
-    if (pagesLeft != left)
+    // Paused from the press to the answer, as for a clear: a read that takes about the scan
+    // rate would otherwise be followed by the next before the wait saw the first end, and
+    // the write goes out as soon as it is confirmed, not behind a read.
+    const bool reading = timerRunning;
+    stopPeriodicRead();
+    if (!waitForReadInFlight(left))
         return;
     const bool yes = askQuestion(QStringLiteral("Are you sure you want to set time?")) == 1;
     hold.release();
-    if (!yes)
-        return;
-    // The current time is taken once the user has said yes, as the write goes out: taken
-    // at the press, the clock would stay behind by as long as the question was open.
-    const QDateTime when = custom.isValid() ? custom : QDateTime::currentDateTime();
-    emit pageSetTimeSig(deviceKey, QVector<ModbusValuePair>{ModbusValuePair(id, clockText(when))});
+    if (yes) {
+        // The current time is taken once the user has said yes, as the write goes out: taken
+        // at the press, the clock would stay behind by as long as the question was open.
+        const QDateTime when = custom.isValid() ? custom : QDateTime::currentDateTime();
+        emit pageSetTimeSig(deviceKey, QVector<ModbusValuePair>{ModbusValuePair(id, clockText(when))});
+    }
+    resumePeriodicRead(reading, left);
 }
 
 void ViewWindow::showUpdateResult(const int &ret)

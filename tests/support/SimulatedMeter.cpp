@@ -9,6 +9,10 @@
 #include <QProcessEnvironment>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 SimulatedMeter::SimulatedMeter(const Options &options) : m_options(options) {}
 
 SimulatedMeter::SimulatedMeter() : SimulatedMeter(Options()) {}
@@ -66,6 +70,7 @@ bool SimulatedMeter::start(int timeoutMs)
 
 void SimulatedMeter::stop()
 {
+    resume();
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.write("quit\n");
@@ -74,6 +79,43 @@ void SimulatedMeter::stop()
         m_process.kill();
         m_process.waitForFinished(2000);
     }
+}
+
+bool SimulatedMeter::pause(int atMostMs)
+{
+    const qint64 pid = m_process.processId();
+    if (m_resumer != 0 || m_process.state() != QProcess::Running || pid <= 0)
+        return false;
+    // Stopped, the meter would not take the end its parent's end asks for: a process of its
+    // own continues it at the latest, whatever becomes of the test.
+    // Ended early (resume()), it ends its sleep with it.
+    const QString resumeLater = QStringLiteral(
+                                    "trap 'kill $! 2>/dev/null; exit 0' TERM; sleep %1 & wait $!; kill -CONT %2")
+                                    .arg(QString::number(qMax(atMostMs, 1) / 1000.0, 'f', 3))
+                                    .arg(pid);
+    if (!QProcess::startDetached(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), resumeLater}, QString(), &m_resumer)
+        || m_resumer <= 0) {
+        m_resumer = 0;
+        m_error = QStringLiteral("the meter's resumer did not start");
+        return false;
+    }
+    if (::kill(pid_t(pid), SIGSTOP) != 0) {
+        resume();
+        m_error = QStringLiteral("the meter could not be paused: ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool SimulatedMeter::resume()
+{
+    if (m_resumer == 0)
+        return true;
+    const qint64 pid = m_process.processId();
+    const bool resumed = pid > 0 && ::kill(pid_t(pid), SIGCONT) == 0;
+    ::kill(pid_t(m_resumer), SIGTERM);
+    m_resumer = 0;
+    return resumed;
 }
 
 bool SimulatedMeter::isRunning() const { return m_process.state() == QProcess::Running; }

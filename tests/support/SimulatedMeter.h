@@ -99,6 +99,16 @@ public:
     bool garbageFor(int ms);
     bool clearFaults();
 
+    // The meter stops, as a meter busy with itself does: it takes nothing from its line or
+    // its connections until resume(), so a request sent meanwhile is answered only then,
+    // however long the test's steps take on a busy machine. A test waits so on a state, not
+    // on a reply delay it hopes is long enough. After atMostMs the meter resumes by itself,
+    // also when the test has ended, and so ends with it; stop() resumes it first. While it
+    // is paused, requests() still reads the log, but no command is answered.
+    bool pause(int atMostMs = 60000);
+    bool resume();
+    bool isPaused() const { return m_resumer != 0; }
+
     // Every request since the start or the last clearRequests(), in arrival order.
     QVector<SimRequest> requests() const;
     bool clearRequests();
@@ -119,6 +129,7 @@ private:
     Options m_options;
     QProcess m_process;
     QTemporaryDir m_dir;
+    qint64 m_resumer = 0; // while paused: the process that resumes the meter at the latest
     quint16 m_tcpPort = 0;
     QString m_error;
 };

@@ -131,9 +131,12 @@ private slots:
         QCOMPARE(page.value<QSpinBox>(4)->value(), 42);
         QCOMPARE(page.value<QDateTimeEdit>(5)->time(), QTime(8, 30));
         QCOMPARE(page.value<QDateTimeEdit>(6)->dateTime().toString("dd HH:mm:ss"), QString("15 10:20:30"));
-        // A radio value that names no button, and a value of nothing, change nothing and fail nothing.
+        // A radio value that names no button and a text that is no time change nothing; a value
+        // of nothing shows that nothing was read. None fails.
         page.fill({{1, QVariant()}, {2, 9}, {3, QVariant()}, {4, QVariant()}, {5, "bad"}, {7, QVariant()}});
-        QVERIFY(!page.value<QCheckBox>(1)->isChecked());
+        QCOMPARE(page.value<QCheckBox>(1)->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(page.value<QLineEdit>(3)->text(), QString("...")); // the address's mask, no digit
+        QCOMPARE(page.value<QSpinBox>(4)->text().trimmed(), QString());
         QCOMPARE(page.value<QButtonGroup>(2)->checkedId(), 2);
         QCOMPARE(page.value<QDateTimeEdit>(5)->time(), QTime(8, 30));
         const ItemInfoMap map = page.updater->itemInfoMap();
@@ -194,8 +197,9 @@ private slots:
         QTest::newRow("range without tilde") << R"({"valueTable": {"1": "/10"}, "rangeTable": {"1": "100"}})"
                                              << "General" << 5 << QVariant(55) << "5.5"
                                              << "";
+        // Nothing read shows nothing, not a zero the meter never sent.
         QTest::newRow("missing value") << R"({"valueTable": {"1": "/100"}})"
-                                       << "General" << 5 << QVariant() << "0.00"
+                                       << "General" << 5 << QVariant() << ""
                                        << "";
     }
 

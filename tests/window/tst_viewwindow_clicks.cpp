@@ -153,8 +153,8 @@ private:
     // An OvriDC EV meter window whose late replies still count and whose periodic read
     // never joins the requests counted.
     // rtu: over a serial line, where a read on the wire runs to its end on a page change
-    // (over TCP it ends with the request on the wire).
-    bool startSlowMeterWindow(bool rtu = false);
+    // (over TCP it ends with the request on the wire). timeoutMs: the reply time-out.
+    bool startSlowMeterWindow(bool rtu = false, int timeoutMs = 5000);
 
     std::unique_ptr<TestWorkFolder> folder;
     std::unique_ptr<MeterWindowFixture> fixture;
@@ -175,12 +175,12 @@ void TestViewWindowClicks::cleanup()
     answerer.start(); // a test that reads a box's text itself stops it
 }
 
-bool TestViewWindowClicks::startSlowMeterWindow(bool rtu)
+bool TestViewWindowClicks::startSlowMeterWindow(bool rtu, int timeoutMs)
 {
     MeterWindowFixture::Options o;
     o.family = 2;
     o.rtu = rtu;
-    o.timeoutMs = 5000;
+    o.timeoutMs = timeoutMs;
     o.scanRateMs = 600000;
     fixture.reset(new MeterWindowFixture(*folder, o));
     return fixture->start();
@@ -209,27 +209,33 @@ void TestViewWindowClicks::lastClickWins()
     QFETCH(QString, running);
     QFETCH(QStringList, clicks);
     // Over a serial line, where the read on the wire runs to its end: the later clicks come
-    // while the first one waits for it.
-    QVERIFY2(startSlowMeterWindow(true), qPrintable(fixture->errorText()));
+    // while the first one waits for it. The read's reply waits for the clicks: the time-out
+    // leaves them time on a busy machine.
+    QVERIFY2(startSlowMeterWindow(true, 20000), qPrintable(fixture->errorText()));
     QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
     ViewWindow *window = fixture->window();
     SimulatedMeter *sim = fixture->sim();
 
-    QVERIFY(sim->delayOn(slowReplyMs));
+    // The meter holds its reply to the running page's read until every later click has come,
+    // so that they come while the window waits for it, however long a click or the page's
+    // build takes on a busy machine.
     const int mark = sim->requests().size();
+    QVERIFY2(sim->pause(), qPrintable(sim->errorText()));
     // Nothing is in flight: the page is built at once and its read goes out.
     QVERIFY(clickPage(window, running));
     QCOMPARE(window->currentPageName(), running);
 
     // The later clicks come while the first one waits for that read (the window is busy
-    // opening it), as a user's do.
+    // opening it), as a user's do; then the meter answers.
     QVector<std::function<void()>> laterClicks;
     for (int i = 1; i < clicks.size(); ++i) {
         const QString page = clicks.at(i);
         laterClicks << [window, page]() { QVERIFY(clickPage(window, page)); };
     }
+    laterClicks << [sim]() { QVERIFY(sim->resume()); };
     StepsOnState clicker([window]() { return window->isBusy() != 0; }, laterClicks);
     QVERIFY(clickPage(window, clicks.first()));
+    QVERIFY(!sim->isPaused());
     QVERIFY2(clicker.allRun(), qPrintable(QStringLiteral("%1 later clicks came in time").arg(clicker.stepsRun())));
     QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
 

@@ -16,9 +16,12 @@
 #include "window/ViewWindow.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +54,39 @@ QString boxText(const ViewMsgBox *box)
     return label ? label->text() : QString();
 }
 
+// The item editors of a page that show a value, each as "<register id> <class>: <text>":
+// a combo box with a current choice, a field, spin box, date-time editor or value label with
+// text, a radio group with a button checked, a check box ticked or cleared.
+QStringList editorsShowingAValue(QWidget *page)
+{
+    QStringList shown;
+    const auto add = [&](const QObject *editor, const QString &text) {
+        const QObject *container = editor->parent();
+        shown << (container ? container->objectName() : QString()) + QLatin1Char(' ')
+                + QString::fromLatin1(editor->metaObject()->className()) + QStringLiteral(": ") + text;
+    };
+    const QString name = QStringLiteral("value");
+    for (const QComboBox *combo : page->findChildren<QComboBox *>(name))
+        if (combo->currentIndex() >= 0)
+            add(combo, combo->currentText());
+    for (const QLineEdit *edit : page->findChildren<QLineEdit *>(name))
+        if (!QString(edit->text()).remove(QLatin1Char('.')).isEmpty()) // an address's mask keeps its dots
+            add(edit, edit->text());
+    for (const QAbstractSpinBox *spin : page->findChildren<QAbstractSpinBox *>(name))
+        if (!spin->text().trimmed().isEmpty())
+            add(spin, spin->text());
+    for (const QLabel *label : page->findChildren<QLabel *>(name))
+        if (!label->text().isEmpty())
+            add(label, label->text());
+    for (const QButtonGroup *group : page->findChildren<QButtonGroup *>(name))
+        if (group->checkedButton())
+            add(group, group->checkedButton()->text());
+    for (const QCheckBox *box : page->findChildren<QCheckBox *>(name))
+        if (box->checkState() != Qt::PartiallyChecked)
+            add(box, box->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
+    return shown;
+}
+
 } // namespace
 
 // The whole work cycle of one OvriDC EV meter window against the simulated meter, over
@@ -75,6 +111,8 @@ private slots:
     void independentWiringFollowsReadValues();
     void failedFirstReadIsReadAgain_data();
     void failedFirstReadIsReadAgain();
+    void settingPageNotReadShowsNothing_data();
+    void settingPageNotReadShowsNothing();
 
 private:
     // Connects one meter of the simulator as the start window hands it over and wires
@@ -723,6 +761,76 @@ void TestViewWindowCycle::failedFirstReadIsReadAgain()
     const int again = sim->requests().size();
     QVERIFY(waitUntil([&]() { return sim->requestsSince(again).count(first) >= 2; }, 20000));
     QCOMPARE(window->currentPageName(), page);
+}
+
+void TestViewWindowCycle::settingPageNotReadShowsNothing_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("General") << QStringLiteral("General");
+    QTest::newRow("I/O Module 1") << QStringLiteral("I/O Module 1");
+}
+
+// A VantrelX setting page opened while the meter is silent shows nothing as the meter's: no
+// choice in its lists, no text in its fields, no button of a group checked, no box ticked or
+// cleared. A choice made there is not written (Update says that the page was not read).
+// Opened again once the meter answers, it shows what the meter holds.
+void TestViewWindowCycle::settingPageNotReadShowsNothing()
+{
+    QFETCH(QString, page);
+    MeterWindowFixture::Options o;
+    o.family = 0;
+    o.rtu = true; // a silent meter on a serial line: its link stays as it was
+    o.timeoutMs = 300;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(new ExportingViewWindow), qPrintable(fixture->errorText()));
+    takeFixture();
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+
+    QVERIFY(sim->dropOn());
+    fixture->clearReports();
+    window->generatePage(page);
+    QCOMPARE(window->currentPageName(), page);
+    QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty() && window->isBusy() == 0; }, 60000));
+    QVERIFY(fixture->reports().first() != MeterWindowFixture::report(ViewRead));
+    QWidget *shown = window->pageWidget();
+    const int editors = shown->findChildren<QWidget *>(QStringLiteral("value")).size();
+    QVERIFY(editors > 5);
+    const QStringList notRead = editorsShowingAValue(shown);
+    QVERIFY2(notRead.isEmpty(), qPrintable(QStringLiteral("shown as read: ") + notRead.join(QStringLiteral("; "))));
+
+    // A choice on the page that was not read goes nowhere.
+    auto *combo = shown->findChild<QComboBox *>(QStringLiteral("value"));
+    QVERIFY(combo && combo->count() > 1);
+    combo->setCurrentIndex(1);
+    const int mark = sim->requests().size();
+    auto *update = shown->findChild<QPushButton *>(QStringLiteral("updateButton"));
+    QVERIFY(update);
+    update->click();
+    QVERIFY(fixture->waitUntilIdle());
+    QCOMPARE(sim->writesSince(mark).size(), 0);
+    QCOMPARE(boxText(window->messageBox()), QString::fromLatin1(ViewWindow::notReadText));
+    QVERIFY(update->isEnabled());
+
+    // The meter answers again: the page opened anew shows its values, each list the choice
+    // the meter's value names.
+    QVERIFY(sim->clearFaults());
+    QVERIFY2(fixture->openPage(QStringLiteral("Device Information"), false), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->openPage(page, false), qPrintable(fixture->errorText()));
+    shown = window->pageWidget();
+    const ItemInfoMap items = window->viewUpdater()->itemInfoMap();
+    int listsShown = 0;
+    for (const QComboBox *list : shown->findChildren<QComboBox *>(QStringLiteral("value"))) {
+        const QJsonObject table = list->property("intToStringTable").toJsonObject();
+        const QVariant read = items.value(list->parent()->objectName().toInt()).readValue;
+        const QString key = QString::number(read.toInt());
+        if (!read.isValid() || !table.contains(key))
+            continue;
+        QCOMPARE(list->currentText(), table.value(key).toString());
+        ++listsShown;
+    }
+    QVERIFY(listsShown > 0);
+    QVERIFY(!editorsShowingAValue(shown).isEmpty());
 }
 
 #include "tst_viewwindow_cycle.moc"

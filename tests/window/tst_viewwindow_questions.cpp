@@ -1,6 +1,7 @@
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
 #include "pages/PageKind.h"
 #include "support/MeterWindowFixture.h"
 #include "support/SelectionPageActions.h"
@@ -68,6 +69,40 @@ void postSpace(QWidget *button)
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
 }
 
+// The reads of a page's blocks, in their order.
+QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
+{
+    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
+}
+
+// The button of a page item (a register's container), or the page's first of that name.
+QPushButton *itemButton(ViewWindow *window, const QString &item, const QString &button)
+{
+    QWidget *container = item.isEmpty()
+        ? window->pageWidget()
+        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, item)));
+    return container ? container->findChild<QPushButton *>(button) : nullptr;
+}
+
+// Whether the meter received, from mark on, the rest of a read of the page on the wire at
+// the mark and then at least reads whole reads of it, and nothing else.
+bool pageReadAgain(SimulatedMeter *sim, int mark, const QVector<SimRequest> &blocks, int reads, int timeoutMs)
+{
+    const int wanted = reads * blocks.size();
+    waitUntil([&]() { return sim->requestsSince(mark).size() >= wanted + blocks.size(); }, timeoutMs);
+    const QVector<SimRequest> sent = sim->requestsSince(mark);
+    const int rest = int(sent.indexOf(blocks.first()));
+    if (rest < 0 || rest >= blocks.size() || sent.mid(0, rest) != blocks.mid(blocks.size() - rest))
+        return false;
+    if (sent.size() < rest + wanted)
+        return false;
+    for (int i = 0; i < wanted; ++i) {
+        if (!(sent.at(rest + i) == blocks.at(i % blocks.size())))
+            return false;
+    }
+    return true;
+}
+
 // A click on a page's entry in one of the window's trees, handled as the Space is.
 bool postTreeClick(ViewWindow *window, const char *treeName, const QString &page)
 {
@@ -119,6 +154,10 @@ private slots:
     void noticeTakesNoInput();
     void waitForReadTakesNoInput_data();
     void waitForReadTakesNoInput();
+    void cancelledClearReadsOn_data();
+    void cancelledClearReadsOn();
+    void commandWaitsOnlyForTheReadInFlight_data();
+    void commandWaitsOnlyForTheReadInFlight();
     void windowTakesInputAgainAfterNo_data();
     void windowTakesInputAgainAfterNo();
 
@@ -391,6 +430,167 @@ void TestViewWindowQuestions::waitForReadTakesNoInput()
     QCOMPARE(questions.pagesShown, QStringList{page});
     QVERIFY(meter.sim()->clearFaults());
     QVERIFY2(meter.quietPage(), qPrintable(meter.errorText()));
+    QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
+}
+
+void TestViewWindowQuestions::cancelledClearReadsOn_data()
+{
+    // answer: how the user turns the question down; opened: the page that opens while the
+    // clear waits for the page's running read (as an opening the window had been asked for
+    // does), so that no question comes.
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("no") << QStringLiteral("no") << QString();
+    QTest::newRow("escape") << QStringLiteral("escape") << QString();
+    QTest::newRow("page left during the wait") << QString() << QStringLiteral("System Status");
+}
+
+// Clear on the OvriDC EV Max/Min page, turned down: the page goes on being read at its scan
+// rate, its values as the meter holds them; nothing is written. A page opened instead is read
+// at its own.
+void TestViewWindowQuestions::cancelledClearReadsOn()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, opened);
+    MeterWindowFixture::Options o;
+    o.timeoutMs = 5000;
+    o.scanRateMs = 500;
+    MeterWindowFixture meter(*folder, o);
+    QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+    ViewWindow *window = meter.window();
+    const QString page = QStringLiteral("Max/Min");
+    QVERIFY2(meter.openPage(page, true), qPrintable(meter.errorText()));
+    QPushButton *clear = itemButton(window, QStringLiteral("MAXMIN_CLEAR"), QStringLiteral("clearButton"));
+    QVERIFY(clear);
+
+    // A read the meter answers slowly is on its way when Clear is pressed.
+    QVERIFY(meter.sim()->delayOn(600));
+    int mark = meter.sim()->requests().size();
+    QVERIFY(waitUntil([&]() { return !meter.sim()->requestsSince(mark).isEmpty(); }, 20000));
+    const QString question = QStringLiteral("Are you sure you want to clear?");
+    bool asked = false, openedInWait = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&]() {
+        auto *box = qobject_cast<ViewMsgBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->takesInput() && boxText(box) == question) {
+            asked = true;
+            if (answer == QLatin1String("escape"))
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+            else
+                box->reject();
+        } else if (!box && !opened.isEmpty() && !openedInWait) {
+            openedInWait = true;
+            window->generatePage(opened);
+        }
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, []() { qFatal("the clear never ended"); });
+    limit.start(120000);
+    mark = meter.sim()->requests().size();
+    clear->click();
+    limit.stop();
+    user.stop();
+    QCOMPARE(asked, opened.isEmpty());
+    QVERIFY(meter.sim()->clearFaults());
+
+    const QString shown = opened.isEmpty() ? page : opened;
+    QCOMPARE(window->currentPageName(), shown);
+    const int readMark = meter.sim()->requests().size();
+    QVERIFY2(pageReadAgain(meter.sim(), readMark, pageReads(window, shown), 3, 20000),
+             qPrintable(QStringLiteral("after the clear: ") + describeRequests(meter.sim()->requestsSince(readMark))));
+    QVERIFY(window->isPeriodicReadRunning());
+    QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
+}
+
+void TestViewWindowQuestions::commandWaitsOnlyForTheReadInFlight_data()
+{
+    // page: an OvriDC EV reading page; item: the register whose button is pressed (none:
+    // the page's first of that name).
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("blocksRead"); // the page's read blocks
+    QTest::newRow("set time") << QStringLiteral("System Status") << QString() << QStringLiteral("setTimeButton")
+                              << QStringLiteral("Are you sure you want to set time?") << 2;
+    QTest::newRow("clear") << QStringLiteral("Max/Min") << QStringLiteral("MAXMIN_CLEAR")
+                           << QStringLiteral("clearButton") << QStringLiteral("Are you sure you want to clear?") << 3;
+}
+
+// A meter whose page read takes about the scan rate: Set Device Clock and Clear, pressed
+// as a read begins, ask once that read has ended. No new read starts from the press to the
+// answer, the window says that it waits meanwhile, and after a No the page is read at its
+// scan rate again.
+void TestViewWindowQuestions::commandWaitsOnlyForTheReadInFlight()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    QFETCH(QString, question);
+    QFETCH(int, blocksRead);
+    // A read of its blocks, replyMs each,, a little shorter than the scan rate.
+    const int replyMs = 950;
+    MeterWindowFixture::Options o;
+    o.timeoutMs = 5000;
+    o.scanRateMs = replyMs * blocksRead + 100;
+    MeterWindowFixture meter(*folder, o);
+    QVERIFY2(meter.start(), qPrintable(meter.errorText()));
+    ViewWindow *window = meter.window();
+    const QVector<SimRequest> blocks = pageReads(window, page);
+    QCOMPARE(blocks.size(), blocksRead);
+    QVERIFY2(meter.openPage(page, true), qPrintable(meter.errorText()));
+    QPushButton *pressed = itemButton(window, item, button);
+    QVERIFY(pressed);
+
+    // Pressed as a read begins: its first block is on the wire, the rest to follow.
+    QVERIFY(meter.sim()->delayOn(replyMs));
+    int mark = meter.sim()->requests().size();
+    QVERIFY(waitUntil(
+        [&]() {
+            const QVector<SimRequest> sent = meter.sim()->requestsSince(mark);
+            return !sent.isEmpty() && sent.last() == blocks.first();
+        },
+        20000));
+    ViewMsgBox *notice = window->messageBox();
+    QVERIFY(notice);
+    bool noticeSeen = false, asked = false, readingUnderQuestion = true;
+    QVector<SimRequest> beforeQuestion;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &user, [&]() {
+        if (notice->isVisible() && boxText(notice) == QLatin1String(ViewWindow::waitingForReadText))
+            noticeSeen = true;
+        auto *box = qobject_cast<ViewMsgBox *>(QApplication::activeModalWidget());
+        if (!asked && box && box->isVisible() && box->takesInput() && boxText(box) == question) {
+            asked = true;
+            beforeQuestion = meter.sim()->requestsSince(mark);
+            readingUnderQuestion = window->isPeriodicReadRunning();
+            box->reject();
+        }
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, []() { qFatal("the button's action never ended"); });
+    limit.start(120000);
+    mark = meter.sim()->requests().size();
+    pressed->click();
+    limit.stop();
+    user.stop();
+    QVERIFY(asked);
+    // Before the question: only the rest of the read on the wire at the press.
+    const QString sent = describeRequests(beforeQuestion);
+    QVERIFY2(beforeQuestion.size() < blocks.size(), qPrintable(sent));
+    QVERIFY2(beforeQuestion == blocks.mid(blocks.size() - beforeQuestion.size()), qPrintable(sent));
+    QVERIFY2(noticeSeen, "nothing said that the window waits for the read");
+    QVERIFY2(!readingUnderQuestion, "the periodic read ran under the question");
+    QVERIFY(!notice->isVisible());
+
+    QVERIFY(meter.sim()->clearFaults());
+    const int readMark = meter.sim()->requests().size();
+    QVERIFY2(pageReadAgain(meter.sim(), readMark, blocks, 2, 20000),
+             qPrintable(QStringLiteral("after the No: ") + describeRequests(meter.sim()->requestsSince(readMark))));
     QCOMPARE(meter.sim()->writesSince(mark).size(), 0);
 }
 
