@@ -458,6 +458,22 @@ private:
     // of questionHoldsTheWholeProgram); says whether a menu opened or the close was taken.
     void sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
                        bool *closeTaken);
+    // What a press of a held window's button came to: whether the input was sent while the
+    // program held, what it opened or took, and which tab and page the question stood over.
+    struct HeldRound
+    {
+        bool sent = false, popupOpened = false, exitAsked = false, closeTaken = false;
+        int tabWhenAsked = -1;
+        QString pageWhenAsked;
+    };
+    // Presses the button, sends input once the notice or the wait stands, answers the
+    // question Yes (Return) and any exit question No.
+    HeldRound pressWhileHeld(QPushButton *pressed, ViewWindow *meterWindow, const QString &question,
+                             const QString &input, int otherTab, MeterUpdateWindow *update, bool slowRead);
+    // The index in simSpecs() of the simulated meter behind a tab, by its key; -1 for none.
+    int simIndexOfTab(int index);
+    // Opens the firmware update window as the menu does and returns it.
+    MeterUpdateWindow *shownUpdateWindow();
     // Stops every periodic read, then has the meter windows of keys read their page
     // periodically, each on its page; waits until their reads run between requests.
     bool readOnly(const QVector<QPair<SortString, QString>> &pages);
@@ -1379,17 +1395,7 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     for (int i = 0; i < tabs()->count(); ++i)
         qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
     const int otherTab = tab == 1 ? 0 : 1;
-    // The simulated meter behind a tab, by its key.
-    auto specOf = [this](int index) {
-        const QString name = tabs()->widget(index)->objectName();
-        const QVector<SimSpec> specs = simSpecs();
-        for (int i = 0; i < specs.size(); ++i) {
-            if (name == QString::fromLatin1(specs.at(i).host) + QStringLiteral("_window"))
-                return i;
-        }
-        return -1;
-    };
-    const int askingSpec = specOf(tab), otherSpec = specOf(otherTab);
+    const int askingSpec = simIndexOfTab(tab), otherSpec = simIndexOfTab(otherTab);
     QVERIFY(askingSpec >= 0 && otherSpec >= 0);
     SimulatedMeter *asking = meters.at(std::size_t(askingSpec)).get();
     SimulatedMeter *other = meters.at(std::size_t(otherSpec)).get();
@@ -1411,11 +1417,7 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     QLabel *updateStatus = nullptr;
     QString updateStatusBefore;
     if (input == QLatin1String("update window")) {
-        window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
-                update = u;
-        }
+        update = shownUpdateWindow();
         QVERIFY(update);
         updateStatus = update->findChild<QLabel *>(QStringLiteral("status_label"));
         QVERIFY(updateStatus);
@@ -1435,15 +1437,33 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     }
     const int askingMark = asking->requests().size(), otherMark = other->requests().size();
 
-    bool sent = false, popupOpened = false, exitAsked = false, closeTaken = false;
-    int tabWhenAsked = -1;
-    QString pageWhenAsked;
-    auto sendInput = [&] { sendHeldInput(input, otherTab, update, &popupOpened, &closeTaken); };
+    const HeldRound round = pressWhileHeld(pressed, meterWindow, question, input, otherTab, update, slowRead);
+    QVERIFY(round.sent);
+    QVERIFY2(!round.popupOpened, "a menu opened");
+    QVERIFY2(!round.exitAsked && !round.closeTaken, "the main window took its close");
+    if (updateStatus)
+        QCOMPARE(updateStatus->text(), updateStatusBefore);
+    QCOMPARE(round.tabWhenAsked, tab);
+    QCOMPARE(round.pageWhenAsked, page);
+    QTRY_COMPARE_WITH_TIMEOUT(asking->writesSince(askingMark).size(), writes, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->requestWorker()->isAnyTaskBusy(), 20000);
+    QCOMPARE(other->writesSince(otherMark).size(), 0);
+    meterWindow->stopPeriodicRead();
+    tabs()->setCurrentIndex(0);
+}
+
+TestMainWindow::HeldRound TestMainWindow::pressWhileHeld(QPushButton *pressed, ViewWindow *meterWindow,
+                                                         const QString &question, const QString &input, int otherTab,
+                                                         MeterUpdateWindow *update, bool slowRead)
+{
+    HeldRound round;
+    bool &sent = round.sent;
+    auto sendInput = [&] { sendHeldInput(input, otherTab, update, &round.popupOpened, &round.closeTaken); };
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, &user, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *exit = qobject_cast<QMessageBox *>(modal)) {
-            exitAsked = true;
+            round.exitAsked = true;
             exit->button(QMessageBox::No)->click();
             return;
         }
@@ -1460,8 +1480,8 @@ void TestMainWindow::questionHoldsTheWholeProgram()
             }
         } else if (box && label && label->text() == question && box->takesInput()) {
             user.stop();
-            tabWhenAsked = tabs()->currentIndex();
-            pageWhenAsked = qobject_cast<ViewWindow *>(tabs()->currentWidget())->currentPageName();
+            round.tabWhenAsked = tabs()->currentIndex();
+            round.pageWhenAsked = qobject_cast<ViewWindow *>(tabs()->currentWidget())->currentPageName();
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
         }
     });
@@ -1473,18 +1493,29 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     pressed->click();
     limit.stop();
     user.stop();
-    QVERIFY(sent);
-    QVERIFY2(!popupOpened, "a menu opened");
-    QVERIFY2(!exitAsked && !closeTaken, "the main window took its close");
-    if (updateStatus)
-        QCOMPARE(updateStatus->text(), updateStatusBefore);
-    QCOMPARE(tabWhenAsked, tab);
-    QCOMPARE(pageWhenAsked, page);
-    QTRY_COMPARE_WITH_TIMEOUT(asking->writesSince(askingMark).size(), writes, 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->requestWorker()->isAnyTaskBusy(), 20000);
-    QCOMPARE(other->writesSince(otherMark).size(), 0);
-    meterWindow->stopPeriodicRead();
-    tabs()->setCurrentIndex(0);
+    return round;
+}
+
+int TestMainWindow::simIndexOfTab(int index)
+{
+    const QString name = tabs()->widget(index)->objectName();
+    const QVector<SimSpec> specs = simSpecs();
+    for (int i = 0; i < specs.size(); ++i) {
+        if (name == QString::fromLatin1(specs.at(i).host) + QStringLiteral("_window"))
+            return i;
+    }
+    return -1;
+}
+
+MeterUpdateWindow *TestMainWindow::shownUpdateWindow()
+{
+    window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
+    MeterUpdateWindow *update = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
+            update = u;
+    }
+    return update;
 }
 
 void TestMainWindow::sendHeldInput(const QString &input, int otherTab, MeterUpdateWindow *update, bool *popupOpened,
