@@ -181,6 +181,8 @@ private:
     void setEdited(int registerId, const QVariant &value);
     QVariant editedOf(int registerId) const;
     void refreshMaxRecord(QWidget *root, int usedSpace, int sectors);
+    // A data-log setting page's start and end times, each where the meter sent a time.
+    void showLogTimes(QWidget *page);
     QWidget *pageOf(const QObject *object) const;
     void wireRules(int kind, QWidget *container, QObject *editor);
     void wireBitCheckBoxRules(QCheckBox *box);

@@ -39,6 +39,12 @@ int listValue(const QVariant &value)
     return toInt(value);
 }
 
+void showSpinValue(QSpinBox *spin, int value)
+{
+    spin->setSpecialValueText(QString());
+    spin->setValue(value);
+}
+
 } // namespace
 
 void ViewUpdater::updateParaPage(const QVector<ModbusValuePair> &values, QWidget *page)
@@ -106,6 +112,9 @@ void ViewUpdater::updateParaPage(const QVector<ModbusValuePair> &values, QWidget
     leftTree->setUsedSpace(usedSpace);
     leftTree->setNameList(leftList);
     rightTree->setNameList(rightList);
+    // The lists hold the meter's choice now: they take the user's (NotReadItems).
+    if (auto *trees = page->findChild<QWidget *>(QStringLiteral("treeWidget")))
+        trees->setEnabled(true);
 }
 
 void ViewUpdater::updateDataLogSettingPage(const QVector<ModbusValuePair> &values, QWidget *page)
@@ -126,42 +135,57 @@ void ViewUpdater::updateDataLogSettingPage(const QVector<ModbusValuePair> &value
                                  + QStringLiteral(" remain)"));
     }
 
+    // A register the meter sent nothing for keeps its mark of not read (NotReadItems); a
+    // value shown clears it.
     int sectors = 0;
-    if (sectorSpin) {
+    if (sectorSpin && editedOf(integer(sectorSpin, "enum")).isValid()) {
         bool ok = false;
         sectors = toText(editedOf(integer(sectorSpin, "enum"))).right(2).toInt(&ok, 16);
         if (!ok)
             sectors = 0;
-        sectorSpin->setValue(sectors);
+        showSpinValue(sectorSpin, sectors);
     }
     if (auto *usedLabel = page->findChild<QLabel *>(QStringLiteral("usedValueLabel")))
         refreshMaxRecord(page, decimalInt(usedLabel->text()), sectors);
 
     if (auto *group = page->findChild<QButtonGroup *>(QStringLiteral("timeButtonGrp"))) {
-        if (QAbstractButton *button = group->button(toInt(editedOf(integer(group, "enum")))))
+        const QVariant mode = editedOf(integer(group, "enum"));
+        QAbstractButton *button = mode.isValid() ? group->button(toInt(mode)) : nullptr;
+        if (button)
             button->setChecked(true);
     }
-    if (auto *intervalSpin = page->findChild<QSpinBox *>(QStringLiteral("intervalSpin")))
-        intervalSpin->setValue(toInt(editedOf(integer(intervalSpin, "enum"))));
+    if (auto *intervalSpin = page->findChild<QSpinBox *>(QStringLiteral("intervalSpin"))) {
+        const QVariant minutes = editedOf(integer(intervalSpin, "enum"));
+        if (minutes.isValid())
+            showSpinValue(intervalSpin, toInt(minutes));
+    }
+    showLogTimes(page);
+}
 
+void ViewUpdater::showLogTimes(QWidget *page)
+{
+    const auto show = [](QDateTimeEdit *edit, const QDateTime &time) {
+        edit->setSpecialValueText(QString());
+        edit->setDateTime(time);
+    };
     if (auto *startEdit = page->findChild<QDateTimeEdit *>(QStringLiteral("startEdit"))) {
         const QString start = toText(editedOf(integer(startEdit, "enum")));
         const QDateTime time = QDateTime::fromString(start, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (time.isValid())
-            startEdit->setDateTime(time);
+            show(startEdit, time);
         if (auto *afterEdit = page->findChild<QDateTimeEdit *>(QStringLiteral("afterEdit"))) {
             const int blank = start.indexOf(QLatin1Char(' '));
             const QTime after = QTime::fromString(blank >= 0 ? start.mid(blank + 1, 5) : QString(),
                                                   QStringLiteral("HH:mm"));
             if (after.isValid())
-                afterEdit->setTime(after);
+                show(afterEdit, QDateTime(afterEdit->date(), after));
         }
     }
     if (auto *endEdit = page->findChild<QDateTimeEdit *>(QStringLiteral("endEdit"))) {
         const QDateTime time = QDateTime::fromString(toText(editedOf(integer(endEdit, "enum"))),
                                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (time.isValid())
-            endEdit->setDateTime(time);
+            show(endEdit, time);
     }
 }
 

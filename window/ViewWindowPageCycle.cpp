@@ -142,7 +142,7 @@ void ViewWindow::applyTemplate(const int &action)
     if (t)
         map = t->generatePage(pageArea, currentPage, organizer.get());
     // Until its read fills them, no item of a setting page passes for the meter's value.
-    if (currentKind == PageKind::Setting || currentKind == PageKind::SettingTable)
+    if (!PageKind::isReading(currentKind))
         NotReadItems::mark(pageArea);
     updater->setItemInfoMap(map);
 }

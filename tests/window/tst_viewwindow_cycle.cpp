@@ -6,6 +6,7 @@
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
 #include "pages/CommonOrganizer.h"
+#include "pages/PageKind.h"
 #include "support/StepsOnState.h"
 #include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,30 @@ QStringList editorsShowingAValue(QWidget *page)
     return shown;
 }
 
+// What a parameter-selection or data-log setting page shows as the meter's, each as
+// "<object name>: <text>": a spin box or time editor with text, a start mode checked, a
+// space or record count, the parameter lists while they take a choice (an empty chosen list
+// would read as "nothing logged").
+QStringList selectionShowingAValue(QWidget *page)
+{
+    QStringList shown;
+    for (const QAbstractSpinBox *spin : page->findChildren<QAbstractSpinBox *>())
+        if (!spin->text().trimmed().isEmpty())
+            shown << spin->objectName() + QStringLiteral(": ") + spin->text();
+    if (const auto *group = page->findChild<QButtonGroup *>(QStringLiteral("timeButtonGrp")))
+        if (group->checkedButton())
+            shown << QStringLiteral("timeButtonGrp: ") + QString::number(group->checkedId());
+    for (const char *name : {"usedValueLabel", "remainValueLabel", "maxRecordValueLabel"})
+        if (const auto *label = page->findChild<QLabel *>(QString::fromLatin1(name)))
+            if (!label->text().isEmpty())
+                shown << QString::fromLatin1(name) + QStringLiteral(": ") + label->text();
+    for (const char *name : {"leftTree", "rightTree", "addButton", "removeButton", "clearParaButton"})
+        if (const auto *widget = page->findChild<QWidget *>(QString::fromLatin1(name)))
+            if (widget->isEnabled())
+                shown << QString::fromLatin1(name) + QStringLiteral(": enabled");
+    return shown;
+}
+
 } // namespace
 
 // The whole work cycle of one OvriDC EV meter window against the simulated meter, over
@@ -113,6 +139,8 @@ private slots:
     void failedFirstReadIsReadAgain();
     void settingPageNotReadShowsNothing_data();
     void settingPageNotReadShowsNothing();
+    void selectionPageNotReadShowsNothing_data();
+    void selectionPageNotReadShowsNothing();
 
 private:
     // Connects one meter of the simulator as the start window hands it over and wires
@@ -831,6 +859,81 @@ void TestViewWindowCycle::settingPageNotReadShowsNothing()
     }
     QVERIFY(listsShown > 0);
     QVERIFY(!editorsShowingAValue(shown).isEmpty());
+}
+
+void TestViewWindowCycle::selectionPageNotReadShowsNothing_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("VantrelX Data Log 1") << 0 << QString() << QStringLiteral("Data Log 1");
+    QTest::newRow("VantrelX Data Log 4") << 0 << QString() << QStringLiteral("Data Log 4");
+    QTest::newRow("VantrelX Custom Read") << 0 << QString() << QStringLiteral("Custom Read");
+    QTest::newRow("VantrelM 6.15 Data Log 2") << 1 << QStringLiteral("6.15") << QStringLiteral("Data Log 2");
+    QTest::newRow("OvriDC EV Data Log 1") << 2 << QString() << QStringLiteral("Data Log 1");
+    QTest::newRow("OvriDC EV Custom Read") << 2 << QString() << QStringLiteral("Custom Read");
+}
+
+// A parameter-selection or data-log setting page opened while the meter is silent shows
+// nothing as the meter's: no sector count, interval or time, no start mode, no space, and
+// lists that take no choice. Opened again once the meter answers, it shows what the meter
+// holds: the data log's sectors and interval, its parameter list chosen.
+void TestViewWindowCycle::selectionPageNotReadShowsNothing()
+{
+    QFETCH(int, family);
+    QFETCH(QString, firmware);
+    QFETCH(QString, page);
+    MeterWindowFixture::Options o;
+    o.family = family;
+    o.firmware = firmware;
+    o.rtu = true; // a silent meter on a serial line: its link stays as it was
+    o.timeoutMs = 300;
+    o.scanRateMs = 600000;
+    fixture.reset(new MeterWindowFixture(*folder, o));
+    QVERIFY2(fixture->start(new ExportingViewWindow), qPrintable(fixture->errorText()));
+    takeFixture();
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    const int kind = window->pageOrganizer()->getPageInfo(page).pageKind;
+    QVERIFY(kind == PageKind::SettingPara || kind == PageKind::SettingDataLog);
+    const bool dataLog = kind == PageKind::SettingDataLog;
+    // The data log's first words: the used registers and the sectors, the interval.
+    const int first = window->pageOrganizer()->getPageInfo(page).readBlocks.first().startAddress;
+
+    QVERIFY(sim->dropOn());
+    fixture->clearReports();
+    window->generatePage(page);
+    QCOMPARE(window->currentPageName(), page);
+    QVERIFY(waitUntil([&]() { return !fixture->reports().isEmpty() && window->isBusy() == 0; }, 60000));
+    QVERIFY(fixture->reports().first() != MeterWindowFixture::report(ViewRead));
+    QWidget *shown = window->pageWidget();
+    QVERIFY(shown->findChild<QWidget *>(QStringLiteral("rightTree")));
+    QCOMPARE(shown->findChild<QSpinBox *>(QStringLiteral("sectorSpin")) != nullptr, dataLog);
+    const QStringList notRead = selectionShowingAValue(shown);
+    QVERIFY2(notRead.isEmpty(), qPrintable(QStringLiteral("shown as read: ") + notRead.join(QStringLiteral("; "))));
+
+    // The meter answers again: the page opened anew shows what it holds.
+    QVERIFY(sim->clearFaults());
+    if (dataLog) {
+        QVERIFY(sim->setRegisters(first, {0x0003, 15}));
+    }
+    QVERIFY2(fixture->openPage(QStringLiteral("Device Information"), false), qPrintable(fixture->errorText()));
+    QVERIFY2(fixture->openPage(page, false), qPrintable(fixture->errorText()));
+    shown = window->pageWidget();
+    const QStringList read = selectionShowingAValue(shown);
+    for (const char *name : {"leftTree", "rightTree", "addButton", "usedValueLabel", "remainValueLabel"})
+        QVERIFY2(
+            !read.filter(QRegularExpression(QStringLiteral("^") + QString::fromLatin1(name) + QStringLiteral(": ")))
+                 .isEmpty(),
+            qPrintable(read.join(QStringLiteral("; "))));
+    QVERIFY(shown->findChild<QTreeView *>(QStringLiteral("leftTree"))->model()->rowCount() > 0);
+    if (dataLog) {
+        auto *sectors = shown->findChild<QSpinBox *>(QStringLiteral("sectorSpin"));
+        auto *interval = shown->findChild<QSpinBox *>(QStringLiteral("intervalSpin"));
+        QVERIFY(sectors && interval);
+        QCOMPARE(sectors->value(), 3);
+        QCOMPARE(sectors->text(), QStringLiteral("3"));
+        QCOMPARE(interval->text(), QStringLiteral("15 min"));
+    }
 }
 
 #include "tst_viewwindow_cycle.moc"
