@@ -6,8 +6,8 @@
 
 // What one setting's field takes: a whole number or a number of a fixed number of
 // decimals within a range, or a fixed count of digits of a set (a password, a hexadecimal
-// code). The field's validator asks it which keys to keep, the update asks it why a text
-// is refused; both get one answer.
+// code). The field's validator asks it whether a text is taken, the update asks it why
+// one is refused; both get one answer.
 class FieldRule
 {
 public:
