@@ -42,6 +42,8 @@ QString takes(const EntryRefusal &r)
     switch (r.reason) {
     case EntryRefusal::NotANumber:
         return QStringLiteral("a number");
+    case EntryRefusal::NotNumberKey:
+        return QStringLiteral("numbers only, not \"") + r.character + QLatin1Char('"');
     case EntryRefusal::SpaceInside:
         return QStringLiteral("a number without spaces in it");
     case EntryRefusal::WholeNumbersOnly:

@@ -12,6 +12,7 @@ struct EntryRefusal
     enum Reason {
         Taken,
         NotANumber,       // no number at all (empty, a lone sign, "1-5")
+        NotNumberKey,     // a character that belongs to no number, a letter or a unit (character)
         SpaceInside,      // white space inside a number
         WholeNumbersOnly, // a "." or "," in a setting of whole numbers
         CommaForPoint,    // a "," where the decimal point "." belongs

@@ -29,19 +29,7 @@ FieldRule FieldRule::digits(int count, const QString &digitSet, const QString &s
     return r;
 }
 
-FieldRule::Holding FieldRule::holding(const QString &text) const
-{
-    if (ruleKind == Digits) {
-        for (const QChar c : text) {
-            if (!digitSet.contains(c))
-                return Drops;
-        }
-        return text.size() == places ? Takes : Keeps;
-    }
-    if (!NumberText::keepsEveryKey(text))
-        return Drops;
-    return refusal(text).taken() ? Takes : Keeps;
-}
+FieldRule::Holding FieldRule::holding(const QString &text) const { return refusal(text).taken() ? Takes : Keeps; }
 
 EntryRefusal FieldRule::refusal(const QString &text) const
 {

@@ -6,8 +6,8 @@
 
 // What one setting's field takes: a whole number or a number of a fixed number of
 // decimals within a range, or a fixed count of digits of a set (a password, a hexadecimal
-// code). The field's validator asks it which keys to keep, the update asks it why a text
-// is refused; both get one answer.
+// code). The field's validator asks it whether a text is taken, the update asks it why
+// one is refused; both get one answer.
 class FieldRule
 {
 public:
@@ -18,11 +18,12 @@ public:
     // count characters, each one of digitSet; shownSet names them in a refusal ("0-9").
     static FieldRule digits(int count, const QString &digitSet, const QString &shownSet);
 
-    // How the field holds a text: Takes it (it can be written), Keeps it (every key can
-    // belong to an entry of the field, so none is lost; the update refuses it with its
-    // reason), or Drops the key that made it (one that belongs to no entry, such as a
-    // letter in a number).
-    enum Holding { Takes, Keeps, Drops };
+    // How the field holds a text: Takes it (it can be written) or Keeps it (the update
+    // refuses it with its reason). No key is ever dropped, a letter in a number neither:
+    // a dropped key joins the keys around it into a number the user never typed ("1x5"
+    // became 15), and even a first key dropped does ("x15" became 15), since the field
+    // cannot know what is typed after it. One rule for every field: what is typed stands.
+    enum Holding { Takes, Keeps };
     Holding holding(const QString &text) const;
 
     // Why the field does not take text, or Taken.

@@ -24,15 +24,6 @@ bool hasSpace(const QString &text)
 
 } // namespace
 
-bool keepsEveryKey(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!isNumberKey(c))
-            return false;
-    }
-    return true;
-}
-
 int fractionDigits(const QString &text)
 {
     const int point = text.indexOf(QLatin1Char('.'));
@@ -55,6 +46,11 @@ EntryRefusal judge(const QString &text, double bottom, double top, int decimals,
     static const QRegularExpression plain(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
     if (text.isEmpty())
         return EntryRefusal::of(EntryRefusal::NotANumber);
+    // A letter or a unit ("1x5", "230 V") is named before the form it breaks.
+    for (const QChar c : text) {
+        if (!isNumberKey(c))
+            return EntryRefusal::withCharacter(EntryRefusal::NotNumberKey, c);
+    }
     if (hasSpace(text))
         return EntryRefusal::of(EntryRefusal::SpaceInside);
     const bool comma = text.contains(QLatin1Char(','));

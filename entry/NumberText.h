@@ -4,14 +4,11 @@
 
 #include <QString>
 
-// A number as the user types it into a setting: "." is the decimal point, and every key
-// that can belong to a number written some way (digits, signs, ".", ",", an exponent's
-// "e", white space between digits) is kept, so that no key is lost into another number.
-// Only the plain decimal form is taken; the rest is refused with its reason.
+// A number as the user types it into a setting: "." is the decimal point, and only the
+// plain decimal form is taken. Every other text is refused with its reason: a key that
+// can belong to a number written some way (a ",", an exponent's "e", white space between
+// digits) by the form it makes, any other character (a letter, a unit) by itself.
 namespace NumberText {
-
-// True when every character of text is a key that can belong to a number.
-bool keepsEveryKey(const QString &text);
 
 // Digits after the first "." of text; 0 without one.
 int fractionDigits(const QString &text);

@@ -23,17 +23,11 @@ bool EntrySpinBox::holdsTakenText() const { return rule().holding(enteredText())
 
 QValidator::State EntrySpinBox::validate(QString &input, int &pos) const
 {
+    // Never Invalid, a letter neither: the line edit drops a key it is told is invalid.
     const QString entered = core(input);
-    if (entered.isEmpty())
-        return QValidator::Intermediate;
-    switch (rule().holding(entered)) {
-    case FieldRule::Takes:
+    if (!entered.isEmpty() && rule().holding(entered) == FieldRule::Takes)
         return QSpinBox::validate(input, pos);
-    case FieldRule::Keeps:
-        return QValidator::Intermediate;
-    default:
-        return QValidator::Invalid;
-    }
+    return QValidator::Intermediate;
 }
 
 template <typename Handler>

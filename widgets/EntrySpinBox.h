@@ -6,8 +6,9 @@
 // A setting's spin box that keeps what the user typed. QSpinBox drops the key that takes
 // its text past the maximum, so "1500" in a box of 0~1440 became 150 and was written;
 // and on leaving the box it puts the last value back over a text it does not take. This
-// box keeps every key its rule (a whole number from its minimum to its maximum) can read,
-// shows such a text until the user changes it, and the update refuses it with its reason.
+// box keeps every key typed (a letter too), shows a text its rule (a whole number from its
+// minimum to its maximum) does not take until the user changes it, and the update refuses
+// it with its reason.
 class EntrySpinBox : public CachedSizeSpinBox
 {
 public:

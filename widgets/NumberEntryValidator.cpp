@@ -5,16 +5,8 @@ namespace NumberEntry {
 QValidator::State state(const FieldRule &rule, QString &input, int &pos)
 {
     FieldRule::leaveOutSurroundingSpace(input, pos);
-    if (input.isEmpty())
-        return QValidator::Intermediate;
-    switch (rule.holding(input)) {
-    case FieldRule::Takes:
-        return QValidator::Acceptable;
-    case FieldRule::Keeps:
-        return QValidator::Intermediate;
-    default:
-        return QValidator::Invalid;
-    }
+    // Never Invalid: a key Qt's line edit is told is invalid it drops.
+    return rule.holding(input) == FieldRule::Takes ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 bool ruleOf(const QValidator *validator, FieldRule &rule)
@@ -43,6 +35,8 @@ QValidator::State WholeNumberValidator::validate(QString &input, int &pos) const
 {
     return NumberEntry::state(FieldRule::wholeNumber(bottom(), top()), input, pos);
 }
+
+void WholeNumberValidator::fixup(QString &) const {}
 
 DecimalNumberValidator::DecimalNumberValidator(double bottom, double top, int decimals, QObject *parent)
     : QDoubleValidator(bottom, top, decimals, parent)

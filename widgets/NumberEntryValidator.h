@@ -7,12 +7,11 @@
 #include <QRegExpValidator>
 
 // The validators of the settings' line edits. Qt's own drop a key that would make the
-// text out of range or too precise, so that the field holds another number than the
-// one typed ("100.5" in a whole-number field became 1005, "50000,5" 500005). These keep
-// every key the field's rule (entry/FieldRule) can read as part of an entry: such a text
-// stands as Intermediate, and the update refuses it with the rule's reason. Only keys
-// that belong to no entry (letters in a number) are dropped, and a paste's white space
-// before and after it is left out.
+// text out of range, too precise or no number, so that the field holds another number
+// than the one typed ("100.5" in a whole-number field became 1005, "50000,5" 500005,
+// "1x5" 15). These keep every key typed or pasted, a letter too: a text the field's rule
+// (entry/FieldRule) does not take stands as Intermediate, and the update refuses it with
+// the rule's reason. Only a paste's white space before and after it is left out.
 namespace NumberEntry {
 QValidator::State state(const FieldRule &rule, QString &input, int &pos);
 // The rule a line edit's validator holds, with its current range; false for a validator
@@ -29,6 +28,10 @@ public:
     WholeNumberValidator(int bottom, int top, QObject *parent = nullptr);
 
     QValidator::State validate(QString &input, int &pos) const override;
+    // Changes nothing. QIntValidator's fix-up, run when the user leaves a field it does not
+    // take, reads a "," as a thousands separator and puts the number it makes in place:
+    // "0,5" became 5.
+    void fixup(QString &input) const override;
 };
 
 // A setting of a fixed number of decimals ("floatRange").

@@ -4,9 +4,9 @@
 
 // Decimal validator for edits whose range changes with a table entry. It reads the text
 // as every setting field does (entry/FieldRule): "." is the decimal point whatever the
-// locale, and a key that can belong to a number is kept, so a value above the top or with
-// too many decimals stands in the field and is refused at the update with its reason,
-// never cut into another number. It ignores the notation.
+// locale, and every key is kept, so a value above the top, with too many decimals or with a
+// letter in it stands in the field and is refused at the update with its reason, never cut
+// into another number. It ignores the notation.
 class RealDoubleValidator : public QDoubleValidator
 {
     Q_OBJECT

@@ -118,6 +118,27 @@ QString spinCaption(const EntrySpinBox *spin, int model)
     return itemCaption(container, model, container ? container->objectName().toInt() : -1);
 }
 
+// A number the user typed that its field does not take, refused before the edits are
+// compared with what was read: the value recorded for such a text can equal the meter's
+// ("0,5" in a field holding 0 is recorded as 0), and the field would pass as unchanged.
+// Only fields the user edited count; a text the program filled in is the meter's.
+QString refusedEditText(const QWidget *pageArea, int model)
+{
+    if (!pageArea)
+        return QString();
+    for (const QLineEdit *edit : pageArea->findChildren<QLineEdit *>(QStringLiteral("value"))) {
+        if (!edit->isModified())
+            continue;
+        const EntryRefusal refusal = fieldRefusal(edit);
+        if (refusal.taken())
+            continue;
+        const QWidget *container = edit->parentWidget();
+        const int id = container ? container->objectName().toInt() : -1;
+        return refusal.sentence(itemCaption(container, model, id), edit->text());
+    }
+    return QString();
+}
+
 } // namespace
 
 // A spin box keeps a text it does not take (a number past its maximum), and its value is
@@ -210,10 +231,13 @@ void ViewWindow::updatePageNormal()
     // Edited items become writes; the bits of one named bit register are written once,
     // and a bit item without a name writes its own register, so no edit is lost.
     QVector<ModbusValuePair> updateVec = updater->editedWrites(pageArea);
-    // A spin box holding a number it does not take has not recorded it as an edit.
-    const QString spinRefused = refusedSpinText();
-    if (!spinRefused.isEmpty()) {
-        showRefusal(spinRefused);
+    // A spin box holding a number it does not take has not recorded it as an edit, and a
+    // line edit's text may have been recorded as the number read: both refused first.
+    QString entryRefused = refusedSpinText();
+    if (entryRefused.isEmpty())
+        entryRefused = refusedEditText(pageArea, model);
+    if (!entryRefused.isEmpty()) {
+        showRefusal(entryRefused);
         setEnabledIf(button, true);
         return;
     }

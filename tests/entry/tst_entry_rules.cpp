@@ -34,7 +34,7 @@ void TestEntryRules::fieldRefusals_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("holding");
     QTest::addColumn<QString>("warning"); // empty: taken
-    const int takes = FieldRule::Takes, keeps = FieldRule::Keeps, drops = FieldRule::Drops;
+    const int takes = FieldRule::Takes, keeps = FieldRule::Keeps;
     QTest::newRow("whole") << whole << "100" << takes << "";
     QTest::newRow("whole point") << whole << "100.5" << keeps
                                  << "X : 100.5 is not accepted! X takes whole numbers only";
@@ -45,7 +45,13 @@ void TestEntryRules::fieldRefusals_data()
     QTest::newRow("above") << whole << "50001" << keeps << "X : 50001 is out of range! Range : 1~50000";
     QTest::newRow("empty") << whole << "" << keeps << "X :  is not accepted! X takes a number";
     QTest::newRow("sign inside") << whole << "1-5" << keeps << "X : 1-5 is not accepted! X takes a number";
-    QTest::newRow("letter") << whole << "1x" << drops << "X : 1x is not accepted! X takes a number";
+    // A key that is no part of a number is kept too: dropped, "1x5" became 15.
+    QTest::newRow("letter") << whole << "1x5" << keeps << "X : 1x5 is not accepted! X takes numbers only, not \"x\"";
+    QTest::newRow("letter first") << whole << "x" << keeps << "X : x is not accepted! X takes numbers only, not \"x\"";
+    QTest::newRow("unit pasted") << tenths << "230 V" << keeps
+                                 << "X : 230 V is not accepted! X takes numbers only, not \"V\"";
+    QTest::newRow("unit after exponent letter")
+        << tenths << "15kV" << keeps << "X : 15kV is not accepted! X takes numbers only, not \"k\"";
     QTest::newRow("tenths") << tenths << "230.5" << takes << "";
     QTest::newRow("tenths comma") << tenths << "230,5" << keeps
                                   << "X : 230,5 is not accepted! X takes \".\" as the decimal point, not \",\"";
@@ -60,10 +66,10 @@ void TestEntryRules::fieldRefusals_data()
     QTest::newRow("password short") << password << "12" << keeps << "X : 12 is not accepted! X takes exactly 4 digits";
     QTest::newRow("password long") << password << "12345" << keeps
                                    << "X : 12345 is not accepted! X takes exactly 4 digits";
-    QTest::newRow("password letter") << password << "12a4" << drops
+    QTest::newRow("password letter") << password << "12a4" << keeps
                                      << "X : 12a4 is not accepted! X takes the digits 0-9 only";
     QTest::newRow("hex") << hexCode << "00CD" << takes << "";
-    QTest::newRow("hex lower case") << hexCode << "00cd" << drops
+    QTest::newRow("hex lower case") << hexCode << "00cd" << keeps
                                     << "X : 00cd is not accepted! X takes the digits 0-9 and A-F only";
 }
 

@@ -6,6 +6,8 @@
 #include "widgets/ProgramFonts.h"
 #include "widgets/TextFit.h"
 
+#include "support/WidgetFitCheck.h"
+
 #include <QApplication>
 
 #include <QButtonGroup>
@@ -75,6 +77,8 @@ private slots:
     void pastedTextsKeptWhole_data();
     void pastedTextsKeptWhole();
     void spinBoxKeepsKeysPastItsRange();
+    void keptTextShownWhole_data();
+    void keptTextShownWhole();
     void lineEditRangeTablePlaceholderAndUnit();
     void passwordIsNotShownInClear();
     void ipEdit();
@@ -313,10 +317,10 @@ void TestItemBuilders::lineEditRanges_data()
                                       << "Range : 0.001~10.000" << 58 << QStringList({"0.001", "9.999"})
                                       << QStringList({"0.0001", "11"});
     QTest::newRow("hex of four") << QByteArray(R"({"hexRange":{"min":"0000","max":"FFFF"}})") << "Range : 0000~FFFF"
-                                 << 42 << QStringList({"12AF", "FFFF"}) << QStringList({"12af", "123", "12345"});
+                                 << 50 << QStringList({"12AF", "FFFF"}) << QStringList({"12af", "123", "12345"});
     QTest::newRow("range before floatRange")
         << QByteArray(R"({"range":{"min":"0","max":"99"},"floatRange":{"min":"0.1","max":"9.9"}})") << "Range : 0~99"
-        << 26 << QStringList({"99"}) << QStringList({"1.5"});
+        << 27 << QStringList({"99"}) << QStringList({"1.5"});
     QTest::newRow("numbers instead of texts") << QByteArray(R"({"range":{"min":1,"max":9}})") << "Range : ~" << 10
                                               << QStringList({"0"}) << QStringList({"1"});
 }
@@ -389,8 +393,11 @@ void TestItemBuilders::typedKeysKept_data()
                                     << "-5" << false;
     QTest::newRow("whole 100") << whole << "100"
                                << "100" << true;
-    QTest::newRow("letters dropped") << whole << "1x2"
-                                     << "12" << true;
+    // A key that is no part of a number is kept as well: dropped, "1x2" became 12.
+    QTest::newRow("letter kept") << whole << "1x2"
+                                 << "1x2" << false;
+    QTest::newRow("letter first kept") << whole << "x12"
+                                       << "x12" << false;
     // A second point, or a "," for the point, is kept: dropped, it made another number
     // (1.0.4 became 1.04, 50000,5 became 500005).
     QTest::newRow("second point kept") << thousandths << "1.0.4"
@@ -400,6 +407,10 @@ void TestItemBuilders::typedKeysKept_data()
                                         << "50000,5" << false;
     QTest::newRow("comma in whole number kept") << whole << "100,5"
                                                 << "100,5" << false;
+    QTest::newRow("comma after 0 kept") << whole << "0,5"
+                                        << "0,5" << false;
+    QTest::newRow("comma as thousands kept") << whole << "1,500"
+                                             << "1,500" << false;
     QTest::newRow("sign inside kept") << whole << "1-5"
                                       << "1-5" << false;
     QTest::newRow("exponent kept") << whole << "1e2"
@@ -414,8 +425,16 @@ void TestItemBuilders::typedKeysKept_data()
                                           << "1234" << true;
     QTest::newRow("hex digit too many kept") << hex << "00CD1"
                                              << "00CD1" << false;
-    QTest::newRow("hex lower case not taken") << hex << "00cD"
-                                              << "00D" << false;
+    QTest::newRow("hex lower case kept") << hex << "00cD"
+                                         << "00cD" << false;
+    QTest::newRow("password letter kept") << password << "12a4"
+                                          << "12a4" << false;
+    // A table's field keeps every key under its placeholder and under its table's range.
+    const QByteArray table(R"({"rangeTable":{"0":"0~100"},"dependent":"PT_MODE"})");
+    QTest::newRow("table field letter kept") << table << "1x5"
+                                             << "1x5" << false;
+    QTest::newRow("table field comma kept") << table << "0,5"
+                                            << "0,5" << false;
     QTest::newRow("thousandths 1.004") << thousandths << "1.004"
                                        << "1.004" << true;
     QTest::newRow("one decimal more") << thousandths << "1.0045"
@@ -440,6 +459,10 @@ void TestItemBuilders::typedKeysKept()
     QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), shown);
     QCOMPARE(edit->hasAcceptableInput(), acceptable);
+    // Left, the field keeps it too: Qt's own fix-up read "0,5" as 05, and 5 stood.
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(edit, &focusOut);
+    QCOMPARE(edit->text(), shown);
 }
 
 void TestItemBuilders::pastedTextsKeptWhole_data()
@@ -460,11 +483,13 @@ void TestItemBuilders::pastedTextsKeptWhole_data()
                                 << "230,5" << false;
     QTest::newRow("password digit too many") << password << " 12345"
                                              << "12345" << false;
-    QTest::newRow("letters not pasted") << tenths << "230 V"
-                                        << "" << false;
+    QTest::newRow("unit kept") << tenths << "230 V"
+                               << "230 V" << false;
+    QTest::newRow("unit after the number kept") << tenths << "15kV"
+                                                << "15kV" << false;
 }
 
-// A paste is taken whole or not at all: the white space around a number copied from a
+// A paste is taken whole: the white space around a number copied from a
 // table is left out, and what the setting does not take stands for the update to refuse.
 void TestItemBuilders::pastedTextsKeptWhole()
 {
@@ -507,6 +532,51 @@ void TestItemBuilders::spinBoxKeepsKeysPastItsRange()
     spin->selectAll();
     QTest::keyClicks(spin, QStringLiteral("1,5"));
     QCOMPARE(spin->text(), QStringLiteral("1,5"));
+    QApplication::sendEvent(spin, &focusOut);
+    QCOMPARE(spin->text(), QStringLiteral("1,5"));
+    // A letter stays as well: dropped, "1x5" became 15 and was taken.
+    spin->selectAll();
+    QTest::keyClicks(spin, QStringLiteral("1x5"));
+    QCOMPARE(spin->text(), QStringLiteral("1x5"));
+    QCOMPARE(spin->value(), 1); // the last number it took, the "1" typed first
+}
+
+void TestItemBuilders::keptTextShownWhole_data()
+{
+    QTest::addColumn<QByteArray>("properties");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("spin box one digit past") << QByteArray(R"({"range":{"min":"1","max":"30"}})") << 12 << "300";
+    QTest::newRow("spin box of four digits") << QByteArray(R"({"range":{"min":"0","max":"1440"}})") << 12 << "14400";
+    QTest::newRow("line edit one digit past") << QByteArray(R"({"range":{"min":"1","max":"50000"}})") << 10 << "500000";
+    QTest::newRow("password digit too many")
+        << QByteArray(R"({"passwordRange":{"min":"0000","max":"9999"}})") << 10 << "12345";
+    QTest::newRow("hex digit too many") << QByteArray(R"({"hexRange":{"min":"0000","max":"FFFF"}})") << 10 << "00CD1";
+}
+
+// A field keeps a text its setting does not take, one digit past its maximum the longest
+// of them a user types by mistake: the field is wide enough to show it whole, not a part
+// of it scrolled ("00" of "300"), so that the user reads what the update refuses.
+void TestItemBuilders::keptTextShownWhole()
+{
+    QFETCH(QByteArray, properties);
+    QFETCH(int, kind);
+    QFETCH(QString, typed);
+    const QJsonObject object = json(properties.constData());
+    QWidget container;
+    if (kind == 12)
+        m_template.createSpinBoxItem(&container, object, pageItem(16, kind, object));
+    else
+        m_template.createLineEditItem(&container, object, pageItem(16, kind, object));
+    auto *editor = container.findChild<QWidget *>(QStringLiteral("value"));
+    container.show();
+    auto *spin = qobject_cast<QSpinBox *>(editor);
+    if (spin)
+        spin->selectAll();
+    QTest::keyClicks(editor, typed);
+    QCOMPARE(spin ? spin->text() : static_cast<QLineEdit *>(editor)->text(), typed);
+    const QStringList unfit = checkWidgetsFit(&container);
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join(QLatin1Char('\n'))));
 }
 
 void TestItemBuilders::lineEditRangeTablePlaceholderAndUnit()
@@ -550,7 +620,7 @@ void TestItemBuilders::passwordIsNotShownInClear()
     int pos = 0;
     QCOMPARE(edit->validator()->validate(six, pos), QValidator::Acceptable);
     QVERIFY(edit->validator()->validate(five, pos) != QValidator::Acceptable);
-    QCOMPARE(edit->validator()->validate(letters, pos), QValidator::Invalid);
+    QCOMPARE(edit->validator()->validate(letters, pos), QValidator::Intermediate);
     // Editing and reading back still work; the display does not show the digits.
     edit->setText(six);
     QCOMPARE(edit->text(), six);
@@ -580,11 +650,11 @@ void TestItemBuilders::spinBox()
     auto *spin = container.findChild<QSpinBox *>("value");
     QCOMPARE(spin->minimum(), 1);
     QCOMPARE(spin->maximum(), 1440);
-    QCOMPARE(spin->size(), QSize(52, 25));
+    QCOMPARE(spin->size(), QSize(55, 25));
     QCOMPARE(spin->toolTip(), QStringLiteral("Range : 1~1440"));
     QVERIFY(spin->prefix().isEmpty() && spin->suffix().isEmpty());
     QCOMPARE(spin->property("crossCheckTarget").value<QJsonValue>(), QJsonValue(5));
-    QCOMPARE(size.width(), container.findChild<QLabel *>("name")->width() + 52 + 24);
+    QCOMPARE(size.width(), container.findChild<QLabel *>("name")->width() + 55 + 24);
 
     QWidget bare;
     m_template.createSpinBoxItem(&bare, QJsonObject(), pageItem(17, 12, QJsonObject()));

@@ -56,7 +56,7 @@ void TestSmallWidgets::validator_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("input");
     QTest::addColumn<int>("state");
-    const int I = QValidator::Invalid, M = QValidator::Intermediate, A = QValidator::Acceptable;
+    const int M = QValidator::Intermediate, A = QValidator::Acceptable;
     QTest::newRow("empty") << 0.0 << 100.0 << 2 << "" << M;
     QTest::newRow("minus") << 0.0 << 100.0 << 2 << "-" << M;
     QTest::newRow("-5") << 0.0 << 100.0 << 2 << "-5" << M;
@@ -69,12 +69,14 @@ void TestSmallWidgets::validator_data()
     QTest::newRow("150") << 0.0 << 100.0 << 2 << "150" << M;
     QTest::newRow("1.23") << 0.0 << 100.0 << 2 << "1.23" << A;
     QTest::newRow("1.234") << 0.0 << 100.0 << 2 << "1.234" << M;
-    QTest::newRow("abc") << 0.0 << 100.0 << 2 << "abc" << I;
+    // A key that is no part of a number stands as well: dropped, "1x5" became 15.
+    QTest::newRow("abc") << 0.0 << 100.0 << 2 << "abc" << M;
     QTest::newRow("below bottom") << 10.0 << 20.0 << 2 << "5" << M;
     QTest::newRow("above top") << 10.0 << 20.0 << 2 << "25" << M;
     QTest::newRow("no decimals") << -1000.0 << 1000.0 << 0 << "5.1" << M;
     QTest::newRow("comma kept") << 0.0 << 100.0 << 2 << "1,25" << M;
-    QTest::newRow("letter") << 0.0 << 100.0 << 2 << "1x" << I;
+    QTest::newRow("letter") << 0.0 << 100.0 << 2 << "1x5" << M;
+    QTest::newRow("unit") << 0.0 << 100.0 << 2 << "15kV" << M;
 }
 
 void TestSmallWidgets::validator()

@@ -480,9 +480,11 @@ void TestViewWindowCycle::entryRefusedWithItsReason_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("pasted");
     QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("held"); // the setting's word the meter holds first; -1: as the simulator has it
     const auto row = [](const char *name, const char *page, const char *key, const QString &typed, bool pasted,
-                        const QString &refusal) {
-        QTest::newRow(name) << QString::fromLatin1(page) << QString::fromLatin1(key) << typed << pasted << refusal;
+                        const QString &refusal, int held = -1) {
+        QTest::newRow(name) << QString::fromLatin1(page) << QString::fromLatin1(key) << typed << pasted << refusal
+                            << held;
     };
     row("whole number", "General", "CT1", "100.5", false, "CT1 : 100.5 is not accepted! CT1 takes whole numbers only");
     row("decimal comma", "General", "PT1", "50000,5", false,
@@ -492,6 +494,18 @@ void TestViewWindowCycle::entryRefusedWithItsReason_data()
     row("second point", "General", "PT2", "230.0.5", false, "PT2 : 230.0.5 is not accepted! PT2 takes a number");
     row("exponent form", "General", "CT1", "1e2", false,
         "CT1 : 1e2 is not accepted! CT1 takes plain numbers only, not the exponent form");
+    row("letter inside", "General", "CT1", "1x5", false,
+        "CT1 : 1x5 is not accepted! CT1 takes numbers only, not \"x\"");
+    row("letter first", "General", "CT1", "x15", false, "CT1 : x15 is not accepted! CT1 takes numbers only, not \"x\"");
+    row("unit pasted", "General", "PT2", "230 V", true,
+        "PT2 : 230 V is not accepted! PT2 takes numbers only, not \"V\"");
+    // Its number read as the meter's 0, the entry is still refused: refused first, compared after.
+    row("comma in a field holding 0", "General", "BACKLIGHT_TIME", "0,5", false,
+        "Backlight Time : 0,5 is not accepted! Backlight Time takes whole numbers only", 0);
+    row("point in a field holding 0", "General", "BACKLIGHT_TIME", "0.0", false,
+        "Backlight Time : 0.0 is not accepted! Backlight Time takes whole numbers only", 0);
+    row("letter in a field holding 0", "General", "BACKLIGHT_TIME", "0x", false,
+        "Backlight Time : 0x is not accepted! Backlight Time takes numbers only, not \"x\"", 0);
     row("space inside pasted", "General", "PT2", "230 5", true,
         "PT2 : 230 5 is not accepted! PT2 takes a number without spaces in it");
     row("password too short", "General", "PASSWORD", "12", false,
@@ -502,6 +516,8 @@ void TestViewWindowCycle::entryRefusedWithItsReason_data()
         "Demand Window : 300 is out of range! Range : 1~30");
     row("spin box decimal", "General", "DEMAND_WINDOW", "1.5", false,
         "Demand Window : 1.5 is not accepted! Demand Window takes whole numbers only");
+    row("spin box letter", "General", "DEMAND_WINDOW", "1x", false,
+        "Demand Window : 1x is not accepted! Demand Window takes numbers only, not \"x\"");
     row("outside Latin-1", "Net Module", "MODULE_DESCRIBE", QString::fromUtf8("Room \u20AC5"), false,
         QString::fromUtf8("Description : Room \u20AC5 is not accepted! Description takes Latin-1 characters only, "
                           "not \"\u20AC\""));
@@ -559,23 +575,31 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
     QFETCH(QString, typed);
     QFETCH(bool, pasted);
     QFETCH(QString, refusal);
+    QFETCH(int, held);
     MeterWindowFixture::Options o;
     o.family = 0;
     ConnectResult result;
     QVERIFY(connectWindow(o, result));
     QCOMPARE(window->initialize(result), 0);
+    const int id = RegisterKeys::id(0, key);
+    Meter *meter = MeterRegistry::instance()->meter(window->key());
+    QVERIFY(meter);
+    const int address = meter->registerDefinition(id).address;
+    if (held >= 0)
+        QVERIFY(sim->setRegisters(address, {quint16(held)}));
     QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
     fixture->clearReports();
     QVERIFY(fixture->openTreePage("setting_tree", page));
     QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
     QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
-    const int id = RegisterKeys::id(0, key);
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(id));
     QVERIFY(container);
     auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"));
     auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"));
     QWidget *editor = spin ? static_cast<QWidget *>(spin) : edit;
     QVERIFY(editor);
+    if (held >= 0)
+        QCOMPARE(editorText(editor), QString::number(held));
     if (spin)
         spin->selectAll();
     else
@@ -604,6 +628,8 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QCOMPARE(editorText(editor), typed);
     QVERIFY(update->isEnabled());
+    if (held >= 0)
+        QCOMPARE(sim->registers(address, 1), QVector<quint16>{quint16(held)});
     if (QTest::currentDataTag() == QLatin1String("address part left empty")) {
         screenshot(QStringLiteral("address-part-left-empty-refused"));
         window->messageBox()->grab().save(QStringLiteral(QV_ARTIFACT_DIR)
