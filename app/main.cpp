@@ -3,6 +3,7 @@
 #include "app/DebugOutput.h"
 #include "app/MainWindow.h"
 #include "models/BuiltInFamilies.h"
+#include "platform/BrokenPipeSignal.h"
 #include "platform/EventDispatcherChoice.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/GlIntegrationChoice.h"
@@ -12,6 +13,8 @@
 
 int main(int argc, char **argv)
 {
+    // A reader of the program's output that goes away must not end it.
+    BrokenPipeSignal::ignore();
     // Set in the environment before QApplication and before any thread starts.
     LocalTimeZone::pinSystemZone();
     EventDispatcherChoice::apply();

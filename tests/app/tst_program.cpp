@@ -1,5 +1,6 @@
 // The program itself, started as a child process in a real window system (Xvfb), as a
-// user starts it: the start window appears, and closing it ends the program with 0.
+// user starts it: the start window appears, and closing it ends the program with 0, also
+// when nothing reads what it writes any more.
 #include "support/TestWorkFolder.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,23 @@ void requestClose(Display *display, Window window)
     XFlush(display);
 }
 
+// A program whose standard output and error lead into a pipe nobody reads from: its reader
+// has gone, as a terminal closed or a filter that ended leaves it.
+class ProgramWithoutReader : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        int ends[2];
+        if (::pipe(ends) != 0)
+            ::_exit(127);
+        ::close(ends[0]);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::close(ends[1]);
+    }
+};
+
 } // namespace
 
 class TestProgram : public QObject
@@ -64,6 +84,7 @@ private slots:
     void cleanupTestCase();
     void closingStartWindowEndsWithZero_data();
     void closingStartWindowEndsWithZero();
+    void outputReaderGoneLeavesProgramRunning();
 
 private:
     QProcess xvfb;
@@ -163,6 +184,39 @@ void TestProgram::closingStartWindowEndsWithZero()
     QCOMPARE(QDir(folder).exists(QStringLiteral("Downloaded Configuration Files")), sampleFolder);
     if (!sampleFolder)
         QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
+// Every line written goes to a pipe without a reader; the program writes many (all debug
+// output on) and runs on: its start window stands until it is closed, and ends it with 0.
+void TestProgram::outputReaderGoneLeavesProgramRunning()
+{
+    TestWorkFolder folder;
+    ProgramWithoutReader program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), displayName);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*.debug=true"));
+    program.setProcessEnvironment(environment);
+    program.setWorkingDirectory(folder.path());
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(qEnvironmentVariable("QV_APP"), QStringList());
+    QVERIFY(program.waitForStarted(5000));
+
+    QVector<Window> windows;
+    QElapsedTimer timer;
+    timer.start();
+    while (windows.isEmpty() && timer.elapsed() < 30000 && program.state() == QProcess::Running) {
+        QTest::qWait(100);
+        windows = mappedWindowsTitled(display, "Quorvane 2");
+    }
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(QStringLiteral("ended, status %1 code %2").arg(program.exitStatus()).arg(program.exitCode())));
+    QCOMPARE(windows.size(), 1);
+
+    requestClose(display, windows.first());
+    QVERIFY(program.waitForFinished(15000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestProgram)
