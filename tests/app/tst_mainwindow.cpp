@@ -1040,8 +1040,8 @@ void TestMainWindow::readResultInStatusBar()
         qobject_cast<ViewWindow *>(tabs()->widget(i))->stopPeriodicRead();
     // Let any read the meter window started itself end first.
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);
-    QTest::qWait(2100);
-    QVERIFY(status()->currentMessage().isEmpty());
+    // And the text it left, if any, go when its time is over.
+    QTRY_VERIFY_WITH_TIMEOUT(status()->currentMessage().isEmpty(), 20000);
 
     worker->modbusPageReadStart(key, {PageReadInfo{0xF000, 2, 3}}, {});
     QTRY_COMPARE_WITH_TIMEOUT(status()->currentMessage(), QStringLiteral("Current Page Read Success!"), 5000);
@@ -2052,6 +2052,8 @@ void TestMainWindow::exitDuringSlowReadSendsNothingNew()
     restartEventLoops();
     // Long enough for a page read started after Yes to reach the meter.
     QTest::qWait(1500);
+    // And any read started has ended, its requests logged, however slow the machine.
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 20000);
     QCOMPARE(describeRequests(sim->requestsSince(mark)), QString());
     QVERIFY(sim->clearFaults());
     QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy(), 10000);

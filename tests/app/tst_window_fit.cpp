@@ -172,7 +172,7 @@ private slots:
         QFETCH(QString, step);
         InitialWindow window(nullptr, AppSetting::instance()->initialize());
         window.show();
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.findChild<QPushButton *>(step)->click();
         verifyFits(&window, QStringLiteral("start-window-") + step.section('_', 0, 0));
     }
@@ -199,7 +199,7 @@ private slots:
         InitialWindow window(nullptr, AppSetting::instance()->initialize());
         window.resize(size);
         window.show();
-        QTest::qWait(20);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.findChild<QPushButton *>(step)->click();
         verifyFits(&window, QStringLiteral("start-window-%1-").arg(size.height()) + step.section('_', 0, 0));
         auto *scroll = window.findChild<QScrollArea *>();

@@ -312,7 +312,8 @@ void TestRequestWorker::stopRequestEndsLogRead()
     QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
     const QVector<ModbusValuePair> control{{ovriId("LOG123_READ_ALL"), "00010001"}, {ovriId("LOG123_READ_WINDOW"), ""}};
     worker->modbusPageDataLogReadStart(key, control, {ovriId("LOG1_INTERVAL")}, 0, 40);
-    QTest::qWait(300);
+    // Stopped once the first record's two requests have reached the meter.
+    QTRY_VERIFY_WITH_TIMEOUT(sim->requests().size() >= 2, 20000);
     worker->modbusThreadPause(key);
     // The next request waits while the stopped read ends, then runs on its own.
     worker->modbusPageReadStart(key, {{0x1000, 1, 3}}, {ovriId("PASSWORD")});

@@ -618,8 +618,9 @@ void TestBootWorker::windowsAnswerWhileWritesFinish()
     ticks.start(10);
     tasks.startWrites(ports, 31);
     QTRY_COMPARE_WITH_TIMEOUT(resultTimes.size(), ports.size(), 60000);
-    // The ticks that show how the thread ran around the last result.
-    QTest::qWait(100);
+    // The ticks that show how the thread ran around the last result, up to the 50 ms after
+    // it that the check below looks at.
+    QTRY_VERIFY_WITH_TIMEOUT(tickTimes.last() > resultTimes.last() + 60 * 1000000, 20000);
     ticks.stop();
 
     // The longest tick gap that ends in [from, to] (ns).

@@ -315,3 +315,12 @@ QStringList checkWidgetsFit(QWidget *root)
     }
     return out;
 }
+
+void settleLayouts()
+{
+    // Deeper than any page's nesting of frames.
+    for (int round = 0; round < 32; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}

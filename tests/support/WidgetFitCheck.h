@@ -24,3 +24,8 @@ class QWidget;
 // names and classes, its text, the room it needs and the room it has; empty when all
 // fits. Lay the widgets out first (show the window, or at least activate its layouts).
 QStringList checkWidgetsFit(QWidget *root);
+
+// Lets every pending layout run to its end, as many rounds as nested frames that follow
+// their items take (each posts its parent's layout request in turn): a count of rounds,
+// not a span of time, so a busy machine lays out as far as an idle one.
+void settleLayouts();

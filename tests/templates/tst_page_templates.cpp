@@ -517,7 +517,8 @@ void TestPageTemplates::settingTableLaidOutAndDrawnOnceWhenShown()
     PaintCounter counter;
     tableWidget->viewport()->installEventFilter(&counter);
     area->show();
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(counter.paints >= 1, 20000);
+    QTest::qWait(50); // a second paint would come here
     QCOMPARE(counter.paints, 1);
 
     for (int column = 0; column < tableWidget->columnCount(); ++column)

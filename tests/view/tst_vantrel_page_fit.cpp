@@ -181,7 +181,7 @@ private slots:
         updater.updatePage(page, values, PageKind::Setting, area);
         updater.trackPage(values, PageKind::Setting, area);
         // Each frame lays itself out anew in turn, outward from the widened combo boxes.
-        QTest::qWait(100);
+        settleLayouts();
         const QString dir = qEnvironmentVariable("QV_ARTIFACT_DIR", QStringLiteral(QV_ARTIFACT_DIR)) + "/pages";
         QDir().mkpath(dir);
         QVERIFY(area->grab().save(dir + "/vantrelx-6.15-voltage-channels-"

@@ -249,11 +249,12 @@ void TestViewWindowCycle::workCycle()
     QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("Real-Time Metering")));
     QCOMPARE(window->isBusy(), 0);
 
-    // A setting edited, updated and read back.
+    // A setting edited, updated and read back, once the page's own read is in.
+    fixture->clearReports();
     QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
     QVERIFY(!window->isPeriodicReadRunning());
-    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
-    QTest::qWait(300);
+    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 20000));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 20000));
     const int backlight = ovriId("BACKLIGHT_TIME");
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(backlight));
     QVERIFY(container);
@@ -304,6 +305,8 @@ void TestViewWindowCycle::workCycle()
     demandClear->findChild<QPushButton *>(QStringLiteral("clearButton"))->click();
     answerer.setAcceptQuestions(true);
     QTest::qWait(300);
+    // Whatever the click had set going has ended by now, however slow the machine.
+    QVERIFY(fixture->waitUntilIdle(20000));
     QVERIFY(!sim->requestsSince(mark).contains(SimRequest{16, 0x101D, 1, QString()}));
 
     // The meter clock set from a custom time.
@@ -386,6 +389,8 @@ void TestViewWindowCycle::workCycle()
     QCOMPARE(refused.count(), 1);
     QCOMPARE(refused.first().at(1).toString(), QString::fromLatin1(ViewWindow::notReadText));
     QTest::qWait(300);
+    // Whatever the click had set going has ended by now, however slow the machine.
+    QVERIFY(fixture->waitUntilIdle(20000));
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY(r.functionCode != 16);
     QVERIFY(sim->clearFaults());
@@ -456,6 +461,7 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     QCOMPARE(status.first().at(1).toString(), refusal);
     QCOMPARE(boxText(window->messageBox()), refusal);
     QTest::qWait(500);
+    QVERIFY(fixture->waitUntilIdle(20000));
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     // The entry stays for correcting, the button can be pressed again.
@@ -624,6 +630,7 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
     QCOMPARE(status.first().at(1).toString(), refusal);
     QCOMPARE(boxText(window->messageBox()), refusal);
     QTest::qWait(500);
+    QVERIFY(fixture->waitUntilIdle(20000));
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QCOMPARE(editorText(editor), typed);
@@ -688,6 +695,7 @@ void TestViewWindowCycle::pastedNumberTakenWithoutItsSpace()
     QCOMPARE(status.first().at(1).toString(), refusal);
     QCOMPARE(boxText(window->messageBox()), refusal);
     QTest::qWait(500);
+    QVERIFY(fixture->waitUntilIdle(20000));
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
 }

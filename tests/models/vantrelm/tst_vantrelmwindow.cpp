@@ -205,7 +205,7 @@ void TestVantrelMWindow::alarmAndDataLogPagesBuild()
         QVERIFY(area->findChild<QSpinBox *>(QStringLiteral("sectorSpin")));
         QVERIFY(area->findChild<QLabel *>(QStringLiteral("maxRecordValueLabel")));
     }
-    QTest::qWait(100);
+    settleLayouts();
     screenshot(QString(page).replace(QLatin1Char(' '), QLatin1Char('-')).toLower());
     const QStringList cut = checkWidgetsFit(area);
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
