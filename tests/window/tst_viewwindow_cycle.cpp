@@ -146,6 +146,9 @@ private:
     // Connects one meter of the simulator as the start window hands it over and wires
     // a meter window to the worker; the window is neither shown nor initialised yet.
     bool connectWindow(const MeterWindowFixture::Options &options, ConnectResult &result);
+    // Connects a window to a meter of the family, waits for its periodic read, then opens the
+    // General setting page and waits until its read is in and the window is idle.
+    bool openReadGeneral(int family);
     // Takes the short names of what the fixture holds.
     void takeFixture();
     void screenshot(const QString &name);
@@ -425,21 +428,27 @@ bool TestViewWindowCycle::connectWindow(const MeterWindowFixture::Options &optio
     return true;
 }
 
+bool TestViewWindowCycle::openReadGeneral(int family)
+{
+    MeterWindowFixture::Options o;
+    o.family = family;
+    ConnectResult result;
+    if (!connectWindow(o, result) || window->initialize(result) != 0)
+        return false;
+    if (!waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000))
+        return false;
+    fixture->clearReports();
+    return fixture->openTreePage("setting_tree", QStringLiteral("General"))
+        && waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000)
+        && waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000);
+}
+
 // A TCP port of 70000 does not fit the port register: it is refused with the field's
 // range and never written (a write would store 70000 mod 65536), neither from the page
 // nor when such a value reaches the worker.
 void TestViewWindowCycle::outOfRangeEntryNeverWritten()
 {
-    MeterWindowFixture::Options o;
-    o.family = 2;
-    ConnectResult result;
-    QVERIFY(connectWindow(o, result));
-    QCOMPARE(window->initialize(result), 0);
-    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
-    fixture->clearReports();
-    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
-    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY2(openReadGeneral(2), "the General page of a connected meter was not read");
     QTest::qWait(300);
     const int port = ovriId("TCP_PORT");
     auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(port));
@@ -649,16 +658,7 @@ void TestViewWindowCycle::entryRefusedWithItsReason()
 // maximum and whose update refuses it before anything is cleared.
 void TestViewWindowCycle::pastedNumberTakenWithoutItsSpace()
 {
-    MeterWindowFixture::Options o;
-    o.family = 0;
-    ConnectResult result;
-    QVERIFY(connectWindow(o, result));
-    QCOMPARE(window->initialize(result), 0);
-    QVERIFY(waitUntil([&]() { return window->isPeriodicReadRunning(); }, 10000));
-    fixture->clearReports();
-    QVERIFY(fixture->openTreePage("setting_tree", QStringLiteral("General")));
-    QVERIFY(waitUntil([&]() { return window->pageWidget()->findChild<QPushButton *>("updateButton"); }, 5000));
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(0) && window->isBusy() == 0; }, 10000));
+    QVERIFY2(openReadGeneral(0), "the General page of a connected meter was not read");
     const int pt2 = RegisterKeys::id(0, QStringLiteral("PT2"));
     auto *edit = window->pageWidget()->findChild<QWidget *>(QString::number(pt2))->findChild<QLineEdit *>("value");
     QVERIFY(edit);
