@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace StreamSocket {
@@ -39,6 +40,12 @@ bool sendAll(int socket, const void *data, std::size_t length, int timeoutMs)
         return false;
     }
     return true;
+}
+
+int pendingBytes(int socket)
+{
+    int count = 0;
+    return socket >= 0 && ::ioctl(socket, FIONREAD, &count) == 0 ? count : 0;
 }
 
 } // namespace StreamSocket
