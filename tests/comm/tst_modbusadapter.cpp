@@ -220,6 +220,7 @@ private slots:
     void everyRtuRequestFollowsASilence();
     void identificationTriesAgainAfterNoise_data();
     void identificationTriesAgainAfterNoise();
+    void rtuReplyCutMidFrameFailsAtTheByteTimeout();
     void everyOfferedSpeedIsSetOnTheLine_data();
     void everyOfferedSpeedIsSetOnTheLine();
 
@@ -2402,6 +2403,40 @@ void TestModbusAdapter::identificationTriesAgainAfterNoise()
     }
     QCOMPARE(link.peer->requests().at(1).address, link.peer->requests().at(0).address);
     QCOMPARE(link.meter.serialNumber(), QStringLiteral("E015-00042"));
+}
+
+void TestModbusAdapter::rtuReplyCutMidFrameFailsAtTheByteTimeout()
+{
+    // A reply whose first bytes came and whose rest never does (the meter reset, the cable
+    // pulled mid-frame), and the user leaves the page meanwhile: its rest is waited for from
+    // byte to byte for the byte time-out, at most half a second, never for the whole
+    // response time-out (up to 30 s), so the read ends at once with the failed transfer.
+    const int timeoutMs = 8000;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, 19200, timeoutMs));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    link.peer->setRegisters(0x1000, {0x0007, 0x0003});
+    const int first = link.peer->requests().size();
+    link.peer->setPlan([first](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+        return r.index == first ? Steps{{0, reply.left(5)}} : Steps{{0, reply}};
+    });
+    const int password = ovriId("PASSWORD");
+    int failures = -1;
+    PeerClock::time_point ended;
+    std::thread task([&] {
+        failures = link.adapter.readPage(&link.meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password});
+        ended = PeerClock::now();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer->writesFor(first).size(), 1, 10000);
+    const PeerClock::time_point left = PeerClock::now();
+    link.adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(failures, 2); // neither block read: the second never sent
+    QVERIFY(!link.meter.values().value(password).isValid());
+    QCOMPARE(link.peer->requests().size(), first + 1);
+    // The byte time-out and what a loaded machine adds to it: far below the time-out.
+    const double afterLeaveMs = msBetween(left, ended);
+    QVERIFY2(afterLeaveMs < timeoutMs / 4, qPrintable(QString::number(afterLeaveMs)));
 }
 
 QTEST_GUILESS_MAIN(TestModbusAdapter)
