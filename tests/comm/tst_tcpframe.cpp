@@ -38,6 +38,7 @@ private slots:
     void cleanup();
     void lateWakeReadsWhatCameInTime_data();
     void lateWakeReadsWhatCameInTime();
+    void lateRepliesKeepComingTheWaitEndsAtItsTimeout();
 
 private:
     ScriptedTcpPeer *m_peer = nullptr;
@@ -140,6 +141,35 @@ void TestTcpFrame::lateWakeReadsWhatCameInTime()
     const quint8 own[] = {MODBUS_FC_READ_HOLDING_REGISTERS, 4, 0x00, 0x07, 0x00, 0x03};
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(pdu), length),
              QByteArray(reinterpret_cast<const char *>(own), int(sizeof own)));
+}
+
+void TestTcpFrame::lateRepliesKeepComingTheWaitEndsAtItsTimeout()
+{
+    // Late replies to requests given up on keep coming, closer together than the time-out,
+    // long past it (a gateway emptying its queue), and this request's own never comes: the
+    // wait ends at the time-out counted from its start, never from the last frame dropped.
+    const int timeoutMs = 300, floodMs = 4000;
+    m_peer->setStepPlan([&](const ScriptedTcpPeer::Request &r, const QByteArray &own) {
+        Steps steps;
+        for (int at = 50, k = 1; at <= floodMs; at += 50, ++k)
+            steps << ScriptedTcpPeer::Step{at, underId(own, r.transactionId - k)};
+        return steps;
+    });
+    TcpFrame frame;
+    const LinkTiming timing = LinkTiming::network(timeoutMs);
+    const quint8 request[] = {MODBUS_FC_READ_HOLDING_REGISTERS, 0x10, 0x00, 0x00, 0x02};
+    QCOMPARE(frame.sendRequest(m_context, timing, request, int(sizeof request)), 0);
+    quint8 pdu[MODBUS_MAX_PDU_LENGTH];
+    const Clock::time_point began = Clock::now();
+    errno = 0;
+    const int length = frame.receivePdu(m_context, timing, pdu);
+    const int error = errno;
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count();
+    QCOMPARE(length, -1);
+    QCOMPARE(error, ETIMEDOUT);
+    // The time-out and what a loaded machine adds to it, far from the flood's end.
+    QVERIFY2(tookMs < floodMs / 2, qPrintable(QString::number(tookMs)));
+    QVERIFY(m_peer->sends() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestTcpFrame)
