@@ -13,6 +13,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 #include "platform/SerialPort.h"
+#include "platform/StreamSocket.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -67,9 +68,9 @@ void ModbusAdapter::responseTimeout(int timeoutMs, uint32_t &seconds, uint32_t &
 void ModbusAdapter::takeTiming(modbus_t *context, const LinkTiming &timing)
 {
     m_link.setTiming(timing);
-    // What libmodbus waits for itself: the TCP handshake (modbus_connect) and, on a serial
-    // line, the reply it reads once its first byte came (modbus_receive_confirmation), the
-    // rest of it byte by byte. Given before the connect, which waits by it already.
+    // What libmodbus waits for itself: on a serial line, the reply it reads once its first
+    // byte came (modbus_receive_confirmation), the rest of it byte by byte. Given before the
+    // link is used.
     uint32_t seconds = 0, microseconds = 0;
     responseTimeout(timing.responseTimeoutMs(), seconds, microseconds);
     modbus_set_response_timeout(context, seconds, microseconds);
@@ -243,13 +244,17 @@ int ModbusAdapter::connectTcp(Meter *meter, const ModbusCommonSetting &common, c
     // The handshake is waited for as long as a reply: a meter behind a VPN or a cellular
     // router may take a second or more to take the connection.
     takeTiming(context, LinkTiming::network(responseTimeoutMs(common.timeout)));
-    if (modbus_connect(context) != 0) {
-        // A handshake its time-out cut leaves the error of the connect libmodbus started
-        // ("Operation now in progress"): it timed out.
-        const int error = errno == EINPROGRESS ? ETIMEDOUT : errno;
+    // The connection is made here and handed to libmodbus, whose own connect reports every
+    // failed handshake as refused: the debug output names the system's cause ("No route to
+    // host" for a meter switched off, "Connection timed out", "Connection refused").
+    const int socket = StreamSocket::connectTo(tcp.ipAddress.toUtf8().constData(), tcp.portNum,
+                                               m_link.timing().responseTimeoutMs());
+    if (socket < 0) {
+        const int error = errno;
         modbus_free(context);
         return finish(connectFailed + errorText(error));
     }
+    modbus_set_socket(context, socket);
 
     QString failure, serialNumber;
     ModbusConnection connection;

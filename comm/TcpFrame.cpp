@@ -165,6 +165,10 @@ int TcpFrame::receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pd
     // comes before it: late replies to earlier requests are dropped until then, however many
     // (a meter behind a cable put back answers every request held meanwhile in one burst).
     const InputWait::Clock::time_point deadline = InputWait::Clock::now() + timing.responseTimeout;
+    // Once the deadline is seen passed, the bytes that had come by then are still read (a
+    // reading thread woken late finds its reply behind a late one): no more than those, so
+    // that a flood of late replies cannot hold the wait open.
+    int lateBytesLeft = -1;
     for (;;) {
         switch (readFrame(socket, deadline, abandoned)) {
         case Read::Whole:
@@ -183,8 +187,13 @@ int TcpFrame::receivePdu(modbus_t *context, const LinkTiming &timing, quint8 *pd
         m_have = 0;
         m_begunBeforeRequest = false;
         if (stale) {
-            // A late reply to an earlier request; dropped while a flood of them outlasts the wait.
-            if (InputWait::Clock::now() >= deadline)
+            // A late reply to an earlier request, dropped. The deadline bounds the waiting,
+            // not the reading of what came in time.
+            if (lateBytesLeft >= 0)
+                lateBytesLeft = std::max(0, lateBytesLeft - length);
+            else if (InputWait::Clock::now() >= deadline)
+                lateBytesLeft = StreamSocket::pendingBytes(socket);
+            if (lateBytesLeft == 0)
                 return RequestPdu::failed(ETIMEDOUT);
             continue;
         }

@@ -24,6 +24,27 @@ const QVector<int> readingNumberKinds = {ItemKind::Label,    ItemKind::ReadingLa
                                          ItemKind::BitRadio, ItemKind::ComboBox,     ItemKind::LineEdit,
                                          ItemKind::IpEdit,   ItemKind::SpinBox};
 
+// The meter's clock is shown by a value label beside the device-clock item, and its text
+// comes only with the page's first read. A label that grew then would push the clock's
+// choices and its "Set Device Clock" button away from where they were drawn, and a click
+// aimed at them meanwhile would land on empty space: the value labels of the clock's group
+// keep room from the start for the widest text a meter's clock reads as, a date and time
+// with the weekday (the translator's forms; digits are of one width).
+void keepRoomForTheClock(QWidget *groupBox)
+{
+    if (!groupBox->findChild<QPushButton *>(QStringLiteral("setTimeButton")))
+        return;
+    static const char *const weekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                           "Thursday", "Friday", "Saturday"};
+    for (QLabel *value : groupBox->findChildren<QLabel *>(QStringLiteral("value"))) {
+        int widest = 0;
+        for (const char *weekday : weekdays)
+            widest = qMax(widest,
+                          widthShowing(value, QStringLiteral("0000-00-00 00:00:00, ") + QLatin1String(weekday)));
+        value->setMinimumWidth(qMax(value->minimumWidth(), widest));
+    }
+}
+
 } // namespace
 
 ReadingNumberTemplate::ReadingNumberTemplate(QObject *parent) : SectionPageTemplate(parent) {}
@@ -146,6 +167,7 @@ void ReadingNumberTemplate::buildSection(QWidget *pageArea, QVBoxLayout *mainLay
         groupGrid->setContentsMargins(groupMargins(margins));
         groupGrid->setAlignment(Qt::AlignLeft);
         fillGroupGrid(groupBox, groupGrid, groupItems(section, slot.cell.title), slot.cell.columns, infoMap);
+        keepRoomForTheClock(groupBox);
 
         // The box holds its items where they need more room than the drawn
         // size, and lays its lines out again when it grows with them.

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -166,6 +167,7 @@ private slots:
     void slowTcpHandshakeConnectsWithinTheTimeout();
     void tcpConnectFailureSaysWhy_data();
     void tcpConnectFailureSaysWhy();
+    void tcpConnectToAbsentHostSaysWhy();
 
     void readPageBlocks();
     void readPageFailures();
@@ -218,6 +220,7 @@ private slots:
     void everyRtuRequestFollowsASilence();
     void identificationTriesAgainAfterNoise_data();
     void identificationTriesAgainAfterNoise();
+    void rtuReplyCutMidFrameFailsAtTheByteTimeout();
     void everyOfferedSpeedIsSetOnTheLine_data();
     void everyOfferedSpeedIsSetOnTheLine();
 
@@ -622,6 +625,50 @@ void TestModbusAdapter::tcpConnectFailureSaysWhy()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(1).value<ReturnMsg>().message, cause);
     const QString line = QStringLiteral("127.0.0.1:%1 (OVRIDCEV) Connect Failed : ").arg(port) + cause;
+    QVERIFY2(DebugLines::taken().contains(line), qPrintable(DebugLines::taken().join(QLatin1Char('\n'))));
+}
+
+void TestModbusAdapter::tcpConnectToAbsentHostSaysWhy()
+{
+    // A meter switched off, or an address mistyped, on the local network: no host answers
+    // the address's neighbour query, and the system gives up on the connection with "No
+    // route to host". The debug output names that cause, never a refusal. The connect runs
+    // on a thread of its own inside a network namespace the test creates (a veth pair whose
+    // far end holds no address), so nothing leaves the machine.
+    QString cause, setupFailure;
+    int result = -1;
+    DebugLines output;
+    std::thread inside([&] {
+        if (::unshare(CLONE_NEWNET) != 0) {
+            setupFailure = QStringLiteral("unshare: ") + QString::fromLocal8Bit(strerror(errno));
+            return;
+        }
+        // Run by a child of this thread, so in its namespace. One neighbour query, answered
+        // or not within 100 ms, makes the failure quick.
+        const char *script = "set -e; ip link set lo up; ip link add v0 type veth peer name v1;"
+                             " ip addr add 10.9.0.1/24 dev v0; ip link set v0 up; ip link set v1 up;"
+                             " echo 1 > /proc/sys/net/ipv4/neigh/v0/mcast_solicit;"
+                             " echo 100 > /proc/sys/net/ipv4/neigh/v0/retrans_time_ms";
+        if (std::system(script) != 0) {
+            setupFailure = QStringLiteral("the namespace's interfaces could not be set up");
+            return;
+        }
+        Meter meter;
+        ModbusAdapter adapter;
+        QSignalSpy spy(&adapter, &ModbusAdapter::modbusTcpConnectResult);
+        IniSetting setting = tcpSetting(2, 502, 5000);
+        setting.modbusTCPSetting.ipAddress = QStringLiteral("10.9.0.2");
+        result = adapter.connectMeter(&meter, setting);
+        if (spy.count() == 1)
+            cause = spy.at(0).at(1).value<ReturnMsg>().message;
+    });
+    inside.join();
+    if (!setupFailure.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no network namespace can be made here (") + setupFailure
+                         + QStringLiteral("): run the suite as root to check the cause of a failed connect")));
+    QCOMPARE(result, 1);
+    QCOMPARE(cause, QStringLiteral("Modbus Connection Failed: No route to host"));
+    const QString line = QStringLiteral("10.9.0.2:502 (OVRIDCEV) Connect Failed : ") + cause;
     QVERIFY2(DebugLines::taken().contains(line), qPrintable(DebugLines::taken().join(QLatin1Char('\n'))));
 }
 
@@ -2356,6 +2403,40 @@ void TestModbusAdapter::identificationTriesAgainAfterNoise()
     }
     QCOMPARE(link.peer->requests().at(1).address, link.peer->requests().at(0).address);
     QCOMPARE(link.meter.serialNumber(), QStringLiteral("E015-00042"));
+}
+
+void TestModbusAdapter::rtuReplyCutMidFrameFailsAtTheByteTimeout()
+{
+    // A reply whose first bytes came and whose rest never does (the meter reset, the cable
+    // pulled mid-frame), and the user leaves the page meanwhile: its rest is waited for from
+    // byte to byte for the byte time-out, at most half a second, never for the whole
+    // response time-out (up to 30 s), so the read ends at once with the failed transfer.
+    const int timeoutMs = 8000;
+    PeerLink link;
+    QVERIFY(openPeerLink(link, 19200, timeoutMs));
+    QCOMPARE(link.adapter.connectMeter(&link.meter, link.setting), 0);
+    link.peer->setRegisters(0x1000, {0x0007, 0x0003});
+    const int first = link.peer->requests().size();
+    link.peer->setPlan([first](const ScriptedRtuPeer::Request &r, const QByteArray &reply) {
+        return r.index == first ? Steps{{0, reply.left(5)}} : Steps{{0, reply}};
+    });
+    const int password = ovriId("PASSWORD");
+    int failures = -1;
+    PeerClock::time_point ended;
+    std::thread task([&] {
+        failures = link.adapter.readPage(&link.meter, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {password});
+        ended = PeerClock::now();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(link.peer->writesFor(first).size(), 1, 10000);
+    const PeerClock::time_point left = PeerClock::now();
+    link.adapter.endWaitingTask();
+    task.join();
+    QCOMPARE(failures, 2); // neither block read: the second never sent
+    QVERIFY(!link.meter.values().value(password).isValid());
+    QCOMPARE(link.peer->requests().size(), first + 1);
+    // The byte time-out and what a loaded machine adds to it: far below the time-out.
+    const double afterLeaveMs = msBetween(left, ended);
+    QVERIFY2(afterLeaveMs < timeoutMs / 4, qPrintable(QString::number(afterLeaveMs)));
 }
 
 QTEST_GUILESS_MAIN(TestModbusAdapter)

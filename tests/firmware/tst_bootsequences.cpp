@@ -627,24 +627,26 @@ void TestBootSequences::lineGoneDuringAReply_data()
     using S = FakeBootLoader::Stage;
     const BootTiming t = testTiming();
     QTest::addColumn<FakeBootLoader::Stage>("stage");
-    // How long the failure may take from the cut: the reply's own deadline.
+    // How long the failure may take from the cut: at once, well within the reply's own
+    // deadline (half of it, for a loaded machine), which a wait that took the gone line
+    // for a quiet one would run out.
     QTest::addColumn<int>("withinMs");
     QTest::addColumn<int>("eraseWaitMs");
     const int wait = t.eraseWaitMs;
-    QTest::newRow("identify") << S::Identify << t.commandReplyTimeoutMs << wait;
-    QTest::newRow("erase acknowledgement") << S::EraseAck << t.commandReplyTimeoutMs << wait;
+    QTest::newRow("identify") << S::Identify << t.commandReplyTimeoutMs / 2 << wait;
+    QTest::newRow("erase acknowledgement") << S::EraseAck << t.commandReplyTimeoutMs / 2 << wait;
     // The completion comes a second into the erase wait, which watches its line: the cut
     // ends it there, not when its 8 s have passed.
-    QTest::newRow("erase completion") << S::EraseDone << t.commandReplyTimeoutMs << 8000;
-    QTest::newRow("page echo") << S::PageEcho << t.pageReplyTimeoutMs << wait;
-    QTest::newRow("F1 acknowledgement") << S::LengthAck << t.commandReplyTimeoutMs << wait;
-    QTest::newRow("F3 acknowledgement") << S::FinishAck << t.commandReplyTimeoutMs << wait;
+    QTest::newRow("erase completion") << S::EraseDone << t.commandReplyTimeoutMs / 2 << 8000;
+    QTest::newRow("page echo") << S::PageEcho << t.pageReplyTimeoutMs / 2 << wait;
+    QTest::newRow("F1 acknowledgement") << S::LengthAck << t.commandReplyTimeoutMs / 2 << wait;
+    QTest::newRow("F3 acknowledgement") << S::FinishAck << t.commandReplyTimeoutMs / 2 << wait;
 }
 
 // An adapter unplugged while a reply is on its way (the program's end of the pair goes
 // with its socat): the bytes that came are lost with the line, which reads nothing and
-// polls ready for ever. The sequence fails by the reply's deadline (in the erase wait, at
-// the cut), and once its port is closed the adapter, plugged back, connects and is
+// polls ready for ever. The sequence fails at the cut, long before the reply's deadline,
+// and once its port is closed the adapter, plugged back, connects and is
 // written exactly.
 void TestBootSequences::lineGoneDuringAReply()
 {

@@ -35,9 +35,11 @@ public:
     // socat's process id while it runs; 0 otherwise.
     qint64 processId() const { return m_socat.processId(); }
 
-private:
-    // Whether the link names a pty whose master this pair's socat holds.
+    // Whether the link names a pty whose master this pair's socat holds: a link to any
+    // other line (another program's pty, one this pair's socat no longer holds) is not.
     bool linkIsOwn(const QString &link) const;
+
+private:
     void removeLinks() const;
 
     // socat asks the system to end it with the test that started it, so that a test

@@ -84,6 +84,8 @@ class TestPtyPair : public QObject
 private slots:
     void socatEndsWithTheTest();
     void staleLinksAreNotTaken();
+    void onlyItsOwnLinesAreOwn();
+    void failedStartLeavesNoStaleLink();
     void normalPriorityNotedOnce();
 };
 
@@ -163,6 +165,67 @@ void TestPtyPair::staleLinksAreNotTaken()
     QCOMPARE(got, QByteArray("cable"));
     char stray = 0;
     QCOMPARE(::read(other, &stray, 1), ssize_t(-1));
+#endif
+}
+
+#ifdef Q_OS_LINUX
+// Another program's pty (here one of the test's own): its terminal's path, its master
+// closed with the returned handle.
+std::shared_ptr<void> otherProgramsPty(QString &line)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master < 0)
+        return nullptr;
+    std::shared_ptr<void> closeIt(reinterpret_cast<void *>(1), [master](void *) { ::close(master); });
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0)
+        return nullptr;
+    line = QString::fromLocal8Bit(::ptsname(master));
+    return closeIt;
+}
+#endif
+
+// A running pair owns the two lines its socat made and no other: a link to another
+// program's pty, which the system may hand out the moment a socat ends, is not its line.
+void TestPtyPair::onlyItsOwnLinesAreOwn()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("pseudo-terminals as Linux names them");
+#else
+    QString otherLine;
+    const std::shared_ptr<void> other = otherProgramsPty(otherLine);
+    QVERIFY(other);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtyPair pair(dir.filePath(QStringLiteral("User/Ports")), 3);
+    QVERIFY2(pair.start(), qPrintable(pair.errorText()));
+    QVERIFY(pair.linkIsOwn(pair.programDevice()));
+    QVERIFY(pair.linkIsOwn(pair.meterDevice()));
+    const QString otherLink = dir.filePath(QStringLiteral("User/Ports/COM4"));
+    QVERIFY(QFile::link(otherLine, otherLink));
+    QVERIFY(!pair.linkIsOwn(otherLink));
+    QVERIFY(!pair.linkIsOwn(dir.filePath(QStringLiteral("User/Ports/COM5")))); // no link at all
+#endif
+}
+
+// A start that fails (socat cannot make its first link: a folder stands in its place)
+// leaves no link behind that names another program's pty: the link an earlier socat left
+// at the meter's end is gone, not kept for a later start or a program that opens it.
+void TestPtyPair::failedStartLeavesNoStaleLink()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("pseudo-terminals as Linux names them");
+#else
+    QString otherLine;
+    const std::shared_ptr<void> other = otherProgramsPty(otherLine);
+    QVERIFY(other);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtyPair pair(dir.filePath(QStringLiteral("User/Ports")), 3);
+    QVERIFY(QDir().mkpath(pair.programDevice()));
+    QVERIFY(QFile::link(otherLine, QDir::cleanPath(pair.meterDevice())));
+    QVERIFY(!pair.start());
+    const QString named = QFileInfo(pair.meterDevice()).canonicalFilePath();
+    QVERIFY2(named != otherLine, qPrintable(pair.meterDevice() + QStringLiteral(" names ") + named));
 #endif
 }
 

@@ -1,7 +1,8 @@
 // What an OvriDC EV meter window shows and saves is what the simulated meter holds: the
 // energy counters of a data log, kept as signed 32-bit thousandths, to their last digit
 // in the table and in its CSV file; a save confirmed over an existing file leaves that
-// save alone in it; the data-log pages' free sectors and record size.
+// save alone in it; the data-log pages' free sectors and record size; the System Status
+// page's controls where they were drawn once its first read fills it.
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
@@ -11,10 +12,13 @@
 #include "support/TestWorkFolder.h"
 #include "window/ViewWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -52,6 +56,7 @@ private slots:
     void dataLogCountersKeepEveryDigit();
     void confirmedReplaceLeavesOneTable();
     void dataLogSectorsAndRecordSize();
+    void clockControlsStayWhereDrawn();
 
 private:
     // Reads the latest records of Data Log 3 (the energy counters) into its table.
@@ -194,6 +199,57 @@ void TestMeterValuesShown::dataLogSectorsAndRecordSize()
         texts << label->text();
     QVERIFY2(texts.contains(QStringLiteral("Bytes")) && !texts.contains(QStringLiteral("Registers")),
              qPrintable(texts.join(" | ")));
+}
+
+void TestMeterValuesShown::clockControlsStayWhereDrawn()
+{
+    // A slow meter: System Status is drawn, and its first read fills the meter's clock only
+    // later. A click aimed at "Set Device Clock" or the clock's choices meanwhile must land
+    // where they stand once the time is shown: nothing moves when the read fills the page.
+    QVERIFY2(fixture->quietPage(), qPrintable(fixture->errorText()));
+    SimulatedMeter *sim = fixture->sim();
+    QVERIFY2(sim->pause(), qPrintable(sim->errorText()));
+    QVERIFY(fixture->openTreePage("reading_tree", QStringLiteral("System Status")));
+    QWidget *page = window->pageWidget();
+    QWidget *clockItem = page->findChild<QWidget *>(QString::number(ovriId("METER_WRITE_TIME")));
+    QWidget *timeItem = page->findChild<QWidget *>(QString::number(ovriId("METER_TIME")));
+    QVERIFY(clockItem && timeItem);
+    auto *timeValue = timeItem->findChild<QLabel *>(QStringLiteral("value"));
+    QVERIFY(timeValue);
+    const QList<QWidget *> controls{clockItem->findChild<QPushButton *>(QStringLiteral("setTimeButton")),
+                                    clockItem->findChild<QDateTimeEdit *>(QStringLiteral("customTimeEdit")),
+                                    clockItem->findChildren<QRadioButton *>().value(0),
+                                    clockItem->findChildren<QRadioButton *>().value(1)};
+    QVERIFY(!controls.contains(nullptr));
+    auto places = [&] {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVector<QRect> rects;
+        for (QWidget *control : controls)
+            rects << QRect(control->mapTo(window, QPoint(0, 0)), control->size());
+        return rects;
+    };
+    QVERIFY2(timeValue->text().isEmpty(), qPrintable(timeValue->text())); // the read is held
+    const QVector<QRect> drawn = places();
+    QVERIFY(sim->resume());
+    QTRY_VERIFY_WITH_TIMEOUT(!timeValue->text().isEmpty(), 20000);
+    QVERIFY2(fixture->waitUntilIdle(), "the window or the worker stayed busy");
+    const QVector<QRect> filled = places();
+    for (int i = 0; i < controls.size(); ++i)
+        QVERIFY2(filled.at(i) == drawn.at(i),
+                 qPrintable(QStringLiteral("%1 drawn at %2,%3 %4x%5, at %6,%7 %8x%9 once \"%10\" is shown")
+                                .arg(controls.at(i)->objectName().isEmpty() ? controls.at(i)->metaObject()->className()
+                                                                            : controls.at(i)->objectName())
+                                .arg(drawn.at(i).x())
+                                .arg(drawn.at(i).y())
+                                .arg(drawn.at(i).width())
+                                .arg(drawn.at(i).height())
+                                .arg(filled.at(i).x())
+                                .arg(filled.at(i).y())
+                                .arg(filled.at(i).width())
+                                .arg(filled.at(i).height())
+                                .arg(timeValue->text())));
+    // Every text still wholly shown.
+    QVERIFY2(timeValue->width() >= timeValue->sizeHint().width(), qPrintable(timeValue->text()));
 }
 
 QTEST_MAIN(TestMeterValuesShown)
