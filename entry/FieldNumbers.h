@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 
@@ -19,6 +20,10 @@ QLocale locale();
 QString wholeText(qint64 value);
 // A number with decimals decimals as a field shows it: "230.0"; a negative count is 0.
 QString fixedText(double value, int decimals);
+
+// A date and time in format as a field's register text: "07-18 12:34". QDateTime's own
+// toString(format) writes the system's digits, which no register takes.
+QString dateTimeText(const QDateTime &dateTime, const QString &format);
 
 // The number a field's text gives, white space before or after it left out; ok tells
 // whether the text is one.
