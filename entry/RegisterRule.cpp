@@ -166,15 +166,15 @@ EntryRefusal RegisterRule::numberUnits(const QVariant &value, qint64 &units) con
     const double v = readNumber(value, ok);
     if (!ok)
         return EntryRefusal::of(EntryRefusal::NotANumber);
-    // The nearest unit of 10^-decimals, in double precision, so that a typed 1.004 is 1004
-    // thousandths (its product in single precision, 1003.9999, would be cut to 1003). A
-    // value between two units is never rounded into another.
     // The range is checked before a value becomes an integer: one beyond every integer
     // (3.4e38) has none. A value within half a unit of a bound is judged by its units below.
     const double scale = std::pow(10.0, range.decimals);
     const double half = 0.5 / scale;
     if (!(v >= range.minimum - half && v <= range.maximum + half))
         return EntryRefusal::outOfRange(rangeText(range));
+    // The nearest unit of 10^-decimals, in double precision, so that a typed 1.004 is 1004
+    // thousandths (its product in single precision, 1003.9999, would be cut to 1003). A
+    // value between two units is never rounded into another.
     qint64 whole = 0;
     if (dataType == DataType::Int32) {
         // An unsigned integer, read in double precision, which holds every 32-bit value.
