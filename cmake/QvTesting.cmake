@@ -54,3 +54,18 @@ function(qv_add_qtest name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   qv_label_test(${name} ${T_LABELS})
 endfunction()
+
+# qv_add_locale_run(<name> <locale>)
+# Runs the test program of qv_add_qtest test <name> once more, as the test
+# "<name>_<locale>", with the computer's language set to <locale> (LC_ALL and LANG, as a
+# user's desktop sets them): Qt then takes digits and signs from that locale where the
+# program lets it. Qt reads them from its own locale data, so the run needs no locale
+# generated on the machine. Called in the folder that registered <name>.
+function(qv_add_locale_run name locale)
+  add_test(NAME ${name}_${locale} COMMAND ${name})
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} TIMEOUT timeout)
+  list(APPEND env "LC_ALL=${locale}.UTF-8" "LANG=${locale}.UTF-8")
+  set_tests_properties(${name}_${locale} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${env}")
+  qv_label_test(${name}_${locale})
+endfunction()

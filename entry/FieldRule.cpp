@@ -31,9 +31,10 @@ FieldRule FieldRule::digits(int count, const QString &digitSet, const QString &s
 
 FieldRule::Holding FieldRule::holding(const QString &text) const { return refusal(text).taken() ? Takes : Keeps; }
 
-EntryRefusal FieldRule::refusal(const QString &text) const
+EntryRefusal FieldRule::refusal(const QString &typed) const
 {
     if (ruleKind == Digits) {
+        const QString text = typed.trimmed();
         for (const QChar c : text) {
             if (!digitSet.contains(c))
                 return EntryRefusal::withForm(EntryRefusal::NotDigit, shownSet);
@@ -43,7 +44,7 @@ EntryRefusal FieldRule::refusal(const QString &text) const
         return EntryRefusal();
     }
     const int d = decimals();
-    return NumberText::judge(text, bottom, top, d, NumberText::rangeText(bottom, top, d));
+    return NumberText::judge(typed, bottom, top, d, NumberText::rangeText(bottom, top, d));
 }
 
 void FieldRule::leaveOutSurroundingSpace(QString &text, int &pos)
@@ -58,4 +59,24 @@ void FieldRule::leaveOutSurroundingSpace(QString &text, int &pos)
         return;
     text = text.mid(lead, end - lead);
     pos = qBound(0, pos - lead, text.size());
+}
+
+bool FieldRule::cameAtOnce(const QString &before, const QString &text)
+{
+    // What changed: the part of text between what it shares with before at its start and
+    // at its end.
+    const int shortest = qMin(before.size(), text.size());
+    int head = 0;
+    while (head < shortest && before.at(head) == text.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < shortest - head && before.at(before.size() - 1 - tail) == text.at(text.size() - 1 - tail))
+        ++tail;
+    return text.size() - head - tail > 1;
+}
+
+void FieldRule::leaveOutPastedSpace(const QString &before, QString &text, int &pos)
+{
+    if (cameAtOnce(before, text))
+        leaveOutSurroundingSpace(text, pos);
 }

@@ -26,12 +26,19 @@ public:
     enum Holding { Takes, Keeps };
     Holding holding(const QString &text) const;
 
-    // Why the field does not take text, or Taken.
+    // Why the field does not take text, or Taken. White space before or after the text is
+    // no part of it; inside it is refused.
     EntryRefusal refusal(const QString &text) const;
 
     // A pasted text's white space before and after it is left out, so "230.0 " copied from
     // a table is the number 230.0; pos, the cursor, stays within the text.
     static void leaveOutSurroundingSpace(QString &text, int &pos);
+    // The same for text that came from before at once, more than one character put in (a
+    // paste, a drop). A key typed puts in one and is kept as typed, a space too: left out,
+    // the space just typed after "230" would let the next digit make 2305 of "230 5".
+    static void leaveOutPastedSpace(const QString &before, QString &text, int &pos);
+    // Whether text came from before with more than one character put in at once.
+    static bool cameAtOnce(const QString &before, const QString &text);
 
     Kind kind() const { return ruleKind; }
     int decimals() const { return ruleKind == DecimalNumber ? places : 0; }

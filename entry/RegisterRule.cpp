@@ -2,6 +2,7 @@
 
 #include "pages/DataType.h"
 
+#include <QDate>
 #include <QStringList>
 
 #include <cmath>
@@ -62,13 +63,6 @@ bool isDottedAddress(const QString &text)
     return true;
 }
 
-QString withoutChars(QString text, const char *chars)
-{
-    for (const char *c = chars; *c; ++c)
-        text.remove(QLatin1Char(*c));
-    return text;
-}
-
 QString dateTimeForm(int dataType)
 {
     switch (dataType) {
@@ -81,6 +75,33 @@ QString dateTimeForm(int dataType)
     default:
         return QStringLiteral("dd HH:mm:ss");
     }
+}
+
+// Why text is not a date or time of the code's form: every field two ASCII digits in its
+// place, as the decoder writes them (one digit fewer would shift every field after it), and
+// each field one that exists: a month 01-12, a day of that month (of a leap year, so 02-29
+// is one), hours 00-23, minutes and seconds 00-59.
+EntryRefusal dateTimeRefusal(int dataType, const QString &text)
+{
+    const QString form = dateTimeForm(dataType);
+    if (text.size() != form.size())
+        return EntryRefusal::withForm(EntryRefusal::DateTimeForm, form);
+    for (int i = 0; i < form.size(); ++i) {
+        const bool digitPlace = form.at(i).isLetter();
+        if (digitPlace ? !isAsciiDigit(text.at(i)) : text.at(i) != form.at(i))
+            return EntryRefusal::withForm(EntryRefusal::DateTimeForm, form);
+    }
+    const auto field = [&](const char *name) {
+        const int at = form.indexOf(QLatin1String(name));
+        return at < 0 ? -1 : text.mid(at, 2).toInt();
+    };
+    const int month = field("MM"), day = field("dd"), hour = field("HH"), minute = field("mm"), second = field("ss");
+    bool exists = hour <= 23 && minute <= 59 && second <= 59;
+    if (month >= 0)
+        exists = exists && QDate(2000, month, day).isValid();
+    else if (day >= 0)
+        exists = exists && day >= 1 && day <= 31;
+    return exists ? EntryRefusal() : EntryRefusal::withForm(EntryRefusal::NoSuchDateTime, form);
 }
 
 } // namespace
@@ -145,6 +166,12 @@ EntryRefusal RegisterRule::numberUnits(const QVariant &value, qint64 &units) con
     const double v = readNumber(value, ok);
     if (!ok)
         return EntryRefusal::of(EntryRefusal::NotANumber);
+    // The range is checked before a value becomes an integer: one beyond every integer
+    // (3.4e38) has none. A value within half a unit of a bound is judged by its units below.
+    const double scale = std::pow(10.0, range.decimals);
+    const double half = 0.5 / scale;
+    if (!(v >= range.minimum - half && v <= range.maximum + half))
+        return EntryRefusal::outOfRange(rangeText(range));
     // The nearest unit of 10^-decimals, in double precision, so that a typed 1.004 is 1004
     // thousandths (its product in single precision, 1003.9999, would be cut to 1003). A
     // value between two units is never rounded into another.
@@ -158,8 +185,6 @@ EntryRefusal RegisterRule::numberUnits(const QVariant &value, qint64 &units) con
         return EntryRefusal::of(range.decimals == 0 ? EntryRefusal::WholeNumbersOnly : EntryRefusal::TooManyDecimals,
                                 range.decimals);
     }
-    // The range is checked on the units before they become an integer of the register.
-    const double scale = std::pow(10.0, range.decimals);
     if (!(double(whole) >= std::round(range.minimum * scale) && double(whole) <= std::round(range.maximum * scale)))
         return EntryRefusal::outOfRange(rangeText(range));
     units = whole;
@@ -204,11 +229,11 @@ EntryRefusal RegisterRule::textRefusal(const QString &text) const
         // outside Latin-1 its place, and a NUL reads back as no character at all.
         if (text.size() > 2 * count)
             return EntryRefusal::of(EntryRefusal::TooLong, 2 * count);
-        for (const QChar c : text) {
-            if (c.unicode() == 0)
+        for (const uint u : text.toUcs4()) {
+            if (u == 0)
                 return EntryRefusal::of(EntryRefusal::NulCharacter);
-            if (c.unicode() > 0xFF)
-                return EntryRefusal::withCharacter(EntryRefusal::NotLatin1, c);
+            if (u > 0xFF)
+                return EntryRefusal::withCharacter(EntryRefusal::NotLatin1, QString::fromUcs4(&u, 1));
         }
         return EntryRefusal();
     case DataType::DottedBytes:
@@ -228,25 +253,23 @@ EntryRefusal RegisterRule::textRefusal(const QString &text) const
         }
         return text.size() > 16 ? EntryRefusal::of(EntryRefusal::TooManyDigits, 16) : EntryRefusal();
     case DataType::HexText:
-        // Four digits a word; a text shorter than the register leaves the rest zero.
+        // Four digits a word; a text of fewer words than the register leaves the rest zero.
+        // A last group of fewer digits would be laid into a word of its own and read back
+        // as another text ("12ABC" as "12AB000C").
         for (const QChar c : text) {
             if (!isHexDigit(c))
                 return EntryRefusal::withForm(EntryRefusal::NotDigit, QStringLiteral("0-9 and A-F"));
         }
-        return text.size() > 4 * count ? EntryRefusal::of(EntryRefusal::TooManyDigits, 4 * count) : EntryRefusal();
+        if (text.size() > 4 * count)
+            return EntryRefusal::of(EntryRefusal::TooManyDigits, 4 * count);
+        return text.size() % 4 != 0 ? EntryRefusal::of(EntryRefusal::PartGroup) : EntryRefusal();
     default:
         break;
     }
     const int words = dateTimeWords(dataType);
     if (words == 0 || count < words)
         return EntryRefusal::of(EntryRefusal::NoEncoding);
-    // Every field two ASCII digits, as the decoder writes them: one digit fewer would
-    // shift every field after it.
-    const QString digits = withoutChars(text, dateTimeSeparators(dataType));
-    bool allDigits = digits.size() == 2 * words;
-    for (const QChar c : digits)
-        allDigits = allDigits && isAsciiDigit(c);
-    return allDigits ? EntryRefusal() : EntryRefusal::withForm(EntryRefusal::DateTimeForm, dateTimeForm(dataType));
+    return dateTimeRefusal(dataType, text);
 }
 
 EntryRefusal RegisterRule::refusal(const QVariant &value) const

@@ -1,4 +1,5 @@
 #include "templates/CommonTemplate.h"
+#include "entry/FieldNumbers.h"
 #include "entry/FieldRule.h"
 #include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
@@ -293,6 +294,9 @@ void CommonTemplate::discardButtons(QWidget *pageArea, const QString &name)
 QVBoxLayout *CommonTemplate::startPage(QWidget *pageArea, const QMargins &margins, Qt::Alignment alignment)
 {
     removeLayout(pageArea);
+    // Every widget of the page shows its numbers as the fields read them back, whatever
+    // the computer's language: its spin boxes and date-time editors take the locale.
+    pageArea->setLocale(FieldNumbers::locale());
     auto *mainLayout = new QVBoxLayout(pageArea);
     mainLayout->setObjectName(QStringLiteral("mainLayout"));
     mainLayout->setContentsMargins(margins);
@@ -751,6 +755,7 @@ QSize CommonTemplate::createDateTimeItem(QWidget *container, const QJsonObject &
     layout->addWidget(caption);
 
     auto *edit = new CachedSizeDateTimeEdit(container);
+    edit->setLocale(FieldNumbers::locale());
     keepWallClockInUtc(edit);
     // The editor shows the register text's own format, so what is seen is what is written.
     const QString format = DateTimeTexts::formatOf(itemKind);

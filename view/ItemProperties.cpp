@@ -1,5 +1,7 @@
 #include "view/ItemProperties.h"
 
+#include "entry/FieldNumbers.h"
+
 #include <QJsonValue>
 #include <QLocale>
 #include <QObject>
@@ -139,11 +141,11 @@ QString toText(const QVariant &value) { return value.isNull() ? QString() : valu
 int decimalInt(const QString &text)
 {
     bool ok = false;
-    const int n = text.toInt(&ok, 10);
+    const int n = FieldNumbers::wholeNumber(text, &ok);
     return ok ? n : 0;
 }
 
-QString fixed(double value, int decimals) { return QString::number(value, 'f', decimals < 0 ? 0 : decimals); }
+QString fixed(double value, int decimals) { return FieldNumbers::fixedText(value, decimals); }
 
 QString general(double value) { return QString::number(value, 'g', 6); }
 

@@ -3,6 +3,7 @@
 // the page writes as whole blocks.
 #include "view/ViewUpdater.h"
 
+#include "entry/FieldNumbers.h"
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
@@ -350,7 +351,7 @@ void ViewUpdater::writeAfterTime(QDateTime dateTime)
     QAbstractButton *afterButton = group ? group->button(2) : nullptr;
     if (!afterButton || !afterButton->isChecked())
         return;
-    const QString hourMinute = hexTimeFields(dateTime.toString(QStringLiteral("HHmm")));
+    const QString hourMinute = hexTimeFields(FieldNumbers::dateTimeText(dateTime, QStringLiteral("HHmm")));
     const int startId = integer(sender(), "enum");
     const QString start = padded(toText(editedOf(startId)), 12);
     setEdited(startId, start.left(6) + hourMinute + start.right(2));
@@ -362,7 +363,7 @@ void ViewUpdater::writeAfterTime(QDateTime dateTime)
 
 void ViewUpdater::writeStartTime(QDateTime dateTime)
 {
-    const QString time = hexTimeFields(dateTime.toString(QStringLiteral("yyMMddHHmmss")));
+    const QString time = hexTimeFields(FieldNumbers::dateTimeText(dateTime, QStringLiteral("yyMMddHHmmss")));
     setEdited(integer(sender(), "enum"), time);
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);
@@ -372,7 +373,7 @@ void ViewUpdater::writeStartTime(QDateTime dateTime)
 
 void ViewUpdater::writeEndTime(QDateTime dateTime)
 {
-    const QString time = hexTimeFields(dateTime.toString(QStringLiteral("yyMMddHHmmss")));
+    const QString time = hexTimeFields(FieldNumbers::dateTimeText(dateTime, QStringLiteral("yyMMddHHmmss")));
     setEdited(integer(sender(), "enum"), time);
     const int blockId = writeAllSecondId();
     const QString block = padded(toText(editedOf(blockId)), writeAll2Length);

@@ -189,7 +189,13 @@ void ViewUpdater::fillLineEdit(QLineEdit *edit, QWidget *container, const QVaria
             edit->setToolTip(QStringLiteral("Range : ") + general(bottom) + QStringLiteral("~") + general(factor));
         }
     } else if (captionText == QLatin1String("CT1") || captionText == QLatin1String("CT41")) {
-        edit->setToolTip(QStringLiteral("Range : 1~50000 or 5~50000"));
+        // The text of a transformer with a 1 A or 5 A secondary, whose primary the field
+        // takes from 1 to 50000. A field of another range (an OvriDC EV's CT1 takes 1 to
+        // 65535) keeps its own tool tip: the range shown is the range the field applies,
+        // and the one its refusal names.
+        const auto *intValidator = qobject_cast<const QIntValidator *>(edit->validator());
+        if (intValidator && intValidator->bottom() == 1 && intValidator->top() == 50000)
+            edit->setToolTip(QStringLiteral("Range : 1~50000 or 5~50000"));
     }
 }
 

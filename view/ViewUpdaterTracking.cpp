@@ -3,6 +3,7 @@
 // value.
 #include "view/ViewUpdater.h"
 
+#include "entry/FieldNumbers.h"
 #include "meter/HiddenRegisters.h"
 #include "pages/ItemKind.h"
 #include "pages/DateTimeTexts.h"
@@ -261,7 +262,7 @@ void ViewUpdater::timeEditValueChanged(QDateTime dateTime)
     const int id = senderRegisterId(edit);
     if (id < 0)
         return;
-    const QString text = dateTime.toString(DateTimeTexts::formatOf(infoMap.value(id).kind));
+    const QString text = FieldNumbers::dateTimeText(dateTime, DateTimeTexts::formatOf(infoMap.value(id).kind));
     qCDebug(lcView) << HiddenRegisters::shown(model, id, text).toString();
     const QString group = ItemProperties::text(edit, "dateTimeName");
     if (QObject *root = groupRoot()) {

@@ -10,6 +10,8 @@
 // sheet, or showing another base than decimal, measures itself.
 class CachedSizeSpinBox : public QSpinBox
 {
+    Q_OBJECT
+
 public:
     explicit CachedSizeSpinBox(QWidget *parent = nullptr);
 

@@ -1,9 +1,11 @@
 #include "widgets/EntrySpinBox.h"
 
+#include "entry/FieldNumbers.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
-EntrySpinBox::EntrySpinBox(QWidget *parent) : CachedSizeSpinBox(parent) {}
+EntrySpinBox::EntrySpinBox(QWidget *parent) : CachedSizeSpinBox(parent) { setLocale(FieldNumbers::locale()); }
 
 FieldRule EntrySpinBox::rule() const { return FieldRule::wholeNumber(minimum(), maximum()); }
 
@@ -14,20 +16,47 @@ QString EntrySpinBox::core(const QString &text) const
         s.remove(0, prefix().size());
     if (!suffix().isEmpty() && s.endsWith(suffix()))
         s.chop(suffix().size());
-    return s.trimmed();
+    return s;
 }
 
-QString EntrySpinBox::enteredText() const { return core(lineEdit()->text()); }
+QString EntrySpinBox::ownText() const
+{
+    if (!specialValueText().isEmpty() && value() == minimum())
+        return specialValueText();
+    return prefix() + textFromValue(value()) + suffix();
+}
 
-bool EntrySpinBox::holdsTakenText() const { return rule().holding(enteredText()) == FieldRule::Takes; }
+QString EntrySpinBox::enteredText() const { return core(lineEdit()->text()).trimmed(); }
+
+bool EntrySpinBox::holdsTakenText() const
+{
+    return lineEdit()->text() == ownText() || rule().holding(enteredText()) == FieldRule::Takes;
+}
 
 QValidator::State EntrySpinBox::validate(QString &input, int &pos) const
 {
+    const bool atOnce = FieldRule::cameAtOnce(seen, input);
+    seen = input;
     // Never Invalid, a letter neither: the line edit drops a key it is told is invalid.
     const QString entered = core(input);
-    if (!entered.isEmpty() && rule().holding(entered) == FieldRule::Takes)
-        return QSpinBox::validate(input, pos);
-    return QValidator::Intermediate;
+    if (entered.trimmed().isEmpty() || rule().holding(entered) != FieldRule::Takes)
+        return QValidator::Intermediate;
+    // QSpinBox strips the space around the number at once: a space just typed after "2"
+    // would be gone before the "4" that follows it. It stays until the box is left.
+    if (!atOnce && entered != entered.trimmed())
+        return QValidator::Intermediate;
+    const QValidator::State state = QSpinBox::validate(input, pos);
+    seen = input;
+    return state;
+}
+
+void EntrySpinBox::fixup(QString &input) const
+{
+    // Leaving the box: the space around the number is no part of it.
+    CachedSizeSpinBox::fixup(input);
+    const QString entered = core(input);
+    if (entered != entered.trimmed())
+        input = prefix() + entered.trimmed() + suffix();
 }
 
 template <typename Handler>

@@ -2,9 +2,10 @@
 
 namespace NumberEntry {
 
-QValidator::State state(const FieldRule &rule, QString &input, int &pos)
+QValidator::State state(const FieldRule &rule, QString &seen, QString &input, int &pos)
 {
-    FieldRule::leaveOutSurroundingSpace(input, pos);
+    FieldRule::leaveOutPastedSpace(seen, input, pos);
+    seen = input;
     // Never Invalid: a key Qt's line edit is told is invalid it drops.
     return rule.holding(input) == FieldRule::Takes ? QValidator::Acceptable : QValidator::Intermediate;
 }
@@ -33,7 +34,7 @@ WholeNumberValidator::WholeNumberValidator(int bottom, int top, QObject *parent)
 
 QValidator::State WholeNumberValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(FieldRule::wholeNumber(bottom(), top()), input, pos);
+    return NumberEntry::state(FieldRule::wholeNumber(bottom(), top()), seen, input, pos);
 }
 
 void WholeNumberValidator::fixup(QString &) const {}
@@ -44,7 +45,7 @@ DecimalNumberValidator::DecimalNumberValidator(double bottom, double top, int de
 
 QValidator::State DecimalNumberValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(FieldRule::decimalNumber(bottom(), top(), decimals()), input, pos);
+    return NumberEntry::state(FieldRule::decimalNumber(bottom(), top(), decimals()), seen, input, pos);
 }
 
 DigitsValidator::DigitsValidator(const FieldRule &rule, const QRegExp &pattern, QObject *parent)
@@ -53,5 +54,5 @@ DigitsValidator::DigitsValidator(const FieldRule &rule, const QRegExp &pattern, 
 
 QValidator::State DigitsValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(digitRule, input, pos);
+    return NumberEntry::state(digitRule, seen, input, pos);
 }

@@ -12,5 +12,5 @@ RealDoubleValidator::RealDoubleValidator(double bottom, double top, int decimals
 
 QValidator::State RealDoubleValidator::validate(QString &input, int &pos) const
 {
-    return NumberEntry::state(FieldRule::decimalNumber(bottom(), top(), decimals()), input, pos);
+    return NumberEntry::state(FieldRule::decimalNumber(bottom(), top(), decimals()), seen, input, pos);
 }

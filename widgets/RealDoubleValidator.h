@@ -16,4 +16,7 @@ public:
     RealDoubleValidator(double bottom, double top, int decimals, QObject *parent = nullptr);
 
     QValidator::State validate(QString &input, int &pos) const override;
+
+private:
+    mutable QString seen;
 };

@@ -5,6 +5,7 @@
 #include "entry/FieldRule.h"
 #include "entry/RegisterRule.h"
 #include "config/AppSetting.h"
+#include "meter/HiddenRegisters.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "meter/RegisterKeys.h"
@@ -108,6 +109,17 @@ EntryRefusal fieldRefusal(const QLineEdit *edit)
     return withShownRange(refusal, edit);
 }
 
+// The warning for a refused entry: the field's caption, its text and why. A field that
+// shows its text as bullets (the meter's password) is named without it, as is the value of
+// a register whose values never show.
+QString refusalSentence(const EntryRefusal &refusal, const QString &caption, const QLineEdit *edit,
+                        const QString &shown, bool hidden)
+{
+    if (hidden || (edit && edit->echoMode() != QLineEdit::Normal))
+        return refusal.hiddenSentence(caption);
+    return refusal.sentence(caption, shown);
+}
+
 // The caption of a spin box: its item's caption, or the name it was given on a page
 // whose spin boxes stand without an item's caption (a data log's setting page).
 QString spinCaption(const EntrySpinBox *spin, int model)
@@ -134,7 +146,8 @@ QString refusedEditText(const QWidget *pageArea, int model)
             continue;
         const QWidget *container = edit->parentWidget();
         const int id = container ? container->objectName().toInt() : -1;
-        return refusal.sentence(itemCaption(container, model, id), edit->text());
+        return refusalSentence(refusal, itemCaption(container, model, id), edit, edit->text(),
+                               HiddenRegisters::isHidden(model, id));
     }
     return QString();
 }
@@ -178,7 +191,7 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
                 refusal = RegisterRule(d.dataType, d.count).refusal(pair.second);
         }
         if (!refusal.taken())
-            return refusal.sentence(caption, shown);
+            return refusalSentence(refusal, caption, edit, shown, HiddenRegisters::isHidden(model, pair.first));
     }
     return QString();
 }

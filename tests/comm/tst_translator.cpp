@@ -252,6 +252,12 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("26 one digit refused") << QVariant("1:5") << 2 << 26 << false << Words{0, 0};
     QTest::newRow("27 letter refused") << QVariant("18 12:34:5a") << 4 << 27 << false << Words{0, 0, 0, 0};
     QTest::newRow("27") << QVariant("18 12:34:56") << 4 << 27 << true << Words{18, 12, 34, 56};
+    // Only the register's own form, every field in its range.
+    QTest::newRow("24 one-digit fields refused") << QVariant("1-2-31 23:59") << 4 << 24 << false << Words{0, 0, 0, 0};
+    QTest::newRow("24 no such date refused") << QVariant("99-99 99:99") << 4 << 24 << false << Words{0, 0, 0, 0};
+    QTest::newRow("26 no separator refused") << QVariant("1231") << 2 << 26 << false << Words{0, 0};
+    QTest::newRow("26 no such time refused") << QVariant("25:61") << 2 << 26 << false << Words{0, 0};
+    QTest::newRow("25 separator moved refused") << QVariant("071-8") << 2 << 25 << false << Words{0, 0};
     QTest::newRow("34") << QVariant("0000000000000101") << 1 << 34 << true << Words{0x0005};
     QTest::newRow("34 all ones") << QVariant("1111111111111111") << 1 << 34 << true << Words{0xFFFF};
     QTest::newRow("34 not binary refused") << QVariant("2") << 1 << 34 << false << Words{0};
@@ -259,8 +265,12 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("35 short") << QVariant("101") << 1 << 35 << true << Words{0x0005};
     QTest::newRow("35 empty refused") << QVariant(QString()) << 1 << 35 << false << Words{0};
     QTest::newRow("36") << QVariant("00cd1234") << 2 << 36 << true << Words{0x00CD, 0x1234};
-    QTest::newRow("36 short last group") << QVariant("12345") << 2 << 36 << true << Words{0x1234, 0x0005};
-    QTest::newRow("36 seven digits") << QVariant("00CD123") << 2 << 36 << true << Words{0x00CD, 0x0123};
+    // A last group of fewer than four digits would be laid into a word of its own and read
+    // back as another text ("12345" as "12340005"): refused.
+    QTest::newRow("36 short last group refused") << QVariant("12345") << 2 << 36 << false << Words{0, 0};
+    QTest::newRow("36 seven digits refused") << QVariant("00CD123") << 2 << 36 << false << Words{0, 0};
+    QTest::newRow("36 12ABC refused") << QVariant("12ABC") << 2 << 36 << false << Words{0, 0};
+    QTest::newRow("36 fewer words") << QVariant("00CD") << 2 << 36 << true << Words{0x00CD, 0};
     QTest::newRow("36 not hex refused") << QVariant("zz12") << 1 << 36 << false << Words{0};
     QTest::newRow("36 fifth group refused")
         << QVariant("00010002000300040005") << 4 << 36 << false << Words{0, 0, 0, 0};
@@ -286,6 +296,8 @@ void TestTranslator::encodeValue_data()
     QTest::newRow("1 32-bit all ones") << QVariant(4294967295u) << 2 << 1 << false << Words{0, 0};
     QTest::newRow("1 32-bit negative") << QVariant(-1) << 2 << 1 << false << Words{0, 0};
     QTest::newRow("1 three words") << QVariant(1) << 3 << 1 << false << Words{0, 0, 0};
+    QTest::newRow("1 32-bit beyond any integer") << QVariant(3.4e38) << 2 << 1 << false << Words{0, 0};
+    QTest::newRow("1 u16 beyond any integer") << QVariant(-3.4e38f) << 1 << 1 << false << Words{0};
     QTest::newRow("2 one word NaN") << QVariant(nan) << 1 << 2 << false << Words{0};
     QTest::newRow("2 one word infinity") << QVariant(inf) << 1 << 2 << false << Words{0};
     QTest::newRow("2 two words large") << QVariant(1000000.5) << 2 << 2 << true << Words{0x0098, 0x9685};

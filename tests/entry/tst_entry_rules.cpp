@@ -15,6 +15,8 @@ private slots:
     void registerRefusals_data();
     void registerRefusals();
     void surroundingSpaceLeftOut();
+    void pastedSpaceLeftOut_data();
+    void pastedSpaceLeftOut();
 };
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 const FieldRule whole = FieldRule::wholeNumber(1, 50000);
 const FieldRule tenths = FieldRule::decimalNumber(50.0, 400.0, 1);
 const FieldRule password = FieldRule::digits(4, QStringLiteral("0123456789"), QStringLiteral("0-9"));
+const FieldRule signedWhole = FieldRule::wholeNumber(-10, 10);
 const FieldRule hexCode = FieldRule::digits(4, QStringLiteral("0123456789ABCDEF"), QStringLiteral("0-9 and A-F"));
 
 } // namespace
@@ -71,6 +74,27 @@ void TestEntryRules::fieldRefusals_data()
     QTest::newRow("hex") << hexCode << "00CD" << takes << "";
     QTest::newRow("hex lower case") << hexCode << "00cd" << keeps
                                     << "X : 00cd is not accepted! X takes the digits 0-9 and A-F only";
+    // The true reason, the character named whole.
+    QTest::newRow("thousands separator") << whole << "1,000" << keeps
+                                         << "X : 1,000 is not accepted! X takes numbers without a thousands separator";
+    const QString arabic = QString::fromUtf8("\u0661\u0665\u0660");
+    QTest::newRow("digits of another script")
+        << whole << arabic << keeps << "X : " + arabic + " is not accepted! X takes numbers in the digits 0-9 only";
+    const QString persian = QString::fromUtf8("1\u06F5");
+    QTest::newRow("a digit of another script inside")
+        << whole << persian << keeps << "X : " + persian + " is not accepted! X takes numbers in the digits 0-9 only";
+    const QString emoji = QString::fromUtf8("1\U0001F600");
+    QTest::newRow("emoji") << whole << emoji << keeps
+                           << QString::fromUtf8(
+                                  "X : 1\U0001F600 is not accepted! X takes numbers only, not \"\U0001F600\"");
+    const QString minus = QString::fromUtf8("\u22125");
+    QTest::newRow("minus sign") << signedWhole << minus << keeps
+                                << "X : " + minus + " is not accepted! X takes \"-\" as the minus sign, not \"\u2212\"";
+    QTest::newRow("hyphen-minus") << signedWhole << "-5" << takes << "";
+    // White space before or after a number is no part of it; inside one it is.
+    QTest::newRow("space typed after") << whole << "230 " << takes << "";
+    QTest::newRow("space typed before") << tenths << " 230.5" << takes << "";
+    QTest::newRow("password space after") << password << "0042 " << takes << "";
 }
 
 void TestEntryRules::fieldRefusals()
@@ -122,6 +146,38 @@ void TestEntryRules::registerRefusals_data()
                                << "X : v is not accepted! X takes the digits 0-9 and A-F only";
     QTest::newRow("36 digit too many") << 36 << 1 << QVariant("00CD1")
                                        << "X : v is not accepted! X takes at most 4 digits";
+    // A text not in its register's form and range is never laid out as another one.
+    const QString mdhm = "X : v is not accepted! X takes the form MM-dd HH:mm, two digits a field";
+    QTest::newRow("24 one-digit fields") << 24 << 4 << QVariant("1-2-31 23:59") << mdhm;
+    QTest::newRow("24 separators moved") << 24 << 4 << QVariant("0718-12 :34") << mdhm;
+    QTest::newRow("24 no such date") << 24 << 4 << QVariant("99-99 99:99")
+                                     << "X : v is not accepted! X takes a date and time that exist, in the form "
+                                        "MM-dd HH:mm";
+    QTest::newRow("24 leap day") << 24 << 4 << QVariant("02-29 00:00") << "";
+    QTest::newRow("25 no such day") << 25 << 2 << QVariant("02-30")
+                                    << "X : v is not accepted! X takes a date that exists, in the form MM-dd";
+    QTest::newRow("26 no separator") << 26 << 2 << QVariant("1231")
+                                     << "X : v is not accepted! X takes the form HH:mm, two digits a field";
+    QTest::newRow("26 no such time") << 26 << 2 << QVariant("25:61")
+                                     << "X : v is not accepted! X takes a time that exists, in the form HH:mm";
+    QTest::newRow("26 last minute") << 26 << 2 << QVariant("23:59") << "";
+    QTest::newRow("27 day zero") << 27 << 4 << QVariant("00 12:34:56")
+                                 << "X : v is not accepted! X takes a day and time that exist, in the form dd "
+                                    "HH:mm:ss";
+    QTest::newRow("36 short last group") << 36 << 2 << QVariant("12ABC")
+                                         << "X : v is not accepted! X takes whole groups of 4 digits, one a register";
+    QTest::newRow("36 one short group") << 36 << 1 << QVariant("ABC")
+                                        << "X : v is not accepted! X takes whole groups of 4 digits, one a register";
+    QTest::newRow("36 fewer groups") << 36 << 2 << QVariant("00CD") << "";
+    // Beyond every integer of the register: refused before it is made an integer.
+    QTest::newRow("1 beyond any integer")
+        << 1 << 2 << QVariant(3.4e38) << "X : v is out of range! Range : 0~2147483647";
+    QTest::newRow("1 one word beyond any integer")
+        << 1 << 1 << QVariant(-3.4e38f) << "X : v is out of range! Range : 0~65535";
+    const QString emojiText = QString::fromUtf8("B\U0001F600");
+    QTest::newRow("0 emoji") << 0 << 2 << QVariant(emojiText)
+                             << QString::fromUtf8(
+                                    "X : v is not accepted! X takes Latin-1 characters only, not \"\U0001F600\"");
     QTest::newRow("29 no encoding") << 29 << 6 << QVariant("x") << "X : v cannot be written to the meter!";
 }
 
@@ -146,6 +202,46 @@ void TestEntryRules::surroundingSpaceLeftOut()
     FieldRule::leaveOutSurroundingSpace(inside, pos);
     QCOMPARE(inside, QStringLiteral("230 5"));
     QCOMPARE(pos, 2);
+}
+
+// Only what comes in more than one character at once (a paste, a drop) has its surrounding
+// space left out: a space typed key by key stays, so that the next digit cannot join the
+// digits before it into another number ("230 5" became 2305).
+void TestEntryRules::pastedSpaceLeftOut_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("space typed at the end") << "230"
+                                            << "230 " << 4 << "230 ";
+    QTest::newRow("digit typed after a space") << "230 "
+                                               << "230 5" << 5 << "230 5";
+    QTest::newRow("space typed first") << ""
+                                       << " " << 1 << " ";
+    QTest::newRow("space typed over a selection") << "100"
+                                                  << " " << 1 << " ";
+    QTest::newRow("space typed inside") << "2305"
+                                        << "230 5" << 4 << "230 5";
+    QTest::newRow("pasted over all") << "100.0"
+                                     << " 231.5\t" << 7 << "231.5";
+    QTest::newRow("pasted at the end") << "23"
+                                       << "230.0 " << 6 << "230.0";
+    QTest::newRow("pasted space inside kept") << ""
+                                              << "230 5" << 5 << "230 5";
+    QTest::newRow("deleted") << "230 5"
+                             << "230 " << 4 << "230 ";
+}
+
+void TestEntryRules::pastedSpaceLeftOut()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, pos);
+    QFETCH(QString, kept);
+    FieldRule::leaveOutPastedSpace(before, after, pos);
+    QCOMPARE(after, kept);
+    QVERIFY(pos >= 0 && pos <= after.size());
 }
 
 QTEST_APPLESS_MAIN(TestEntryRules)

@@ -415,8 +415,12 @@ void TestItemBuilders::typedKeysKept_data()
                                       << "1-5" << false;
     QTest::newRow("exponent kept") << whole << "1e2"
                                    << "1e2" << false;
-    QTest::newRow("space typed last left out") << tenths << "230.0 "
-                                               << "230.0" << true;
+    // A space typed last stays, so that a digit typed next cannot join the number: "230 5"
+    // stays too, and is refused. Around a number it is no part of it: "230.0 " is taken.
+    QTest::newRow("space typed last kept, the number taken") << tenths << "230.0 "
+                                                             << "230.0 " << true;
+    QTest::newRow("space typed inside kept") << tenths << "230 5"
+                                             << "230 5" << false;
     const QByteArray password(R"({"passwordRange":{"min":"0000","max":"9999"}})");
     const QByteArray hex(R"({"hexRange":{"min":"0000","max":"FFFF"}})");
     QTest::newRow("password digit too many kept") << password << "12345"

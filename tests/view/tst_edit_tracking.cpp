@@ -315,7 +315,8 @@ private slots:
         page.fill({{1, written}});
         QCOMPARE(page.info(1).readValue, QVariant(written));
         QCOMPARE(page.edited(1), QVariant(written));
-        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), written);
+        // In the register's digits, whatever the computer's language.
+        QCOMPARE(QLocale::c().toString(edit->dateTime(), DateTimeTexts::formatOf(kind)), written);
     }
 
     // Texts without a year still read February 29 (a TOU holiday, a DST start),
@@ -340,7 +341,7 @@ private slots:
         auto *edit = page.value<QDateTimeEdit>(1);
         QCOMPARE(edit->date().month(), 2);
         QCOMPARE(edit->date().day(), 29);
-        QCOMPARE(edit->dateTime().toString(DateTimeTexts::formatOf(kind)), text);
+        QCOMPARE(QLocale::c().toString(edit->dateTime(), DateTimeTexts::formatOf(kind)), text);
         QCOMPARE(page.edited(1), QVariant(text));
     }
 

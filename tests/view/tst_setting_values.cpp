@@ -260,7 +260,9 @@ private slots:
         page.add(ItemKind::LineEdit, 2,
                  R"({"translation": "Rated Current", "floatRange": {"min": "0.01", "max": "9.99"}})");
         page.add(ItemKind::LineEdit, 3, R"({"translation": "CT1", "range": {"min": "1", "max": "50000"}})");
-        page.fill({{1, 400}, {2, 1.0f}, {3, 100}});
+        // A CT1 of another range shows the range it takes, which its refusal names too.
+        page.add(ItemKind::LineEdit, 4, R"({"translation": "CT1", "range": {"min": "1", "max": "65535"}})");
+        page.fill({{1, 400}, {2, 1.0f}, {3, 100}, {4, 100}});
         auto *voltage = page.value<QLineEdit>(1);
         QCOMPARE(qobject_cast<const QIntValidator *>(voltage->validator())->top(), 690);
         QCOMPARE(voltage->toolTip(), QString("Range : 10~690"));
@@ -269,6 +271,8 @@ private slots:
         QCOMPARE(float(qobject_cast<const QDoubleValidator *>(current->validator())->top()), 1.2f);
         QCOMPARE(current->toolTip(), QString("Range : 0.01~1.2"));
         QCOMPARE(page.value<QLineEdit>(3)->toolTip(), QString("Range : 1~50000 or 5~50000"));
+        QCOMPARE(page.value<QLineEdit>(4)->toolTip(), QString("Range : 1~65535"));
+        QCOMPARE(qobject_cast<const QIntValidator *>(page.value<QLineEdit>(4)->validator())->top(), 65535);
     }
 
     void independentWiringLocks()

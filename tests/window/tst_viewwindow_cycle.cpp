@@ -523,10 +523,11 @@ void TestViewWindowCycle::entryRefusedWithItsReason_data()
         "Backlight Time : 0x is not accepted! Backlight Time takes numbers only, not \"x\"", 0);
     row("space inside pasted", "General", "PT2", "230 5", true,
         "PT2 : 230 5 is not accepted! PT2 takes a number without spaces in it");
+    // The password is named, never shown.
     row("password too short", "General", "PASSWORD", "12", false,
-        "Password : 12 is not accepted! Password takes exactly 4 digits");
+        "Password is not accepted! Password takes exactly 4 digits");
     row("password digit too many", "General", "PASSWORD", "12345", false,
-        "Password : 12345 is not accepted! Password takes exactly 4 digits");
+        "Password is not accepted! Password takes exactly 4 digits");
     row("spin box past its maximum", "General", "DEMAND_WINDOW", "300", false,
         "Demand Window : 300 is out of range! Range : 1~30");
     row("spin box decimal", "General", "DEMAND_WINDOW", "1.5", false,
