@@ -134,6 +134,9 @@ private:
     void resetTouSettings();
     void restoreNetworkModule();
     void recomputeDataLog(int log);
+    // The bytes of one record of the log with that many registers chosen: 12 and two a
+    // register of each value set (log 4 records three: average, maximum, minimum).
+    static int dataLogRecordSize(int log, int usedRegisters);
     // A time in the words of a time-stamp register.
     void writeStamp(const RegisterDefinition &definition, const QDateTime &time);
     QDateTime deviceTime() const;

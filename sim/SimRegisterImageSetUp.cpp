@@ -113,11 +113,12 @@ void SimRegisterImage::writeDataLogs()
         setRegisters(firstSlot.address, slotWords + QVector<quint16>(space - used, 0));
         setRegisters(basic.address, {quint16(used << 8 | sectors.value(log - 1))});
         writeSetting(key("_INTERVAL").constData(), 1);
-        const long long capacity = 65536 / (2 * used + 12) * sectors.value(log - 1);
+        const int recordSize = dataLogRecordSize(log, used);
+        const long long capacity = 65536 / recordSize * sectors.value(log - 1);
         const long long records = qMin(first.secsTo(now) / 60 + 1, capacity);
         writeSetting(key("_MAX_RECORD").constData(), double(capacity));
         writeSetting(key("_USED_RECORD").constData(), double(records));
-        writeSetting(key("_RECORD_SIZE").constData(), 2 * used + 12);
+        writeSetting(key("_RECORD_SIZE").constData(), recordSize);
         writeSetting(key("_MODE").constData(), 1);
         m_logTimelines[log - 1].resume(first, 1, records, now, m_clock.elapsed());
         const SimDataLogTimeline &timeline = m_logTimelines[log - 1];

@@ -969,7 +969,8 @@ void TestSimulatorCommissioned::dataLogSettingsWrite_data()
 
 // A data-log settings write (the setting page's first write-all block) with fewer
 // parameters and other sectors gives the record size and maximum records the meter
-// computes from them (a record takes two bytes a register and 12 more, a sector 64 KiB),
+// computes from them (a record takes two bytes a register of each value set it holds and
+// 12 more, a sector 64 KiB),
 // and the log starts anew, empty.
 void TestSimulatorCommissioned::dataLogSettingsWrite()
 {
@@ -995,12 +996,13 @@ void TestSimulatorCommissioned::dataLogSettingsWrite()
     for (int k = 2 + used; k < w.size(); ++k)
         w[k] = 0;
     QVERIFY(w.size() == block.count && s.writeWords(block.address, w));
-    const int size = 2 * used + 12, maximum = 65536 / size * given;
+    const int sets = log == 4 ? 3 : 1; // log 4: average, maximum and minimum of each
+    const int size = 2 * used * sets + 12, maximum = 65536 / size * given;
     QCOMPARE(integer(s, "LOG" + n + "_RECORD_SIZE"), size);
     QCOMPARE(integer(s, "LOG" + n + "_MAX_RECORD"), maximum);
     // The old records do not fit the new layout: the log starts anew.
     QCOMPARE(integer(s, "LOG" + n + "_USED_RECORD"), 0);
-    QVERIFY(maximum != 65536 / (2 * oldUsed + 12) * oldSectors);
+    QVERIFY(maximum != 65536 / (2 * oldUsed * sets + 12) * oldSectors);
 }
 
 QTEST_MAIN(TestSimulatorCommissioned)

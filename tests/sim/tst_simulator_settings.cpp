@@ -524,9 +524,12 @@ void TestSimulatorSettings::dataLogPagesAgree()
             all += s.words(s.definition(key).address, 1).value(0) & 0xFF;
         QVERIFY2(all <= 100, qPrintable(QString::number(all)));
     }
-    const int maximum = 65536 / (2 * used + 12) * sectors; // what the setting page shows
+    // A record holds 12 bytes and each value set of its registers: log 4 records three
+    // (average, maximum, minimum), as its window serves them.
+    const int recordSize = 2 * used * (log == 4 ? 3 : 1) + 12;
+    const int maximum = 65536 / recordSize * sectors;
     QCOMPARE(value(s, "LOG" + n + "_MAX_RECORD").toInt(), maximum);
-    QCOMPARE(value(s, "LOG" + n + "_RECORD_SIZE").toInt(), 2 * used + 12);
+    QCOMPARE(value(s, "LOG" + n + "_RECORD_SIZE").toInt(), recordSize);
     const int records = value(s, "LOG" + n + "_USED_RECORD").toInt();
     QVERIFY(records >= 1 && records <= maximum);
     const int mode = value(s, "LOG" + n + "_MODE").toInt();
