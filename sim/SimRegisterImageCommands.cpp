@@ -182,7 +182,11 @@ void SimRegisterImage::clearDemands()
 
 void SimRegisterImage::followDemands()
 {
-    const SimReadings demands = m_network->demandsAt(m_clock.elapsed(), int(registerNumber("DEMAND_WINDOW")),
+    // On the device clock's whole intervals, to its millisecond, so that the demands turn
+    // once an interval.
+    const qint64 runMs = m_clock.elapsed();
+    const SimReadings demands = m_network->demandsAt(runMs, m_deviceClock.preciseTime(runMs),
+                                                     int(registerNumber("DEMAND_WINDOW")),
                                                      int(registerNumber("DEMAND_INTERVAL")), m_demandClearedMs);
     if (demands == m_demands)
         return;

@@ -253,7 +253,7 @@ void SimRegisterImage::runClock()
     QVector<quint16> words(7);
     for (int i = 0; i < 7; ++i)
         words[i] = reg(clock.address + i);
-    setRegisters(clock.address, m_deviceClock.tick(words));
+    setRegisters(clock.address, m_deviceClock.tick(words, m_clock.elapsed()));
 }
 
 // The pointer's first word has the log number less one in its high byte (3 for log 4).
