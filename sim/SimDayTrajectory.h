@@ -47,6 +47,9 @@ public:
     // before it, nothing counting from before clearedMinute.
     SimReadings demandsAt(double boundaryMinute, int windowMinutes, double clearedMinute) const;
     const SimDayExtremes &extremes() const { return m_extremes; }
+    // The readings of each minute, 00:00 to 13:59, and the present ones at the day's end.
+    const QVector<SimReadings> &minuteReadings() const { return m_minutes; }
+    const SimReadings &presentReadings() const { return m_present; }
 
 protected:
     SimDay(const QVector<Demand> &demands, const SimReadings &present);

@@ -463,21 +463,78 @@ QVector<Words> calendarWords()
 
 QVector<Setting> calendarSettings() { return QVector<Setting>(std::begin(calendar), std::end(calendar)); }
 
-QDateTime touDemandTime(bool currentMonth, const QString &tariff)
+namespace {
+
+bool isHoliday(const QDate &d)
 {
-    // Wednesdays, schedule 2: sharp 12:00-15:00, peak 10:00-12:00 and 15:00-18:00, valley
-    // 00:00-06:00, normal 06:00-10:00 and 18:00-21:00.
+    for (const auto &h : holidays) {
+        if (d.month() == h[0] && d.day() == h[1])
+            return true;
+    }
+    return false;
+}
+
+bool isWorkingDay(const QDate &d) { return d.dayOfWeek() <= 5 && !isHoliday(d); }
+
+// The moment of the day a tariff's largest demand comes on a working day of the month:
+// inside a segment of that tariff in the month's schedule (the total's in the peak).
+QTime touDemandMoment(int month, const QString &tariff)
+{
     const struct
     {
         const char *tariff;
-        int hour, minute;
-    } times[] = {{"SHARP", 13, 45}, {"PEAK", 16, 30}, {"VALLEY", 5, 15}, {"NORMAL", 19, 15}, {"TOTAL", 16, 30}};
-    const QDate day = currentMonth ? QDate(2023, 7, 12) : QDate(2023, 6, 14);
-    for (const auto &t : times) {
-        if (tariff == QLatin1String(t.tariff))
-            return QDateTime(day, QTime(t.hour, t.minute), Qt::UTC);
+        int summerHour, summerMinute, winterHour, winterMinute;
+    } moments[] = {{"SHARP", 13, 45, 17, 45},
+                   {"PEAK", 16, 30, 9, 30},
+                   {"VALLEY", 5, 15, 5, 15},
+                   {"NORMAL", 19, 15, 12, 15},
+                   {"TOTAL", 16, 30, 9, 30}};
+    const bool summer = monthSchedule[month - 1] == 2;
+    for (const auto &m : moments) {
+        if (tariff == QLatin1String(m.tariff))
+            return summer ? QTime(m.summerHour, m.summerMinute) : QTime(m.winterHour, m.winterMinute);
     }
-    return QDateTime();
+    return QTime();
+}
+
+} // namespace
+
+QDateTime touDemandTime(bool currentMonth, const QString &tariff, const QDateTime &clock)
+{
+    if (!clock.isValid())
+        return QDateTime();
+    const QDate monthStart = QDate(clock.date().year(), clock.date().month(), 1).addMonths(currentMonth ? 0 : -1);
+    const QTime moment = touDemandMoment(monthStart.month(), tariff);
+    const auto at = [&](const QDate &d) { return QDateTime(d, moment, clock.timeSpec()); };
+    if (!currentMonth) {
+        // The prior month's: its second Wednesday that is a working day.
+        int wednesdays = 0;
+        for (QDate d = monthStart; d.month() == monthStart.month(); d = d.addDays(1)) {
+            if (d.dayOfWeek() == 3 && isWorkingDay(d) && ++wednesdays == 2)
+                return at(d);
+        }
+        return QDateTime(monthStart, QTime(0, 0), clock.timeSpec());
+    }
+    // The current month's: its latest Wednesday before the clock, else its latest working
+    // day before it; none yet, the month's start, when its demands began anew.
+    QDate latestWorkingDay;
+    for (QDate d = clock.date(); d >= monthStart; d = d.addDays(-1)) {
+        if (!isWorkingDay(d) || at(d) >= clock)
+            continue;
+        if (d.dayOfWeek() == 3)
+            return at(d);
+        if (!latestWorkingDay.isValid())
+            latestWorkingDay = d;
+    }
+    return latestWorkingDay.isValid() ? at(latestWorkingDay) : QDateTime(monthStart, QTime(0, 0), clock.timeSpec());
+}
+
+QDateTime touMonthStart(bool currentMonth, const QDateTime &clock)
+{
+    if (!clock.isValid())
+        return QDateTime();
+    const QDate month = QDate(clock.date().year(), clock.date().month(), 1).addMonths(currentMonth ? 0 : -1);
+    return QDateTime(month, QTime(0, 0), clock.timeSpec());
 }
 
 QVector<Words> touFactoryWords()

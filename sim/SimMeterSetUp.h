@@ -147,9 +147,12 @@ QVector<Setting> networkFactorySettings();
 QVector<Address> networkFactoryAddresses();
 
 // When a TOU tariff's largest demand of the month came ("SHARP" ... "TOTAL"; the
-// current month July 2023, the prior one June): a working day's segment of that tariff
-// in the summer schedule, the total's in the peak tariff, whose demand is the largest.
-QDateTime touDemandTime(bool currentMonth, const QString &tariff);
+// current month the clock's, the prior one the month before): a working day's segment
+// of that tariff in the month's schedule, the total's in the peak tariff, whose demand
+// is the largest; in the current month before the clock.
+QDateTime touDemandTime(bool currentMonth, const QString &tariff, const QDateTime &clock);
+// The start of the clock's month or of the month before, when their demands began.
+QDateTime touMonthStart(bool currentMonth, const QDateTime &clock);
 
 // The analog output points (in %) of a linear 4 to 20 mA output over the parameter's
 // full range, by key ending ("_IN_START" ...).

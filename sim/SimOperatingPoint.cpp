@@ -78,9 +78,30 @@ const SimDayTrajectory::SimDay &SimNetwork::day() const
     return *m_day;
 }
 
+namespace {
+
+void addScaled(SimReadings &into, const SimReadings &x, double factor)
+{
+    for (auto it = x.cbegin(); it != x.cend(); ++it)
+        into[it.key()] += factor * it.value();
+}
+
+} // namespace
+
 void SimNetwork::setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const
 {
     m_day = std::move(day);
+    // Each minute counts at the rates of its reading (the one the data log records at
+    // its start), so the counters rise between two records by the logged power.
+    m_minuteRates.clear();
+    m_countedAtMinute = {SimReadings()};
+    for (const SimReadings &minute : m_day->minuteReadings()) {
+        m_minuteRates << counterRates(minute);
+        SimReadings next = m_countedAtMinute.last();
+        addScaled(next, m_minuteRates.last(), 1.0 / 60.0);
+        m_countedAtMinute << next;
+    }
+    m_presentRates = counterRates(m_day->presentReadings());
     const QDateTime midnight(QDate(2023, 7, 18), QTime(0, 0), Qt::UTC);
     const auto at = [&midnight](double second) { return midnight.addMSecs(qint64(std::floor(second) * 1000.0)); };
     m_tracked.clear();
@@ -90,6 +111,38 @@ void SimNetwork::setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const
     }
 }
 
+SimReadings SimNetwork::countedSinceMidnight(double hours) const
+{
+    day();
+    const double dayHours = SimDayTrajectory::daySeconds / 3600.0;
+    if (hours < 0.0) {
+        // Whole days before, each the simulated day and its evening at the present load.
+        const double days = std::ceil(-hours / 24.0);
+        SimReadings r = countedSinceMidnight(hours + 24.0 * days);
+        SimReadings wholeDay = m_countedAtMinute.last();
+        addScaled(wholeDay, m_presentRates, 24.0 - dayHours);
+        addScaled(r, wholeDay, -days);
+        return r;
+    }
+    if (hours >= dayHours) {
+        SimReadings r = m_countedAtMinute.last();
+        addScaled(r, m_presentRates, hours - dayHours);
+        return r;
+    }
+    const int minute = std::min(int(std::floor(hours * 60.0)), m_minuteRates.size() - 1);
+    SimReadings r = m_countedAtMinute.at(minute);
+    addScaled(r, m_minuteRates.at(minute), hours - minute / 60.0);
+    return r;
+}
+
+SimReadings SimNetwork::countedAt(double runTimeHours) const
+{
+    const double runTimeAtMidnight = startRunTimeHours() - SimDayTrajectory::daySeconds / 3600.0;
+    SimReadings r = countedSinceMidnight(runTimeHours - runTimeAtMidnight);
+    addScaled(r, countedSinceMidnight(-runTimeAtMidnight), -1.0);
+    return r;
+}
+
 SimReadings SimNetwork::readingsAt(qint64 runMs, bool detailed) const
 {
     if (runMs >= 0)
@@ -97,11 +150,15 @@ SimReadings SimNetwork::readingsAt(qint64 runMs, bool detailed) const
     return day().readingsAt(SimDayTrajectory::daySeconds + double(runMs) / 1000.0, detailed);
 }
 
-SimReadings SimNetwork::demandsAt(qint64 runMs, int windowMinutes, int intervalMinutes, qint64 clearedRunMs) const
+SimReadings SimNetwork::demandsAt(qint64 runMs, const QDateTime &clock, int windowMinutes, int intervalMinutes,
+                                  qint64 clearedRunMs) const
 {
     const double start = SimDayTrajectory::daySeconds / 60.0;
     const int interval = std::max(intervalMinutes, 1);
-    const double boundary = std::floor((start + double(runMs) / 60000.0) / interval) * interval;
+    // The last whole interval of the device clock, as a moment of the run.
+    const double boundary = clock.isValid()
+        ? start + double(runMs - qint64(clock.time().msecsSinceStartOfDay()) % (interval * 60000LL)) / 60000.0
+        : std::floor((start + double(runMs) / 60000.0) / interval) * interval;
     const double cleared = clearedRunMs == std::numeric_limits<qint64>::min() ? -1.0e9
                                                                               : start + double(clearedRunMs) / 60000.0;
     return day().demandsAt(boundary, std::max(windowMinutes, interval), cleared);
@@ -234,7 +291,8 @@ SimReadings SimThreePhasePoint::instantaneous() const
     if (!hasDay())
         setDay(SimDayTrajectory::threePhase(m_present, r));
     const SimReadings more[] = {
-        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+        demandsAt(0, QDateTime(), commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()),
+        extremes()};
     for (const SimReadings &m : more) {
         for (auto it = m.cbegin(); it != m.cend(); ++it)
             r.insert(it.key(), it.value());
@@ -553,46 +611,54 @@ void SimThreePhasePoint::addEnergies(SimReadings &r, double hours, double scale)
         for (const char *quadrant : {"_Q2", "_Q3", "_Q4"})
             r.insert(base + QLatin1String(quadrant), 0.0);
     };
-    const double toCounter = hours * scale;
-    double p = 0.0, q = 0.0, s = 0.0;
+    const SimReadings counted = countedAt(hours);
+    const auto energy = [&counted, scale](const QString &name) { return counted.value(name) * scale; };
     for (int k = 0; k < 3; ++k) {
-        const Phasor sk = power(m_present, k);
         const QLatin1String letter(phaseLetters[k]);
-        put(QStringLiteral("EP") + letter + QStringLiteral("_IMP"), sk.real() * toCounter);
-        put(QStringLiteral("EQ") + letter + QStringLiteral("_IMP"), sk.imag() * toCounter);
-        put(QStringLiteral("ES") + letter + QStringLiteral("_IMP"), std::abs(sk) * toCounter);
-        r.insert(QStringLiteral("ES") + letter, std::abs(sk) * toCounter);
-        p += sk.real();
-        q += sk.imag();
-        s += std::abs(sk);
+        for (const char *kind : {"EP", "EQ", "ES"})
+            put(QLatin1String(kind) + letter + QStringLiteral("_IMP"), energy(QLatin1String(kind) + letter));
+        r.insert(QStringLiteral("ES") + letter, energy(QStringLiteral("ES") + letter));
     }
-    put(QStringLiteral("EP_IMP"), p * toCounter);
-    put(QStringLiteral("EQ_IMP"), q * toCounter);
-    put(QStringLiteral("ES_IMP"), s * toCounter);
+    for (const char *kind : {"EP", "EQ", "ES"})
+        put(QLatin1String(kind) + QStringLiteral("_IMP"), energy(QLatin1String(kind)));
     // Dual source: the meter counted 92 % of its energies on the grid, the rest on the
     // generator.
-    const double totals[3] = {p, q, s};
+    const char *const totals[3] = {"EP", "EQ", "ES"};
     for (int n = 0; n < 3; ++n) {
-        r.insert(QStringLiteral("GRID_ENERGY%1").arg(n + 1), 0.92 * totals[n] * toCounter);
-        r.insert(QStringLiteral("GEN_ENERGY%1").arg(n + 1), 0.08 * totals[n] * toCounter);
+        r.insert(QStringLiteral("GRID_ENERGY%1").arg(n + 1), 0.92 * energy(QLatin1String(totals[n])));
+        r.insert(QStringLiteral("GEN_ENERGY%1").arg(n + 1), 0.08 * energy(QLatin1String(totals[n])));
     }
     // Independent wiring: channel 4 has no power, summation 2 is channels 1 and 2.
     for (const char *name : {"EPN_IMP", "EQN_IMP", "ESN_IMP"})
         put(QStringLiteral("IIC_") + QLatin1String(name), 0.0);
-    const Phasor sum2 = power(m_present, 0) + power(m_present, 1);
-    const struct
-    {
-        const char *name;
-        double rate;
-    } summation2[] = {{"IIC_EP", sum2.real()}, {"IIC_EQ", sum2.imag()}, {"IIC_ES", std::abs(sum2)}};
-    for (const auto &e : summation2) {
-        const QString k = QLatin1String(e.name);
-        const double import = e.rate * toCounter;
+    for (const char *name : {"IIC_EP", "IIC_EQ", "IIC_ES"}) {
+        const QString k = QLatin1String(name);
+        const double import = energy(k);
         for (const char *part : {"_IMP_SUM2", "_TOTAL_SUM2", "_NET_SUM2", "_Q1_SUM2"})
             r.insert(k + QLatin1String(part), import);
         for (const char *part : {"_EXP_SUM2", "_Q2_SUM2", "_Q3_SUM2", "_Q4_SUM2"})
             r.insert(k + QLatin1String(part), 0.0);
     }
+}
+
+// Primary kWh, kvarh and kVAh an hour, from the secondary powers of the moment; the
+// apparent energy of summation 2 from the phasor sum of channels 1 and 2.
+SimReadings SimThreePhasePoint::counterRates(const SimReadings &readings) const
+{
+    SimReadings rates;
+    for (const char *kind : {"P", "Q", "S"}) {
+        const QString k = QLatin1String(kind);
+        rates.insert(QLatin1Char('E') + k, readings.value(k) * powerRatio);
+        for (const char *phase : phaseLetters)
+            rates.insert(QLatin1Char('E') + k + QLatin1String(phase),
+                         readings.value(k + QLatin1String(phase)) * powerRatio);
+    }
+    const double p2 = readings.value(QStringLiteral("PA")) + readings.value(QStringLiteral("PB"));
+    const double q2 = readings.value(QStringLiteral("QA")) + readings.value(QStringLiteral("QB"));
+    rates.insert(QStringLiteral("IIC_EP"), p2 * powerRatio);
+    rates.insert(QStringLiteral("IIC_EQ"), q2 * powerRatio);
+    rates.insert(QStringLiteral("IIC_ES"), std::hypot(p2, q2) * powerRatio);
+    return rates;
 }
 
 namespace {
@@ -698,7 +764,8 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
     if (!hasDay())
         setDay(SimDayTrajectory::directCurrent(r));
     const SimReadings more[] = {
-        demandsAt(0, commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()), extremes()};
+        demandsAt(0, QDateTime(), commissionedWindow, commissionedInterval, std::numeric_limits<qint64>::min()),
+        extremes()};
     for (const SimReadings &m : more) {
         for (auto it = m.cbegin(); it != m.cend(); ++it)
             r.insert(it.key(), it.value());
@@ -706,20 +773,29 @@ SimReadings SimDirectCurrentPoint::instantaneous() const
     return r;
 }
 
-// Energies (kWh) and charges (Ah) of a charger that has delivered its present power for
-// the run time: all imported.
+// kWh and Ah an hour: each output's power and current, and their sums.
+SimReadings SimDirectCurrentPoint::counterRates(const SimReadings &readings) const
+{
+    const char *const pairs[][2] = {{"E1", "P1"}, {"E2", "P2"}, {"E_SUM", "P_SUM"},
+                                    {"C1", "I1"}, {"C2", "I2"}, {"C_SUM", "I_SUM"}};
+    SimReadings rates;
+    for (const auto &p : pairs)
+        rates.insert(QLatin1String(p[0]), readings.value(QLatin1String(p[1])));
+    return rates;
+}
+
+// Energies (kWh) and charges (Ah) of a charger over its run time, all imported.
 // Its transformer ratios are 1: the energies read alike in either reading mode.
 SimReadings SimDirectCurrentPoint::counters(double runTimeHours, bool /*primaryEnergy*/, const QDateTime &) const
 {
     SimReadings r;
     r.insert(QStringLiteral("DEVICE_RUNTIME"), std::floor(runTimeHours));
-    const double p1 = busVoltage * output1Current / 1000.0, p2 = busVoltage * output2Current / 1000.0;
-    const double rates[][2] = {{p1, output1Current}, {p2, output2Current}, {p1 + p2, output1Current + output2Current}};
+    const SimReadings counted = countedAt(runTimeHours);
     const char *const channels[3] = {"1", "2", "_SUM"};
     for (int c = 0; c < 3; ++c) {
         for (int kind = 0; kind < 2; ++kind) {
             const QString base = QLatin1Char(kind == 0 ? 'E' : 'C') + QLatin1String(channels[c]);
-            const double import = rates[c][kind] * runTimeHours;
+            const double import = counted.value(base);
             r.insert(base + QStringLiteral("_IMP"), import);
             r.insert(base + QStringLiteral("_EXP"), 0.0);
             r.insert(base + QStringLiteral("_NET"), import);

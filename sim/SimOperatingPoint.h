@@ -49,10 +49,12 @@ public:
     // moment of the day): the day's, then the present ones; detailed as
     // SimThreePhasePoint::readingsOf.
     SimReadings readingsAt(qint64 runMs, bool detailed) const;
-    // The demands at a moment of the run: each the sliding mean of its reading over the
-    // window of the last whole interval (minutes, on the clock's whole minutes), nothing
+    // The demands at a moment of the run, the device clock then at `clock`: each the
+    // sliding mean of its reading over the window of the last whole interval (minutes, on
+    // the clock's whole intervals of the day; an invalid clock: of the run), nothing
     // counting from before clearedRunMs.
-    SimReadings demandsAt(qint64 runMs, int windowMinutes, int intervalMinutes, qint64 clearedRunMs) const;
+    SimReadings demandsAt(qint64 runMs, const QDateTime &clock, int windowMinutes, int intervalMinutes,
+                          qint64 clearedRunMs) const;
     // Each maximum and minimum ("V1_MAX", "P_SUM_MIN") since the day's midnight or the last
     // max/min clear, and when it came.
     SimReadings extremes() const;
@@ -66,6 +68,14 @@ public:
 protected:
     // The extremes by the quantities they are of, in the meter's names ("V1", "UA").
     virtual QVector<QPair<QString, QString>> extremeQuantities() const = 0;
+    // What each counter grows by in an hour at a moment of these readings, in the units
+    // counters() works them out in ("EP", "EQA", "C1" ...).
+    virtual SimReadings counterRates(const SimReadings &readings) const = 0;
+    // Each counter as it stands after that many hours of run time, from 0 at run time 0:
+    // the integral of its rate over the day's minutes and the present after them; the
+    // days before the simulated one were like it, their evening from 14:00 at the
+    // present load.
+    SimReadings countedAt(double runTimeHours) const;
     const SimDayTrajectory::SimDay &day() const;
     bool hasDay() const { return bool(m_day); }
     void setDay(std::unique_ptr<SimDayTrajectory::SimDay> day) const;
@@ -76,8 +86,16 @@ private:
         double maximum, minimum;
         QDateTime maximumTime, minimumTime;
     };
+    // Each counter from the day's midnight up to the hour given from it (negative: the
+    // days before).
+    SimReadings countedSinceMidnight(double hours) const;
+
     // The day (SimDayTrajectory.h), worked out with the first readings.
     mutable std::unique_ptr<SimDayTrajectory::SimDay> m_day;
+    // The counters at each of the day's whole minutes (00:00 to 14:00), their rates in
+    // each minute and at the present operating point.
+    mutable QVector<SimReadings> m_countedAtMinute, m_minuteRates;
+    mutable SimReadings m_presentRates;
     mutable QHash<QString, Tracked> m_tracked; // by quantity
 };
 
@@ -98,7 +116,7 @@ struct SimThreePhaseState
 // real meter (and so do its maxima and minima, each that of one moment of the day): averages are the means of their phases, line voltages the differences of
 // the phase phasors, totals the sums of the phases, power factors the cosines of the
 // phase angles, sequence components and unbalances those of the phasors, THD the root
-// sum of the harmonic ratios, energies the powers times the run time.
+// sum of the harmonic ratios, energies the integrals of the powers over the run time.
 //
 // The meter measures through a 400:100 PT and 100:5 CTs (neutral 50:5) and reports
 // secondary values, which its reading pages multiply by the primary ratios: volts,
@@ -148,6 +166,7 @@ private:
     static void addHarmonics(SimReadings &r, const SimThreePhaseState &s, bool detailed);
     static void addIndependentWiring(SimReadings &r, const SimThreePhaseState &s, bool detailed);
     QVector<QPair<QString, QString>> extremeQuantities() const override;
+    SimReadings counterRates(const SimReadings &readings) const override;
     // scale: counter units per primary kWh
     void addEnergies(SimReadings &r, double hours, double scale) const;
     void addTouEnergies(SimReadings &r, double hours, double scale, const QDateTime &clock) const;
@@ -159,7 +178,7 @@ private:
 // The DC charger a simulated OvriDC EV meter measures: one bus voltage and two output
 // currents. Powers are voltage times current (at every moment of the day its maxima and
 // minima come from too), sums the sums of the two outputs,
-// energies and charges the powers and currents times the run time. The meter's pages
+// energies and charges the integrals of the powers and currents over the run time. The meter's pages
 // show what it reports, in volts, amperes, kilowatts, kWh and Ah.
 class SimDirectCurrentPoint : public SimNetwork
 {
@@ -175,6 +194,7 @@ public:
 
 protected:
     QVector<QPair<QString, QString>> extremeQuantities() const override;
+    SimReadings counterRates(const SimReadings &readings) const override;
 
 public:
     static constexpr double busVoltage = 398.6;

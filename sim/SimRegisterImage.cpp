@@ -88,7 +88,7 @@ SimRegisterImage::SimRegisterImage(const Identity &identity)
     writeCalendar();
     writeCustomRead();
     writeExtremeTimes();
-    writeTouDemandTimes();
+    followTouDemandTimes();
     findCommands();
     findLogInterfaces();
     indexLogParameters();
@@ -373,6 +373,7 @@ void SimRegisterImage::beforeRequest()
     runClock();
     countUp();
     followDemands();
+    followTouDemandTimes();
     followReadingMode();
     followDataLogs();
     followCustomRead();

@@ -113,7 +113,7 @@ private:
     void writeModuleState(const QSet<QString> &fittedSlots);
     void writeCalendar();
     void writeCustomRead();
-    void writeTouDemandTimes();
+    void followTouDemandTimes();
     // The Custom Read values: the words of the registers its slots name, as they read now.
     void followCustomRead();
     // The clear commands (SimRegisterImageCommands.cpp) and the data-log settings writes.
@@ -134,6 +134,9 @@ private:
     void resetTouSettings();
     void restoreNetworkModule();
     void recomputeDataLog(int log);
+    // The bytes of one record of the log with that many registers chosen: 12 and two a
+    // register of each value set (log 4 records three: average, maximum, minimum).
+    static int dataLogRecordSize(int log, int usedRegisters);
     // A time in the words of a time-stamp register.
     void writeStamp(const RegisterDefinition &definition, const QDateTime &time);
     QDateTime deviceTime() const;
@@ -160,8 +163,8 @@ private:
     QVector<LogParameter> logParametersOf(int log) const;
     // The values of the parameters at a moment of the run (SimNetwork::readingsAt), NaN
     // for a parameter the operating point has no value for.
-    QVector<double> dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs) const;
-    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, const QVector<double> &values,
+    QVector<double> dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs, const QDateTime &clock) const;
+    QVector<quint16> dataLogFields(const QVector<LogParameter> &parameters, const QVector<double> &values, qint64 runMs,
                                    const QDateTime &time) const;
     // The meter's run time at a time of 2023-07-18 or before, as its counters had it.
     double runTimeAt(const QDateTime &time) const;
@@ -199,6 +202,7 @@ private:
     QHash<QString, double> m_clearedAtHours;
     // The last demand clear (on m_clock): the demands build up again over the window.
     qint64 m_demandClearedMs;
+    QDateTime m_touStampedMinute; // the clock's minute the TOU demand times were worked out for
     SimReadings m_demands;
     struct Command
     {

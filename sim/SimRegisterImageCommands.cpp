@@ -182,7 +182,11 @@ void SimRegisterImage::clearDemands()
 
 void SimRegisterImage::followDemands()
 {
-    const SimReadings demands = m_network->demandsAt(m_clock.elapsed(), int(registerNumber("DEMAND_WINDOW")),
+    // On the device clock's whole intervals, to its millisecond, so that the demands turn
+    // once an interval.
+    const qint64 runMs = m_clock.elapsed();
+    const SimReadings demands = m_network->demandsAt(runMs, m_deviceClock.preciseTime(runMs),
+                                                     int(registerNumber("DEMAND_WINDOW")),
                                                      int(registerNumber("DEMAND_INTERVAL")), m_demandClearedMs);
     if (demands == m_demands)
         return;
@@ -287,14 +291,19 @@ void SimRegisterImage::clearAlarmLog()
 // An empty log: no records used, no first and last record time; it records anew.
 void SimRegisterImage::clearDataLog(int log) { restartDataLog(log); }
 
+int SimRegisterImage::dataLogRecordSize(int log, int usedRegisters)
+{
+    return 2 * usedRegisters * (log == 4 ? 3 : 1) + 12;
+}
+
 // The record registers (high byte) and sectors (low byte) the settings now give: a
-// record takes two bytes a register and 12 more, a sector holds 64 KiB of whole records.
+// record takes dataLogRecordSize bytes, a sector holds 64 KiB of whole records.
 // A new record layout makes the old records unreadable: the log starts anew.
 void SimRegisterImage::recomputeDataLog(int log)
 {
     const QByteArray n = QByteArray::number(log);
     const quint16 basic = reg(definitionOf(("LOG" + n + "_REG").constData()).address);
-    const int size = 2 * (basic >> 8) + 12, sectors = basic & 0xFF;
+    const int size = dataLogRecordSize(log, basic >> 8), sectors = basic & 0xFF;
     const long long maximum = 65536LL / size * sectors;
     writeSetting(("LOG" + n + "_RECORD_SIZE").constData(), size);
     writeSetting(("LOG" + n + "_MAX_RECORD").constData(), double(maximum));

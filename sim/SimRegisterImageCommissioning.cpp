@@ -151,10 +151,16 @@ void SimRegisterImage::writeCalendar()
     }
 }
 
-// Each TOU tariff's largest demand of the month with the time it came; a demand that
-// never came (0) with no time.
-void SimRegisterImage::writeTouDemandTimes()
+// Each TOU tariff's largest demand of the month with the time it came by the device
+// clock; a demand that never rose above 0 (an export) with the month's start. Worked
+// out again as the clock moves on or is set, once a minute of the clock.
+void SimRegisterImage::followTouDemandTimes()
 {
+    const QDateTime clock = deviceTime();
+    const QDateTime minute = clock.isValid() ? clock.addSecs(-clock.time().second()) : clock;
+    if (minute == m_touStampedMinute)
+        return;
+    m_touStampedMinute = minute;
     for (auto it = m_map.cbegin(); it != m_map.cend(); ++it) {
         const QString key = RegisterKeys::name(m_identity.family, it.key());
         const RegisterDefinition &d = it.value();
@@ -162,8 +168,10 @@ void SimRegisterImage::writeTouDemandTimes()
             || d.dataType != DataType::FactorDateTime || d.count != 4 || d.readFunctionCode != 3)
             continue;
         const QString tariff = key.section(QLatin1Char('_'), -3, -3);
-        const QDateTime time = SimMeterSetUp::touDemandTime(key.startsWith(QLatin1String("TOU_C_")), tariff);
-        setRegisters(d.address + 1, reg(d.address) == 0 ? QVector<quint16>(3, 0) : byteStamp(time));
+        const bool current = key.startsWith(QLatin1String("TOU_C_"));
+        const QDateTime time = reg(d.address) == 0 ? SimMeterSetUp::touMonthStart(current, clock)
+                                                   : SimMeterSetUp::touDemandTime(current, tariff, clock);
+        setRegisters(d.address + 1, time.isValid() ? byteStamp(time) : QVector<quint16>(3, 0));
     }
 }
 

@@ -76,11 +76,12 @@ double SimRegisterImage::runTimeAt(const QDateTime &time) const
 
 // Each parameter as the operating point had it at that moment of the run: the day's
 // readings before the simulator started, the present ones since, the demands the sliding
-// means of their window then; a counter by the record's time (dataLogFields).
-QVector<double> SimRegisterImage::dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs) const
+// means of their window then; a counter as it stood then (dataLogFields).
+QVector<double> SimRegisterImage::dataLogValues(const QVector<LogParameter> &parameters, qint64 runMs,
+                                                const QDateTime &clock) const
 {
     const SimReadings demands = m_network->demandsAt(
-        runMs, int(registerNumber("DEMAND_WINDOW")), int(registerNumber("DEMAND_INTERVAL")),
+        runMs, clock, int(registerNumber("DEMAND_WINDOW")), int(registerNumber("DEMAND_INTERVAL")),
         m_demandClearedMs <= runMs ? m_demandClearedMs : std::numeric_limits<qint64>::min());
     SimReadings moment;
     if (runMs < 0)
@@ -100,11 +101,13 @@ QVector<double> SimRegisterImage::dataLogValues(const QVector<LogParameter> &par
 }
 
 // The fields of a data-log record: each parameter its value, a counter as it stood at the
-// record's time, a register the operating point has no value for as it reads now.
+// record's moment of the run (the clock at `time`), a register the operating point has no
+// value for as it reads now.
 QVector<quint16> SimRegisterImage::dataLogFields(const QVector<LogParameter> &parameters, const QVector<double> &values,
-                                                 const QDateTime &time) const
+                                                 qint64 runMs, const QDateTime &time) const
 {
-    const SimReadings counters = m_network->counters(runTimeAt(time), primaryEnergyReading(), time);
+    const double hours = qMax(0.0, m_network->startRunTimeHours() + double(runMs) / 3.6e6);
+    const SimReadings counters = m_network->counters(hours, primaryEnergyReading(), time);
     QVector<quint16> words;
     for (int k = 0; k < parameters.size(); ++k) {
         const LogParameter &p = parameters[k];
@@ -135,9 +138,9 @@ void SimRegisterImage::writeDataLogRecord(const LogInterface &log, long long n, 
         w << quint16(quint64(n) >> 16) << quint16(n & 0xFFFF) << byteStamp(time);
         if (number == 4) {
             const int minutes = qMax(1, timeline.intervalMinutes());
-            QVector<double> average = dataLogValues(parameters, runMs), maximum = average, minimum = average;
+            QVector<double> average = dataLogValues(parameters, runMs, time), maximum = average, minimum = average;
             for (int m = 1; m <= minutes; ++m) {
-                const QVector<double> v = dataLogValues(parameters, runMs - 60000LL * m);
+                const QVector<double> v = dataLogValues(parameters, runMs - 60000LL * m, time.addSecs(-60LL * m));
                 for (int k = 0; k < v.size(); ++k) {
                     average[k] += v[k];
                     maximum[k] = std::max(maximum[k], v[k]);
@@ -147,9 +150,9 @@ void SimRegisterImage::writeDataLogRecord(const LogInterface &log, long long n, 
             for (double &a : average)
                 a /= minutes + 1;
             for (const QVector<double> &values : {average, maximum, minimum})
-                w += dataLogFields(parameters, values, time);
+                w += dataLogFields(parameters, values, runMs, time);
         } else {
-            w += dataLogFields(parameters, dataLogValues(parameters, runMs), time);
+            w += dataLogFields(parameters, dataLogValues(parameters, runMs, time), runMs, time);
         }
     }
     w.resize(log.windowCount);

@@ -113,11 +113,12 @@ void SimRegisterImage::writeDataLogs()
         setRegisters(firstSlot.address, slotWords + QVector<quint16>(space - used, 0));
         setRegisters(basic.address, {quint16(used << 8 | sectors.value(log - 1))});
         writeSetting(key("_INTERVAL").constData(), 1);
-        const long long capacity = 65536 / (2 * used + 12) * sectors.value(log - 1);
+        const int recordSize = dataLogRecordSize(log, used);
+        const long long capacity = 65536 / recordSize * sectors.value(log - 1);
         const long long records = qMin(first.secsTo(now) / 60 + 1, capacity);
         writeSetting(key("_MAX_RECORD").constData(), double(capacity));
         writeSetting(key("_USED_RECORD").constData(), double(records));
-        writeSetting(key("_RECORD_SIZE").constData(), 2 * used + 12);
+        writeSetting(key("_RECORD_SIZE").constData(), recordSize);
         writeSetting(key("_MODE").constData(), 1);
         m_logTimelines[log - 1].resume(first, 1, records, now, m_clock.elapsed());
         const SimDataLogTimeline &timeline = m_logTimelines[log - 1];
@@ -252,7 +253,7 @@ void SimRegisterImage::runClock()
     QVector<quint16> words(7);
     for (int i = 0; i < 7; ++i)
         words[i] = reg(clock.address + i);
-    setRegisters(clock.address, m_deviceClock.tick(words));
+    setRegisters(clock.address, m_deviceClock.tick(words, m_clock.elapsed()));
 }
 
 // The pointer's first word has the log number less one in its high byte (3 for log 4).

@@ -4,6 +4,7 @@
 // its standard input (unless that is /dev/null), on a signal, when its serial line's other
 // end goes away, or when the process that started it ends (not under nohup); it says which
 // on standard error.
+#include "meter/ModelCatalogue.h"
 #include "models/BuiltInFamilies.h"
 #include "platform/EndWithParent.h"
 #include "sim/SimRegisterImage.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 namespace {
+
+const char *const familyNames[] = {"vantrelx", "vantrelm", "ovridcev"};
 
 int familyCode(const QString &text)
 {
@@ -100,6 +103,62 @@ void addOptions(QCommandLineParser &parser)
 
 int intValue(const QCommandLineParser &parser, const char *name) { return parser.value(QLatin1String(name)).toInt(); }
 
+// The numeric options and the values each can use: a value outside them would otherwise
+// be taken as 0 or cut short (a port of 164x1 served on a random port, 70000 on 4464).
+struct NumberRange
+{
+    const char *name;
+    int minimum, maximum;
+};
+const NumberRange numberRanges[] = {
+    {"tcp", 0, 65535},         {"baud", 50, 4000000},          {"stop-bits", 1, 2},
+    {"slave", 1, 247},         {"log-records", 0, 65535},      {"stray-bytes", 0, 256},
+    {"late-reply", 0, 600000}, {"fault-after", 0, 1000000000}, {"reply-slave", 0, 255},
+};
+
+// Whether every option given can be used; if not, says why on standard error.
+bool optionsCanBeUsed(const QCommandLineParser &parser)
+{
+    for (const NumberRange &range : numberRanges) {
+        const QString name = QLatin1String(range.name);
+        if (!parser.isSet(name) && parser.value(name).isEmpty())
+            continue;
+        const QString text = parser.value(name);
+        bool isNumber = false;
+        const qlonglong value = text.toLongLong(&isNumber);
+        if (!isNumber || text.trimmed() != text) {
+            fprintf(stderr, "quorvane2-sim: --%s %s is not a number\n", range.name, qPrintable(text));
+            return false;
+        }
+        if (value < range.minimum || value > range.maximum) {
+            fprintf(stderr, "quorvane2-sim: --%s %s is out of its range %d to %d\n", range.name, qPrintable(text),
+                    range.minimum, range.maximum);
+            return false;
+        }
+    }
+    const QString parity = parser.value(QStringLiteral("parity"));
+    if (parity.size() != 1 || !QStringLiteral("NEOneo").contains(parity)) {
+        fprintf(stderr, "quorvane2-sim: --parity %s is none of N, E, O\n", qPrintable(parity));
+        return false;
+    }
+    const QString model = parser.value(QStringLiteral("model"));
+    if (parser.isSet(QStringLiteral("model")) && model.size() != 4) {
+        fprintf(stderr, "quorvane2-sim: --model %s is not four characters\n", qPrintable(model));
+        return false;
+    }
+    return true;
+}
+
+// A model the catalogue does not hold is served as asked (so the program's refusal of it
+// can be tried), but not without a word.
+void sayWhetherTheModelIsKnown(const SimRegisterImage::Identity &identity)
+{
+    const auto entry = modelCatalogue.constFind(identity.modelCode);
+    if (entry == modelCatalogue.cend() || entry->family != identity.family)
+        fprintf(stderr, "quorvane2-sim: model %s is not in the catalogue of family %s; the program refuses it\n",
+                qPrintable(identity.modelCode), familyNames[identity.family]);
+}
+
 // The meter the command line names; false (with a message) for an unknown family.
 bool readIdentity(const QCommandLineParser &parser, SimRegisterImage::Identity &identity)
 {
@@ -168,13 +227,14 @@ int main(int argc, char *argv[])
     addOptions(parser);
     parser.process(app);
     SimRegisterImage::Identity identity;
-    if (!readIdentity(parser, identity))
+    if (!readIdentity(parser, identity) || !optionsCanBeUsed(parser))
         return 2;
 
     SimRegisterImage image(identity);
     fprintf(stderr, "quorvane2-sim: family %d, model %s, firmware %s, serial %s, %d registers defined\n",
             identity.family, qPrintable(image.identity().modelCode), qPrintable(image.identity().firmware),
             qPrintable(image.identity().serial), image.definitionCount());
+    sayWhetherTheModelIsKnown(image.identity());
     SimServer::Options options = readServerOptions(parser);
     options.commandsOnInput = SimServer::inputCanBringCommands();
     options.endsWithStarter = !underNohup;

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QDebug>
 #include <QDoubleValidator>
 #include <QEvent>
@@ -39,6 +40,7 @@
 #include <QWidget>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -238,6 +240,8 @@ bool CommonTemplate::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
         if (auto *combo = qobject_cast<QComboBox *>(watched))
             SheetLook::installRecorded(combo);
+        if (auto *edit = qobject_cast<QDateTimeEdit *>(watched); edit && event->type() == QEvent::KeyPress)
+            typeOverSelectedFields(edit, *static_cast<QKeyEvent *>(event));
         return false;
     }
     if (event->type() != QEvent::Wheel)
@@ -249,6 +253,24 @@ bool CommonTemplate::eventFilter(QObject *watched, QEvent *event)
     if (auto *edit = qobject_cast<QDateTimeEdit *>(watched))
         return !edit->hasFocus();
     return false;
+}
+
+// A date-time editor takes a digit into one field at a time: typed over a selection of
+// more than one field (all of it, after select all), the digit would replace the whole
+// text, which is no date, and be dropped without a sign. It starts the first field anew
+// instead, and the digits after it fill the fields one by one, as typed into an empty one.
+void CommonTemplate::typeOverSelectedFields(QDateTimeEdit *edit, const QKeyEvent &key)
+{
+    const QString text = key.text();
+    if (text.size() != 1 || !text.at(0).isDigit() || (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)))
+        return;
+    auto *line = edit->findChild<QLineEdit *>();
+    if (!line || !line->hasSelectedText() || edit->sectionCount() < 2)
+        return;
+    const QString selected = line->selectedText();
+    const bool moreThanOneField = std::any_of(selected.cbegin(), selected.cend(), [](QChar c) { return !c.isDigit(); });
+    if (moreThanOneField)
+        edit->setSelectedSection(edit->sectionAt(0));
 }
 
 void CommonTemplate::styleFrame(QFrame *frame)

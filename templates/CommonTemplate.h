@@ -11,7 +11,9 @@
 #include <QVector>
 
 class CommonOrganizer;
+class QDateTimeEdit;
 class QFrame;
+class QKeyEvent;
 class QJsonObject;
 class QLayout;
 class QPushButton;
@@ -64,6 +66,7 @@ public:
 
     // Box, raised, line width 2: the look of every frame a template makes.
     static void styleFrame(QFrame *frame);
+    static void typeOverSelectedFields(QDateTimeEdit *edit, const QKeyEvent &key);
 
     // Style sheets shared by the templates.
     static const char *const captionStyle;

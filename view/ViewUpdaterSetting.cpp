@@ -278,17 +278,19 @@ void ViewUpdater::showSettingValue(QWidget *container, int kind, const QVariant 
         if (auto *label = container->findChild<QLabel *>(QStringLiteral("value")))
             label->setText(labelText(label, v));
         break;
-    // The marks of an item not read (NotReadItems) go with its first value.
+    // The marks of an item not read (NotReadItems) go with its first value. The state is
+    // set whole: setChecked on a box left partially checked changes it unseen, the mark
+    // staying on screen until the box is drawn for another reason.
     case ItemKind::CheckBox:
         if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value"))) {
+            box->setCheckState(toInt(v) != 0 ? Qt::Checked : Qt::Unchecked);
             box->setTristate(false);
-            box->setChecked(toInt(v) != 0);
         }
         break;
     case ItemKind::BitCheckBox:
         if (auto *box = container->findChild<QCheckBox *>(QStringLiteral("value"))) {
+            box->setCheckState(bitValue(toText(v), integer(box, "bitPosition")) != 0 ? Qt::Checked : Qt::Unchecked);
             box->setTristate(false);
-            box->setChecked(bitValue(toText(v), integer(box, "bitPosition")) != 0);
         }
         break;
     case ItemKind::Radio:

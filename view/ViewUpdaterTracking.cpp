@@ -148,13 +148,31 @@ void ViewUpdater::comboBitmapValueChanged(QString text)
     showEditState(id, captionOf(combo));
 }
 
+namespace {
+
+// A box clicked off its not-read mark takes two states from then on: a click never brings
+// the mark back over a value that would be written.
+void keepOffTheMark(QCheckBox *box, int state)
+{
+    if (box && box->isTristate() && state != Qt::PartiallyChecked)
+        box->setTristate(false);
+}
+
+} // namespace
+
 void ViewUpdater::checkValueChanged(int state)
 {
     auto *box = qobject_cast<QCheckBox *>(sender());
     const int id = senderRegisterId(box);
     if (id < 0)
         return;
-    infoMap[id].editedValue = state == Qt::Checked ? 1 : 0;
+    keepOffTheMark(box, state);
+    // The not-read mark is no edit: the value read stands (none, for a box the meter did
+    // not send), never a 0 that Update would write.
+    if (state == Qt::PartiallyChecked)
+        infoMap[id].editedValue = infoMap[id].readValue;
+    else
+        infoMap[id].editedValue = state == Qt::Checked ? 1 : 0;
     qCDebug(lcView) << "Change to" << HiddenRegisters::shown(model, id, infoMap[id].editedValue);
     showEditState(id, box);
 }
@@ -165,9 +183,18 @@ void ViewUpdater::checkBitmapValueChanged(int state)
     const int id = senderRegisterId(box);
     if (id < 0)
         return;
+    keepOffTheMark(box, state);
     const QString old = toText(infoMap.value(id).editedValue);
-    const QString bits = withBit(old, integer(box, "bitPosition"),
-                                 state == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0'));
+    const int position = integer(box, "bitPosition");
+    QChar bit = state == Qt::Checked ? QLatin1Char('1') : QLatin1Char('0');
+    if (state == Qt::PartiallyChecked) {
+        // The not-read mark again: the bit as read, or none changed if nothing was read.
+        const QVariant read = infoMap.value(id).readValue;
+        if (!read.isValid())
+            return;
+        bit = bitValue(toText(read), position) != 0 ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    const QString bits = withBit(old, position, bit);
     storeInGroup(QStringLiteral("QCheckBox"), ItemProperties::text(box, "bitmapName"), id, bits);
     showEditState(id, box);
 }

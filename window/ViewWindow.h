@@ -8,6 +8,7 @@
 #include "pages/PageReadInfo.h"
 #include "view/MeterMode.h"
 #include "view/RestrictionValues.h"
+#include "window/FieldFocus.h"
 #include "window/PageRequests.h"
 
 #include <QDateTime>
@@ -265,6 +266,8 @@ private:
     // Every page opening takes a ticket: the one that waited and was overtaken by a later
     // click or refresh gives way to it.
     PageRequests pageRequests;
+    // The field the user was in when an update's success builds the page anew.
+    FieldFocus focusAfterUpdate;
     // The page shown was read successfully since it was built: only then may its
     // composed write-all texts be sent, or any of its entries.
     bool pageReadOk = false;

@@ -459,8 +459,12 @@ void ViewWindow::showUpdateResult(const int &ret)
 {
     // Also after a failure: the writes that the meter took have changed its modes.
     followWrittenValues();
-    if (ret == 0)
+    if (ret == 0) {
+        // Built anew, the page keeps the user's field: its focus and what was typed into it.
+        focusAfterUpdate = FieldFocus::take(pageArea);
         generatePage(currentPage, true);
+        focusAfterUpdate.giveTo(pageArea);
+    }
     if (QPushButton *b = pageChild<QPushButton>("updateButton"))
         b->setEnabled(true);
 }

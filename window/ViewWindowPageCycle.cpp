@@ -301,6 +301,7 @@ void ViewWindow::showReadResult(const int &ret)
     }
     QVector<ModbusValuePair> values;
     fillFromCache(values);
+    focusAfterUpdate.noteTyped();
     updater->updatePage(currentPage, values, currentKind, pageArea);
     pageReadOk = true;
 
@@ -316,6 +317,7 @@ void ViewWindow::showReadResult(const int &ret)
         if (PageKind::isReading(currentKind))
             startPeriodicRead();
     }
+    focusAfterUpdate.putTypedBack(); // tracked as an edit: the user's keys, not the read
     readDone = true;
 }
 

@@ -104,6 +104,9 @@ private slots:
     void lineFaultOptions();
     void startLineNamesTheServedSerial_data();
     void startLineNamesTheServedSerial();
+    void refusesOptionsItCannotUse_data();
+    void refusesOptionsItCannotUse();
+    void namesAModelOutsideTheCatalogue();
     void saysWhyItEnds_data();
     void saysWhyItEnds();
     void keepsServingWithoutAConsole_data();
@@ -339,6 +342,74 @@ void TestSimulator::startLineNamesTheServedSerial()
     QVERIFY(sim.waitForFinished(15000));
     const QList<QByteArray> lines = sim.readAllStandardError().split('\n');
     QVERIFY2(lines.first().contains(", serial " + serial.toLatin1() + ","), lines.first().constData());
+}
+
+void TestSimulator::refusesOptionsItCannotUse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("reason");
+    const struct
+    {
+        const char *option, *value, *reason;
+    } rows[] = {
+        {"--tcp", "164x1", "--tcp 164x1 is not a number"},
+        {"--tcp", "70000", "--tcp 70000 is out of its range 0 to 65535"},
+        {"--tcp", "-1", "--tcp -1 is out of its range 0 to 65535"},
+        {"--slave", "300", "--slave 300 is out of its range 1 to 247"},
+        {"--slave", "", "--slave  is not a number"},
+        {"--baud", "96OO", "--baud 96OO is not a number"},
+        {"--stop-bits", "3", "--stop-bits 3 is out of its range 1 to 2"},
+        {"--log-records", "1e3", "--log-records 1e3 is not a number"},
+        {"--stray-bytes", "1000", "--stray-bytes 1000 is out of its range 0 to 256"},
+        {"--reply-slave", "256", "--reply-slave 256 is out of its range 0 to 255"},
+        {"--parity", "X", "--parity X is none of N, E, O"},
+        {"--model", "Z9", "--model Z9 is not four characters"},
+        {"--family", "vantrelz", "unknown family vantrelz"},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(row.option), QLatin1String(row.value))))
+            << QStringList{QLatin1String(row.option), QLatin1String(row.value)}
+            << QByteArray("quorvane2-sim: ") + row.reason;
+    }
+}
+
+// An option it cannot use is refused with its reason and exit status 2 before anything
+// is served: a port that is not a number would otherwise serve on a random port, one out
+// of range on another port than the one asked for.
+void TestSimulator::refusesOptionsItCannotUse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, reason);
+    QProcess sim;
+    sim.start(SimulatedMeter::programPath(), arguments);
+    QVERIFY(sim.waitForStarted(10000));
+    const bool ended = sim.waitForFinished(30000);
+    if (!ended) {
+        sim.kill();
+        sim.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "it served what it could not use");
+    QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(sim.exitCode(), 2);
+    QVERIFY(!sim.readAllStandardOutput().contains("READY"));
+    const QByteArray errors = sim.readAllStandardError();
+    QVERIFY2(errors.split('\n').contains(reason), errors.constData());
+}
+
+// A model code the catalogue does not hold is served (the program's refusal of it is
+// tried that way), and its start says so.
+void TestSimulator::namesAModelOutsideTheCatalogue()
+{
+    QProcess sim;
+    sim.start(SimulatedMeter::programPath(), {"--family", "vantrelx", "--model", "Z999", "--tcp", "0"});
+    QVERIFY(sim.waitForStarted(10000));
+    const QByteArray ready = nextLine(sim, 15000);
+    QVERIFY2(ready.startsWith("READY tcp"), ready.constData());
+    sim.write("quit\n");
+    QVERIFY(sim.waitForFinished(15000));
+    const QByteArray errors = sim.readAllStandardError();
+    QVERIFY2(errors.contains("quorvane2-sim: model Z999 is not in the catalogue of family vantrelx"),
+             errors.constData());
 }
 
 void TestSimulator::saysWhyItEnds()

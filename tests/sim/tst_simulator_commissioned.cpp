@@ -75,6 +75,7 @@ private slots:
     void noBitFieldHoldsFiller();
     void touDemandsInTheirTariffs_data();
     void touDemandsInTheirTariffs();
+    void demandsTurnOnTheDeviceClock();
     void commissionedValues_data();
     void commissionedValues();
     void resetCommands_data();
@@ -482,17 +483,52 @@ void TestSimulatorCommissioned::noBitFieldHoldsFiller()
     QVERIFY2(filled.isEmpty(), qPrintable(filled.join(QLatin1Char(' '))));
 }
 
-void TestSimulatorCommissioned::touDemandsInTheirTariffs_data() { addFamilies(false); }
+void TestSimulatorCommissioned::touDemandsInTheirTariffs_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QDateTime>("clockSet"); // invalid: as it starts
+    const struct
+    {
+        const char *name;
+        QDateTime set;
+    } clocks[] = {{"as started", QDateTime()},
+                  {"clock set to 2023-08-02 06:00", QDateTime(QDate(2023, 8, 2), QTime(6, 0), Qt::UTC)},
+                  {"clock set to 2023-12-06 09:10", QDateTime(QDate(2023, 12, 6), QTime(9, 10), Qt::UTC)}};
+    const struct
+    {
+        const char *name;
+        int family;
+        const char *firmware;
+    } meters[] = {{"VantrelX 6.08", 0, "6.08"}, {"VantrelX 6.15", 0, "6.15"}, {"VantrelM 6.15", 1, "6.15"}};
+    for (const auto &m : meters) {
+        for (const auto &c : clocks) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(m.name), QLatin1String(c.name))))
+                << m.family << QString::fromLatin1(m.firmware) << c.set;
+        }
+    }
+}
 
-// Each tariff's largest demand of the current and the prior month came in that month,
-// before the device clock, at a time the TOU calendar gives that tariff.
+// Each tariff's largest demand of the current and the prior month came in that month of
+// the device clock (also after it is set), before the clock, at a time the TOU calendar
+// gives that tariff; a demand that never rose (an export) is stamped with its month's start.
 void TestSimulatorCommissioned::touDemandsInTheirTariffs()
 {
     QFETCH(int, family);
     QFETCH(QString, firmware);
+    QFETCH(QDateTime, clockSet);
     ServedMeter s;
     QVERIFY(open(s, family, firmware));
+    if (clockSet.isValid()) {
+        const QDate d = clockSet.date();
+        const QTime t = clockSet.time();
+        const QVector<quint16> words = {quint16(d.dayOfWeek() % 7), quint16(d.year()), quint16(d.month()),
+                                        quint16(d.day()),           quint16(t.hour()), quint16(t.minute()),
+                                        quint16(t.second())};
+        QVERIFY(s.writeWords(s.definition("METER_TIME").address, words));
+    }
     const QDateTime clock = timeOf(text(s, "METER_TIME"));
+    const QDate month(clock.date().year(), clock.date().month(), 1);
     const QStringList tariffs = {"SHARP", "PEAK", "VALLEY", "NORMAL"}; // tariff 0 to 3
     const char *const days[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
     const int segments = integer(s, "TOU_SCHEDULE_SEGMENT");
@@ -503,12 +539,15 @@ void TestSimulatorCommissioned::touDemandsInTheirTariffs()
             || it.value().dataType != DataType::FactorDateTime)
             continue;
         const QString shown = text(s, key);
-        if (numberOf(shown) == 0.0)
-            continue;
         const QDateTime t = timeOf(shown.section(QLatin1String(" * "), 1));
         const bool current = key.startsWith(QLatin1String("TOU_C_"));
-        QVERIFY2(t.isValid() && t < clock && t.date().month() == (current ? 7 : 6) && t.date().year() == 2023,
-                 qPrintable(key + QStringLiteral(": ") + shown));
+        const QDate itsMonth = current ? month : month.addMonths(-1);
+        QVERIFY2(t.isValid() && t < clock && t.date().month() == itsMonth.month() && t.date().year() == itsMonth.year(),
+                 qPrintable(key + QStringLiteral(": ") + shown + QStringLiteral(", clock ") + text(s, "METER_TIME")));
+        if (numberOf(shown) == 0.0) {
+            QCOMPARE(t, QDateTime(itsMonth, QTime(0, 0), t.timeSpec()));
+            continue;
+        }
         const int tariff = tariffs.indexOf(key.section(QLatin1Char('_'), -3, -3));
         if (tariff < 0)
             continue; // the total: the largest of all tariffs
@@ -527,6 +566,39 @@ void TestSimulatorCommissioned::touDemandsInTheirTariffs()
         ++checked;
     }
     QVERIFY(checked >= 8);
+}
+
+// A demand interval ends on the device clock's whole interval, also after the clock is
+// set to half a minute: after Clear Demand the demand stays 0 until then, so the reads of
+// the clock before its last 0 and after its first new value enclose a whole minute.
+void TestSimulatorCommissioned::demandsTurnOnTheDeviceClock()
+{
+    ServedMeter s;
+    QVERIFY(open(s, 0, QStringLiteral("6.15")));
+    for (const char *key : {"DEMAND_WINDOW", "DEMAND_INTERVAL"})
+        QVERIFY(command(s, key, 1));
+    QVERIFY(s.writeWords(s.definition("METER_TIME").address, {2, 2023, 7, 18, 15, 0, 30}));
+    QVERIFY(command(s, "DEMAND_CLEAR", 0x0001));
+    QDateTime beforeLastZero = timeOf(text(s, "METER_TIME"));
+    QVERIFY2(value(s, "P_DMD_1S").toDouble() == 0.0, "Clear Demand left a demand");
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+        const QDateTime before = timeOf(text(s, "METER_TIME"));
+        const double demand = value(s, "P_DMD_1S").toDouble();
+        const QDateTime after = timeOf(text(s, "METER_TIME"));
+        QVERIFY(before.isValid() && after.isValid());
+        if (demand != 0.0) {
+            const QDateTime wholeMinute = after.addSecs(-after.time().second());
+            QVERIFY2(wholeMinute > beforeLastZero,
+                     qPrintable(QStringLiteral("the demand came between %1 and %2, in no whole minute of the clock")
+                                    .arg(beforeLastZero.toString(Qt::ISODate), after.toString(Qt::ISODate))));
+            return;
+        }
+        beforeLastZero = before;
+        QVERIFY2(waited.elapsed() < 150000, "no demand after Clear Demand in 150 s");
+        QTest::qWait(20);
+    }
 }
 
 void TestSimulatorCommissioned::commissionedValues_data()
@@ -969,7 +1041,8 @@ void TestSimulatorCommissioned::dataLogSettingsWrite_data()
 
 // A data-log settings write (the setting page's first write-all block) with fewer
 // parameters and other sectors gives the record size and maximum records the meter
-// computes from them (a record takes two bytes a register and 12 more, a sector 64 KiB),
+// computes from them (a record takes two bytes a register of each value set it holds and
+// 12 more, a sector 64 KiB),
 // and the log starts anew, empty.
 void TestSimulatorCommissioned::dataLogSettingsWrite()
 {
@@ -995,12 +1068,13 @@ void TestSimulatorCommissioned::dataLogSettingsWrite()
     for (int k = 2 + used; k < w.size(); ++k)
         w[k] = 0;
     QVERIFY(w.size() == block.count && s.writeWords(block.address, w));
-    const int size = 2 * used + 12, maximum = 65536 / size * given;
+    const int sets = log == 4 ? 3 : 1; // log 4: average, maximum and minimum of each
+    const int size = 2 * used * sets + 12, maximum = 65536 / size * given;
     QCOMPARE(integer(s, "LOG" + n + "_RECORD_SIZE"), size);
     QCOMPARE(integer(s, "LOG" + n + "_MAX_RECORD"), maximum);
     // The old records do not fit the new layout: the log starts anew.
     QCOMPARE(integer(s, "LOG" + n + "_USED_RECORD"), 0);
-    QVERIFY(maximum != 65536 / (2 * oldUsed + 12) * oldSectors);
+    QVERIFY(maximum != 65536 / (2 * oldUsed * sets + 12) * oldSectors);
 }
 
 QTEST_MAIN(TestSimulatorCommissioned)

@@ -50,7 +50,7 @@ enum Kind {
     AtLeastSum,         // the last no less than the sum of the others (a minimum of a sum)
     AtMostProduct,      // the last (kW, kVA) no more than the first (V) times the second (A)
     AtLeastProduct,     // the last no less than that product
-    CounterOverRunTime, // rate, run time (h), then the counter: rate times run time (tolerance a fraction)
+    CounterOverRunTime, // rate, run time (h), then the counter: near rate times run time (tolerance a fraction)
 };
 
 struct Relation
@@ -160,15 +160,16 @@ QVector<Relation> harmonicRelations()
     return rows;
 }
 
-// Energies of a load that has drawn its present power for the meter's run time.
+// Energies of a load that has drawn about its present power for the meter's run time (its
+// days lighter at night: tst_simulator_settings checks them against the logged power).
 QVector<Relation> energyRelations(const QString &set)
 {
     const auto k = [&set](const char *base) { return QLatin1String(base) + set; };
     return {
-        {"active energy import", CounterOverRunTime, {k("P"), "DEVICE_RUNTIME", k("EP_IMP")}, 0.002},
-        {"reactive energy import", CounterOverRunTime, {k("Q"), "DEVICE_RUNTIME", k("EQ_IMP")}, 0.002},
-        {"active energy A import", CounterOverRunTime, {k("PA"), "DEVICE_RUNTIME", k("EPA_IMP")}, 0.002},
-        {"apparent energy C import", CounterOverRunTime, {k("SC"), "DEVICE_RUNTIME", k("ESC_IMP")}, 0.002},
+        {"active energy import", CounterOverRunTime, {k("P"), "DEVICE_RUNTIME", k("EP_IMP")}, 0.15},
+        {"reactive energy import", CounterOverRunTime, {k("Q"), "DEVICE_RUNTIME", k("EQ_IMP")}, 0.15},
+        {"active energy A import", CounterOverRunTime, {k("PA"), "DEVICE_RUNTIME", k("EPA_IMP")}, 0.15},
+        {"apparent energy C import", CounterOverRunTime, {k("SC"), "DEVICE_RUNTIME", k("ESC_IMP")}, 0.15},
         {"active energy of the phases", Sum, {k("EPA_IMP"), k("EPB_IMP"), k("EPC_IMP"), k("EP_IMP")}, 0.5},
         {"active energy total", Sum, {k("EP_IMP"), k("EP_EXP"), k("EP_TOTAL")}, 0.5},
         {"active energy net", Difference, {k("EP_IMP"), k("EP_EXP"), k("EP_NET")}, 0.5},
@@ -341,8 +342,8 @@ QVector<Relation> ovriDCRelations()
         {"voltage ripple between its extremes", Between, {"RF_U_MIN_VALUE", "RF_U_200MS", "RF_U_MAX_VALUE"}, 0.0},
         {"integer voltage", Equal, {"U_200MS", "U_INT_200MS"}, 0.05},
         {"integer current sum", Equal, {"I_SUM_200MS", "I_SUM_INT_200MS"}, 0.001},
-        {"energy 1 import", CounterOverRunTime, {"P1_200MS", "DEVICE_RUNTIME", "E1_IMP_1S"}, 0.002},
-        {"charge 2 import", CounterOverRunTime, {"I2_200MS", "DEVICE_RUNTIME", "C2_IMP_1S"}, 0.002},
+        {"energy 1 import", CounterOverRunTime, {"P1_200MS", "DEVICE_RUNTIME", "E1_IMP_1S"}, 0.15},
+        {"charge 2 import", CounterOverRunTime, {"I2_200MS", "DEVICE_RUNTIME", "C2_IMP_1S"}, 0.15},
         {"energy sum", Sum, {"E1_IMP_1S", "E2_IMP_1S", "E_SUM_IMP_1S"}, 0.01},
         {"energy 1 total", Sum, {"E1_IMP_1S", "E1_EXP_1S", "E1_TOTAL_1S"}, 0.01},
         {"charge sum net", Difference, {"C_SUM_IMP_1S", "C_SUM_EXP_1S", "C_SUM_NET_1S"}, 0.01},
@@ -683,9 +684,9 @@ void TestSimulatorReadings::recordsFollowTheReadingMode()
     }
 }
 
-// The energies read as the power over the run time in either energy reading mode:
-// primary in units of 100 kWh (the pages show them times 100), secondary in kWh, and
-// secondary again with independent wiring on, whatever the mode register holds.
+// The energies read in either energy reading mode: primary in units of 100 kWh (the
+// pages show them times 100), secondary in kWh, and secondary again with independent
+// wiring on, whatever the mode register holds; near the power over the run time.
 void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
 {
     Served &s = served(1, QStringLiteral("6.15"));
@@ -698,11 +699,19 @@ void TestSimulatorReadings::energiesFollowTheEnergyReadingMode()
         quint16 mode, independent;
         double unitsPerSecondaryKwh;
     } modes[] = {{1, 0, 1.0}, {0, 1, 1.0}, {0, 0, powerRatio / 100.0}};
+    double secondaryKwh = 0.0;
     for (const auto &m : modes) {
         QVERIFY(s.writeWord(modeAddress, m.mode));
         QVERIFY(s.writeWord(independentAddress, m.independent));
-        const double expected = value(s, "P_1S", false) * value(s, "DEVICE_RUNTIME", false) * m.unitsPerSecondaryKwh;
         const double energy = value(s, "EP_IMP_1S", false);
+        if (secondaryKwh == 0.0) {
+            secondaryKwh = energy;
+            const double atPresentPower = value(s, "P_1S", false) * value(s, "DEVICE_RUNTIME", false);
+            QVERIFY2(
+                energy > 0.8 * atPresentPower && energy < atPresentPower,
+                qPrintable(QStringLiteral("%1 kWh against %2 at the present power").arg(energy).arg(atPresentPower)));
+        }
+        const double expected = secondaryKwh * m.unitsPerSecondaryKwh;
         QVERIFY2(std::fabs(energy - expected) < 0.002 * expected,
                  qPrintable(QStringLiteral("%1 against %2").arg(energy).arg(expected)));
     }
@@ -755,46 +764,48 @@ void TestSimulatorReadings::demandsReachASteadyLoad()
     QTRY_VERIFY2_WITH_TIMEOUT(allEqual(), qPrintable(apart.join(QStringLiteral(", "))), 90000);
 }
 
-// The TOU months are the device clock's: the current month's energy is what the load
-// drew since the first of the clock's month, the prior month's what it drew in the whole
-// month before, both at the power the meter has drawn all its run time. Set to another
-// month, the clock's month counts alike.
+// The TOU months are the device clock's: the prior month's energy is what the load drew
+// in that whole month, days alike (June: 30 of them, July 31), the current month's the
+// whole days since the first of the clock's month and the day up to the clock, that day
+// at most at the present power. Set to another month, the clock's month counts alike.
 void TestSimulatorReadings::monthEnergiesFollowTheClock()
 {
     for (int family : {0, 1}) {
         Served &s = served(family, QStringLiteral("6.15"));
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         const RegisterDefinition clock = s.map.value(RegisterKeys::id(family, QStringLiteral("METER_TIME")));
+        // Counter units (100 kWh) an hour at the present power.
+        const double rate = value(s, "P_1S", false) * s.ratios.value("powerPrimary") / 100.0;
         const struct
         {
-            QVector<quint16> set;         // empty: as it runs from the start
-            double intoMonth, priorMonth; // hours, at the set time
-        } clocks[] = {{{}, 17 * 24 + 14, 30 * 24}, {{3, 2023, 8, 2, 6, 0, 0}, 30, 31 * 24}};
+            QVector<quint16> set; // empty: as it runs from the start
+            int wholeDays, priorDays;
+            double lastDayHours; // of the day up to the clock
+        } clocks[] = {{{}, 17, 30, 14.0}, {{3, 2023, 8, 2, 6, 0, 0}, 1, 31, 6.0}};
+        double day = 0.0; // one whole day's energy
         for (const auto &c : clocks) {
             if (!c.set.isEmpty())
                 QVERIFY(s.writeWords(clock.address, c.set));
             const QVector<quint16> t = s.words(clock.address, 7);
             QCOMPARE(t.size(), 7);
-            const double drift = (t[4] * 3600.0 + t[5] * 60 + t[6]) / 3600.0 - (c.set.isEmpty() ? 14.0 : 6.0);
-            const double runTime = value(s, "DEVICE_RUNTIME", false);
-            const double whole = value(s, "TOU_CA_EP_IMP_TOTAL_1S", false);
+            const double drift = (t[4] * 3600.0 + t[5] * 60 + t[6]) / 3600.0 - c.lastDayHours;
             const double thisMonth = value(s, "TOU_CI_EP_IMP_TOTAL_1S", false);
             const double priorMonth = value(s, "TOU_PI_EP_IMP_TOTAL_1S", false);
-            const QString row = QStringLiteral(
-                                    "%1: clock %2-%3 %4:%5, run time %6 h, energy %7, this month %8, prior month %9")
+            if (day == 0.0)
+                day = priorMonth / c.priorDays;
+            const double lastDay = thisMonth - c.wholeDays * day;
+            const QString row = QStringLiteral("%1: clock %2-%3 %4:%5, a day %6, this month %7, prior month %8")
                                     .arg(family == 0 ? "VantrelX" : "VantrelM")
                                     .arg(t[2])
                                     .arg(t[3])
                                     .arg(t[4])
                                     .arg(t[5])
-                                    .arg(runTime)
-                                    .arg(whole)
+                                    .arg(day)
                                     .arg(thisMonth)
                                     .arg(priorMonth);
-            QVERIFY2(std::fabs(thisMonth / whole - (c.intoMonth + drift) / runTime) < 1e-3 * c.intoMonth / runTime,
-                     qPrintable(row));
-            QVERIFY2(std::fabs(priorMonth / whole - c.priorMonth / runTime) < 1e-3 * c.priorMonth / runTime,
-                     qPrintable(row));
+            QVERIFY2(day > 0.5 * 24 * rate && day < 24 * rate, qPrintable(row));
+            QVERIFY2(std::fabs(priorMonth - c.priorDays * day) < 1e-3 * priorMonth, qPrintable(row));
+            QVERIFY2(lastDay > 0.0 && lastDay < (c.lastDayHours + drift) * rate * 1.001, qPrintable(row));
         }
     }
 }

@@ -153,6 +153,8 @@ private slots:
     void dataLogRecordsFit();
     void dataLogRecordsFollowTheDay_data();
     void dataLogRecordsFollowTheDay();
+    void energiesAreTheLoggedPowerOverTime_data();
+    void energiesAreTheLoggedPowerOverTime();
     void alarmRecords_data();
     void alarmRecords();
     void eventRecords_data();
@@ -524,9 +526,12 @@ void TestSimulatorSettings::dataLogPagesAgree()
             all += s.words(s.definition(key).address, 1).value(0) & 0xFF;
         QVERIFY2(all <= 100, qPrintable(QString::number(all)));
     }
-    const int maximum = 65536 / (2 * used + 12) * sectors; // what the setting page shows
+    // A record holds 12 bytes and each value set of its registers: log 4 records three
+    // (average, maximum, minimum), as its window serves them.
+    const int recordSize = 2 * used * (log == 4 ? 3 : 1) + 12;
+    const int maximum = 65536 / recordSize * sectors;
     QCOMPARE(value(s, "LOG" + n + "_MAX_RECORD").toInt(), maximum);
-    QCOMPARE(value(s, "LOG" + n + "_RECORD_SIZE").toInt(), 2 * used + 12);
+    QCOMPARE(value(s, "LOG" + n + "_RECORD_SIZE").toInt(), recordSize);
     const int records = value(s, "LOG" + n + "_USED_RECORD").toInt();
     QVERIFY(records >= 1 && records <= maximum);
     const int mode = value(s, "LOG" + n + "_MODE").toInt();
@@ -768,6 +773,85 @@ void TestSimulatorSettings::dataLogRecordsFollowTheDay()
 }
 
 // The OvriDC EV keeps none of these logs.
+void TestSimulatorSettings::energiesAreTheLoggedPowerOverTime_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<QString>("energy");
+    QTest::newRow("VantrelX 6.15") << 0 << QStringLiteral("6.15") << "P_1S"
+                                   << "EP_IMP_1S";
+    QTest::newRow("VantrelM 6.15") << 1 << QStringLiteral("6.15") << "P_1S"
+                                   << "EP_IMP_1S";
+    QTest::newRow("OvriDC EV") << 2 << QString() << "P_SUM_200MS"
+                               << "E_SUM_IMP_1S";
+}
+
+// The energy counters are the integral of the power: what the imported energy rose by
+// between two records of the energy log (data log 3) is the power data log 1 recorded
+// meanwhile, minute by minute. The TOU months hold whole days like that one, its evening
+// at the present load: the current month 17 of them and the day up to the clock, the
+// prior month 30 (June). Energies count in units of 100 kWh in primary energy reading.
+void TestSimulatorSettings::energiesAreTheLoggedPowerOverTime()
+{
+    QFETCH(QString, power);
+    QFETCH(QString, energy);
+    Served &s = fetchedServed();
+    QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+    const double powerRatio = ratio(s, "powerPrimary"), energyUnit = s.family == 2 ? 1.0 : 100.0;
+    const RegisterDefinition stamp = s.definition("LOG1_FIRST_TIME");
+    // The position of a key's field in the records of a log, and its register.
+    const auto field = [&](int log, const QString &key, RegisterDefinition &d) {
+        int position = 2 + stamp.count;
+        for (const ParaCatalogueEntry &e : logEntries(s, log)) {
+            d = s.map.value(e.registerId);
+            if (RegisterKeys::name(s.family, e.registerId) == key)
+                return position;
+            position += d.count;
+        }
+        return -1;
+    };
+    RegisterDefinition powerField, energyField;
+    const int powerAt = field(1, power, powerField), energyAt = field(3, energy, energyField);
+    QVERIFY2(powerAt > 0 && energyAt > 0, "data log 1 records no power or data log 3 no energy");
+    const auto recorded = [&](int log, int record, int position, const RegisterDefinition &d) {
+        const QVector<quint16> w = window(s, "LOG123_READ_ALL", {quint16((log - 1) << 8), 0x0100, 0, quint16(record)},
+                                          "LOG123_READ_WINDOW");
+        return decoded(w, position, d).toDouble();
+    };
+    // 03:00 to 14:00, the day's last record the present power.
+    const int from = 180, to = 840;
+    QCOMPARE(timeOf(value(s, "LOG1_FIRST_TIME").toString()).addSecs(60 * to).time(), QTime(14, 0));
+    double drawn = 0.0, day = 0.0; // primary kWh: 03:00 to 14:00, 00:00 to 14:00
+    for (int r = 0; r < to; ++r) {
+        const double kWh = recorded(1, r, powerAt, powerField) * powerRatio / 60.0;
+        day += kWh;
+        if (r >= from)
+            drawn += kWh;
+    }
+    const double rose = (recorded(3, to, energyAt, energyField) - recorded(3, from, energyAt, energyField))
+        * energyUnit;
+    QVERIFY2(std::fabs(rose - drawn) <= 0.005 * drawn,
+             qPrintable(QStringLiteral("%1 rose %2 kWh from 03:00 to 14:00, the power logged %3 kWh")
+                            .arg(energy)
+                            .arg(rose)
+                            .arg(drawn)));
+    if (s.family == 2)
+        return;
+    const double wholeDay = day + 10.0 * number(s, power) * powerRatio;
+    const struct
+    {
+        const char *key;
+        double expected;
+    } months[] = {{"TOU_CI_EP_IMP_TOTAL_1S", 17 * wholeDay + day}, {"TOU_PI_EP_IMP_TOTAL_1S", 30 * wholeDay}};
+    for (const auto &m : months) {
+        const double month = number(s, QLatin1String(m.key)) * energyUnit;
+        QVERIFY2(
+            std::fabs(month - m.expected) <= 0.003 * m.expected,
+            qPrintable(QStringLiteral("%1 %2 kWh, the logged day gives %3 kWh").arg(m.key).arg(month).arg(m.expected)));
+    }
+}
+
 void TestSimulatorSettings::alarmRecords_data() { addFamilies(false); }
 
 // Every alarm record names a real channel, the alarm setting (its limit) that watches

@@ -1,5 +1,6 @@
 // The item-widget builders: names, texts, sizes, validators and the dynamic
 // properties each item kind carries, and the wheel filter.
+#include "pages/DateTimeTexts.h"
 #include "templates/CommonTemplate.h"
 #include "widgets/SheetLook.h"
 
@@ -87,6 +88,8 @@ private slots:
     void dateTimeFormats_data();
     void dateTimeFormats();
     void wheelIgnoredUntilFocused();
+    void typingOverASelectionReplacesIt_data();
+    void typingOverASelectionReplacesIt();
     void baseOperations();
 
 private:
@@ -712,6 +715,55 @@ void TestItemBuilders::dateTimeFormats()
     const QDateTime moment(QDate(2024, 3, 5), QTime(6, 7, 8));
     edit->setDateTime(moment);
     QCOMPARE(edit->dateTime(), moment);
+}
+
+void TestItemBuilders::typingOverASelectionReplacesIt_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a season's date") << 15 << "02-01"
+                                     << "0215"
+                                     << "02-15";
+    QTest::newRow("a schedule's time") << 16 << "07:30"
+                                       << "0800"
+                                       << "08:00";
+    QTest::newRow("a time typed with its colon") << 16 << "07:30"
+                                                 << "08:00"
+                                                 << "08:00";
+    QTest::newRow("a date and time") << 14 << "02-01 07:30"
+                                     << "03150645"
+                                     << "03-15 06:45";
+}
+
+// Select all in a date or time editor and type: the keys replace what was selected, one
+// field after the other, as they would in an empty field (they were ignored, the old date
+// staying without a sign).
+void TestItemBuilders::typingOverASelectionReplacesIt()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *item = new QWidget(&window);
+    m_template.createDateTimeItem(item, QJsonObject(), pageItem(3, kind, QJsonObject()), kind);
+    layout->addWidget(item);
+    auto *edit = item->findChild<QDateTimeEdit *>("value");
+    edit->setDateTime(DateTimeTexts::parse(kind, shown));
+    QCOMPARE(edit->text(), shown);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->findChild<QLineEdit *>()->selectedText(), shown);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), expected);
+    QCOMPARE(edit->dateTime(), DateTimeTexts::parse(kind, expected));
 }
 
 void TestItemBuilders::wheelIgnoredUntilFocused()

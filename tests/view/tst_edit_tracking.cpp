@@ -45,6 +45,35 @@ private slots:
         QVERIFY(SheetLook::sheet(box).endsWith(QLatin1String("black}")));
     }
 
+    // A box the meter did not send stays marked not read until clicked; clicked on, it
+    // never comes back to the mark over a value Update would write (the mark recorded 0).
+    // The mark itself is no edit, on a box read too: the read value stands.
+    void notReadBoxClickedRound()
+    {
+        ViewTestPage page;
+        page.add(ItemKind::CheckBox, 1, R"({"translation": "Read"})");
+        page.add(ItemKind::CheckBox, 2, R"({"translation": "Not read"})");
+        page.fill({{1, 1}, {2, QVariant()}});
+        page.updater->trackPage({{1, 1}, {2, QVariant()}}, 0, page.area);
+        auto *box = page.value<QCheckBox>(2);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        const Qt::CheckState round[] = {Qt::Checked, Qt::Unchecked, Qt::Checked};
+        const QVariant recorded[] = {QVariant(1), QVariant(0), QVariant(1)};
+        for (int k = 0; k < 3; ++k) {
+            box->click();
+            QCOMPARE(box->checkState(), round[k]);
+            QCOMPARE(page.edited(2), recorded[k]);
+        }
+        box->setTristate(true);
+        box->setCheckState(Qt::PartiallyChecked);
+        QVERIFY(!page.edited(2).isValid());
+        QVERIFY(!captionIsRed(box));
+        auto *read = page.value<QCheckBox>(1);
+        read->setTristate(true);
+        read->setCheckState(Qt::PartiallyChecked);
+        QCOMPARE(page.edited(1), QVariant(1));
+    }
+
     void comboKeys()
     {
         ViewTestPage page;

@@ -20,6 +20,18 @@ const int editId = K::PT1;
 const int dependentId = K::CURRENT_WIRING;
 } // namespace
 
+// Counts the paint events of the widget it filters.
+struct PaintCount : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 class TestSettingValues : public QObject
 {
     Q_OBJECT
@@ -112,6 +124,44 @@ private slots:
         QCOMPARE(page.value<QComboBox>(1)->currentText(), QString("19200")); // no entry: selection kept
         QVERIFY(page.value<QComboBox>(1)->isEnabled());
         QVERIFY(!page.value<QComboBox>(2)->isEnabled());
+    }
+
+    // A box marked not read and then read as 1 is drawn ticked at once: its state is
+    // checked and it is repainted (setChecked on a box left partially checked changes
+    // the state without drawing it, until the pointer passes over it). Twice: a check
+    // box and a bit of a bit field.
+    void readBoxIsDrawnAsRead_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("properties");
+        QTest::addColumn<QVariant>("read");
+        QTest::newRow("check box") << int(ItemKind::CheckBox) << "{}" << QVariant(1);
+        QTest::newRow("bit check box") << int(ItemKind::BitCheckBox) << R"({"bitmapName": "B", "bitPosition": 2})"
+                                       << QVariant(QStringLiteral("0000000000000100"));
+    }
+    void readBoxIsDrawnAsRead()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, properties);
+        QFETCH(QVariant, read);
+        ViewTestPage page;
+        page.add(kind, 1, ViewTestPage::json(properties.toLatin1().constData()));
+        page.fill({{1, QVariant()}}); // not read: the partial mark
+        auto *box = page.value<QCheckBox>(1);
+        QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+        PaintCount paints;
+        box->installEventFilter(&paints);
+        page.window->resize(300, 200);
+        page.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.window.get()));
+        QTRY_VERIFY2_WITH_TIMEOUT(paints.count > 0, "the box was never drawn", 10000);
+        QCoreApplication::processEvents();
+        paints.count = 0;
+        page.fill({{1, read}});
+        QCOMPARE(box->checkState(), Qt::Checked);
+        QVERIFY(!box->isTristate());
+        QTRY_VERIFY2_WITH_TIMEOUT(paints.count > 0, "the box read as 1 is not drawn again: it still shows the mark",
+                                  5000);
     }
 
     void otherEditors()

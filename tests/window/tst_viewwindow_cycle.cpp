@@ -27,6 +27,7 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -37,6 +38,7 @@
 #include <QtTest>
 
 #include <cstring>
+
 #include <memory>
 
 namespace {
@@ -133,6 +135,7 @@ private slots:
     void entryRefusedWithItsReason_data();
     void entryRefusedWithItsReason();
     void pastedNumberTakenWithoutItsSpace();
+    void fieldKeepsItsKeysAsAnUpdateRebuildsThePage();
     void independentWiringFollowsReadValues_data();
     void independentWiringFollowsReadValues();
     void failedFirstReadIsReadAgain_data();
@@ -580,6 +583,52 @@ QString editorText(const QWidget *editor)
 }
 
 } // namespace
+
+// A VantrelX meter, General: right after an update of PT1 the user clicks CT1 and types,
+// while the update's read-back still runs. The success builds the page anew: CT1 keeps
+// the focus and the keys typed, over the value the new page's read shows, and the keys
+// after it go into it too.
+void TestViewWindowCycle::fieldKeepsItsKeysAsAnUpdateRebuildsThePage()
+{
+    QVERIFY(openReadGeneral(0));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    const auto editorOf = [this](const char *key) {
+        auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(0, key)));
+        return container ? container->findChild<QLineEdit *>(QStringLiteral("value")) : nullptr;
+    };
+    QLineEdit *pt1 = editorOf("PT1");
+    QPointer<QLineEdit> ct1 = editorOf("CT1");
+    QVERIFY(pt1 && ct1);
+    const QString ct1Read = ct1->text();
+    pt1->selectAll();
+    typeKeys(pt1, QStringLiteral("500"));
+    const int mark = sim->requests().size();
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    QVERIFY2(waitUntil([&]() { return !sim->writesSince(mark).isEmpty(); }, 20000), "the update was never written");
+    // The update is on its way: the user is in CT1 at once (the window active again once
+    // the question has gone, as a window manager makes it).
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(ct1);
+    ct1->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(ct1->hasFocus(), 5000);
+    ct1->selectAll();
+    typeKeys(ct1, QStringLiteral("12345"));
+    QVERIFY2(waitUntil([&]() { return !ct1 && editorOf("CT1") && window->isBusy() == 0; }, 30000),
+             "the page was not built anew after the update");
+    QVERIFY(fixture->waitUntilIdle(20000));
+    QLineEdit *rebuilt = editorOf("CT1");
+    QVERIFY(rebuilt);
+    QTRY_VERIFY_WITH_TIMEOUT(rebuilt->hasFocus(), 5000);
+    QCOMPARE(rebuilt->text(), QStringLiteral("12345"));
+    QVERIFY(ct1Read != rebuilt->text());
+    typeKeys(rebuilt, QStringLiteral("6"));
+    QCOMPARE(rebuilt->text(), QStringLiteral("123456"));
+    QCOMPARE(editorOf("PT1")->text(), QStringLiteral("500.0")); // the update written and read back
+}
 
 // A VantrelX meter: an entry the setting cannot hold as typed or pasted stands in its field
 // as given, key for key, and is refused at the update with the setting's caption and why;
