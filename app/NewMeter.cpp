@@ -3,6 +3,8 @@
 #include "app/DeviceDialogForm.h"
 #include "config/MeterListFile.h"
 
+#include <QMessageBox>
+
 #include "ui_NewMeter.h"
 
 NewMeter::NewMeter(QWidget *parent) : QWidget(parent), ui(new Ui::NewMeter) { ui->setupUi(this); }
@@ -24,7 +26,12 @@ void NewMeter::buttonAddDoneClickEvent()
     const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
-    list.addMeter(setting, name);
+    if (!list.addMeter(setting, name)) {
+        // Nothing is written over a file that cannot be read; the entries stay for another try.
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             list.readProblem() + QStringLiteral(" The device is not added."));
+        return;
+    }
     close();
     signalInitialWindowUpdateEvent();
 }

@@ -8,6 +8,7 @@
 #include <QVector>
 
 class QEvent;
+class QLabel;
 class QTableWidget;
 class QWidget;
 class WARNING;
@@ -42,10 +43,13 @@ private:
     // Gives the rows in view (and the first rows) their cell widgets.
     void addVisibleRowWidgets();
     void addRowWidgets(int row);
+    // Says over the empty table why the file cannot be read, or hides the words.
+    void showReadProblem(const QString &problem);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTableWidget *table;
     QWidget *viewport;
+    QLabel *readProblemLabel = nullptr;
     DeviceList meterVec;
     WARNING *warningWindow = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "config/MeterListFile.h"
 
 #include <QDebug>
+#include <QMessageBox>
 
 #include "ui_UpdateMeter.h"
 #include "app/AppLogging.h"
@@ -54,7 +55,11 @@ void UpdateMeter::buttonAddDoneClickEvent()
     const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
-    list.updateMeter(row, setting, name, loadedName);
+    if (!list.updateMeter(row, setting, name, loadedName)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             list.readProblem() + QStringLiteral(" The device is not changed."));
+        return;
+    }
     close();
     signalInitialWindowUpdateEvent();
 }

@@ -200,6 +200,7 @@ private slots:
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
     void addDialogRefusals();
+    void unreadableListIsSaid();
     void editDialogShowsAndStoresDevice();
     void editKeepsWhatIsNotChanged_data();
     void editKeepsWhatIsNotChanged();
@@ -900,6 +901,47 @@ void TestInitialWindow::addDialogRefusals()
     closed->close();
     QCOMPARE(readAll(MeterListFile::filePath()), before);
     QVERIFY(qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
+}
+
+// A hand-edited list with one slip: the Customize step says the file cannot be read, where
+// and why, and Add Meter writes nothing over it and keeps the dialog with its entries.
+void TestInitialWindow::unreadableListIsSaid()
+{
+    const QByteArray slipped = QByteArray(threeDevices).replace("}}\n]", "}},\n]");
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), slipped));
+    InitialWindow *w = makeWindow();
+    QCOMPARE(meterTable()->rowCount(), 0);
+    auto *said = meterTable()->findChild<QLabel *>(QStringLiteral("readProblemLabel"));
+    QVERIFY(said);
+    QTRY_VERIFY(said->isVisible());
+    const QString words = said->toolTip();
+    QVERIFY2(words.contains(QDir::toNativeSeparators(MeterListFile::filePath())), qPrintable(words));
+    QVERIFY2(words.contains(QStringLiteral("line 14, column 1")), qPrintable(words));
+    QCOMPARE(QString(said->text()).remove(QChar(0x200B)), words);
+
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *dialog = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(dialog, "name_edit")->setText(QStringLiteral("Feeder D"));
+    QString warned;
+    QTimer::singleShot(0, dialog, [&warned] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            warned = box->text();
+            box->accept();
+        }
+    });
+    child<QPushButton>(dialog, "add_button")->click();
+    QVERIFY2(warned.startsWith(words) && warned.endsWith(QStringLiteral("The device is not added.")),
+             qPrintable(warned));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(dialog, "name_edit")->text(), QStringLiteral("Feeder D"));
+    QCOMPARE(readAll(MeterListFile::filePath()), slipped);
+    QVERIFY(visibleTopLevels<InvalidDeviceWarningWindow>().isEmpty());
+
+    // Mended, the list reads again and the words go.
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    w->refreshMeterTable();
+    QCOMPARE(meterTable()->rowCount(), 3);
+    QVERIFY(!said->isVisible());
 }
 
 void TestInitialWindow::editDialogShowsAndStoresDevice()

@@ -30,6 +30,7 @@ private slots:
     void unknownMembers();
     void sampleFileIsEmptyList();
     void unreadableFileChangesNothing();
+    void unreadableListSaysWhereAndWhy();
 
 private:
     QByteArray content() const { return m_folder->readFile("settings.json"); }
@@ -396,6 +397,33 @@ void TestMeterListFile::unreadableFileChangesNothing()
     QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
     MeterListFile().removeMeter(0, "EV 1");
     QVERIFY(QFileInfo(m_folder->filePath("settings.json/inner")).isDir());
+}
+
+// One slip in a hand-edited file: nothing lists, the reason names the file, the line and
+// the column, and no change is written over the devices still in it.
+void TestMeterListFile::unreadableListSaysWhereAndWhy()
+{
+    const QByteArray slipped = "[\n    {\"name\": \"A\"},\n    {\"name\": \"B\"},\n]\n";
+    write(slipped);
+    MeterListFile list;
+    QVERIFY(list.meterList().isEmpty());
+    const QString problem = list.readProblem();
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(m_folder->filePath("settings.json"))), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("line 4, column 1")), qPrintable(problem));
+
+    QTest::ignoreMessage(QtDebugMsg, "Failed to parse JSON.");
+    QVERIFY(!list.addMeter(tcpSetting(), "C"));
+    QCOMPARE(list.readProblem(), problem);
+    QTest::ignoreMessage(QtDebugMsg, "Failed to parse JSON.");
+    QVERIFY(!list.updateMeter(0, tcpSetting(), "C", "A"));
+    QCOMPARE(content(), slipped);
+    QVERIFY(m_refusals.isEmpty());
+
+    // A list that reads has no problem to tell, nor has a missing one.
+    write(oneDevice);
+    QVERIFY(list.meterList().size() == 1 && list.readProblem().isEmpty());
+    QVERIFY(QFile::remove(m_folder->filePath("settings.json")));
+    QVERIFY(list.meterList().isEmpty() && list.readProblem().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMeterListFile)
