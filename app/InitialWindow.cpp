@@ -392,6 +392,13 @@ void InitialWindow::proceedSingleMeter()
 
 void InitialWindow::connectSelectedMeters()
 {
+    // A ticked device that cannot be connected as saved is named with its reason, and
+    // nothing is connected: the user mends it or leaves it unticked.
+    const QString refusal = savedDevices->refusalOfSelected();
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     const DeviceList selected = getSelectedMeter();
     emit multipleMeterConnectionReady(selected);
     connectionReady = true;

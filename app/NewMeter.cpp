@@ -23,6 +23,12 @@ void NewMeter::setupForm()
 
 void NewMeter::buttonAddDoneClickEvent()
 {
+    // A typed timeout or scan rate the field cannot hold is refused, not stored as 0.
+    const QString refusal = DeviceDialogForm::typedRefusal(ui.data());
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;

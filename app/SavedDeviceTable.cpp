@@ -2,6 +2,7 @@
 
 #include "app/NewMeter.h"
 #include "app/SavedDeviceColumns.h"
+#include "app/SettingRefusal.h"
 #include "app/UpdateMeter.h"
 #include "app/WARNING.h"
 #include "config/MeterListFile.h"
@@ -32,6 +33,7 @@ void SavedDeviceTable::refreshMeterTable()
 {
     MeterListFile list;
     meterVec = list.meterList();
+    savedObjects = list.savedObjects();
 
     table->setRowCount(0); // drops the widgets of the rows before
     table->setRowCount(meterVec.size());
@@ -119,6 +121,24 @@ SavedDeviceTable::DeviceList SavedDeviceTable::getSelectedMeter() const
             selected.append(meterVec.at(i));
     }
     return selected;
+}
+
+QString SavedDeviceTable::refusalOfSelected() const
+{
+    for (int i = 0; i < meterVec.size() && i < table->rowCount(); ++i) {
+        auto *box = qobject_cast<QCheckBox *>(table->cellWidget(i, 0));
+        if (!box || !box->isChecked())
+            continue;
+        QString refusal = MeterListFile::modelRefusal(savedObjects.value(i));
+        if (refusal.isEmpty()) {
+            refusal = SettingRefusal::ofUsedValues(meterVec.at(i).second);
+            if (!refusal.isEmpty())
+                refusal = QStringLiteral("Device \"%1\" : ").arg(meterVec.at(i).first) + refusal;
+        }
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
 }
 
 void SavedDeviceTable::buttonAddMeterClickEvent()

@@ -2,6 +2,7 @@
 
 #include "meter/IniSetting.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -33,6 +34,9 @@ public:
     void refreshMeterTable();
     // The devices of the ticked rows, in row order.
     DeviceList getSelectedMeter() const;
+    // Why the ticked devices cannot be connected (the first that cannot: a model the program
+    // does not know, a scan rate or port outside its range); empty when they all can.
+    QString refusalOfSelected() const;
 
 public slots:
     void buttonAddMeterClickEvent();
@@ -51,5 +55,6 @@ private:
     QWidget *viewport;
     QLabel *readProblemLabel = nullptr;
     DeviceList meterVec;
+    QVector<QJsonObject> savedObjects; // as they stand in the file, row by row
     WARNING *warningWindow = nullptr;
 };

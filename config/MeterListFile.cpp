@@ -198,6 +198,20 @@ void MeterListFile::load()
     m_objects = objects;
 }
 
+QString MeterListFile::modelRefusal(const QJsonObject &device)
+{
+    const QJsonValue model = device.value(QStringLiteral("model"));
+    if (model.isUndefined() || model.isNull() || (model.isString() && SettingCodec().isModelText(model.toString())))
+        return QString();
+    const QString shown = model.isString()
+        ? model.toString()
+        : QString::fromUtf8(QJsonDocument(QJsonArray{model}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QStringLiteral("Device \"%1\" : the model \"%2\" is not known! A model is one of VANTRELXV3, "
+                          "VANTRELMV4, OVRIDCEV and AUTO, or named as its Parse folder: VantrelXV3, VantrelMV4, "
+                          "OvriDCEV.")
+        .arg(toText(device.value(QStringLiteral("name"))), shown);
+}
+
 QJsonObject MeterListFile::deviceObject(const IniSetting &setting, const QString &name) const
 {
     QJsonObject common;

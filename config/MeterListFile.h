@@ -50,6 +50,11 @@ public:
     // The saved objects of the last load, in list order, as they stand in the file.
     QVector<QJsonObject> savedObjects() const { return m_objects; }
 
+    // Why a saved device object names no model the program knows, or empty: a text that is
+    // neither a model's nor a Parse folder's name ("VANTRELZV9"), or a value that is no
+    // text. An absent model (or null, as a model outside the table is written) is automatic.
+    static QString modelRefusal(const QJsonObject &device);
+
     // The device object written for a setting and a name, and the setting read from one.
     QJsonObject deviceObject(const IniSetting &setting, const QString &name) const;
     QPair<QString, IniSetting> deviceFromObject(const QJsonObject &object) const;

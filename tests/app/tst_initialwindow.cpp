@@ -68,6 +68,23 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Presses button and answers the warning box it opens, if any; the box's text, or empty.
+QString pressAndReadWarning(QAbstractButton *button)
+{
+    QString seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen, &answer] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = box->text();
+            answer.stop();
+            box->accept();
+        }
+    });
+    answer.start(5);
+    button->click();
+    return seen;
+}
+
 // A saved device list with three network devices.
 const char *const threeDevices = R"([
     {"connectWay": "MODBUS_TCP", "model": "VANTRELXV3", "name": "Feeder A",
@@ -200,11 +217,15 @@ private slots:
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
     void addDialogRefusals();
+    void typedNumberRefused_data();
+    void typedNumberRefused();
     void unreadableListIsSaid();
     void editDialogShowsAndStoresDevice();
     void editKeepsWhatIsNotChanged_data();
     void editKeepsWhatIsNotChanged();
     void editDialogRefusesTakenName();
+    void editShowsFileAsItStands();
+    void unknownModelRefusedParseSpellingMatched();
     void removalQuestion();
     void removalQuestionFollowsLastRow();
     void returnPressesFocusedButton_data();
@@ -833,8 +854,8 @@ void TestInitialWindow::addDialogDefaultsAndStore()
     ip->setFocus();
     ip->home(false);
     QTest::keyClicks(ip, QStringLiteral("192000002007"));
-    child<QLineEdit>(d, "timeout_edit")->setText(QStringLiteral("abc"));
-    child<QLineEdit>(d, "scanrate_edit")->setText(QStringLiteral("500"));
+    child<QLineEdit>(d, "timeout_edit")->setText(QStringLiteral("1500"));
+    child<QLineEdit>(d, "scanrate_edit")->setText(QStringLiteral("5000"));
     child<QComboBox>(d, "connectway_combo")->setCurrentIndex(1);
     child<QPushButton>(d, "add_button")->click();
     QVERIFY(!d->isVisible());
@@ -846,8 +867,8 @@ void TestInitialWindow::addDialogDefaultsAndStore()
     const IniSetting &s = devices.at(0).second;
     QCOMPARE(s.commonSetting.meterModel, 0);
     QCOMPARE(s.commonSetting.connectWay, 1);
-    QCOMPARE(s.modbusCommonSetting.timeout, 0);
-    QCOMPARE(s.modbusCommonSetting.scanRate, 500);
+    QCOMPARE(s.modbusCommonSetting.timeout, 1500);
+    QCOMPARE(s.modbusCommonSetting.scanRate, 5000);
     QCOMPARE(s.modbusRTUSetting.comNum, 1);
     QCOMPARE(s.modbusRTUSetting.baudRate, 19200);
     QCOMPARE(s.modbusRTUSetting.parity, 0);
@@ -901,6 +922,64 @@ void TestInitialWindow::addDialogRefusals()
     closed->close();
     QCOMPARE(readAll(MeterListFile::filePath()), before);
     QVERIFY(qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
+}
+
+void TestInitialWindow::typedNumberRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("letter O") << "timeout_edit"
+                              << "15OO"
+                              << "Timeout : 15OO is not accepted! Timeout takes numbers only, not \"O\"";
+    QTest::newRow("letters") << "timeout_edit"
+                             << "abc"
+                             << "Timeout : abc is not accepted! Timeout takes numbers only, not \"a\"";
+    QTest::newRow("empty timeout") << "timeout_edit"
+                                   << ""
+                                   << "Timeout :  is not accepted! Timeout takes a number";
+    QTest::newRow("scan rate 40000") << "scanrate_edit"
+                                     << "40000"
+                                     << "Scan Rate : 40000 is out of range! Range : 2000~30000";
+    QTest::newRow("scan rate 500") << "scanrate_edit"
+                                   << "500"
+                                   << "Scan Rate : 500 is out of range! Range : 2000~30000";
+}
+
+// A typed timeout or scan rate the field cannot hold is refused with its reason, in both
+// dialogs; the dialog stays with its entries and nothing is stored.
+void TestInitialWindow::typedNumberRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    const QByteArray before = readAll(MeterListFile::filePath());
+    InitialWindow *w = makeWindow();
+
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *added = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(added, "name_edit")->setText(QStringLiteral("Feeder D"));
+    auto *edit = child<QLineEdit>(added, field.toLatin1().constData());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(added, "add_button")), warning);
+    QVERIFY(added->isVisible());
+    QCOMPARE(edit->text(), typed);
+    added->close();
+
+    clickRowButton(0, 3);
+    UpdateMeter *edited = visibleTopLevels<UpdateMeter>().first();
+    edit = child<QLineEdit>(edited, field.toLatin1().constData());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(edited, "add_button")), warning);
+    QVERIFY(edited->isVisible());
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
 }
 
 // A hand-edited list with one slip: the Customize step says the file cannot be read, where
@@ -1068,6 +1147,86 @@ void TestInitialWindow::editKeepsWhatIsNotChanged()
     common.insert(QStringLiteral("timeout"), 2500);
     device.insert(QStringLiteral("modbusCommonSetting"), common);
     QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())), QJsonDocument(QJsonArray{device}));
+}
+
+// Hand-edited values the dialog's lists and ranges do not hold are shown as they stand in
+// the file, and Add/Done with no change writes them back unchanged.
+void TestInitialWindow::editShowsFileAsItStands()
+{
+    QJsonObject device = QJsonDocument::fromJson(threeDevices).array().at(2).toObject();
+    device.insert(QStringLiteral("model"), QStringLiteral("VANTRELZV9"));
+    device.insert(QStringLiteral("connectWay"), QStringLiteral("modbus_tcp"));
+    device.insert(QStringLiteral("modbusCommonSetting"),
+                  QJsonObject{{"scanRate", 2500.5}, {"timeout", QStringLiteral("1500")}});
+    device.insert(QStringLiteral("modbusRTUSetting"),
+                  QJsonObject{{"baudRate", 9600.5},
+                              {"comNum", QStringLiteral("COM3")},
+                              {"parity", QStringLiteral("MARK")},
+                              {"slaveAddress", 7}});
+    device.insert(
+        QStringLiteral("modbusTCPSetting"),
+        QJsonObject{{"ipAddress", QStringLiteral("10.0.0.23")}, {"portNum", QStringLiteral("502")}, {"unitId", 1}});
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(QJsonArray{device}).toJson()));
+    makeWindow();
+    clickRowButton(0, 3);
+    UpdateMeter *d = visibleTopLevels<UpdateMeter>().first();
+    QCOMPARE(child<QComboBox>(d, "model_combo")->currentText(), QStringLiteral("VANTRELZV9"));
+    QCOMPARE(child<QComboBox>(d, "connectway_combo")->currentText(), QStringLiteral("modbus_tcp"));
+    QCOMPARE(child<QLineEdit>(d, "timeout_edit")->text(), QStringLiteral("1500"));
+    QCOMPARE(child<QLineEdit>(d, "scanrate_edit")->text(), QStringLiteral("2500.5"));
+    QCOMPARE(child<QComboBox>(d, "baud_combo")->currentText(), QStringLiteral("9600.5"));
+    QCOMPARE(child<QComboBox>(d, "parity_combo")->currentText(), QStringLiteral("MARK"));
+    QCOMPARE(child<QSpinBox>(d, "com_spin")->text(), QStringLiteral("COM3"));
+    QCOMPARE(child<QSpinBox>(d, "slave_spin")->text(), QStringLiteral("7"));
+    QCOMPARE(child<QSpinBox>(d, "port_spin")->text(), QStringLiteral("502"));
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")), QString());
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())).array(), QJsonArray{device});
+
+    // A field the user changes is written, the others stay as they stand.
+    clickRowButton(0, 3);
+    d = visibleTopLevels<UpdateMeter>().first();
+    child<QComboBox>(d, "parity_combo")->setCurrentText(QStringLiteral("EVEN"));
+    child<QSpinBox>(d, "port_spin")->setValue(1502);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")), QString());
+    QJsonObject tcp = device.value(QStringLiteral("modbusTCPSetting")).toObject();
+    tcp.insert(QStringLiteral("portNum"), 1502);
+    device.insert(QStringLiteral("modbusTCPSetting"), tcp);
+    QJsonObject rtu = device.value(QStringLiteral("modbusRTUSetting")).toObject();
+    rtu.insert(QStringLiteral("parity"), QStringLiteral("EVEN"));
+    device.insert(QStringLiteral("modbusRTUSetting"), rtu);
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())).array(), QJsonArray{device});
+}
+
+// A model text is matched as the Parse folders spell it; one the program does not know
+// is refused with its reason when the device is to be connected, and nothing is connected.
+void TestInitialWindow::unknownModelRefusedParseSpellingMatched()
+{
+    QJsonArray devices = QJsonDocument::fromJson(threeDevices).array();
+    QJsonObject charger = devices.at(2).toObject();
+    charger.insert(QStringLiteral("model"), QStringLiteral("OvriDCEV"));
+    devices.replace(2, charger);
+    QJsonObject feeder = devices.at(0).toObject();
+    feeder.insert(QStringLiteral("model"), QStringLiteral("VANTRELZV9"));
+    devices.replace(0, feeder);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(devices).toJson()));
+    InitialWindow *w = makeWindow();
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(true);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(2, 0))->setChecked(true);
+    const QString warned = pressAndReadWarning(child<QPushButton>(w, "multi_connection"));
+    QVERIFY2(warned.startsWith(QStringLiteral("Device \"Feeder A\" : the model \"VANTRELZV9\" is not known!")),
+             qPrintable(warned));
+    QVERIFY(warned.contains(QStringLiteral("OvriDCEV")));
+    QCOMPARE(multiple.count(), 0);
+    QVERIFY(w->isVisible());
+
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(false);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "multi_connection")), QString());
+    QCOMPARE(multiple.count(), 1);
+    const DeviceList handedOver = multiple.at(0).at(0).value<DeviceList>();
+    QCOMPARE(handedOver.size(), 1);
+    QCOMPARE(handedOver.at(0).first, QStringLiteral("Charger"));
+    QCOMPARE(handedOver.at(0).second.commonSetting.meterModel, 2);
 }
 
 void TestInitialWindow::editDialogRefusesTakenName()

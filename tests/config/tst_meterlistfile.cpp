@@ -284,6 +284,7 @@ void TestMeterListFile::valueRules_data()
     QTest::newRow("no rtu") << QByteArray(R"({"name": "x", "model": "VANTRELMV4"})") << 1 << 1 << 0 << 3 << "x";
     QTest::newRow("model case") << QByteArray(R"({"model": "vantrelxv3", "connectWay": "MODBUS_RTU"})") << 3 << 0 << 0
                                 << 3 << "";
+    QTest::newRow("model folder name") << QByteArray(R"({"model": "OvriDCEV"})") << 2 << 1 << 0 << 3 << "";
     QTest::newRow("rtu not object") << QByteArray(R"({"modbusRTUSetting": 5, "name": 7})") << 3 << 1 << 0 << 3 << "";
     QTest::newRow("parity odd") << QByteArray(R"({"modbusRTUSetting": {"parity": "ODD"}})") << 3 << 1 << 0 << 2 << "";
 }
