@@ -212,6 +212,10 @@ private slots:
     void proceedWritesSettingFile();
     void outOfRangeValueFallsBack_data();
     void outOfRangeValueFallsBack();
+    void unusableValueRefusedOnProceed_data();
+    void unusableValueRefusedOnProceed();
+    void zeroedSettingIsNotUsed();
+    void connectRefusesUnusableSavedValue();
     void closingHandsOverNothing();
     void failedLoadWarnsBeforeTheWindow();
     void connectHandsOverTickedDevices();
@@ -667,24 +671,12 @@ void TestInitialWindow::outOfRangeValueFallsBack_data()
     QTest::newRow("parity -2") << "ModbusRTUSetting/Parity"
                                << "-2" << 0 << "parity_combo"
                                << "None 1";
-    QTest::newRow("com 0") << "ModbusRTUSetting/ComNum"
-                           << "0" << 1 << "com_spin"
-                           << "1";
-    QTest::newRow("com 5000") << "ModbusRTUSetting/ComNum"
-                              << "5000" << 1 << "com_spin"
-                              << "1";
     QTest::newRow("slave 300") << "ModbusRTUSetting/SlaveAddress"
                                << "300" << 1 << "slave_spin"
                                << "1";
     QTest::newRow("unit 0") << "ModbusTCPSetting/UnitId"
                             << "0" << 1 << "unit_spin"
                             << "1";
-    QTest::newRow("port 70000") << "ModbusTCPSetting/PortNum"
-                                << "70000" << 502 << "port_spin"
-                                << "502";
-    QTest::newRow("port absent") << "ModbusTCPSetting/PortNum"
-                                 << "" << 502 << "port_spin"
-                                 << "502";
     QTest::newRow("timeout -5") << "ModbusCommonSetting/Timeout"
                                 << "-5" << 1000 << "timeout_edit"
                                 << "1000";
@@ -746,6 +738,121 @@ void TestInitialWindow::outOfRangeValueFallsBack()
                                     {"ModbusTCPSetting/PortNum", handedOver.modbusTCPSetting.portNum},
                                     {"ModbusCommonSetting/Timeout", handedOver.modbusCommonSetting.timeout}};
     QCOMPARE(fields.value(key), fallback);
+}
+
+void TestInitialWindow::unusableValueRefusedOnProceed_data()
+{
+    QTest::addColumn<int>("connectWay");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("scan rate 0") << 1 << "ModbusCommonSetting/ScanRate"
+                                 << "0"
+                                 << "scanrate_edit"
+                                 << "Scan Rate : 0 is out of range! Range : 2000~30000";
+    QTest::newRow("scan rate 40000") << 0 << "ModbusCommonSetting/ScanRate"
+                                     << "40000"
+                                     << "scanrate_edit"
+                                     << "Scan Rate : 40000 is out of range! Range : 2000~30000";
+    QTest::newRow("com 0") << 0 << "ModbusRTUSetting/ComNum"
+                           << "0"
+                           << "com_spin"
+                           << "Com Number : 0 is out of range! Range : 1~999";
+    QTest::newRow("com 5000") << 0 << "ModbusRTUSetting/ComNum"
+                              << "5000"
+                              << "com_spin"
+                              << "Com Number : 5000 is out of range! Range : 1~999";
+    QTest::newRow("port 70000") << 1 << "ModbusTCPSetting/PortNum"
+                                << "70000"
+                                << "port_spin"
+                                << "Port Number : 70000 is out of range! Range : 1~65535";
+    QTest::newRow("port absent") << 1 << "ModbusTCPSetting/PortNum"
+                                 << ""
+                                 << "port_spin"
+                                 << "Port Number : 0 is out of range! Range : 1~65535";
+}
+
+// A stored scan rate or port outside its range is shown as it stands and Proceed refuses
+// it with its reason: nothing is connected or written, and no other value is put in its place.
+void TestInitialWindow::unusableValueRefusedOnProceed()
+{
+    QFETCH(int, connectWay);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, control);
+    QFETCH(QString, warning);
+    const QString path = folder->filePath(QStringLiteral("User/setting.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CommonSetting/ConnectWay"), connectWay);
+        if (stored.isEmpty())
+            ini.remove(key);
+        else
+            ini.setValue(key, stored);
+    }
+    const QByteArray before = readAll(path);
+    InitialWindow *w = makeWindow();
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QWidget *field = child<QWidget>(w, control.toLatin1().constData());
+    const QString shown = qobject_cast<QSpinBox *>(field) ? qobject_cast<QSpinBox *>(field)->text()
+                                                          : qobject_cast<QLineEdit *>(field)->text();
+    QCOMPARE(shown, stored.isEmpty() ? QStringLiteral("0") : stored);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "proceed_button")), warning);
+    QCOMPARE(single.count(), 0);
+    QVERIFY(w->isVisible());
+    QCOMPARE(child<QTabWidget>(w, "detail_tabview")->currentIndex(), 2);
+    QCOMPARE(readAll(path), before);
+}
+
+// Started outside a working folder, the window holds a zeroed setting: Proceed connects
+// with none of it, neither a scan rate of 0 nor COM 1 in place of COM 0.
+void TestInitialWindow::zeroedSettingIsNotUsed()
+{
+    QTemporaryDir empty;
+    // As at the program's start, when no load came before: the setting stays all zeros.
+    AppSetting::instance()->setLastSetting(IniSetting());
+    const ReturnMsg load = AppSetting::instance()->initializeAt(empty.path());
+    QCOMPARE(load.code, 1);
+    InitialWindow w(nullptr, load);
+    w.show();
+    QSignalSpy single(&w, &InitialWindow::singleMeterConnectionReady);
+    auto *proceed = child<QPushButton>(&w, "proceed_button");
+    QCOMPARE(pressAndReadWarning(proceed), QStringLiteral("Scan Rate : 0 is out of range! Range : 2000~30000"));
+    auto *scanRate = child<QLineEdit>(&w, "scanrate_edit");
+    scanRate->setFocus();
+    scanRate->selectAll();
+    QTest::keyClicks(scanRate, QStringLiteral("2000"));
+    QCOMPARE(child<QSpinBox>(&w, "com_spin")->text(), QStringLiteral("0"));
+    QCOMPARE(pressAndReadWarning(proceed), QStringLiteral("Com Number : 0 is out of range! Range : 1~999"));
+    QCOMPARE(single.count(), 0);
+    QCOMPARE(w.currentSetting().modbusRTUSetting.comNum, 0);
+}
+
+// A ticked saved device with a scan rate or port outside its range is named with the
+// reason, and nothing is connected.
+void TestInitialWindow::connectRefusesUnusableSavedValue()
+{
+    QJsonArray devices = QJsonDocument::fromJson(threeDevices).array();
+    QJsonObject feeder = devices.at(1).toObject();
+    feeder.insert(QStringLiteral("modbusRTUSetting"),
+                  QJsonObject{{"baudRate", 9600}, {"comNum", 0}, {"parity", "NONE1"}, {"slaveAddress", 5}});
+    devices.replace(1, feeder);
+    QJsonObject charger = devices.at(2).toObject();
+    charger.insert(QStringLiteral("modbusCommonSetting"), QJsonObject{{"scanRate", 0}, {"timeout", 1000}});
+    devices.replace(2, charger);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(devices).toJson()));
+    InitialWindow *w = makeWindow();
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    auto *connectButton = child<QPushButton>(w, "multi_connection");
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(true);
+    QCOMPARE(pressAndReadWarning(connectButton),
+             QStringLiteral("Device \"Feeder B\" : Com Number : 0 is out of range! Range : 1~999"));
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(false);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(2, 0))->setChecked(true);
+    QCOMPARE(pressAndReadWarning(connectButton),
+             QStringLiteral("Device \"Charger\" : Scan Rate : 0 is out of range! Range : 2000~30000"));
+    QCOMPARE(multiple.count(), 0);
 }
 
 void TestInitialWindow::closingHandsOverNothing()
