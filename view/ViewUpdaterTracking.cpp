@@ -8,6 +8,7 @@
 #include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
+#include "widgets/IpAddressEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -78,8 +79,18 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
             }
             break;
         case ItemKind::LineEdit:
-        case ItemKind::IpEdit:
             if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
+                connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
+                editor = edit;
+            }
+            break;
+        case ItemKind::IpEdit:
+            // The address as the field shows it: a mask blank between digits is kept for the
+            // address rule to refuse, not dropped into another number.
+            if (auto *ip = container->findChild<IpAddressEdit *>(QStringLiteral("value"))) {
+                connect(ip, &IpAddressEdit::addressChanged, this, &ViewUpdater::editValueChanged);
+                editor = ip;
+            } else if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
                 connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
                 editor = edit;
             }
