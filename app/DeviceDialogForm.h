@@ -146,7 +146,7 @@ inline constexpr SavedField savedFields[] = {
     {"modbusTCPSetting", "unitId"},
     {"modbusTCPSetting", "portNum"},
 };
-enum SavedFieldIndex { ModelField, WayField, TimeoutField, ScanRateField };
+enum SavedFieldIndex { ModelField, WayField, TimeoutField, ScanRateField, AddressField = 8 };
 
 // What each field shows, as the user sees it (an address with its blanks).
 template <class Form>
@@ -181,7 +181,7 @@ inline QJsonObject changedMembers(const QJsonObject &written, const QStringList 
     return changes;
 }
 
-// Why a typed timeout or scan rate is not taken: of the fields changed since the dialog
+// Why a typed timeout, scan rate or address is not taken: of the fields changed since the dialog
 // opened (before, after: controlStates), or of both when before is empty (a new device).
 // Empty when both are taken.
 template <class Form>
@@ -195,9 +195,16 @@ QString typedRefusal(const Form *form, const QStringList &before = QStringList()
         if (!refusal.isEmpty())
             return refusal;
     }
-    if (changed(ScanRateField))
-        return SettingRefusal::ofText(form->scanrate_label->text(), form->scanrate_edit->text(),
-                                      SettingRefusal::lowestScanRate, SettingRefusal::highestScanRate);
+    if (changed(ScanRateField)) {
+        const QString refusal = SettingRefusal::ofText(form->scanrate_label->text(), form->scanrate_edit->text(),
+                                                       SettingRefusal::lowestScanRate, SettingRefusal::highestScanRate);
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    // A blank left between two digits of a group would fall out of the stored address.
+    const QString address = form->ip_edit->addressText();
+    if (changed(AddressField) && !form->ip_edit->inputMask().isEmpty() && address.contains(QLatin1Char('_')))
+        return SettingRefusal::ofAddress(form->ip_label->text(), address);
     return QString();
 }
 

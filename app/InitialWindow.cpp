@@ -397,6 +397,11 @@ QString InitialWindow::proceedRefusal() const
     if (iniSetting.commonSetting.connectWay == 0)
         return SettingRefusal::ofText(f->com_label->text(), f->com_spin->text(), SettingRefusal::lowestComNum,
                                       SettingRefusal::highestComNum);
+    // A blank left between two digits of a group would fall out of the address ("2_7"
+    // connecting to 27).
+    const QString address = f->ip_edit->addressText();
+    if (address.contains(QLatin1Char('_')))
+        return SettingRefusal::ofAddress(f->ip_label->text(), address);
     return SettingRefusal::ofText(f->port_label->text(), f->port_spin->text(), SettingRefusal::lowestPortNum,
                                   SettingRefusal::highestPortNum);
 }

@@ -9,6 +9,11 @@ QString ofText(const QString &caption, const QString &text, int lowest, int high
     return FieldRule::wholeNumber(lowest, highest).refusal(text).sentence(caption, text);
 }
 
+QString ofAddress(const QString &caption, const QString &address)
+{
+    return EntryRefusal::of(EntryRefusal::IpAddress).sentence(caption, address);
+}
+
 QString ofUsedValues(const IniSetting &setting)
 {
     const auto ofNumber = [](const char *caption, int value, int lowest, int highest) {

@@ -24,6 +24,9 @@ constexpr int highestPortNum = 65535;
 // highest; empty when it is.
 QString ofText(const QString &caption, const QString &text, int lowest, int highest);
 
+// The refusal of an IP address the field shows, in the same words.
+QString ofAddress(const QString &caption, const QString &address);
+
 // Why a setting cannot be connected with: its scan rate, or the port of its connect way
 // (the COM number of Modbus RTU, the port number of Modbus TCP), outside its range;
 // empty when it can. The timeout is left to the link, which waits at most its ceiling.

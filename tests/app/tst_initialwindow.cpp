@@ -216,6 +216,7 @@ private slots:
     void unusableValueRefusedOnProceed();
     void zeroedSettingIsNotUsed();
     void connectRefusesUnusableSavedValue();
+    void addressTypedOverFullField();
     void closingHandsOverNothing();
     void failedLoadWarnsBeforeTheWindow();
     void connectHandsOverTickedDevices();
@@ -853,6 +854,54 @@ void TestInitialWindow::connectRefusesUnusableSavedValue()
     QCOMPARE(pressAndReadWarning(connectButton),
              QStringLiteral("Device \"Charger\" : Scan Rate : 0 is out of range! Range : 2000~30000"));
     QCOMPARE(multiple.count(), 0);
+}
+
+// Clicked at the end of the stored address and typed over without selecting first: the
+// keys make the new address (they were all dropped, and the old address was connected).
+// An address left with a blank inside a group is refused on Proceed.
+void TestInitialWindow::addressTypedOverFullField()
+{
+    InitialWindow *w = makeWindow();
+    child<QPushButton>(w, "setting_button")->click();
+    auto *ip = child<QLineEdit>(w, "ip_edit");
+    QTRY_VERIFY(ip->isVisible());
+    QCOMPARE(ip->text(), QStringLiteral("192.168.1.254"));
+    QTest::mouseClick(ip, Qt::LeftButton, Qt::NoModifier, QPoint(ip->width() - 3, ip->height() / 2));
+    QCOMPARE(ip->cursorPosition(), ip->displayText().size());
+    QTest::keyClicks(ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ip->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(w->currentSetting().modbusTCPSetting.ipAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(child<QLabel>(w, "setting_label_1")->text(), QStringLiteral("IP:127.0.0.1"));
+
+    ip->setCursorPosition(1);
+    QTest::keyClick(ip, Qt::Key_Backspace);
+    QTest::keyClicks(ip, QStringLiteral("2"));
+    ip->setCursorPosition(1);
+    QTest::keyClick(ip, Qt::Key_Delete);
+    QCOMPARE(ip->displayText(), QStringLiteral("2_7.0__.0__.1__"));
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "proceed_button")),
+             QStringLiteral("IP Address : 2_7.0.0.1 is not accepted! IP Address takes four numbers from 0 to 255 "
+                            "joined by \".\""));
+    QCOMPARE(single.count(), 0);
+
+    // The device dialogs' address field types over the same way.
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *d = visibleTopLevels<NewMeter>().first();
+    auto *dialogIp = child<QLineEdit>(d, "ip_edit");
+    dialogIp->setFocus();
+    dialogIp->setText(QStringLiteral("10.0.0.21"));
+    dialogIp->end(false);
+    QTest::keyClicks(dialogIp, QStringLiteral("10.0.0.22"));
+    QCOMPARE(dialogIp->text(), QStringLiteral("10.0.0.22"));
+    child<QLineEdit>(d, "name_edit")->setText(QStringLiteral("Feeder D"));
+    dialogIp->setText(QStringLiteral("10.0.0.123"));
+    dialogIp->setCursorPosition(13);
+    QTest::keyClick(dialogIp, Qt::Key_Delete);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")),
+             QStringLiteral("IP Address : 10.0.0.1_3 is not accepted! IP Address takes four numbers from 0 to 255 "
+                            "joined by \".\""));
+    QVERIFY(d->isVisible());
 }
 
 void TestInitialWindow::closingHandsOverNothing()
