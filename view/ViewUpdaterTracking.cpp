@@ -85,15 +85,7 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
             }
             break;
         case ItemKind::IpEdit:
-            // The address as the field shows it: a mask blank between digits is kept for the
-            // address rule to refuse, not dropped into another number.
-            if (auto *ip = container->findChild<IpAddressEdit *>(QStringLiteral("value"))) {
-                connect(ip, &IpAddressEdit::addressChanged, this, &ViewUpdater::editValueChanged);
-                editor = ip;
-            } else if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
-                connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
-                editor = edit;
-            }
+            editor = trackAddressEdit(container);
             break;
         case ItemKind::SpinBox:
             if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"))) {
@@ -116,6 +108,21 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
         if (editor)
             wireRules(kind, container, editor);
     }
+}
+
+// The address as the field shows it: a mask blank between digits is kept for the address
+// rule to refuse, not dropped into another number.
+QWidget *ViewUpdater::trackAddressEdit(QWidget *container)
+{
+    if (auto *ip = container->findChild<IpAddressEdit *>(QStringLiteral("value"))) {
+        connect(ip, &IpAddressEdit::addressChanged, this, &ViewUpdater::editValueChanged);
+        return ip;
+    }
+    if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
+        connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
+        return edit;
+    }
+    return nullptr;
 }
 
 void ViewUpdater::comboValueChanged(QString text)
