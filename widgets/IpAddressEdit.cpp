@@ -23,6 +23,15 @@ bool isTypedText(const QString &text)
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
+// The position after the last digit the field shows (0 when it shows none).
+int afterLastDigit(const QString &shown)
+{
+    int end = shown.size();
+    while (end > 0 && !isAsciiDigit(shown.at(end - 1)))
+        --end;
+    return end;
+}
+
 } // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget *parent) : QLineEdit(parent)
@@ -64,10 +73,16 @@ void IpAddressEdit::keyPressEvent(QKeyEvent *event)
         QLineEdit::keyPressEvent(event);
         return;
     }
-    // A digit at the end of the field has no place in this address: it begins a new one.
-    if (!hasSelectedText() && hasNoPlaceAfterCursor() && key.size() == 1 && isAsciiDigit(key.at(0))) {
-        clear();
-        setCursorPosition(0);
+    if (!hasSelectedText() && hasNoPlaceAfterCursor()) {
+        // At the end of the field a key goes after the last digit typed, as in a plain
+        // field; after a full address a digit has no place in it and begins a new one.
+        const int end = afterLastDigit(displayText());
+        if (end < displayText().size()) {
+            setCursorPosition(end);
+        } else if (key.size() == 1 && isAsciiDigit(key.at(0))) {
+            clear();
+            setCursorPosition(0);
+        }
     }
     const QString shownBefore = displayText();
     const int cursorBefore = cursorPosition();

@@ -12,9 +12,9 @@ class QKeyEvent;
 // a group ("010" showing "0_0") would make a number nobody typed ("00"). addressText() keeps
 // a blank between two digits, where an address rule refuses it.
 //
-// A key is never dropped without a sign: a digit typed where the mask has no place left (at
-// the end of a full address) starts a new address with it, and any other key the mask does
-// not take shows the reason beside the field.
+// A key is never dropped without a sign: typed at the end of the field, it goes after the
+// last digit shown, and a digit after a full address starts a new address with it; any
+// other key the mask does not take shows the reason beside the field.
 class IpAddressEdit : public QLineEdit
 {
     Q_OBJECT

@@ -890,7 +890,7 @@ void TestInitialWindow::addressTypedOverFullField()
     NewMeter *d = visibleTopLevels<NewMeter>().first();
     auto *dialogIp = child<QLineEdit>(d, "ip_edit");
     dialogIp->setFocus();
-    dialogIp->setText(QStringLiteral("10.0.0.21"));
+    dialogIp->setText(QStringLiteral("10.100.100.210"));
     dialogIp->end(false);
     QTest::keyClicks(dialogIp, QStringLiteral("10.0.0.22"));
     QCOMPARE(dialogIp->text(), QStringLiteral("10.0.0.22"));
@@ -1153,6 +1153,9 @@ void TestInitialWindow::unreadableListIsSaid()
     QVERIFY2(words.contains(QDir::toNativeSeparators(MeterListFile::filePath())), qPrintable(words));
     QVERIFY2(words.contains(QStringLiteral("line 14, column 1")), qPrintable(words));
     QCOMPARE(QString(said->text()).remove(QChar(0x200B)), words);
+    // Wholly in view over the table.
+    QVERIFY(said->heightForWidth(said->width()) <= said->height());
+    QVERIFY(said->geometry().width() <= meterTable()->viewport()->width());
 
     child<QPushButton>(w, "add_meter")->click();
     NewMeter *dialog = visibleTopLevels<NewMeter>().first();

@@ -80,22 +80,33 @@ void TestIpAddressEdit::backspaceInsideGroup()
 
 void TestIpAddressEdit::typingOverFullAddress_data()
 {
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("address");
-    QTest::newRow("loopback") << "127.0.0.1"
+    QTest::newRow("loopback") << "192.168.1.254"
+                              << "127.0.0.1"
                               << "127.0.0.1";
-    QTest::newRow("digits only") << "010000000021"
+    QTest::newRow("digits only") << "192.168.1.254"
+                                 << "010000000021"
                                  << "010.000.000.021";
+    // With room left, a key typed at the end goes after the last digit.
+    QTest::newRow("last part short") << "192.168.1.25"
+                                     << "4"
+                                     << "192.168.1.254";
+    QTest::newRow("last part empty") << "192.168.1."
+                                     << "5.7"
+                                     << "192.168.15.7";
 }
 
 // Clicked at the end of a full address and typed over without selecting: the keys make the
 // new address, none is dropped.
 void TestIpAddressEdit::typingOverFullAddress()
 {
+    QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(QString, address);
     IpAddressEdit edit;
-    fill(edit, QStringLiteral("192.168.1.254"), 0);
+    fill(edit, stored, 0);
     edit.end(false);
     QSignalSpy dropped(&edit, &IpAddressEdit::droppedKey);
     QTest::keyClicks(&edit, typed);
