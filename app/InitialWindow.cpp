@@ -2,9 +2,11 @@
 
 #include "app/AfterFirstPaint.h"
 #include "app/AppResources.h"
+#include "app/DeviceDialogForm.h"
 #include "app/InvalidDeviceWarningWindow.h"
 #include "app/PngIcon.h"
 #include "app/SavedDeviceTable.h"
+#include "app/SettingRefusal.h"
 #include "config/AppSetting.h"
 #include "config/MeterListFile.h"
 #include "config/SettingRanges.h"
@@ -221,10 +223,11 @@ void InitialWindow::showLastSetting()
     const Ui::InitialWindowSettingStep *f = settingStep.data();
     f->timeout_edit->setText(QString::number(iniSetting.modbusCommonSetting.timeout));
     f->scanrate_edit->setText(QString::number(iniSetting.modbusCommonSetting.scanRate));
-    f->com_spin->setValue(iniSetting.modbusRTUSetting.comNum);
+    // A stored port outside its range is shown as it stands, for Proceed to refuse.
+    DeviceDialogForm::showValue(f->com_spin, iniSetting.modbusRTUSetting.comNum);
     f->slave_spin->setValue(iniSetting.modbusRTUSetting.slaveAddress);
     f->unit_spin->setValue(iniSetting.modbusTCPSetting.unitId);
-    f->port_spin->setValue(iniSetting.modbusTCPSetting.portNum);
+    DeviceDialogForm::showValue(f->port_spin, iniSetting.modbusTCPSetting.portNum);
     const int baudIndex = f->baud_combo->findText(QString::number(iniSetting.modbusRTUSetting.baudRate),
                                                   Qt::MatchExactly);
     if (baudIndex >= 0)
@@ -380,8 +383,39 @@ void InitialWindow::showConnectWay(int way)
     }
 }
 
+// Why the setting cannot be connected with as the Setting step shows it: a scan rate, or
+// the port of the chosen connection way, outside its field's range; empty when it can.
+QString InitialWindow::proceedRefusal() const
+{
+    if (!settingStep)
+        return SettingRefusal::ofUsedValues(iniSetting);
+    const Ui::InitialWindowSettingStep *f = settingStep.data();
+    QString refusal = SettingRefusal::ofText(f->scanrate_label->text(), f->scanrate_edit->text(),
+                                             SettingRefusal::lowestScanRate, SettingRefusal::highestScanRate);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (iniSetting.commonSetting.connectWay == 0)
+        return SettingRefusal::ofText(f->com_label->text(), f->com_spin->text(), SettingRefusal::lowestComNum,
+                                      SettingRefusal::highestComNum);
+    // A blank left between two digits of a group would fall out of the address ("2_7"
+    // connecting to 27).
+    const QString address = f->ip_edit->addressText();
+    if (address.contains(QLatin1Char('_')))
+        return SettingRefusal::ofAddress(f->ip_label->text(), address);
+    return SettingRefusal::ofText(f->port_label->text(), f->port_spin->text(), SettingRefusal::lowestPortNum,
+                                  SettingRefusal::highestPortNum);
+}
+
 void InitialWindow::proceedSingleMeter()
 {
+    // A scan rate or port nobody can mean is refused as the setting pages refuse a value,
+    // on the Setting step, rather than used or replaced by another.
+    const QString refusal = proceedRefusal();
+    if (!refusal.isEmpty()) {
+        showStep(2);
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     AppSetting *app = AppSetting::instance();
     app->setLastSetting(iniSetting);
     app->saveSetting();
@@ -392,6 +426,13 @@ void InitialWindow::proceedSingleMeter()
 
 void InitialWindow::connectSelectedMeters()
 {
+    // A ticked device that cannot be connected as saved is named with its reason, and
+    // nothing is connected: the user mends it or leaves it unticked.
+    const QString refusal = savedDevices->refusalOfSelected();
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     const DeviceList selected = getSelectedMeter();
     emit multipleMeterConnectionReady(selected);
     connectionReady = true;

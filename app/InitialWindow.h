@@ -79,6 +79,7 @@ private:
     void connectRtuParameters();
     void connectTcpParameters();
     void connectStepButtons();
+    QString proceedRefusal() const;
     void proceedSingleMeter();
     void connectSelectedMeters();
 

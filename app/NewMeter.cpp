@@ -3,6 +3,8 @@
 #include "app/DeviceDialogForm.h"
 #include "config/MeterListFile.h"
 
+#include <QMessageBox>
+
 #include "ui_NewMeter.h"
 
 NewMeter::NewMeter(QWidget *parent) : QWidget(parent), ui(new Ui::NewMeter) { ui->setupUi(this); }
@@ -21,10 +23,21 @@ void NewMeter::setupForm()
 
 void NewMeter::buttonAddDoneClickEvent()
 {
+    // A typed timeout or scan rate the field cannot hold is refused, not stored as 0.
+    const QString refusal = DeviceDialogForm::typedRefusal(ui.data());
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
-    list.addMeter(setting, name);
+    if (!list.addMeter(setting, name)) {
+        // Nothing is written over a file that cannot be read; the entries stay for another try.
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             list.readProblem() + QStringLiteral(" The device is not added."));
+        return;
+    }
     close();
     signalInitialWindowUpdateEvent();
 }

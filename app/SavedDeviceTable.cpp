@@ -2,6 +2,7 @@
 
 #include "app/NewMeter.h"
 #include "app/SavedDeviceColumns.h"
+#include "app/SettingRefusal.h"
 #include "app/UpdateMeter.h"
 #include "app/WARNING.h"
 #include "config/MeterListFile.h"
@@ -32,11 +33,41 @@ void SavedDeviceTable::refreshMeterTable()
 {
     MeterListFile list;
     meterVec = list.meterList();
+    savedObjects = list.savedObjects();
 
     table->setRowCount(0); // drops the widgets of the rows before
     table->setRowCount(meterVec.size());
     setUpSavedDeviceColumns(table);
     addVisibleRowWidgets();
+    showReadProblem(list.readProblem());
+}
+
+// A file that cannot be read lists no device: an empty table alone would read as an empty
+// list, and the user would not know that the devices are still in the file.
+void SavedDeviceTable::showReadProblem(const QString &problem)
+{
+    if (problem.isEmpty()) {
+        if (readProblemLabel)
+            readProblemLabel->hide();
+        return;
+    }
+    if (!readProblemLabel) {
+        readProblemLabel = new QLabel(viewport);
+        readProblemLabel->setObjectName(QStringLiteral("readProblemLabel"));
+        readProblemLabel->setWordWrap(true);
+        readProblemLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        readProblemLabel->setMargin(6);
+        readProblemLabel->setStyleSheet(QStringLiteral("QLabel{color:rgb(220,20,60)}"));
+        readProblemLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    // A long path breaks after its separators, so that every part of it stays in view.
+    QString shown = problem;
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    shown.replace(QLatin1Char('\\'), QStringLiteral("\\\u200B"));
+    readProblemLabel->setText(shown);
+    readProblemLabel->setToolTip(problem);
+    readProblemLabel->setGeometry(viewport->rect());
+    readProblemLabel->show();
 }
 
 void SavedDeviceTable::addVisibleRowWidgets()
@@ -73,8 +104,11 @@ void SavedDeviceTable::addRowWidgets(int i)
 bool SavedDeviceTable::eventFilter(QObject *watched, QEvent *event)
 {
     // The viewport as it was given: while the table is destroyed, it is no table any more.
-    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    if (watched == viewport && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         addVisibleRowWidgets();
+        if (readProblemLabel)
+            readProblemLabel->setGeometry(viewport->rect());
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -87,6 +121,24 @@ SavedDeviceTable::DeviceList SavedDeviceTable::getSelectedMeter() const
             selected.append(meterVec.at(i));
     }
     return selected;
+}
+
+QString SavedDeviceTable::refusalOfSelected() const
+{
+    for (int i = 0; i < meterVec.size() && i < table->rowCount(); ++i) {
+        auto *box = qobject_cast<QCheckBox *>(table->cellWidget(i, 0));
+        if (!box || !box->isChecked())
+            continue;
+        QString refusal = MeterListFile::modelRefusal(savedObjects.value(i));
+        if (refusal.isEmpty()) {
+            refusal = SettingRefusal::ofUsedValues(meterVec.at(i).second);
+            if (!refusal.isEmpty())
+                refusal = QStringLiteral("Device \"%1\" : ").arg(meterVec.at(i).first) + refusal;
+        }
+        if (!refusal.isEmpty())
+            return refusal;
+    }
+    return QString();
 }
 
 void SavedDeviceTable::buttonAddMeterClickEvent()

@@ -2,12 +2,14 @@
 
 #include "meter/IniSetting.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QPair>
 #include <QString>
 #include <QVector>
 
 class QEvent;
+class QLabel;
 class QTableWidget;
 class QWidget;
 class WARNING;
@@ -32,6 +34,9 @@ public:
     void refreshMeterTable();
     // The devices of the ticked rows, in row order.
     DeviceList getSelectedMeter() const;
+    // Why the ticked devices cannot be connected (the first that cannot: a model the program
+    // does not know, a scan rate or port outside its range); empty when they all can.
+    QString refusalOfSelected() const;
 
 public slots:
     void buttonAddMeterClickEvent();
@@ -42,10 +47,14 @@ private:
     // Gives the rows in view (and the first rows) their cell widgets.
     void addVisibleRowWidgets();
     void addRowWidgets(int row);
+    // Says over the empty table why the file cannot be read, or hides the words.
+    void showReadProblem(const QString &problem);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTableWidget *table;
     QWidget *viewport;
+    QLabel *readProblemLabel = nullptr;
     DeviceList meterVec;
+    QVector<QJsonObject> savedObjects; // as they stand in the file, row by row
     WARNING *warningWindow = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "config/MeterListFile.h"
 
 #include <QDebug>
+#include <QMessageBox>
 
 #include "ui_UpdateMeter.h"
 #include "app/AppLogging.h"
@@ -31,30 +32,55 @@ void UpdateMeter::loadDevice()
     const QString name = devices.at(row).first;
     const IniSetting &s = devices.at(row).second;
     loadedName = name;
-
-    DeviceDialogForm::showText(ui->model_combo, codec->modelToText(s.commonSetting.meterModel));
-    DeviceDialogForm::showText(ui->connectway_combo, codec->connectWayToText(s.commonSetting.connectWay));
+    // Each field shows its member as it stands in the file, also where the setting read
+    // from it took a fallback (a model or parity text the program does not know, a number
+    // written as a text or with a fraction).
+    const QJsonObject saved = list.savedObjects().value(row);
+    const auto member = [&saved](const char *group, const char *key) {
+        const QString k = QString::fromLatin1(key);
+        return *group ? saved.value(QString::fromLatin1(group)).toObject().value(k) : saved.value(k);
+    };
+    using namespace DeviceDialogForm;
+    showText(ui->model_combo, savedText(member("", "model"), codec->modelToText(s.commonSetting.meterModel)));
+    showText(ui->connectway_combo,
+             savedText(member("", "connectWay"), codec->connectWayToText(s.commonSetting.connectWay)));
     ui->name_edit->setText(name);
-    ui->timeout_edit->setText(QString::number(s.modbusCommonSetting.timeout));
-    ui->scanrate_edit->setText(QString::number(s.modbusCommonSetting.scanRate));
-    DeviceDialogForm::showValue(ui->com_spin, s.modbusRTUSetting.comNum);
-    DeviceDialogForm::showValue(ui->slave_spin, s.modbusRTUSetting.slaveAddress);
-    DeviceDialogForm::showText(ui->baud_combo, QString::number(s.modbusRTUSetting.baudRate));
-    if (s.modbusRTUSetting.parity >= 0 && s.modbusRTUSetting.parity < ui->parity_combo->count())
-        ui->parity_combo->setCurrentIndex(s.modbusRTUSetting.parity);
-    DeviceDialogForm::showAddress(ui->ip_edit, *codec, s.modbusTCPSetting.ipAddress);
-    DeviceDialogForm::showValue(ui->unit_spin, s.modbusTCPSetting.unitId);
-    DeviceDialogForm::showValue(ui->port_spin, s.modbusTCPSetting.portNum);
+    ui->timeout_edit->setText(
+        savedText(member("modbusCommonSetting", "timeout"), QString::number(s.modbusCommonSetting.timeout)));
+    ui->scanrate_edit->setText(
+        savedText(member("modbusCommonSetting", "scanRate"), QString::number(s.modbusCommonSetting.scanRate)));
+    showSaved(ui->com_spin, member("modbusRTUSetting", "comNum"), s.modbusRTUSetting.comNum);
+    showSaved(ui->slave_spin, member("modbusRTUSetting", "slaveAddress"), s.modbusRTUSetting.slaveAddress);
+    showText(ui->baud_combo,
+             savedText(member("modbusRTUSetting", "baudRate"), QString::number(s.modbusRTUSetting.baudRate)));
+    showText(ui->parity_combo,
+             savedText(member("modbusRTUSetting", "parity"), parityTexts().value(s.modbusRTUSetting.parity)));
+    showAddress(ui->ip_edit, *codec, savedText(member("modbusTCPSetting", "ipAddress"), QString()));
+    showSaved(ui->unit_spin, member("modbusTCPSetting", "unitId"), s.modbusTCPSetting.unitId);
+    showSaved(ui->port_spin, member("modbusTCPSetting", "portNum"), s.modbusTCPSetting.portNum);
+    shownStates = controlStates(ui.data());
 
     connect(ui->add_button, &QPushButton::clicked, this, &UpdateMeter::buttonAddDoneClickEvent);
 }
 
 void UpdateMeter::buttonAddDoneClickEvent()
 {
+    const QString refusal = DeviceDialogForm::typedRefusal(ui.data(), shownStates);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Warning"), refusal);
+        return;
+    }
     const IniSetting setting = DeviceDialogForm::settingFromControls(ui.data(), *codec);
     const QString name = ui->name_edit->text();
     MeterListFile list;
-    list.updateMeter(row, setting, name, loadedName);
+    // Only what the user changed is written; every other member stays as it stands.
+    const QJsonObject changes = DeviceDialogForm::changedMembers(list.deviceObject(setting, name), shownStates,
+                                                                 DeviceDialogForm::controlStates(ui.data()));
+    if (!list.updateMeterMembers(row, changes, name, loadedName)) {
+        QMessageBox::warning(this, QStringLiteral("Warning"),
+                             list.readProblem() + QStringLiteral(" The device is not changed."));
+        return;
+    }
     close();
     signalInitialWindowUpdateEvent();
 }

@@ -4,6 +4,7 @@
 
 #include <QScopedPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -38,6 +39,7 @@ public slots:
 private:
     QScopedPointer<Ui::UpdateMeter> ui;
     int row = -1;
-    QString loadedName; // the name of the device the dialog was filled from
+    QString loadedName;      // the name of the device the dialog was filled from
+    QStringList shownStates; // what each field showed when the dialog was filled
     std::unique_ptr<SettingCodec> codec;
 };

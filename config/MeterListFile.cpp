@@ -5,6 +5,7 @@
 #include "config/JsonValues.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -92,6 +93,33 @@ QJsonObject mergedDevice(QJsonObject saved, const QJsonObject &written)
     return saved;
 }
 
+QString listPath() { return QDir::toNativeSeparators(MeterListFile::filePath()); }
+
+const char *const notMendedText = " Nothing is written to it until it is mended.";
+
+// Where and why the content is no JSON, as the user finds it in an editor: the line and
+// the column (in characters) of the fault, and Qt's reason.
+QString parseProblem(const QByteArray &content, const QJsonParseError &error)
+{
+    // Qt's offset lies just past the character it stopped at.
+    const QByteArray before = content.left(qMax(0, error.offset - 1));
+    const int lineStart = before.lastIndexOf('\n') + 1;
+    const int line = before.count('\n') + 1;
+    const int column = QString::fromUtf8(before.mid(lineStart)).size() + 1;
+    return QStringLiteral("The saved device list %1 cannot be read: line %2, column %3: %4.")
+               .arg(listPath())
+               .arg(line)
+               .arg(column)
+               .arg(error.errorString())
+        + QLatin1String(notMendedText);
+}
+
+QString openProblem()
+{
+    return QStringLiteral("The saved device list %1 cannot be read: it cannot be opened as a file.").arg(listPath())
+        + QLatin1String(notMendedText);
+}
+
 enum class ReadResult { Read, Missing, Failed };
 
 // Reads the whole file. A missing file reads as empty content.
@@ -144,19 +172,44 @@ QVector<QPair<QString, IniSetting>> MeterListFile::meterList()
 void MeterListFile::load()
 {
     QVector<QPair<QString, IniSetting>> devices;
+    QVector<QJsonObject> objects;
+    m_readProblem.clear();
     QByteArray content;
-    if (readContent(content) == ReadResult::Read) {
-        const QJsonDocument document = QJsonDocument::fromJson(content);
-        if (document.isArray()) {
+    const ReadResult read = readContent(content);
+    if (read == ReadResult::Failed) {
+        m_readProblem = openProblem();
+    } else if (read == ReadResult::Read && !content.isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (error.error != QJsonParseError::NoError) {
+            m_readProblem = parseProblem(content, error);
+        } else if (document.isArray()) {
             for (const QJsonValue &element : document.array()) {
                 if (element.isObject())
-                    devices.append(deviceFromObject(element.toObject()));
+                    objects.append(element.toObject());
             }
         } else if (document.isObject()) {
-            devices.append(deviceFromObject(document.object()));
+            objects.append(document.object());
         }
     }
+    for (const QJsonObject &object : objects)
+        devices.append(deviceFromObject(object));
     m_devices = devices;
+    m_objects = objects;
+}
+
+QString MeterListFile::modelRefusal(const QJsonObject &device)
+{
+    const QJsonValue model = device.value(QStringLiteral("model"));
+    if (model.isUndefined() || model.isNull() || (model.isString() && SettingCodec().isModelText(model.toString())))
+        return QString();
+    const QString shown = model.isString()
+        ? model.toString()
+        : QString::fromUtf8(QJsonDocument(QJsonArray{model}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QStringLiteral("Device \"%1\" : the model \"%2\" is not known! A model is one of VANTRELXV3, "
+                          "VANTRELMV4, OVRIDCEV and AUTO, or named as its Parse folder: VantrelXV3, VantrelMV4, "
+                          "OvriDCEV.")
+        .arg(toText(device.value(QStringLiteral("name"))), shown);
 }
 
 QJsonObject MeterListFile::deviceObject(const IniSetting &setting, const QString &name) const
@@ -210,18 +263,20 @@ QPair<QString, IniSetting> MeterListFile::deviceFromObject(const QJsonObject &ob
     return qMakePair(toText(object.value(QStringLiteral("name"))), s);
 }
 
-void MeterListFile::addMeter(const IniSetting &setting, const QString &name)
+bool MeterListFile::addMeter(const IniSetting &setting, const QString &name)
 {
+    m_readProblem.clear();
     if (name.isEmpty()) {
         refuse(emptyNameAddText);
-        return;
+        return true;
     }
     const QJsonObject device = deviceObject(setting, name);
 
     QByteArray content;
     if (readContent(content) == ReadResult::Failed) {
         debugText("Failed to open file.");
-        return;
+        m_readProblem = openProblem();
+        return false;
     }
     QJsonDocument document;
     if (content.isEmpty()) {
@@ -231,14 +286,15 @@ void MeterListFile::addMeter(const IniSetting &setting, const QString &name)
         document = QJsonDocument::fromJson(content, &error);
         if (error.error != QJsonParseError::NoError) {
             debugText("Failed to parse JSON.");
-            return;
+            m_readProblem = parseProblem(content, error);
+            return false;
         }
         if (document.isArray()) {
             QJsonArray array = document.array();
             for (const QJsonValue &element : array) {
                 if (hasName(element, name)) {
                     refuse(identicalNameAddText);
-                    return;
+                    return true;
                 }
             }
             array.append(device);
@@ -248,54 +304,66 @@ void MeterListFile::addMeter(const IniSetting &setting, const QString &name)
         }
     }
     writeDocument(document);
+    return true;
 }
 
-void MeterListFile::updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName)
+bool MeterListFile::updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName)
 {
+    return updateMeterMembers(index, deviceObject(setting, name), name, currentName);
+}
+
+bool MeterListFile::updateMeterMembers(int index, const QJsonObject &changes, const QString &name,
+                                       const QString &currentName)
+{
+    m_readProblem.clear();
     if (name.isEmpty()) {
         refuse(emptyNameUpdateText);
-        return;
+        return true;
     }
-    const QJsonObject device = deviceObject(setting, name);
+    QJsonObject device = changes;
+    device.insert(QStringLiteral("name"), name);
 
     QByteArray content;
     const ReadResult read = readContent(content);
     if (read == ReadResult::Failed) {
         debugText("Failed to open file.");
-        return;
+        m_readProblem = openProblem();
+        return false;
     }
     if (content.isEmpty()) {
         // No device to replace: the file is left in the written form of an empty list.
         debugText(notExistText);
         writeDocument(QJsonDocument(QJsonArray()));
-        return;
+        return true;
     }
     QJsonParseError error;
     QJsonDocument document = QJsonDocument::fromJson(content, &error);
     if (error.error != QJsonParseError::NoError) {
         debugText("Failed to parse JSON.");
-        return;
+        m_readProblem = parseProblem(content, error);
+        return false;
     }
     if (!document.isArray()) {
         debugText("Invalid JSON format.");
         writeDocument(document);
-        return;
+        return true;
     }
     QJsonArray array = document.array();
     const int position = arrayPosition(array, index);
     // The list may have changed since the dialog was opened: act only on the same device.
     if (position < 0 || nameOf(array.at(position)) != currentName) {
         debugText(notExistText);
-        return;
+        return true;
     }
     for (int i = 0; i < array.size(); ++i) {
         if (i != position && hasName(array.at(i), name)) {
             refuse(identicalNameUpdateText);
-            return;
+            return true;
         }
     }
     array.replace(position, mergedDevice(array.at(position).toObject(), device));
     writeDocument(QJsonDocument(array));
+    return true;
 }
 
 void MeterListFile::removeMeter(int index, const QString &deviceName)

@@ -28,15 +28,32 @@ public:
     QVector<QPair<QString, IniSetting>> meterList();
     void load();
 
-    // Appends a device; refuses an empty name or one another device holds.
-    void addMeter(const IniSetting &setting, const QString &name);
+    // Appends a device; refuses an empty name or one another device holds. False when the
+    // file cannot be read (readProblem): nothing is written over it.
+    bool addMeter(const IniSetting &setting, const QString &name);
     // Writes the setting and the name over the device at the list position index, provided it
     // is still the device named currentName (the one the dialog was opened for); the members
     // of its object that this version does not write are kept as they were.
-    void updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName);
+    // False when the file cannot be read (readProblem): nothing is written over it.
+    bool updateMeter(int index, const IniSetting &setting, const QString &name, const QString &currentName);
+    // As updateMeter, with only the members in changes written over the saved object (an
+    // object member merged the same way); every other member stays as it stands in the file.
+    bool updateMeterMembers(int index, const QJsonObject &changes, const QString &name, const QString &currentName);
     // Removes the device at the list position index, provided it is still named deviceName.
     // Update and remove leave an empty or missing file as an empty list ("[" and "]").
     void removeMeter(int index, const QString &deviceName);
+
+    // Why the file could not be read at the last load or change (not JSON, or no device
+    // list): its path, where (line and column) and why; empty when it was read or is missing.
+    QString readProblem() const { return m_readProblem; }
+
+    // The saved objects of the last load, in list order, as they stand in the file.
+    QVector<QJsonObject> savedObjects() const { return m_objects; }
+
+    // Why a saved device object names no model the program knows, or empty: a text that is
+    // neither a model's nor a Parse folder's name ("VANTRELZV9"), or a value that is no
+    // text. An absent model (or null, as a model outside the table is written) is automatic.
+    static QString modelRefusal(const QJsonObject &device);
 
     // The device object written for a setting and a name, and the setting read from one.
     QJsonObject deviceObject(const IniSetting &setting, const QString &name) const;
@@ -54,4 +71,6 @@ public:
 private:
     SettingCodec m_codec;
     QVector<QPair<QString, IniSetting>> m_devices;
+    QVector<QJsonObject> m_objects;
+    QString m_readProblem;
 };

@@ -2,9 +2,13 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace {
 
 const char *const modelTexts[] = {"VANTRELXV3", "VANTRELMV4", "OVRIDCEV", "AUTO"};
+// The families' Parse folders, by model code: a hand-written list may name a model so.
+const char *const modelFolderNames[] = {"VantrelXV3", "VantrelMV4", "OvriDCEV"};
 const char *const connectWayTexts[] = {"MODBUS_RTU", "MODBUS_TCP"};
 const char *const parityTexts[] = {"NONE1", "NONE2", "ODD", "EVEN"};
 
@@ -42,7 +46,27 @@ QJsonValue SettingCodec::connectWayToJson(int connectWay) const { return jsonOf(
 
 QJsonValue SettingCodec::parityToJson(int parity) const { return jsonOf(parityTexts, parity); }
 
-int SettingCodec::modelFromText(const QString &text) const { return codeOf(modelTexts, text); }
+int SettingCodec::modelFromText(const QString &text) const
+{
+    for (int code = 0; code < int(std::size(modelFolderNames)); ++code) {
+        if (text == QLatin1String(modelFolderNames[code]))
+            return code;
+    }
+    return codeOf(modelTexts, text);
+}
+
+bool SettingCodec::isModelText(const QString &text) const
+{
+    for (const char *known : modelTexts) {
+        if (text == QLatin1String(known))
+            return true;
+    }
+    for (const char *folder : modelFolderNames) {
+        if (text == QLatin1String(folder))
+            return true;
+    }
+    return false;
+}
 
 int SettingCodec::connectWayFromText(const QString &text) const { return codeOf(connectWayTexts, text); }
 

@@ -15,8 +15,10 @@ public:
     QJsonValue parityToJson(int parity) const;
 
     // Exact, case-sensitive; an unknown text gives the fallback: model 3, connect way 1,
-    // parity 3.
+    // parity 3. A model is also known by its Parse folder's name ("OvriDCEV").
     int modelFromText(const QString &text) const;
+    // A model's text or its Parse folder's name: any other text names no model.
+    bool isModelText(const QString &text) const;
     int connectWayFromText(const QString &text) const;
     int parityFromText(const QString &text) const;
 

@@ -29,10 +29,8 @@ IniSetting withAllowedValues(const IniSetting &setting)
         s.modbusRTUSetting.baudRate = defaultBaudRate;
     s.modbusRTUSetting.parity = within(s.modbusRTUSetting.parity, 0, 3, defaultParity);
     // The ranges of the window's spin boxes.
-    s.modbusRTUSetting.comNum = within(s.modbusRTUSetting.comNum, 1, 999, defaultComNum);
     s.modbusRTUSetting.slaveAddress = within(s.modbusRTUSetting.slaveAddress, 1, 255, defaultSlaveAddress);
     s.modbusTCPSetting.unitId = within(s.modbusTCPSetting.unitId, 1, 255, defaultUnitId);
-    s.modbusTCPSetting.portNum = within(s.modbusTCPSetting.portNum, 1, 65535, defaultPortNum);
     if (s.modbusCommonSetting.timeout <= 0)
         s.modbusCommonSetting.timeout = defaultTimeout;
     return s;

@@ -3,6 +3,7 @@
 #include "entry/FieldRule.h"
 #include "pages/DateTimeTexts.h"
 #include "templates/TemplatesLogging.h"
+#include "widgets/IpAddressEdit.h"
 #include "widgets/CachedSizeComboBox.h"
 #include "widgets/CachedSizeDateTimeEdit.h"
 #include "widgets/CachedSizeLabel.h"
@@ -58,7 +59,6 @@ const char *const radioStyle = "QRadioButton{font-family:Segoe UI;font-size:12px
 const char *const comboStyle = "QComboBox{font-family:Segoe UI;font-size:12px;color:black}";
 const char *const lineEditStyle = "QLineEdit{font-family:Segoe UI;font-size:12px;color:black}";
 const char *const pushButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
-const char *const ipInputMask = "999.999.999.999;_";
 const char *const angleSymbol = "Angle Symbol";
 
 // JSON text conversion: a missing key or a value of another type is the empty text.
@@ -706,9 +706,9 @@ QSize CommonTemplate::createIpEditItem(QWidget *container, const QJsonObject &pr
     QLabel *caption = makeCaption(container, properties, true);
     layout->addWidget(caption);
 
-    auto *edit = new QLineEdit(container);
+    // Its own mask ("999.999.999.999;_"); what it records is what it shows.
+    auto *edit = new IpAddressEdit(container);
     SheetLook::apply(edit, QLatin1String(lineEditStyle));
-    edit->setInputMask(QLatin1String(ipInputMask));
     // The edit keeps Qt's size where there is room, but never less than a full address.
     edit->setMinimumWidth(widthShowing(edit, QStringLiteral("255.255.255.255")));
     edit->setObjectName(QStringLiteral("value"));

@@ -91,6 +91,8 @@ public:
 
     // Trackers, by page kind.
     void trackSettingPage(const QVector<ModbusValuePair> &values, QWidget *page);
+    // Connects an address item's edit to the edit tracking; the edit, or none.
+    QWidget *trackAddressEdit(QWidget *container);
     void trackParaPage(QWidget *page);
     void trackDataLogSettingPage(QWidget *page);
     void trackDataLogPage(QWidget *page);

@@ -9,6 +9,7 @@
 #include "pages/DateTimeTexts.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
+#include "widgets/IpAddressEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -79,11 +80,13 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
             }
             break;
         case ItemKind::LineEdit:
-        case ItemKind::IpEdit:
             if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
                 connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
                 editor = edit;
             }
+            break;
+        case ItemKind::IpEdit:
+            editor = trackAddressEdit(container);
             break;
         case ItemKind::SpinBox:
             if (auto *spin = container->findChild<QSpinBox *>(QStringLiteral("value"))) {
@@ -106,6 +109,21 @@ void ViewUpdater::trackSettingPage(const QVector<ModbusValuePair> &values, QWidg
         if (editor)
             wireRules(kind, container, editor);
     }
+}
+
+// The address as the field shows it: a mask blank between digits is kept for the address
+// rule to refuse, not dropped into another number.
+QWidget *ViewUpdater::trackAddressEdit(QWidget *container)
+{
+    if (auto *ip = container->findChild<IpAddressEdit *>(QStringLiteral("value"))) {
+        connect(ip, &IpAddressEdit::addressChanged, this, &ViewUpdater::editValueChanged);
+        return ip;
+    }
+    if (auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"))) {
+        connect(edit, &QLineEdit::textChanged, this, &ViewUpdater::editValueChanged);
+        return edit;
+    }
+    return nullptr;
 }
 
 void ViewUpdater::comboValueChanged(QString text)

@@ -15,6 +15,7 @@
 #include "view/ItemProperties.h"
 #include "view/ViewUpdater.h"
 #include "widgets/EntrySpinBox.h"
+#include "widgets/IpAddressEdit.h"
 #include "widgets/NumberEntryValidator.h"
 #include "widgets/ViewMsgBox.h"
 #include "window/FileGenerator.h"
@@ -181,7 +182,9 @@ QString ViewWindow::refusedWriteText(const QVector<ModbusValuePair> &writes) con
         const QWidget *container = pageArea ? pageArea->findChild<QWidget *>(QString::number(pair.first)) : nullptr;
         const auto *edit = container ? container->findChild<QLineEdit *>(QStringLiteral("value")) : nullptr;
         const QString caption = itemCaption(container, model, pair.first);
-        const QString shown = edit ? edit->text() : pair.second.toString();
+        // An address as its field records it, a blank between digits included ("0_0").
+        const auto *ip = qobject_cast<const IpAddressEdit *>(edit);
+        const QString shown = ip ? ip->addressText() : edit ? edit->text() : pair.second.toString();
         // What the field takes first, then what its register holds: the same rules the
         // field's validator and the encoder follow, so the reason given is theirs.
         EntryRefusal refusal = fieldRefusal(edit);

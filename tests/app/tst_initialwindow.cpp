@@ -68,6 +68,23 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Presses button and answers the warning box it opens, if any; the box's text, or empty.
+QString pressAndReadWarning(QAbstractButton *button)
+{
+    QString seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&seen, &answer] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            seen = box->text();
+            answer.stop();
+            box->accept();
+        }
+    });
+    answer.start(5);
+    button->click();
+    return seen;
+}
+
 // A saved device list with three network devices.
 const char *const threeDevices = R"([
     {"connectWay": "MODBUS_TCP", "model": "VANTRELXV3", "name": "Feeder A",
@@ -195,15 +212,25 @@ private slots:
     void proceedWritesSettingFile();
     void outOfRangeValueFallsBack_data();
     void outOfRangeValueFallsBack();
+    void unusableValueRefusedOnProceed_data();
+    void unusableValueRefusedOnProceed();
+    void zeroedSettingIsNotUsed();
+    void connectRefusesUnusableSavedValue();
+    void addressTypedOverFullField();
     void closingHandsOverNothing();
     void failedLoadWarnsBeforeTheWindow();
     void connectHandsOverTickedDevices();
     void addDialogDefaultsAndStore();
     void addDialogRefusals();
+    void typedNumberRefused_data();
+    void typedNumberRefused();
+    void unreadableListIsSaid();
     void editDialogShowsAndStoresDevice();
     void editKeepsWhatIsNotChanged_data();
     void editKeepsWhatIsNotChanged();
     void editDialogRefusesTakenName();
+    void editShowsFileAsItStands();
+    void unknownModelRefusedParseSpellingMatched();
     void removalQuestion();
     void removalQuestionFollowsLastRow();
     void returnPressesFocusedButton_data();
@@ -645,24 +672,12 @@ void TestInitialWindow::outOfRangeValueFallsBack_data()
     QTest::newRow("parity -2") << "ModbusRTUSetting/Parity"
                                << "-2" << 0 << "parity_combo"
                                << "None 1";
-    QTest::newRow("com 0") << "ModbusRTUSetting/ComNum"
-                           << "0" << 1 << "com_spin"
-                           << "1";
-    QTest::newRow("com 5000") << "ModbusRTUSetting/ComNum"
-                              << "5000" << 1 << "com_spin"
-                              << "1";
     QTest::newRow("slave 300") << "ModbusRTUSetting/SlaveAddress"
                                << "300" << 1 << "slave_spin"
                                << "1";
     QTest::newRow("unit 0") << "ModbusTCPSetting/UnitId"
                             << "0" << 1 << "unit_spin"
                             << "1";
-    QTest::newRow("port 70000") << "ModbusTCPSetting/PortNum"
-                                << "70000" << 502 << "port_spin"
-                                << "502";
-    QTest::newRow("port absent") << "ModbusTCPSetting/PortNum"
-                                 << "" << 502 << "port_spin"
-                                 << "502";
     QTest::newRow("timeout -5") << "ModbusCommonSetting/Timeout"
                                 << "-5" << 1000 << "timeout_edit"
                                 << "1000";
@@ -724,6 +739,169 @@ void TestInitialWindow::outOfRangeValueFallsBack()
                                     {"ModbusTCPSetting/PortNum", handedOver.modbusTCPSetting.portNum},
                                     {"ModbusCommonSetting/Timeout", handedOver.modbusCommonSetting.timeout}};
     QCOMPARE(fields.value(key), fallback);
+}
+
+void TestInitialWindow::unusableValueRefusedOnProceed_data()
+{
+    QTest::addColumn<int>("connectWay");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("scan rate 0") << 1 << "ModbusCommonSetting/ScanRate"
+                                 << "0"
+                                 << "scanrate_edit"
+                                 << "Scan Rate : 0 is out of range! Range : 2000~30000";
+    QTest::newRow("scan rate 40000") << 0 << "ModbusCommonSetting/ScanRate"
+                                     << "40000"
+                                     << "scanrate_edit"
+                                     << "Scan Rate : 40000 is out of range! Range : 2000~30000";
+    QTest::newRow("com 0") << 0 << "ModbusRTUSetting/ComNum"
+                           << "0"
+                           << "com_spin"
+                           << "Com Number : 0 is out of range! Range : 1~999";
+    QTest::newRow("com 5000") << 0 << "ModbusRTUSetting/ComNum"
+                              << "5000"
+                              << "com_spin"
+                              << "Com Number : 5000 is out of range! Range : 1~999";
+    QTest::newRow("port 70000") << 1 << "ModbusTCPSetting/PortNum"
+                                << "70000"
+                                << "port_spin"
+                                << "Port Number : 70000 is out of range! Range : 1~65535";
+    QTest::newRow("port absent") << 1 << "ModbusTCPSetting/PortNum"
+                                 << ""
+                                 << "port_spin"
+                                 << "Port Number : 0 is out of range! Range : 1~65535";
+}
+
+// A stored scan rate or port outside its range is shown as it stands and Proceed refuses
+// it with its reason: nothing is connected or written, and no other value is put in its place.
+void TestInitialWindow::unusableValueRefusedOnProceed()
+{
+    QFETCH(int, connectWay);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, control);
+    QFETCH(QString, warning);
+    const QString path = folder->filePath(QStringLiteral("User/setting.ini"));
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        ini.setValue(QStringLiteral("CommonSetting/ConnectWay"), connectWay);
+        if (stored.isEmpty())
+            ini.remove(key);
+        else
+            ini.setValue(key, stored);
+    }
+    const QByteArray before = readAll(path);
+    InitialWindow *w = makeWindow();
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QWidget *field = child<QWidget>(w, control.toLatin1().constData());
+    const QString shown = qobject_cast<QSpinBox *>(field) ? qobject_cast<QSpinBox *>(field)->text()
+                                                          : qobject_cast<QLineEdit *>(field)->text();
+    QCOMPARE(shown, stored.isEmpty() ? QStringLiteral("0") : stored);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "proceed_button")), warning);
+    QCOMPARE(single.count(), 0);
+    QVERIFY(w->isVisible());
+    QCOMPARE(child<QTabWidget>(w, "detail_tabview")->currentIndex(), 2);
+    QCOMPARE(readAll(path), before);
+}
+
+// Started outside a working folder, the window holds a zeroed setting: Proceed connects
+// with none of it, neither a scan rate of 0 nor COM 1 in place of COM 0.
+void TestInitialWindow::zeroedSettingIsNotUsed()
+{
+    QTemporaryDir empty;
+    // As at the program's start, when no load came before: the setting stays all zeros.
+    AppSetting::instance()->setLastSetting(IniSetting());
+    const ReturnMsg load = AppSetting::instance()->initializeAt(empty.path());
+    QCOMPARE(load.code, 1);
+    InitialWindow w(nullptr, load);
+    w.show();
+    QSignalSpy single(&w, &InitialWindow::singleMeterConnectionReady);
+    auto *proceed = child<QPushButton>(&w, "proceed_button");
+    QCOMPARE(pressAndReadWarning(proceed), QStringLiteral("Scan Rate : 0 is out of range! Range : 2000~30000"));
+    auto *scanRate = child<QLineEdit>(&w, "scanrate_edit");
+    scanRate->setFocus();
+    scanRate->selectAll();
+    QTest::keyClicks(scanRate, QStringLiteral("2000"));
+    QCOMPARE(child<QSpinBox>(&w, "com_spin")->text(), QStringLiteral("0"));
+    QCOMPARE(pressAndReadWarning(proceed), QStringLiteral("Com Number : 0 is out of range! Range : 1~999"));
+    QCOMPARE(single.count(), 0);
+    QCOMPARE(w.currentSetting().modbusRTUSetting.comNum, 0);
+}
+
+// A ticked saved device with a scan rate or port outside its range is named with the
+// reason, and nothing is connected.
+void TestInitialWindow::connectRefusesUnusableSavedValue()
+{
+    QJsonArray devices = QJsonDocument::fromJson(threeDevices).array();
+    QJsonObject feeder = devices.at(1).toObject();
+    feeder.insert(QStringLiteral("modbusRTUSetting"),
+                  QJsonObject{{"baudRate", 9600}, {"comNum", 0}, {"parity", "NONE1"}, {"slaveAddress", 5}});
+    devices.replace(1, feeder);
+    QJsonObject charger = devices.at(2).toObject();
+    charger.insert(QStringLiteral("modbusCommonSetting"), QJsonObject{{"scanRate", 0}, {"timeout", 1000}});
+    devices.replace(2, charger);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(devices).toJson()));
+    InitialWindow *w = makeWindow();
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    auto *connectButton = child<QPushButton>(w, "multi_connection");
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(true);
+    QCOMPARE(pressAndReadWarning(connectButton),
+             QStringLiteral("Device \"Feeder B\" : Com Number : 0 is out of range! Range : 1~999"));
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->setChecked(false);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(2, 0))->setChecked(true);
+    QCOMPARE(pressAndReadWarning(connectButton),
+             QStringLiteral("Device \"Charger\" : Scan Rate : 0 is out of range! Range : 2000~30000"));
+    QCOMPARE(multiple.count(), 0);
+}
+
+// Clicked at the end of the stored address and typed over without selecting first: the
+// keys make the new address (they were all dropped, and the old address was connected).
+// An address left with a blank inside a group is refused on Proceed.
+void TestInitialWindow::addressTypedOverFullField()
+{
+    InitialWindow *w = makeWindow();
+    child<QPushButton>(w, "setting_button")->click();
+    auto *ip = child<QLineEdit>(w, "ip_edit");
+    QTRY_VERIFY(ip->isVisible());
+    QCOMPARE(ip->text(), QStringLiteral("192.168.1.254"));
+    QTest::mouseClick(ip, Qt::LeftButton, Qt::NoModifier, QPoint(ip->width() - 3, ip->height() / 2));
+    QCOMPARE(ip->cursorPosition(), ip->displayText().size());
+    QTest::keyClicks(ip, QStringLiteral("127.0.0.1"));
+    QCOMPARE(ip->text(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(w->currentSetting().modbusTCPSetting.ipAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(child<QLabel>(w, "setting_label_1")->text(), QStringLiteral("IP:127.0.0.1"));
+
+    ip->setCursorPosition(1);
+    QTest::keyClick(ip, Qt::Key_Backspace);
+    QTest::keyClicks(ip, QStringLiteral("2"));
+    ip->setCursorPosition(1);
+    QTest::keyClick(ip, Qt::Key_Delete);
+    QCOMPARE(ip->displayText(), QStringLiteral("2_7.0__.0__.1__"));
+    QSignalSpy single(w, &InitialWindow::singleMeterConnectionReady);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "proceed_button")),
+             QStringLiteral("IP Address : 2_7.0.0.1 is not accepted! IP Address takes four numbers from 0 to 255 "
+                            "joined by \".\""));
+    QCOMPARE(single.count(), 0);
+
+    // The device dialogs' address field types over the same way.
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *d = visibleTopLevels<NewMeter>().first();
+    auto *dialogIp = child<QLineEdit>(d, "ip_edit");
+    dialogIp->setFocus();
+    dialogIp->setText(QStringLiteral("10.100.100.210"));
+    dialogIp->end(false);
+    QTest::keyClicks(dialogIp, QStringLiteral("10.0.0.22"));
+    QCOMPARE(dialogIp->text(), QStringLiteral("10.0.0.22"));
+    child<QLineEdit>(d, "name_edit")->setText(QStringLiteral("Feeder D"));
+    dialogIp->setText(QStringLiteral("10.0.0.123"));
+    dialogIp->setCursorPosition(13);
+    QTest::keyClick(dialogIp, Qt::Key_Delete);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")),
+             QStringLiteral("IP Address : 10.0.0.1_3 is not accepted! IP Address takes four numbers from 0 to 255 "
+                            "joined by \".\""));
+    QVERIFY(d->isVisible());
 }
 
 void TestInitialWindow::closingHandsOverNothing()
@@ -832,8 +1010,8 @@ void TestInitialWindow::addDialogDefaultsAndStore()
     ip->setFocus();
     ip->home(false);
     QTest::keyClicks(ip, QStringLiteral("192000002007"));
-    child<QLineEdit>(d, "timeout_edit")->setText(QStringLiteral("abc"));
-    child<QLineEdit>(d, "scanrate_edit")->setText(QStringLiteral("500"));
+    child<QLineEdit>(d, "timeout_edit")->setText(QStringLiteral("1500"));
+    child<QLineEdit>(d, "scanrate_edit")->setText(QStringLiteral("5000"));
     child<QComboBox>(d, "connectway_combo")->setCurrentIndex(1);
     child<QPushButton>(d, "add_button")->click();
     QVERIFY(!d->isVisible());
@@ -845,8 +1023,8 @@ void TestInitialWindow::addDialogDefaultsAndStore()
     const IniSetting &s = devices.at(0).second;
     QCOMPARE(s.commonSetting.meterModel, 0);
     QCOMPARE(s.commonSetting.connectWay, 1);
-    QCOMPARE(s.modbusCommonSetting.timeout, 0);
-    QCOMPARE(s.modbusCommonSetting.scanRate, 500);
+    QCOMPARE(s.modbusCommonSetting.timeout, 1500);
+    QCOMPARE(s.modbusCommonSetting.scanRate, 5000);
     QCOMPARE(s.modbusRTUSetting.comNum, 1);
     QCOMPARE(s.modbusRTUSetting.baudRate, 19200);
     QCOMPARE(s.modbusRTUSetting.parity, 0);
@@ -900,6 +1078,108 @@ void TestInitialWindow::addDialogRefusals()
     closed->close();
     QCOMPARE(readAll(MeterListFile::filePath()), before);
     QVERIFY(qobject_cast<QCheckBox *>(meterTable()->cellWidget(1, 0))->isChecked());
+}
+
+void TestInitialWindow::typedNumberRefused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("letter O") << "timeout_edit"
+                              << "15OO"
+                              << "Timeout : 15OO is not accepted! Timeout takes numbers only, not \"O\"";
+    QTest::newRow("letters") << "timeout_edit"
+                             << "abc"
+                             << "Timeout : abc is not accepted! Timeout takes numbers only, not \"a\"";
+    QTest::newRow("empty timeout") << "timeout_edit"
+                                   << ""
+                                   << "Timeout :  is not accepted! Timeout takes a number";
+    QTest::newRow("scan rate 40000") << "scanrate_edit"
+                                     << "40000"
+                                     << "Scan Rate : 40000 is out of range! Range : 2000~30000";
+    QTest::newRow("scan rate 500") << "scanrate_edit"
+                                   << "500"
+                                   << "Scan Rate : 500 is out of range! Range : 2000~30000";
+}
+
+// A typed timeout or scan rate the field cannot hold is refused with its reason, in both
+// dialogs; the dialog stays with its entries and nothing is stored.
+void TestInitialWindow::typedNumberRefused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, warning);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    const QByteArray before = readAll(MeterListFile::filePath());
+    InitialWindow *w = makeWindow();
+
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *added = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(added, "name_edit")->setText(QStringLiteral("Feeder D"));
+    auto *edit = child<QLineEdit>(added, field.toLatin1().constData());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(added, "add_button")), warning);
+    QVERIFY(added->isVisible());
+    QCOMPARE(edit->text(), typed);
+    added->close();
+
+    clickRowButton(0, 3);
+    UpdateMeter *edited = visibleTopLevels<UpdateMeter>().first();
+    edit = child<QLineEdit>(edited, field.toLatin1().constData());
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(edited, "add_button")), warning);
+    QVERIFY(edited->isVisible());
+    QCOMPARE(readAll(MeterListFile::filePath()), before);
+}
+
+// A hand-edited list with one slip: the Customize step says the file cannot be read, where
+// and why, and Add Meter writes nothing over it and keeps the dialog with its entries.
+void TestInitialWindow::unreadableListIsSaid()
+{
+    const QByteArray slipped = QByteArray(threeDevices).replace("}}\n]", "}},\n]");
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), slipped));
+    InitialWindow *w = makeWindow();
+    QCOMPARE(meterTable()->rowCount(), 0);
+    auto *said = meterTable()->findChild<QLabel *>(QStringLiteral("readProblemLabel"));
+    QVERIFY(said);
+    QTRY_VERIFY(said->isVisible());
+    const QString words = said->toolTip();
+    QVERIFY2(words.contains(QDir::toNativeSeparators(MeterListFile::filePath())), qPrintable(words));
+    QVERIFY2(words.contains(QStringLiteral("line 14, column 1")), qPrintable(words));
+    QCOMPARE(QString(said->text()).remove(QChar(0x200B)), words);
+    // Wholly in view over the table.
+    QVERIFY(said->heightForWidth(said->width()) <= said->height());
+    QVERIFY(said->geometry().width() <= meterTable()->viewport()->width());
+
+    child<QPushButton>(w, "add_meter")->click();
+    NewMeter *dialog = visibleTopLevels<NewMeter>().first();
+    child<QLineEdit>(dialog, "name_edit")->setText(QStringLiteral("Feeder D"));
+    QString warned;
+    QTimer::singleShot(0, dialog, [&warned] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            warned = box->text();
+            box->accept();
+        }
+    });
+    child<QPushButton>(dialog, "add_button")->click();
+    QVERIFY2(warned.startsWith(words) && warned.endsWith(QStringLiteral("The device is not added.")),
+             qPrintable(warned));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(dialog, "name_edit")->text(), QStringLiteral("Feeder D"));
+    QCOMPARE(readAll(MeterListFile::filePath()), slipped);
+    QVERIFY(visibleTopLevels<InvalidDeviceWarningWindow>().isEmpty());
+
+    // Mended, the list reads again and the words go.
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), threeDevices));
+    w->refreshMeterTable();
+    QCOMPARE(meterTable()->rowCount(), 3);
+    QVERIFY(!said->isVisible());
 }
 
 void TestInitialWindow::editDialogShowsAndStoresDevice()
@@ -1026,6 +1306,86 @@ void TestInitialWindow::editKeepsWhatIsNotChanged()
     common.insert(QStringLiteral("timeout"), 2500);
     device.insert(QStringLiteral("modbusCommonSetting"), common);
     QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())), QJsonDocument(QJsonArray{device}));
+}
+
+// Hand-edited values the dialog's lists and ranges do not hold are shown as they stand in
+// the file, and Add/Done with no change writes them back unchanged.
+void TestInitialWindow::editShowsFileAsItStands()
+{
+    QJsonObject device = QJsonDocument::fromJson(threeDevices).array().at(2).toObject();
+    device.insert(QStringLiteral("model"), QStringLiteral("VANTRELZV9"));
+    device.insert(QStringLiteral("connectWay"), QStringLiteral("modbus_tcp"));
+    device.insert(QStringLiteral("modbusCommonSetting"),
+                  QJsonObject{{"scanRate", 2500.5}, {"timeout", QStringLiteral("1500")}});
+    device.insert(QStringLiteral("modbusRTUSetting"),
+                  QJsonObject{{"baudRate", 9600.5},
+                              {"comNum", QStringLiteral("COM3")},
+                              {"parity", QStringLiteral("MARK")},
+                              {"slaveAddress", 7}});
+    device.insert(
+        QStringLiteral("modbusTCPSetting"),
+        QJsonObject{{"ipAddress", QStringLiteral("10.0.0.23")}, {"portNum", QStringLiteral("502")}, {"unitId", 1}});
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(QJsonArray{device}).toJson()));
+    makeWindow();
+    clickRowButton(0, 3);
+    UpdateMeter *d = visibleTopLevels<UpdateMeter>().first();
+    QCOMPARE(child<QComboBox>(d, "model_combo")->currentText(), QStringLiteral("VANTRELZV9"));
+    QCOMPARE(child<QComboBox>(d, "connectway_combo")->currentText(), QStringLiteral("modbus_tcp"));
+    QCOMPARE(child<QLineEdit>(d, "timeout_edit")->text(), QStringLiteral("1500"));
+    QCOMPARE(child<QLineEdit>(d, "scanrate_edit")->text(), QStringLiteral("2500.5"));
+    QCOMPARE(child<QComboBox>(d, "baud_combo")->currentText(), QStringLiteral("9600.5"));
+    QCOMPARE(child<QComboBox>(d, "parity_combo")->currentText(), QStringLiteral("MARK"));
+    QCOMPARE(child<QSpinBox>(d, "com_spin")->text(), QStringLiteral("COM3"));
+    QCOMPARE(child<QSpinBox>(d, "slave_spin")->text(), QStringLiteral("7"));
+    QCOMPARE(child<QSpinBox>(d, "port_spin")->text(), QStringLiteral("502"));
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")), QString());
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())).array(), QJsonArray{device});
+
+    // A field the user changes is written, the others stay as they stand.
+    clickRowButton(0, 3);
+    d = visibleTopLevels<UpdateMeter>().first();
+    child<QComboBox>(d, "parity_combo")->setCurrentText(QStringLiteral("EVEN"));
+    child<QSpinBox>(d, "port_spin")->setValue(1502);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(d, "add_button")), QString());
+    QJsonObject tcp = device.value(QStringLiteral("modbusTCPSetting")).toObject();
+    tcp.insert(QStringLiteral("portNum"), 1502);
+    device.insert(QStringLiteral("modbusTCPSetting"), tcp);
+    QJsonObject rtu = device.value(QStringLiteral("modbusRTUSetting")).toObject();
+    rtu.insert(QStringLiteral("parity"), QStringLiteral("EVEN"));
+    device.insert(QStringLiteral("modbusRTUSetting"), rtu);
+    QCOMPARE(QJsonDocument::fromJson(readAll(MeterListFile::filePath())).array(), QJsonArray{device});
+}
+
+// A model text is matched as the Parse folders spell it; one the program does not know
+// is refused with its reason when the device is to be connected, and nothing is connected.
+void TestInitialWindow::unknownModelRefusedParseSpellingMatched()
+{
+    QJsonArray devices = QJsonDocument::fromJson(threeDevices).array();
+    QJsonObject charger = devices.at(2).toObject();
+    charger.insert(QStringLiteral("model"), QStringLiteral("OvriDCEV"));
+    devices.replace(2, charger);
+    QJsonObject feeder = devices.at(0).toObject();
+    feeder.insert(QStringLiteral("model"), QStringLiteral("VANTRELZV9"));
+    devices.replace(0, feeder);
+    QVERIFY(folder->writeFile(QStringLiteral("settings.json"), QJsonDocument(devices).toJson()));
+    InitialWindow *w = makeWindow();
+    QSignalSpy multiple(w, &InitialWindow::multipleMeterConnectionReady);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(true);
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(2, 0))->setChecked(true);
+    const QString warned = pressAndReadWarning(child<QPushButton>(w, "multi_connection"));
+    QVERIFY2(warned.startsWith(QStringLiteral("Device \"Feeder A\" : the model \"VANTRELZV9\" is not known!")),
+             qPrintable(warned));
+    QVERIFY(warned.contains(QStringLiteral("OvriDCEV")));
+    QCOMPARE(multiple.count(), 0);
+    QVERIFY(w->isVisible());
+
+    qobject_cast<QCheckBox *>(meterTable()->cellWidget(0, 0))->setChecked(false);
+    QCOMPARE(pressAndReadWarning(child<QPushButton>(w, "multi_connection")), QString());
+    QCOMPARE(multiple.count(), 1);
+    const DeviceList handedOver = multiple.at(0).at(0).value<DeviceList>();
+    QCOMPARE(handedOver.size(), 1);
+    QCOMPARE(handedOver.at(0).first, QStringLiteral("Charger"));
+    QCOMPARE(handedOver.at(0).second.commonSetting.meterModel, 2);
 }
 
 void TestInitialWindow::editDialogRefusesTakenName()

@@ -30,6 +30,7 @@ private slots:
     void unknownMembers();
     void sampleFileIsEmptyList();
     void unreadableFileChangesNothing();
+    void unreadableListSaysWhereAndWhy();
 
 private:
     QByteArray content() const { return m_folder->readFile("settings.json"); }
@@ -283,6 +284,7 @@ void TestMeterListFile::valueRules_data()
     QTest::newRow("no rtu") << QByteArray(R"({"name": "x", "model": "VANTRELMV4"})") << 1 << 1 << 0 << 3 << "x";
     QTest::newRow("model case") << QByteArray(R"({"model": "vantrelxv3", "connectWay": "MODBUS_RTU"})") << 3 << 0 << 0
                                 << 3 << "";
+    QTest::newRow("model folder name") << QByteArray(R"({"model": "OvriDCEV"})") << 2 << 1 << 0 << 3 << "";
     QTest::newRow("rtu not object") << QByteArray(R"({"modbusRTUSetting": 5, "name": 7})") << 3 << 1 << 0 << 3 << "";
     QTest::newRow("parity odd") << QByteArray(R"({"modbusRTUSetting": {"parity": "ODD"}})") << 3 << 1 << 0 << 2 << "";
 }
@@ -396,6 +398,33 @@ void TestMeterListFile::unreadableFileChangesNothing()
     QTest::ignoreMessage(QtDebugMsg, "The meter you select does not exist.");
     MeterListFile().removeMeter(0, "EV 1");
     QVERIFY(QFileInfo(m_folder->filePath("settings.json/inner")).isDir());
+}
+
+// One slip in a hand-edited file: nothing lists, the reason names the file, the line and
+// the column, and no change is written over the devices still in it.
+void TestMeterListFile::unreadableListSaysWhereAndWhy()
+{
+    const QByteArray slipped = "[\n    {\"name\": \"A\"},\n    {\"name\": \"B\"},\n]\n";
+    write(slipped);
+    MeterListFile list;
+    QVERIFY(list.meterList().isEmpty());
+    const QString problem = list.readProblem();
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(m_folder->filePath("settings.json"))), qPrintable(problem));
+    QVERIFY2(problem.contains(QStringLiteral("line 4, column 1")), qPrintable(problem));
+
+    QTest::ignoreMessage(QtDebugMsg, "Failed to parse JSON.");
+    QVERIFY(!list.addMeter(tcpSetting(), "C"));
+    QCOMPARE(list.readProblem(), problem);
+    QTest::ignoreMessage(QtDebugMsg, "Failed to parse JSON.");
+    QVERIFY(!list.updateMeter(0, tcpSetting(), "C", "A"));
+    QCOMPARE(content(), slipped);
+    QVERIFY(m_refusals.isEmpty());
+
+    // A list that reads has no problem to tell, nor has a missing one.
+    write(oneDevice);
+    QVERIFY(list.meterList().size() == 1 && list.readProblem().isEmpty());
+    QVERIFY(QFile::remove(m_folder->filePath("settings.json")));
+    QVERIFY(list.meterList().isEmpty() && list.readProblem().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMeterListFile)

@@ -12,6 +12,7 @@ private slots:
     void codeToText_data();
     void codeToText();
     void roundTrip();
+    void knownModelTexts();
     void normalizeIpAddress_data();
     void normalizeIpAddress();
 };
@@ -31,6 +32,13 @@ void TestSettingCodec::textToCode_data()
                                 << "AUTO" << 3;
     QTest::newRow("model lower") << "model"
                                  << "vantrelxv3" << 3;
+    // As the Parse folders spell the families.
+    QTest::newRow("model X folder") << "model"
+                                    << "VantrelXV3" << 0;
+    QTest::newRow("model M folder") << "model"
+                                    << "VantrelMV4" << 1;
+    QTest::newRow("model EV folder") << "model"
+                                     << "OvriDCEV" << 2;
     QTest::newRow("model empty") << "model"
                                  << "" << 3;
     QTest::newRow("model blank") << "model"
@@ -111,6 +119,16 @@ void TestSettingCodec::roundTrip()
     }
     for (int code = 0; code < 2; ++code)
         QCOMPARE(c.connectWayFromText(c.connectWayToText(code)), code);
+}
+
+// A model text is one of the codes' texts or a Parse folder's name; any other is no model.
+void TestSettingCodec::knownModelTexts()
+{
+    const SettingCodec c;
+    for (const char *known : {"VANTRELXV3", "VANTRELMV4", "OVRIDCEV", "AUTO", "VantrelXV3", "VantrelMV4", "OvriDCEV"})
+        QVERIFY2(c.isModelText(QString::fromLatin1(known)), known);
+    for (const char *unknown : {"VANTRELZV9", "vantrelxv3", "", " AUTO", "Auto", "OvriDC EV"})
+        QVERIFY2(!c.isModelText(QString::fromLatin1(unknown)), unknown);
 }
 
 void TestSettingCodec::normalizeIpAddress_data()

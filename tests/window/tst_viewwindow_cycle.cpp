@@ -132,6 +132,7 @@ private slots:
     void workCycle();
     void meterWithoutPageModel();
     void outOfRangeEntryNeverWritten();
+    void maskBlankInAddressRefused();
     void entryRefusedWithItsReason_data();
     void entryRefusedWithItsReason();
     void pastedNumberTakenWithoutItsSpace();
@@ -489,6 +490,38 @@ void TestViewWindowCycle::outOfRangeEntryNeverWritten()
     for (const SimRequest &r : sim->requestsSince(mark))
         QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
     QVERIFY(sim->requests().contains(SimRequest{3, 0x1011, 1, QString()}));
+}
+
+// A Backspace inside a group of an address leaves a blank between its digits: the update
+// refuses the address as the field shows it, and nothing is written (the blank once fell
+// out, and the meter moved to 192.168.0.100).
+void TestViewWindowCycle::maskBlankInAddressRefused()
+{
+    QVERIFY2(openReadGeneral(2), "the General page of a connected meter was not read");
+    const int address = ovriId("NET_IP");
+    auto *container = window->pageWidget()->findChild<QWidget *>(QString::number(address));
+    QVERIFY(container);
+    auto *edit = container->findChild<QLineEdit *>(QStringLiteral("value"));
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("192168010100"));
+    QCOMPARE(edit->text(), QStringLiteral("192.168.010.100"));
+    edit->setCursorPosition(10);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->displayText(), QStringLiteral("192.168.0_0.100"));
+
+    const int mark = sim->requests().size();
+    QSignalSpy status(window, &ViewWindow::statusMsgSig);
+    window->pageWidget()->findChild<QPushButton *>("updateButton")->click();
+    const QString refusal = QStringLiteral(
+        "IP Address : 192.168.0_0.100 is not accepted! IP Address takes four numbers from 0 to 255 joined by \".\"");
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.first().at(1).toString(), refusal);
+    QCOMPARE(boxText(window->messageBox()), refusal);
+    QVERIFY(fixture->waitUntilIdle(20000));
+    for (const SimRequest &r : sim->requestsSince(mark))
+        QVERIFY2(r.functionCode != 16, qPrintable(QString::number(r.address, 16)));
 }
 
 void TestViewWindowCycle::entryRefusedWithItsReason_data()
