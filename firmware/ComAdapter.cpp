@@ -112,7 +112,11 @@ bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::ui
         return false;
     }
     port->setRts(true);
-    port->purge(true, true);
+    // What waits in the input is dropped. The output of a port just opened holds nothing of
+    // a real line's (each write waited until its bytes had left); on a virtual line (a pty,
+    // a virtual COM port) it may still hold the request written just before this opening,
+    // on its way to the far end, and discarding it would lose that request.
+    port->purge(true, false);
     return true;
 }
 
