@@ -1595,6 +1595,12 @@ void TestMainWindow::exitQuestionTexts_data()
                           "COM10: connect failed, the meter waits in its boot loader\n\n"
                           "Closing now leaves these meters in their boot loaders, where they do not meter.\n\n")
             + question;
+    QTest::newRow("a connect cut off")
+        << QVector<FirmwareUpdateState>{{6, FirmwareUpdateState::ConnectCut, 0}}
+        << QStringLiteral("A meter waits in its boot loader for its firmware write:\n"
+                          "COM6: connect cut off, the meter may wait in its boot loader\n\n"
+                          "Closing now leaves the meter in its boot loader, where it does not meter.\n\n")
+            + question;
     QTest::newRow("writing, two waiting")
         << QVector<FirmwareUpdateState>{{3, FirmwareUpdateState::AwaitingWrite, 0},
                                         {7, FirmwareUpdateState::Writing, 12.5f},
