@@ -9,6 +9,7 @@
 #include "comm/TableFileWriter.h"
 #include "comm/TaskResult.h"
 #include "config/AppSetting.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/MeterUpdateWindow.h"
 #include "firmware/UpdateWindowWiring.h"
@@ -212,8 +213,19 @@ void MainWindow::showUpdateWindow()
 
 void MainWindow::startFirmwareConnect(QVector<int> toDoVec, QString filePath, int phase)
 {
-    for (ViewWindow *window : qAsConst(viewWindows))
-        window->stopPeriodicRead();
+    // A Connect that cannot start says why and touches no meter: the keys and the file
+    // are read before any meter's line is handed over.
+    const ConnectRefusal refusal = firmwareConnectRefusal(filePath);
+    if (!refusal.isEmpty()) {
+        updateWindow->refuseConnect(phase, refusal.headline, refusal.reason);
+        return;
+    }
+    // Only the meters whose lines go to the boot loader stop reading; the others (Modbus
+    // TCP) keep their connections and are read on.
+    for (const SortString &key : worker->serialMeterKeys()) {
+        if (ViewWindow *window = viewWindows.value(key))
+            window->giveLineToFirmwareUpdate();
+    }
     // The meters' lines first; the window may end this Connect while that waits, and
     // the tasks then start none of its connects.
     worker->handSerialPortsToBootLoader();
@@ -440,6 +452,8 @@ QString updateStageText(const FirmwareUpdateState &update)
         return QStringLiteral("connect failed, the meter waits in its boot loader");
     case FirmwareUpdateState::WriteFailed:
         return QStringLiteral("write failed, the meter waits in its boot loader");
+    case FirmwareUpdateState::ConnectCut:
+        return QStringLiteral("connect cut off, the meter may wait in its boot loader");
     }
     return QString();
 }

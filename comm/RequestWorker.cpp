@@ -418,14 +418,9 @@ void RequestWorker::handSerialPortsToBootLoader()
     // waits neither for the reply on its way nor out a failure, and sends nothing more.
     // Closing the context under it would pull the connection from a running task.
     // A meter still connecting has no connection record yet: its task tells its line.
-    QVector<SortString> serialKeys;
-    for (const SortString &key : meterKeys()) {
-        Meter *meter = MeterRegistry::instance()->meter(key);
+    const QVector<SortString> serialKeys = serialMeterKeys();
+    for (const SortString &key : serialKeys) {
         const auto task = meterTasks.constFind(key);
-        const bool connecting = task != meterTasks.constEnd() && task->serial && task->watcher->isRunning();
-        if (!meter || (meter->connection().comNumber == 0 && !connecting))
-            continue;
-        serialKeys.append(key);
         if (task != meterTasks.constEnd()) {
             task->adapter->handOverLine(true);
             task->adapter->endWaitingTask();
@@ -442,6 +437,19 @@ void RequestWorker::handSerialPortsToBootLoader()
         if (task != meterTasks.constEnd())
             task->adapter->handOverLine(false);
     }
+}
+
+QVector<SortString> RequestWorker::serialMeterKeys() const
+{
+    QVector<SortString> serialKeys;
+    for (const SortString &key : meterKeys()) {
+        const Meter *meter = MeterRegistry::instance()->meter(key);
+        const auto task = meterTasks.constFind(key);
+        const bool connecting = task != meterTasks.constEnd() && task->serial && task->watcher->isRunning();
+        if (meter && (meter->connection().comNumber != 0 || connecting))
+            serialKeys.append(key);
+    }
+    return serialKeys;
 }
 
 // ---- LAN scan ----

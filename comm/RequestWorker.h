@@ -63,6 +63,9 @@ public:
     // runs waits for no reply or failure and sends nothing more, then its connection
     // closes. Waits (running the GUI thread's events) until those requests have ended.
     void handSerialPortsToBootLoader();
+    // The meters whose lines handSerialPortsToBootLoader hands over: every serial meter,
+    // connected or still connecting. Modbus TCP meters keep their connections.
+    QVector<SortString> serialMeterKeys() const;
 
     // LAN scan.
     void mdnsScanStart();

@@ -8,4 +8,6 @@ enum BootConnectResult {
     // The firmware file loaded but holds nothing to write: the port was never
     // opened for it.
     BootFileRefused = 2,
+    // The port's line took no data: its first stalled write ended the connect.
+    BootLineStalled = 3,
 };

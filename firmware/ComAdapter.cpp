@@ -112,7 +112,11 @@ bool ComAdapter::openPort(int comNum, int baudRate, std::uint8_t parity, std::ui
         return false;
     }
     port->setRts(true);
-    port->purge(true, true);
+    // What waits in the input is dropped. The output of a port just opened holds nothing of
+    // a real line's (each write waited until its bytes had left); on a virtual line (a pty,
+    // a virtual COM port) it may still hold the request written just before this opening,
+    // on its way to the far end, and discarding it would lose that request.
+    port->purge(true, false);
     return true;
 }
 
@@ -143,6 +147,10 @@ int ComAdapter::writePort(int comNum, const std::uint8_t *data, std::uint32_t le
     if (written < 0 || std::uint32_t(written) != length) {
         port->purge(true, false);
         qCDebug(lcFirmware) << "Write data from com failed!";
+        if (port->lastWriteStalled()) {
+            stalledLine = true;
+            qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + ": the line takes no data!";
+        }
         return 0;
     }
     sleepMs(delayMs);
@@ -189,6 +197,7 @@ int ComAdapter::receiveReply(int comNum, std::uint8_t *buffer)
 int ComAdapter::awaitReply(int comNum, std::uint8_t *buffer, int expectedLength, int timeoutMs)
 {
     buffer[0] = 0;
+    lineGoneMidReply = false;
     if (!isPortOpen(comNum))
         return 0;
     const SerialPort *port = portHandles.at(comNum).get();
@@ -201,6 +210,7 @@ int ComAdapter::awaitReply(int comNum, std::uint8_t *buffer, int expectedLength,
         // what it had queued is lost, and no reply can come on it any more.
         if (now < 0) {
             qCDebug(lcFirmware) << "The line is gone!";
+            lineGoneMidReply = queued > 0 || inputSinceWrite > 0;
             replyWindowStart = Clock::now();
             return 0;
         }
@@ -284,6 +294,7 @@ void ComAdapter::closeAllPorts()
 int ComAdapter::loadFirmware(const QString &filePath)
 {
     refusedFile = false;
+    stalledLine = false;
     if (updater->loadFile(filePath.toUtf8().toStdString()) != 0)
         return 1;
     updater->readVersion();
@@ -300,7 +311,28 @@ int ComAdapter::loadFirmware(const QString &filePath)
 bool ComAdapter::send(int comNum, const BootFrame &frame, int pauseMs)
 {
     replyWindowStart = Clock::now();
-    return writePort(comNum, frame.data, frame.length, pauseMs) != 0;
+    inputSinceWrite = 0;
+    if (writePort(comNum, frame.data, frame.length, 0) == 0)
+        return false;
+    pauseAfterFrame(comNum, pauseMs);
+    return true;
+}
+
+void ComAdapter::pauseAfterFrame(int comNum, int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    const auto port = portHandles.find(comNum);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0 || port == portHandles.end())
+            return;
+        sleepMs(int(std::min<long long>(left, bootTiming().settlePollMs)));
+        const int queued = port->second->bytesAvailable();
+        // A line gone is told by the reply's wait, which comes next.
+        if (queued < 0)
+            return;
+        inputSinceWrite = std::max(inputSinceWrite, queued);
+    }
 }
 
 ComAdapter::Request ComAdapter::ask(int comNum, const BootFrame &frame, int pauseMs)
@@ -308,6 +340,7 @@ ComAdapter::Request ComAdapter::ask(int comNum, const BootFrame &frame, int paus
     bool written = false;
     const auto write = [&] {
         replyWindowStart = Clock::now();
+        inputSinceWrite = 0;
         written = writePort(comNum, frame.data, frame.length, 0) != 0;
     };
     if (!connectEnd)
@@ -316,7 +349,7 @@ ComAdapter::Request ComAdapter::ask(int comNum, const BootFrame &frame, int paus
         return Request::Ended;
     if (!written)
         return Request::WriteFailed;
-    sleepMs(pauseMs);
+    pauseAfterFrame(comNum, pauseMs);
     return Request::Sent;
 }
 
@@ -326,6 +359,9 @@ int ComAdapter::judgeBootLoaderReply(int comNum, int step)
     // A status reply to identify comes from the boot loader too.
     if (verdict == 0 || (step == 3 && verdict == 999))
         reachedBootLoader.store(true);
+    // What had come of the reply is lost with the line; it was the start of an answer.
+    else if (lineGoneMidReply)
+        partOfBootLoaderReply.store(true);
     return verdict;
 }
 
@@ -351,10 +387,15 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
     // own Modbus speed, which is not known here. Every request below is written unless
     // the connect has ended (ask), and the first one refused ends the sequence.
     for (int baudRate : enterBootRates) {
-        if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit))
+        if (!openPort(comNum, baudRate, noParity, dataBits, oneStopBit)) {
+            // Said, so that a request that never went out is not taken for one unanswered.
+            qCDebug(lcFirmware).noquote() << "Com " + QString::number(comNum) + " did not open at "
+                    + QString::number(baudRate) + " baud: no enter-boot request at that rate!";
             continue;
+        }
         const Request request = ask(comNum, updater->buildEnterBootFrame(1), t.commandPauseMs);
-        if (request == Request::Ended) {
+        // A line that takes no data takes none at the next rate either.
+        if (request == Request::Ended || (request == Request::WriteFailed && stalledLine)) {
             closePort(comNum);
             return 1;
         }
@@ -377,6 +418,8 @@ int ComAdapter::enterBootMode(const int &comNum, const QString &filePath)
         }
         if (request == Request::WriteFailed) {
             closePort(comNum);
+            if (stalledLine)
+                return 1;
         } else if (judgeBootLoaderReply(comNum, 2) == 0) {
             sleepMs(t.acceptPauseMs);
             closePort(comNum);
@@ -556,5 +599,6 @@ int ComAdapter::closeWrite(int comNum)
     closePort(comNum);
     // The meter has its firmware whole and leaves its boot loader.
     reachedBootLoader.store(false);
+    partOfBootLoaderReply.store(false);
     return 0;
 }

@@ -70,6 +70,15 @@ public:
     // answer to 0xF2, 0x03 or identify) and no write has completed since: the meter then
     // waits in its boot loader. Safe from any thread at any time.
     bool bootLoaderReached() const { return reachedBootLoader.load(); }
+    // Whether part of a reply that would have shown the boot loader running came before the
+    // line went away (an adapter pulled mid-reply): the meter may then wait in its boot
+    // loader, though no whole reply said so. Safe from any thread at any time.
+    bool bootLoaderMayBeReached() const { return partOfBootLoaderReply.load(); }
+
+    // A write of the last sequence went nowhere: the line took no data within the write's
+    // bound (an adapter or virtual port that opens but stalls its output). The sequence
+    // failed at that write; another one on the line would only wait as long again.
+    bool lineStalled() const { return stalledLine; }
 
     // The last load found a firmware file with nothing to write (see
     // MeterUpdater::hasImageToWrite): the sequence failed before opening the port.
@@ -99,6 +108,9 @@ private:
     int takeReply(int comNum, std::uint8_t *buffer, int queued);
     // Writes a frame and pauses; false when the write failed.
     bool send(int comNum, const BootFrame &frame, int pauseMs);
+    // The pause after a frame, counting what comes meanwhile: a reply often comes whole
+    // within it, and a line that goes during it takes what came with it.
+    void pauseAfterFrame(int comNum, int ms);
     // Receives the reply to the frame just sent and judges it for a step.
     int judge(int comNum, int step);
     int identify(int comNum);
@@ -112,9 +124,13 @@ private:
     BootDeviceInfo bootInfo;
     std::atomic<float> writeProgress{0.0f};
     bool refusedFile = false;
+    bool stalledLine = false;
     std::unique_ptr<std::uint8_t[]> receiveBuffer;
     ConnectEnd *connectEnd = nullptr;
     std::atomic<bool> reachedBootLoader{false};
+    std::atomic<bool> partOfBootLoaderReply{false};
+    bool lineGoneMidReply = false; // the last awaited reply was cut by the line's going
+    int inputSinceWrite = 0;       // the most input counted in the pause after the last frame
     // Where the time-out of the next reply counts from.
     Clock::time_point replyWindowStart = Clock::now();
 };

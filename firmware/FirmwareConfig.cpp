@@ -4,6 +4,7 @@
 #include "firmware/FirmwareLogging.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -41,6 +42,13 @@ bool parseHex(QString text, std::uint8_t *out, int size)
     return true;
 }
 
+// The file as the user knows it: from the working folder when it lies there.
+QString shownPath(const QString &path)
+{
+    const QString relative = QDir(AppSetting::instance()->folderPath(BaseFolder)).relativeFilePath(path);
+    return relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative) ? path : relative;
+}
+
 } // namespace
 
 FirmwareConfig::FirmwareConfig() = default;
@@ -60,14 +68,17 @@ void FirmwareConfig::clear()
 bool FirmwareConfig::load(const QString &path)
 {
     clear();
+    failure.clear();
     const QFileInfo info(path);
     if (!info.isFile() || !info.isReadable()) {
         qCDebug(lcFirmware) << "Firmware configuration file" << path << "is missing or unreadable!";
+        failure = shownPath(path) + QStringLiteral(" is missing or unreadable");
         return false;
     }
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError) {
         qCDebug(lcFirmware) << "Firmware configuration file" << path << "is malformed!";
+        failure = shownPath(path) + QStringLiteral(" is malformed");
         return false;
     }
     file.beginGroup(QStringLiteral("Firmware"));
@@ -93,6 +104,7 @@ bool FirmwareConfig::load(const QString &path)
                                 << entry.size * 2 << "hexadecimal digits expected)!";
             sodium_memzero(keyBytes, sizeof keyBytes);
             clear();
+            failure = QStringLiteral("%1 has no valid %2 entry").arg(shownPath(path), QLatin1String(entry.name));
             return false;
         }
     }

@@ -38,6 +38,10 @@ public:
     static QString defaultPath();
 
     bool isValid() const { return valid; }
+    // Why the last load failed, for the user: "User/firmware.ini is missing or
+    // unreadable", "... has no valid MasterKey entry"; empty after a good load. Names the
+    // file and the entry, never a value.
+    QString problem() const { return failure; }
     void clear();
 
     const std::uint8_t *masterKey() const { return key.data(); }
@@ -48,6 +52,7 @@ public:
 
 private:
     bool valid = false;
+    QString failure;
     std::array<std::uint8_t, masterKeyLength> key{};
     std::array<std::uint8_t, 4> enterBoot{};
     std::array<std::uint8_t, 2> identify{};

@@ -13,6 +13,9 @@ struct FirmwareUpdateState
         ConnectEnded, // the Connect was ended
         ConnectFailed,
         WriteFailed, // the write failed, after the erase or before: no complete firmware
+        // Not connected: part of a boot loader's reply came before the line went (an
+        // adapter pulled), so the meter may wait there.
+        ConnectCut,
     };
 
     // The meter waits in its boot loader and no task of its port runs.

@@ -74,8 +74,14 @@ bool sleepUnlessEnded(int ms, const ConnectEnd &ended)
 // boot loader, and why.
 bool stageLeft(const BootTask &task, FirmwareUpdateState::Stage &stage)
 {
-    if (!task.comAdapter->bootLoaderReached())
-        return false;
+    if (!task.comAdapter->bootLoaderReached()) {
+        // A reply cut by the line's going names the meter as one that may wait there.
+        const bool connecting = !task.watcher->property(writingProperty).toBool();
+        if (!connecting || !task.comAdapter->bootLoaderMayBeReached())
+            return false;
+        stage = FirmwareUpdateState::ConnectCut;
+        return true;
+    }
     const bool connected = task.future.isFinished() && task.future.result() == BootConnected;
     if (connected)
         stage = task.watcher->property(writingProperty).toBool() ? FirmwareUpdateState::WriteFailed
@@ -255,7 +261,7 @@ int FirmwareUpdateTasks::bootConnectTask(ComAdapter *adapter, int comNum, const 
         for (int attempt = 0; attempt < 3 && result != 0 && !phaseEnded->isEnded(); ++attempt) {
             // First as a meter already in its boot loader, then by asking it in.
             result = adapter->bootConnect(comNum, filePath);
-            if (result != 0 && !adapter->fileRefused() && !phaseEnded->isEnded()) {
+            if (result != 0 && !adapter->fileRefused() && !adapter->lineStalled() && !phaseEnded->isEnded()) {
                 result = adapter->enterBootMode(comNum, filePath);
                 if (result == 0)
                     result = adapter->bootHandshake(comNum);
@@ -266,6 +272,11 @@ int FirmwareUpdateTasks::bootConnectTask(ComAdapter *adapter, int comNum, const 
             // Another attempt would load the same file again.
             if (adapter->fileRefused()) {
                 result = BootFileRefused;
+                break;
+            }
+            // Another attempt would wait out the same stalled writes again.
+            if (adapter->lineStalled()) {
+                result = BootLineStalled;
                 break;
             }
         }

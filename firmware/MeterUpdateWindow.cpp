@@ -124,6 +124,29 @@ QList<int> MeterUpdateWindow::rowsOf(int comNum) const
     return rows;
 }
 
+void MeterUpdateWindow::updateNote()
+{
+    QStringList lines;
+    bool failure = !connectPhase.refusal.isEmpty();
+    if (failure)
+        lines << connectPhase.refusal;
+    if (connectPhase.running) {
+        QStringList waiting;
+        for (const int comNum : qAsConst(connectPhase.portsAsked)) {
+            if (!connectPhase.portsReported.contains(comNum))
+                waiting << QStringLiteral("COM%1").arg(comNum);
+        }
+        if (!waiting.isEmpty())
+            lines << QStringLiteral("Waiting for ") + waiting.join(QStringLiteral(", "));
+    }
+    for (auto it = connectPhase.failures.constBegin(); it != connectPhase.failures.constEnd(); ++it) {
+        lines << QStringLiteral("COM%1: %2").arg(it.key()).arg(it.value());
+        failure = true;
+    }
+    ui->note_label->setText(lines.join(QLatin1Char('\n')));
+    ui->note_label->setStyleSheet(failure ? QStringLiteral("QLabel{color:rgb(220,20,60)}") : QString());
+}
+
 void MeterUpdateWindow::setCell(int row, int column, const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
@@ -236,6 +259,7 @@ void MeterUpdateWindow::reset()
         // write are forgotten: writing them takes a new Connect.
         connectPhase = ConnectPhase();
         showWriteCount();
+        updateNote();
         updateControls();
         return;
     }
@@ -258,6 +282,7 @@ void MeterUpdateWindow::forgetConnection()
     connectPhase = ConnectPhase();
     lastWrite = FirmwareWrite();
     ui->info_label->clear();
+    updateNote();
     updateControls();
 }
 
@@ -415,6 +440,7 @@ void MeterUpdateWindow::onConnectClicked()
     connectPhase.portsAsked = toDoVec;
     updateControls();
     showCount(QStringLiteral("Connecting...   "), 0, connectPhase.portsAsked.size());
+    updateNote();
     emit meterUpdateConnectStart(connectPhase.portsAsked, filePath, connectPhase.number);
 }
 
@@ -542,6 +568,9 @@ void MeterUpdateWindow::showConnectResult(int phase, int comNum, int ret)
         connectPhase.found[comNum].connected = true;
     else if (ret == BootFileRefused)
         connectPhase.fileRefused = true;
+    else if (ret == BootLineStalled)
+        connectPhase.failures.insert(comNum, QStringLiteral("the line takes no data"));
+    updateNote();
     if (connectPhase.portsReported.size() < connectPhase.portsAsked.size()) {
         showCount(QStringLiteral("Connecting...   "), connectPhase.portsReported.size(),
                   connectPhase.portsAsked.size());
@@ -550,6 +579,17 @@ void MeterUpdateWindow::showConnectResult(int phase, int comNum, int ret)
     ui->status_label->setText(connectPhase.fileRefused ? redText(QStringLiteral("Firmware File Has Nothing to Write!"))
                                                        : QStringLiteral("Connect Finished!"));
     connectPhase.running = false;
+    updateControls();
+}
+
+void MeterUpdateWindow::refuseConnect(int phase, const QString &headline, const QString &reason)
+{
+    if (connectPhase.number == 0 || phase != connectPhase.number || !connectPhase.running)
+        return;
+    connectPhase.running = false;
+    connectPhase.refusal = reason;
+    ui->status_label->setText(redText(headline.toHtmlEscaped()));
+    updateNote();
     updateControls();
 }
 

@@ -65,6 +65,10 @@ public slots:
     void showConnectResult(int phase, int comNum, int ret);
     void showWriteResult(int phase, int comNum, int ret);
     void showUpdateStatus(int phase, int comNum, float status);
+    // The Connect of the phase cannot start (its file or the firmware keys cannot be read):
+    // it ends at once with the headline in the status label and the reason in the note
+    // below the table; no port was asked for.
+    void refuseConnect(int phase, const QString &headline, const QString &reason);
     // Does nothing while a write runs: the file being written stays the one shown.
     void selectFile();
     void selectAll();
@@ -98,6 +102,8 @@ private:
         bool fileRefused = false;     // the file was found to have nothing to write
         QString fileModel;            // the file's model, as its identification reported it
         QMap<int, PortFinding> found; // per port asked for
+        QMap<int, QString> failures;  // why a port's connect failed, where it is known
+        QString refusal;              // why the Connect could not start
     };
 
     // One Proceed: the ports it writes and what has come back from them. It is
@@ -113,6 +119,9 @@ private:
     };
 
     void setupWidgets();
+    // The note below the table: the ports a running Connect still waits for, and why a
+    // Connect could not start or a port's connect failed.
+    void updateNote();
     QList<int> rowsOf(int comNum) const;
     void setCell(int row, int column, const QString &text);
     void setStatusCell(int row, const QString &text, const QColor &colour);

@@ -63,8 +63,11 @@ MeterUpdater::~MeterUpdater() = default;
 int MeterUpdater::loadFile(const std::string &path)
 {
     const QString iniPath = configPath.isEmpty() ? FirmwareConfig::defaultPath() : configPath;
-    if (!config.load(iniPath))
+    problem = LoadProblem::None;
+    if (!config.load(iniPath)) {
+        problem = LoadProblem::KeysUnreadable;
         return -1;
+    }
     int length = 0;
     if (readFirmwareFile(path.c_str(), image.get(), &length) != 0) {
         // The image buffer was cleared for this load, so nothing of an earlier
@@ -112,14 +115,17 @@ int MeterUpdater::readFirmwareFile(const char *path, std::uint8_t *target, int *
     // wherever the identification or version is looked up.
     std::memset(target, 0, imageCapacity);
 
+    problem = LoadProblem::CannotOpen;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file)
         return -1;
     // Each read has its own buffer: ports load their files at the same time.
     std::vector<std::uint8_t> raw(imageCapacity, 0);
     const std::size_t got = std::fread(raw.data(), 1, raw.size(), file.get());
-    if (got == 0)
+    if (got == 0) {
+        problem = std::ferror(file.get()) ? LoadProblem::CannotOpen : LoadProblem::Empty;
         return -1;
+    }
 
     std::string name = fileNameFromPath(path);
     toLowerInPlace(name);
@@ -136,6 +142,7 @@ int MeterUpdater::readFirmwareFile(const char *path, std::uint8_t *target, int *
 int MeterUpdater::decodeFirmwareFile(const std::uint8_t *raw, std::size_t rawLength, std::uint8_t *target, int *length,
                                      const std::string &fileName)
 {
+    problem = LoadProblem::NotFirmware;
     if (!raw || rawLength < headerLength)
         return -1;
     std::uint32_t payloadLength = 0;
@@ -144,12 +151,22 @@ int MeterUpdater::decodeFirmwareFile(const std::uint8_t *raw, std::size_t rawLen
         return -1;
     if ((format >> 8) != 1)
         return -1;
+    problem = LoadProblem::CutShort;
     if (payloadLength > rawLength - headerLength)
         return -1;
+    problem = LoadProblem::KeysUnreadable;
     if (!config.isValid())
         return -1;
-    return decryptPayload(target, length, raw + headerLength, payloadLength, config.masterKey(),
-                          FirmwareConfig::masterKeyLength, fileName.data(), fileName.size());
+    // The stream authenticates chunk by chunk: a file whose name or keys are not the ones
+    // it was made with fails at its stream header or first chunk, before any content.
+    problem = LoadProblem::NoDecrypt;
+    if (payloadLength < crypto_secretstream_xchacha20poly1305_HEADERBYTES
+        || decryptPayload(target, length, raw + headerLength, payloadLength, config.masterKey(),
+                          FirmwareConfig::masterKeyLength, fileName.data(), fileName.size())
+            != 0)
+        return -1;
+    problem = LoadProblem::None;
+    return 0;
 }
 
 int MeterUpdater::checkFileHeader(const std::uint8_t *h, std::uint32_t *payloadLength, std::uint16_t *format)

@@ -45,9 +45,23 @@ public:
     MeterUpdater();
     ~MeterUpdater() override;
 
+    // Why the last load failed.
+    enum class LoadProblem {
+        None,
+        KeysUnreadable, // the firmware configuration (see FirmwareConfig::problem)
+        CannotOpen,
+        Empty,
+        NotFirmware, // no firmware file header
+        CutShort,    // the header's payload reaches past the file's end
+        NoDecrypt,   // the payload does not authenticate under the file's name and these keys
+    };
+
     // File reading. loadFile also reads the firmware configuration (master key
     // and guard values); 0 on success, -1 on any failure.
     int loadFile(const std::string &path);
+    LoadProblem loadProblem() const { return problem; }
+    // Why the configuration could not be read, when that was the problem.
+    QString keysProblem() const { return config.problem(); }
     void readVersion();
     int readFirmwareFile(const char *path, std::uint8_t *image, int *length);
     int decodeFirmwareFile(const std::uint8_t *raw, std::size_t rawLength, std::uint8_t *image, int *length,
@@ -109,4 +123,5 @@ private:
     std::unique_ptr<std::uint8_t[], FreeImage> image;
     FirmwareConfig config;
     QString configPath;
+    LoadProblem problem = LoadProblem::None;
 };

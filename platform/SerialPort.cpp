@@ -2,11 +2,13 @@
 
 #include "platform/ComPortClaims.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,10 +42,6 @@ speed_t standardSpeed(int baudRate)
     }
 }
 
-// Longest wait for the driver to take written bytes; a port that accepts
-// nothing for this long is treated as failed rather than hanging the task.
-constexpr int writeStallMs = 5000;
-
 using Clock = std::chrono::steady_clock;
 
 int msLeft(Clock::time_point deadline)
@@ -75,8 +73,10 @@ bool SerialPort::open(const QString &devicePath)
         close();
         return false;
     }
-    // No other process may open the port while we hold it.
-    if (::isatty(fd) != 1 || ::ioctl(fd, TIOCEXCL) != 0) {
+    // No other process may open the port while we hold it. The exclusive mode refuses
+    // others' opens, but not a process with CAP_SYS_ADMIN; the lock holds against every
+    // opener that asks for it as this one does, whoever runs it.
+    if (::isatty(fd) != 1 || ::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close();
         return false;
     }
@@ -87,6 +87,7 @@ void SerialPort::close()
 {
     if (fd >= 0) {
         ::ioctl(fd, TIOCNXCL);
+        // Closing the descriptor frees its lock as well.
         ::close(fd);
         fd = -1;
     }
@@ -198,6 +199,7 @@ bool SerialPort::purge(bool input, bool output)
 
 int SerialPort::write(const std::uint8_t *data, std::uint32_t length)
 {
+    stalled = false;
     if (fd < 0 || (!data && length > 0))
         return -1;
     std::uint32_t done = 0;
@@ -214,12 +216,31 @@ int SerialPort::write(const std::uint8_t *data, std::uint32_t length)
             return -1;
         pollfd p{fd, POLLOUT, 0};
         const int left = msLeft(deadline);
-        if (left == 0 || ::poll(&p, 1, left) <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        const int ready = left == 0 ? 0 : ::poll(&p, 1, left);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (ready > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))))
             return -1;
+        if (ready == 0) {
+            stalled = true;
+            return -1;
+        }
     }
-    // Bytes have left the port when the call returns, as a synchronous write
-    // on Windows; the caller's pause then starts from the end of sending.
-    ::tcdrain(fd);
+    // Bytes have left the port when the call returns, as a synchronous write on Windows;
+    // the caller's pause then starts from the end of sending. Waited for within the same
+    // bound: a driver that took the bytes but never sends them (tcdrain would wait for good)
+    // stalls the write as well.
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            break;
+        const int left = msLeft(deadline);
+        if (left == 0) {
+            stalled = true;
+            return -1;
+        }
+        ::usleep(useconds_t(std::min(left, 2) * 1000));
+    }
     return int(done);
 }
 

@@ -12,7 +12,8 @@ struct termios;
 // A serial port in raw mode: every byte goes out and comes in exactly as given
 // (no line editing, no character translation, no flow control). The port is
 // opened exclusively: in this process through ComPortClaims, against other
-// processes through the terminal's exclusive mode, as a Windows port is.
+// processes through an advisory lock on the device beside the terminal's exclusive mode
+// (which does not bind a process with CAP_SYS_ADMIN, root), as a Windows port is.
 //
 // Parity and stop-bit codes are those of the Windows device control block:
 // parity 0 none, 1 odd, 2 even, 3 mark, 4 space; stop bits 0 one, 1 one and a
@@ -44,8 +45,14 @@ public:
     bool purge(bool input, bool output);
 
     // Writes every byte and waits until they have left; the count written, or
-    // -1 on failure.
+    // -1 on failure. A line that takes no byte, or does not send what it took, for the
+    // write's bound (writeStallMs) fails the write as stalled (see lastWriteStalled).
     int write(const std::uint8_t *data, std::uint32_t length);
+    // Whether the last write failed because the line took no data within its bound
+    // (an adapter that opens but does not send), rather than because it went away.
+    bool lastWriteStalled() const { return stalled; }
+    // The longest a write waits for the line to take and send its bytes.
+    static constexpr int writeStallMs = 5000;
     // Number of bytes waiting in the input queue, or -1 on failure.
     int bytesAvailable() const;
     // Reads up to count bytes; ends when count bytes arrived or intervalMs pass
@@ -67,4 +74,5 @@ private:
     QString path;
     ComPortClaim claim;             // what close() releases, whatever the path names by then
     std::unique_ptr<termios> state; // the settings last loaded
+    bool stalled = false;
 };

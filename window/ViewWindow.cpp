@@ -43,6 +43,8 @@ const char *const ViewWindow::notReadText =
 const char *const ViewWindow::invalidWriteAllText =
     "The parameter list read from the meter is incomplete! Please open the page again before updating!";
 const char *const ViewWindow::waitingForReadText = "Waiting for the page read to end...";
+const char *const ViewWindow::lineHandedOverText =
+    "This Meter's Serial Line Went to the Firmware Update! Please Restart Application to Connect It Again!";
 
 namespace {
 

@@ -92,6 +92,10 @@ public:
 
     void startPeriodicRead();
     void stopPeriodicRead();
+    // The meter's serial line goes to the firmware update: the window reads no more (no
+    // result of the read it had running starts its periodic read again) and says so until
+    // the meter is connected anew from the start window.
+    void giveLineToFirmwareUpdate();
 
     void waitMs(const int &ms);
     void applyMeterMode(const int &independentUnsupported, const int &independentOff);
@@ -137,6 +141,7 @@ public:
     static const char *const invalidWriteAllText;
     // The notice while a clear or the clock setting waits for the page's running read.
     static const char *const waitingForReadText;
+    static const char *const lineHandedOverText;
     // What the status bar shows when a CSV file could not be written.
     static QString exportFailedText(const QString &fileName);
 

@@ -422,6 +422,17 @@ void ViewWindow::stopPeriodicRead()
     timerRunning = false;
 }
 
+void ViewWindow::giveLineToFirmwareUpdate()
+{
+    stopPeriodicRead();
+    // Not connected from now on: nothing starts the periodic read again on a closed line.
+    connected = false;
+    if (msgBox) {
+        msgBox->setText(QString::fromLatin1(lineHandedOverText));
+        msgBox->show();
+    }
+}
+
 void ViewWindow::timerEvent(QTimerEvent *event)
 {
     if (!timerRunning || event->timerId() != timerId) {

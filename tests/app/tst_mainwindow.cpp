@@ -435,6 +435,7 @@ private slots:
     void exitQuestionDuringFirmwareWrite();
     void exitQuestionFollowsTheWrite();
     void exitQuestionNamesMetersLeftInBootLoader();
+    void firmwareConnectLeavesTcpMetersReading();
     void exitDuringLongLogReadWaitsItsBound();
     void exitDuringPeriodicReadEndsAfterIt();
     void exitDuringSlowReadSendsNothingNew();
@@ -1594,6 +1595,12 @@ void TestMainWindow::exitQuestionTexts_data()
                           "COM10: connect failed, the meter waits in its boot loader\n\n"
                           "Closing now leaves these meters in their boot loaders, where they do not meter.\n\n")
             + question;
+    QTest::newRow("a connect cut off")
+        << QVector<FirmwareUpdateState>{{6, FirmwareUpdateState::ConnectCut, 0}}
+        << QStringLiteral("A meter waits in its boot loader for its firmware write:\n"
+                          "COM6: connect cut off, the meter may wait in its boot loader\n\n"
+                          "Closing now leaves the meter in its boot loader, where it does not meter.\n\n")
+            + question;
     QTest::newRow("writing, two waiting")
         << QVector<FirmwareUpdateState>{{3, FirmwareUpdateState::AwaitingWrite, 0},
                                         {7, FirmwareUpdateState::Writing, 12.5f},
@@ -1852,6 +1859,38 @@ void TestMainWindow::exitQuestionNamesMetersLeftInBootLoader()
     QVERIFY(!window->close());
     QCOMPARE(plain, QStringLiteral("Do you want to exit?"));
     QCOMPARE(processEnds, ends);
+    update->close();
+}
+
+// A firmware Connect stops only the reads of the meters whose serial lines it takes: a
+// Modbus TCP meter is read on through it. A Connect that cannot start (no firmware keys)
+// stops nothing.
+void TestMainWindow::firmwareConnectLeavesTcpMetersReading()
+{
+    ViewWindow *meterWindow = readOnlyFirstMeter();
+    QVERIFY(meterWindow->isPeriodicReadRunning());
+    QString firmware;
+    QVERIFY(writeFirmwareFile(*folder, 2, firmware));
+    const QString keys = folder->filePath(QStringLiteral("User/firmware.ini"));
+    const QString keysAway = keys + QStringLiteral(".away");
+    QVERIFY(QFile::rename(keys, keysAway));
+    // The update window's Connect, as its button sends it.
+    window->findChild<QAction *>(QStringLiteral("update_action"))->trigger();
+    MeterUpdateWindow *update = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *u = qobject_cast<MeterUpdateWindow *>(w); u && u->isVisible())
+            update = u;
+    }
+    QVERIFY(update);
+    emit update->meterUpdateConnectStart({9}, firmware, 1);
+    const bool readOnWithoutKeys = meterWindow->isPeriodicReadRunning();
+    QVERIFY(QFile::rename(keysAway, keys));
+    QVERIFY(readOnWithoutKeys);
+
+    emit update->meterUpdateConnectStart({9}, firmware, 2);
+    QVERIFY(meterWindow->isPeriodicReadRunning());
+    QSignalSpy reads(window->requestWorker(), &RequestWorker::viewOperationFinished);
+    QTRY_VERIFY_WITH_TIMEOUT(reads.count() >= 2, 20000);
     update->close();
 }
 

@@ -2,6 +2,7 @@
 #include "support/FirmwareTestKit.h"
 #include "firmware/BootTiming.h"
 #include "firmware/ComAdapter.h"
+#include "firmware/MeterUpdater.h"
 #include "firmware/ConnectEnd.h"
 #include "platform/SerialPort.h"
 #include "platform/ComPortClaims.h"
@@ -100,6 +101,7 @@ private slots:
     void portOperations();
     void replyLongerThanBuffer();
     void oneOpenerPerPort();
+    void reopenKeepsTheRequestOnItsWay();
 
     void fullUpdateFromBootLoader();
     void enterBootAtTheMetersRate_data();
@@ -267,6 +269,30 @@ void TestBootSequences::oneOpenerPerPort()
     QVERIFY(!second.openPort(comNum, 38400, 0, 8, 0));
     first.closePort(comNum);
     QVERIFY(second.openPort(comNum, 38400, 0, 8, 0));
+}
+
+// A request written just before its port is opened again at the next rate is not dropped
+// by that opening: on a virtual line (a pty, a virtual COM port) its bytes may still be on
+// their way when the next rate's port opens, most of all on a busy machine.
+void TestBootSequences::reopenKeepsTheRequestOnItsWay()
+{
+    FakeBootLoader::Behaviour silent;
+    silent.inBootLoader = false;
+    QVERIFY(startFake(silent));
+    QByteArray request = hex("016af00000020401020304");
+    const quint16 crc = modbusCrc16(reinterpret_cast<const std::uint8_t *>(request.constData()), request.size());
+    request.append(char(crc & 0xFF)).append(char(crc >> 8));
+    constexpr int requests = 40;
+    ComAdapter adapter;
+    for (int i = 0; i < requests; ++i) {
+        QVERIFY(adapter.openPort(comNum, i % 2 ? 4800 : 2400, 0, 8, 0));
+        QCOMPARE(adapter.writePort(comNum, reinterpret_cast<const std::uint8_t *>(request.constData()),
+                                   std::uint32_t(request.size()), 0),
+                 int(request.size()));
+    }
+    adapter.closePort(comNum);
+    QTRY_COMPARE_WITH_TIMEOUT(fake->enterBootRequests(), requests, 10000);
+    QCOMPARE(fake->badCrcFrames(), 0);
 }
 
 void TestBootSequences::fullUpdateFromBootLoader()

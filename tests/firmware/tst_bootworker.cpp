@@ -4,6 +4,8 @@
 #include "firmware/FirmwareUpdateTasks.h"
 #include "firmware/FirmwareUpdateState.h"
 #include "firmware/BootTiming.h"
+#include "firmware/BootConnectResult.h"
+#include "platform/SerialPort.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
 #include "platform/ComPortClaims.h"
@@ -20,6 +22,10 @@
 
 #include <memory>
 #include <modbus.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +171,8 @@ private slots:
     void metersLeftInTheirBootLoaders();
     void endingAFinishedConnectChangesNothing();
     void meterStillConnectingIsHandedOver();
+    void stalledLineFailsAlone();
+    void cutIdentifyReplyLeavesItsMeterNamed();
 
 private:
     FakeBootLoader *addPort(int comNum, const FakeBootLoader::Behaviour &behaviour);
@@ -792,6 +800,70 @@ void TestBootWorker::meterStillConnectingIsHandedOver()
     QVERIFY(!worker.isTaskRunning(key));
     QVERIFY(!meter->connection().context);
     QVERIFY(!ComPortClaims::isClaimed(ComPortMap::devicePath(5)));
+}
+
+// An adapter whose line takes no bytes beside a good one: the stalled port fails at its
+// first write, with its reason, and the other port's connect is not held up by it.
+void TestBootWorker::stalledLineFailsAlone()
+{
+    FakeBootLoader::Behaviour silent;
+    silent.inBootLoader = false;
+    FakeBootLoader *seven = addPort(7, silent);
+    FakeBootLoader *eight = addPort(8, FakeBootLoader::Behaviour());
+    QVERIFY(seven && eight);
+    // COM7's output is stopped: the line opens, but no byte written to it goes out.
+    const int line = ::open(QFile::encodeName(pairs.front()->programDevice()).constData(),
+                            O_RDWR | O_NOCTTY | O_NONBLOCK);
+    QVERIFY(line >= 0);
+    const std::shared_ptr<void> restart(nullptr, [line](void *) {
+        ::tcflow(line, TCOON);
+        ::close(line);
+    });
+    QCOMPARE(::tcflow(line, TCOOFF), 0);
+
+    RequestWorker worker;
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    QElapsedTimer took;
+    took.start();
+    startConnects(worker, tasks, {7, 8}, firmwarePath, 21);
+    // One stalled write of its bound, not one for every frame of three attempts.
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 2, 4 * SerialPort::writeStallMs);
+    QMap<int, int> results;
+    for (const QList<QVariant> &args : connected)
+        results.insert(args.at(1).toInt(), args.at(2).toInt());
+    QCOMPARE(results, (QMap<int, int>{{7, BootLineStalled}, {8, BootConnected}}));
+    QVERIFY2(took.elapsed() < 3 * SerialPort::writeStallMs, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(::tcflow(line, TCOON), 0);
+    QTest::qWait(200);
+    QCOMPARE(seven->frames().size(), 0);
+}
+
+// A boot loader's identify reply cut by a pulled adapter: the meter may well wait in its
+// boot loader, and is named so once the connect has failed.
+void TestBootWorker::cutIdentifyReplyLeavesItsMeterNamed()
+{
+    FakeBootLoader::Behaviour cut;
+    cut.cutLine = true;
+    cut.cutAt = FakeBootLoader::Stage::Identify;
+    pairs.push_back(std::make_unique<PtyPair>(work->portsFolder(), 7));
+    QVERIFY(pairs.back()->start());
+    cut.programDevice = pairs.back()->programDevice();
+    fakes.push_back(std::make_unique<FakeBootLoader>(pairs.back()->meterDevice(), cut));
+    PtyPair *cable = pairs.back().get();
+    fakes.back()->setLineCutHook([cable] { cable->unplug(); });
+    QVERIFY(fakes.back()->start());
+
+    RequestWorker worker;
+    FirmwareUpdateTasks tasks;
+    FirmwareSignalRelay relay(&tasks);
+    QSignalSpy connected(&relay, &FirmwareSignalRelay::meterUpdateConnectFinished);
+    startConnects(worker, tasks, {7}, firmwarePath, 31);
+    QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, 30000);
+    QVERIFY(fakes.back()->lineCut());
+    QCOMPARE(connected.at(0).at(2).toInt(), int(BootConnectFailed));
+    QCOMPARE(portsLeft(tasks), LeftInBootLoader({{7, int(FirmwareUpdateState::ConnectCut)}}));
 }
 
 QTEST_GUILESS_MAIN(TestBootWorker)

@@ -1,4 +1,5 @@
 #include "support/FirmwareTestKit.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/MeterUpdater.h"
 
 #include <QTemporaryDir>
@@ -46,6 +47,8 @@ private slots:
     void configurationFaults_data();
     void configurationFaults();
     void fileNameHelpers();
+    void connectRefusal_data();
+    void connectRefusal();
 
 private:
     // Writes a file and loads it into a fresh updater; the load result.
@@ -434,6 +437,64 @@ void TestMeterUpdater::fileNameHelpers()
     std::string text = "AbZ_9\xC3\x84";
     toLowerInPlace(text);
     QCOMPARE(text, std::string("abz_9\xC3\x84"));
+}
+
+// A Connect that cannot start is told why before anything of it happens: the file is
+// read with the keys as a port's connect reads it.
+void TestMeterUpdater::connectRefusal_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("headline");
+    QTest::addColumn<QString>("reason");
+    const QString made = QStringLiteral("VX01_Main_315_R1.mfw");
+    const QByteArray file = makeFirmwareFile(makeImage(240 * 12, "VX01", "315"), made, secrets.masterKey);
+    const QString fileHeadline = QStringLiteral("Firmware File Cannot Be Read!");
+    const QString noDecrypt = QStringLiteral(
+        "Firmware file cannot be read: it does not decrypt under its name with these firmware keys (a renamed copy, "
+        "or a file made for other keys).");
+    QTest::newRow("usable") << made << file << QString() << QString() << QString();
+    QTest::newRow("renamed duplicate") << "VX01_Main_315_R1 (1).mfw" << file << QString() << fileHeadline << noDecrypt;
+    const FirmwareSecrets other = FirmwareSecrets::random();
+    QTest::newRow("of another firmware.ini")
+        << made << makeFirmwareFile(makeImage(240 * 12, "VX01", "315"), made, other.masterKey) << QString()
+        << fileHeadline << noDecrypt;
+    QTest::newRow("truncated") << made << file.left(file.size() / 2) << QString() << fileHeadline
+                               << "Firmware file cannot be read: it is shorter than its header says: part of it is "
+                                  "missing.";
+    QTest::newRow("empty") << made << QByteArray() << QString() << fileHeadline
+                           << "Firmware file cannot be read: it is empty.";
+    QTest::newRow("not a firmware file") << made << QByteArray("<html>not found</html>") << QString() << fileHeadline
+                                         << "Firmware file cannot be read: it is not a firmware file.";
+    QTest::newRow("missing") << QString() << QByteArray() << QString() << fileHeadline
+                             << "Firmware file cannot be read: it cannot be opened.";
+    QTest::newRow("no keys") << made << file << "missing.ini"
+                             << "Firmware Keys Cannot Be Read!"
+                             << "Firmware keys cannot be read: " + dir.filePath("missing.ini")
+            + " is missing or unreadable.";
+    QTest::newRow("nothing to write") << made
+                                      << makeFirmwareFile(makeImage(0x3000, "CD34", "615"), made, secrets.masterKey)
+                                      << QString() << "Firmware File Has Nothing to Write!"
+                                      << "Firmware file cannot be used: it holds nothing to write to a meter.";
+}
+
+void TestMeterUpdater::connectRefusal()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, keys);
+    QFETCH(QString, headline);
+    QFETCH(QString, reason);
+    QString path = dir.filePath(QStringLiteral("absent.mfw"));
+    if (!fileName.isEmpty()) {
+        path = dir.filePath(fileName);
+        QVERIFY(writeBytes(path, bytes));
+    }
+    const ConnectRefusal refusal = firmwareConnectRefusal(path, keys.isEmpty() ? iniPath : dir.filePath(keys));
+    QCOMPARE(refusal.headline, headline);
+    QCOMPARE(refusal.reason, reason);
+    QCOMPARE(refusal.isEmpty(), headline.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestMeterUpdater)

@@ -3,6 +3,7 @@
 #include "firmware/UpdateWindowWiring.h"
 #include "config/AppSetting.h"
 #include "firmware/BootTiming.h"
+#include "firmware/BootConnectResult.h"
 #include "firmware/MeterUpdateWindow.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -263,6 +264,8 @@ private slots:
     void fileWithNothingToWriteRefused_data();
     void fileWithNothingToWriteRefused();
     void resultsForUnknownPort();
+    void refusedConnectSaysWhy();
+    void noteNamesPortsWaitedForAndWhyOneFailed();
     void connectPhaseHoldsItsControls_data();
     void connectPhaseHoldsItsControls();
     void reopenDuringConnect();
@@ -1224,6 +1227,57 @@ void TestMeterUpdateWindow::resultsForUnknownPort()
     window->showConnectResult(phase, 3, 1);
     window->showConnectResult(phase, 5, 1);
     QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+}
+
+// A Connect that cannot start ends at once with its headline and its whole reason, read
+// whole below the table; the controls are the user's again.
+void TestMeterUpdateWindow::refusedConnectSaysWhy()
+{
+    window->setUpdateTable({3, 5}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    const QString reason = "Firmware file cannot be read: it does not decrypt under its name with these firmware "
+                           "keys (a renamed copy, or a file made for other keys).";
+    window->refuseConnect(phase + 1, "Firmware File Cannot Be Read!", reason);
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   0 / 1"));
+    window->refuseConnect(phase, "Firmware File Cannot Be Read!", reason);
+    QCOMPARE(label("status_label")->text(), QString("<font color=\"#DC143C\">Firmware File Cannot Be Read!</color>"));
+    QCOMPARE(label("note_label")->text(), reason);
+    QCOMPARE(usableControls(), QString("connect_button, select_button, select_all_button, Com 3, Com 5"));
+    QCOMPARE(cell(0, 6), QString());
+    const QStringList unfit = checkWidgetsFit(window.get()).filter(QRegularExpression("note_label|status_label"));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    saveArtifact(window.get(), "meter-update-connect-refused.png");
+    // A report that still came for it is not counted.
+    window->showConnectResult(phase, 3, 1);
+    QCOMPARE(cell(0, 6), QString());
+}
+
+// While a Connect runs the note names the ports it still waits for, and a port whose line
+// takes no data says so.
+void TestMeterUpdateWindow::noteNamesPortsWaitedForAndWhyOneFailed()
+{
+    window->setUpdateTable({3, 5}, {});
+    chooseFile(work->filePath("VX01_Main_315.mfw"));
+    box(1)->setChecked(true);
+    box(0)->setChecked(true);
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    const int phase = window->phase();
+    QCOMPARE(label("note_label")->text(), QString("Waiting for COM5, COM3"));
+    window->showConnectResult(phase, 3, BootLineStalled);
+    QCOMPARE(cell(0, 6), QString("Connect Failed!"));
+    QCOMPARE(label("status_label")->text(), QString("Connecting...   1 / 2"));
+    QCOMPARE(label("note_label")->text(), QString("Waiting for COM5\nCOM3: the line takes no data"));
+    window->showConnectResult(phase, 5, BootConnectFailed);
+    QCOMPARE(label("status_label")->text(), QString("Connect Finished!"));
+    QCOMPARE(label("note_label")->text(), QString("COM3: the line takes no data"));
+    const QStringList unfit = checkWidgetsFit(window.get()).filter(QRegularExpression("note_label|status_label"));
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit.join('\n')));
+    // A new Connect starts with a note of its own.
+    QTest::mouseClick(button("connect_button"), Qt::LeftButton);
+    QCOMPARE(label("note_label")->text(), QString("Waiting for COM5, COM3"));
 }
 
 void TestMeterUpdateWindow::clickTick(int row)

@@ -1,6 +1,7 @@
 #include "platform/ComPortClaims.h"
 #include "platform/ComPortMap.h"
 #include "platform/ProcessExit.h"
+#include "platform/SerialPort.h"
 
 #include <QtTest>
 
@@ -14,6 +15,17 @@
 #include <unistd.h>
 
 namespace {
+
+// The test program run again as a second program that opens one port: it exits 0 when the
+// port opened, 3 when it did not. Decided before the test's own main runs.
+constexpr char secondOpenerVariable[] = "QV_TEST_SECOND_OPENER";
+[[maybe_unused]] const int secondOpener = [] {
+    const QByteArray device = qgetenv(secondOpenerVariable);
+    if (device.isEmpty())
+        return 0;
+    SerialPort port;
+    ::_exit(port.open(QString::fromLocal8Bit(device)) ? 0 : 3);
+}();
 
 // A pseudo terminal of the test's own: its far end is a real character device, which
 // goes when the pseudo terminal is closed.
@@ -70,6 +82,7 @@ private slots:
     void concurrentClaimsHaveOneWinner();
     void processExitSeam();
     void processExitEndsWithoutDestructors();
+    void portInUseRefusesAnotherProgram();
 };
 
 void TestComPorts::cleanup()
@@ -373,6 +386,33 @@ void TestComPorts::processExitEndsWithoutDestructors()
     QCOMPARE(::read(marker[0], &c, 1), ssize_t(0));
     ::close(out[0]);
     ::close(marker[0]);
+}
+
+// A port one program holds is never opened by another, whoever runs it: the terminal's
+// exclusive mode does not bind a program with CAP_SYS_ADMIN (run as root), the lock does.
+void TestComPorts::portInUseRefusesAnotherProgram()
+{
+    Pty pty;
+    QVERIFY(pty.isOpen());
+    const auto secondOpenerExit = [&pty] {
+        QProcess second;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QLatin1String(secondOpenerVariable), pty.path);
+        second.setProcessEnvironment(environment);
+        second.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!second.waitForFinished(30000) || second.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return second.exitCode();
+    };
+    // Free, the port opens in the other program.
+    QCOMPARE(secondOpenerExit(), 0);
+    {
+        SerialPort port;
+        QVERIFY(port.open(pty.path));
+        QCOMPARE(secondOpenerExit(), 3);
+    }
+    // Closed, it is free again.
+    QCOMPARE(secondOpenerExit(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestComPorts)
