@@ -419,9 +419,12 @@ QString ViewWindow::clockText(const QDateTime &dateTime)
     if (weekday == 7)
         weekday = 0;
     QString text = QStringLiteral("000") + QString::number(weekday);
-    const QStringList fields = dateTime.toString(QStringLiteral("yyyy-MM-dd-HH-mm-ss")).split(QLatin1Char('-'));
-    for (const QString &field : fields)
-        text += QStringLiteral("%1").arg(field.toUInt(), 4, 16, QLatin1Char('0'));
+    // From the fields themselves, not from a date text: a text would carry the computer's
+    // digits (Arabic-Indic ones in an Arabic locale) and read back as a clock of zeros.
+    const QDate date = dateTime.date();
+    const QTime time = dateTime.time();
+    for (const int field : {date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second()})
+        text += QStringLiteral("%1").arg(field, 4, 16, QLatin1Char('0'));
     return text;
 }
 
