@@ -2,6 +2,8 @@
 #include "entry/FieldNumbers.h"
 #include "entry/FieldRule.h"
 #include "pages/DateTimeTexts.h"
+#include "templates/FieldRuleSetUp.h"
+#include "templates/ItemJson.h"
 #include "templates/TemplatesLogging.h"
 #include "widgets/IpAddressEdit.h"
 #include "widgets/CachedSizeComboBox.h"
@@ -51,6 +53,8 @@ const char *const CommonTemplate::valueStyle = "QLabel{text-align:left;font-fami
 const char *const CommonTemplate::actionButtonStyle =
     "QPushButton{font-family:Segoe UI;font:bold;font-size:16px;color:rgb(65,105,225)}";
 
+using namespace ItemJson;
+
 namespace {
 
 const char *const unitStyle = "QLabel{text-align:left;font-family:Segoe UI;font-size:12px;color:black}";
@@ -60,57 +64,6 @@ const char *const comboStyle = "QComboBox{font-family:Segoe UI;font-size:12px;co
 const char *const lineEditStyle = "QLineEdit{font-family:Segoe UI;font-size:12px;color:black}";
 const char *const pushButtonStyle = "QPushButton{font-family:Segoe UI;font:bold;font-size:12px;color:black}";
 const char *const angleSymbol = "Angle Symbol";
-
-// JSON text conversion: a missing key or a value of another type is the empty text.
-QString jsonText(const QJsonObject &properties, const char *key)
-{
-    return properties.value(QLatin1String(key)).toString();
-}
-
-// JSON integer conversion: 0 unless the value is a whole number within int range.
-int jsonInt(const QJsonObject &properties, const char *key)
-{
-    const QJsonValue value = properties.value(QLatin1String(key));
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (std::floor(number) != number || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return 0;
-    return static_cast<int>(number);
-}
-
-bool has(const QJsonObject &properties, const char *key) { return properties.contains(QLatin1String(key)); }
-
-void copyObject(QObject *target, const QJsonObject &properties, const char *key)
-{
-    if (has(properties, key))
-        target->setProperty(key, properties.value(QLatin1String(key)).toObject());
-}
-
-void copyText(QObject *target, const QJsonObject &properties, const char *key)
-{
-    if (has(properties, key))
-        target->setProperty(key, jsonText(properties, key));
-}
-
-void copyInt(QObject *target, const QJsonObject &properties, const char *key)
-{
-    if (has(properties, key))
-        target->setProperty(key, jsonInt(properties, key));
-}
-
-void copyValue(QObject *target, const QJsonObject &properties, const char *key)
-{
-    if (has(properties, key))
-        target->setProperty(key, QVariant(properties.value(QLatin1String(key))));
-}
-
-void copyArray(QObject *target, const QJsonObject &properties, const char *key)
-{
-    if (has(properties, key))
-        target->setProperty(key, properties.value(QLatin1String(key)).toArray());
-}
 
 // Item containers lay out their widgets left to right (top to bottom for radio
 // groups) without margins.
@@ -148,26 +101,6 @@ QLabel *makeCaption(QWidget *container, const QJsonObject &properties, bool adju
         caption->setMinimumWidth(oneLine);
     return caption;
 }
-
-// A field keeps what is typed, also a text its setting does not take; the longest of them
-// a user types by mistake is one digit past the maximum ("300" in a box of 1~30). The field
-// is made wide enough to show such a text whole, n + 1 of the widest of its digits, so
-// that the user reads what the update refuses rather than its end scrolled ("00").
-// An empty maximum (a bound given as a JSON number) keeps the drawn width alone.
-QString oneDigitPast(const QWidget *field, const QString &max, const QString &digits)
-{
-    if (max.isEmpty())
-        return QString();
-    QChar widest = QLatin1Char('0');
-    for (const QChar c : digits) {
-        if (TextAdvance::advance(field->font(), QString(c)) > TextAdvance::advance(field->font(), QString(widest)))
-            widest = c;
-    }
-    return QString(max.length() + 1, widest);
-}
-
-const char decimalDigits[] = "0123456789";
-const char hexDigits[] = "0123456789ABCDEF";
 
 // The unit label: "Angle Symbol" shows as a degree sign, but the width follows
 // the JSON text, as the page layouts were drawn for it.
@@ -620,44 +553,6 @@ QSize CommonTemplate::createComboBoxItem(QWidget *container, const QJsonObject &
     return QSize(caption->width() + combo->width(), 25);
 }
 
-namespace {
-
-// The validator, width and echo mode of a line edit by its range key
-// ("range", "floatRange", "hexRange" or "passwordRange") and the key's bounds.
-void setLineEditRange(QLineEdit *edit, QWidget *container, const QString &which, const QString &min, const QString &max)
-{
-    const bool hex = which == QLatin1String("hexRange");
-    if (which == QLatin1String("range")) {
-        // Keeps every key of a number typed: what does not fit is refused at the update.
-        edit->setValidator(new WholeNumberValidator(min.toInt(nullptr, 10), max.toInt(nullptr, 10), container));
-    } else if (which == QLatin1String("floatRange")) {
-        const int decimals = min.length() - min.indexOf(QLatin1Char('.')) - 1;
-        edit->setValidator(new DecimalNumberValidator(min.toDouble(), max.toDouble(), decimals, container));
-    } else {
-        const QString digit = hex ? QStringLiteral("[0-9A-F]") : QStringLiteral("[0-9]");
-        const QRegExp pattern(digit.repeated(min.length()), Qt::CaseSensitive);
-        // A digit past the count is kept and refused at the update, never cut off.
-        const FieldRule rule = hex
-            ? FieldRule::digits(min.length(), QLatin1String(hexDigits), QStringLiteral("0-9 and A-F"))
-            : FieldRule::digits(min.length(), QLatin1String(decimalDigits), QStringLiteral("0-9"));
-        edit->setValidator(new DigitsValidator(rule, pattern, container));
-        // The meter's password is edited but never shown in the clear.
-        if (which == QLatin1String("passwordRange"))
-            edit->setEchoMode(QLineEdit::PasswordEchoOnEdit);
-    }
-    edit->setFixedSize(8 * max.length() + 10, 25);
-    // Wide enough for either bound and a digit past the maximum, and for a password as
-    // the bullets it shows.
-    QStringList shown{min, max, oneDigitPast(edit, max, QLatin1String(hex ? hexDigits : decimalDigits))};
-    if (edit->echoMode() != QLineEdit::Normal) {
-        const QChar bullet(edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit));
-        shown = QStringList{QString(min.length(), bullet), QString(max.length() + 1, bullet)};
-    }
-    fixWidthShowing(edit, 8 * max.length() + 10, shown);
-}
-
-} // namespace
-
 QSize CommonTemplate::createLineEditItem(QWidget *container, const QJsonObject &properties, const PageItem &item)
 {
     auto *layout = installItemLayout<QHBoxLayout>(container);
@@ -673,7 +568,7 @@ QSize CommonTemplate::createLineEditItem(QWidget *container, const QJsonObject &
         const QString min = jsonText(range, "min");
         const QString max = jsonText(range, "max");
         edit->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
-        setLineEditRange(edit, container, QLatin1String(key), min, max);
+        FieldRuleSetUp::applyLineEditRange(edit, container, QLatin1String(key), min, max);
         break;
     }
     edit->setObjectName(QStringLiteral("value"));
@@ -732,7 +627,9 @@ QSize CommonTemplate::createSpinBoxItem(QWidget *container, const QJsonObject &p
     spin->setRange(min.toInt(nullptr, 10), max.toInt(nullptr, 10));
     spin->setFixedSize(8 * max.length() + 20, 25);
     if (has(properties, "range"))
-        fixWidthShowing(spin, 8 * max.length() + 20, {min, max, oneDigitPast(spin, max, QLatin1String(decimalDigits))});
+        fixWidthShowing(
+            spin, 8 * max.length() + 20,
+            {min, max, FieldRuleSetUp::oneDigitPast(spin, max, QLatin1String(FieldRuleSetUp::decimalDigits))});
     spin->setToolTip(QStringLiteral("Range : ") + min + QStringLiteral("~") + max);
     spin->setObjectName(QStringLiteral("value"));
     copyObject(spin, properties, "enableSpecialRestriction");
