@@ -31,6 +31,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -240,10 +241,13 @@ void MainWindow::createMeterTabs()
     followCurrentTab();
 
     // Each pass initialises every window whose connect task has ended, so a meter that
-    // answers quickly gets its pages while a slower one is still connecting.
+    // answers quickly gets its pages while a slower one is still connecting. The windows of
+    // a pass first ask for their initial pages' reads, all of them, so that the meters read
+    // side by side; then each window ends its initialisation in turn.
     bool done = false;
     while (!done) {
         done = true;
+        QVector<QPair<QPointer<ViewWindow>, ConnectResult>> ready;
         int tabIndex = 0;
         for (const SortString &key : keys) {
             if (worker->isTaskRunning(key)) {
@@ -258,10 +262,15 @@ void MainWindow::createMeterTabs()
                     const FamilyDescriptor *family = FamilyRegistry::find(result.setting.commonSetting.meterModel);
                     if (family && !family->iconPath.isEmpty())
                         tabs->setTabIcon(tabIndex, QIcon(family->iconPath));
-                    window->initialize(result);
+                    window->startPreload(result);
+                    ready.append({window, result});
                 }
             }
             ++tabIndex;
+        }
+        for (const auto &window : qAsConst(ready)) {
+            if (window.first)
+                window.first->initialize(window.second);
         }
         waitMs(startUpPollMs);
     }
