@@ -338,11 +338,12 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 StatusTextHold::Text MainWindow::resultText(ViewOperation operation, const SortString &key, int ret) const
 {
     StatusTextHold::Text result;
+    const TaskResult outcome(ret);
     result.text = QStringLiteral("Current Page") + operationText(operation)
-        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!"));
-    result.result = ret == TaskResult::ended ? StatusTextHold::Result::Ended
-        : ret == 0                           ? StatusTextHold::Result::Success
-                                             : StatusTextHold::Result::Failure;
+        + (outcome.isSuccess() ? QStringLiteral("Success!") : QStringLiteral("Failed!"));
+    result.result = outcome.isEnded() ? StatusTextHold::Result::Ended
+        : outcome.isSuccess()         ? StatusTextHold::Result::Success
+                                      : StatusTextHold::Result::Failure;
     result.kind = key + QLatin1Char('/') + QString::number(int(operation));
     // A write's result stands its whole time, before the re-read's text follows it; a
     // failed page read stands until a read of that meter succeeds, so that a meter that

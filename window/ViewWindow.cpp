@@ -7,6 +7,7 @@
 
 #include "comm/MeterActivity.h"
 #include "comm/RequestWorker.h"
+#include "comm/TaskResult.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -244,7 +245,7 @@ void ViewWindow::requestPreloadReads()
 void ViewWindow::takePreloadResult(int ret)
 {
     const QString page = preloadPending.takeFirst();
-    if (ret != 0)
+    if (!TaskResult(ret).isSuccess())
         return; // failed, or dropped: its registers stay unread, as a failed read leaves them
     if (preloadNeedsWidgets(page, organizer->getPageInfo(page).pageKind)) {
         preloadBuilt.append(page);

@@ -1,6 +1,7 @@
 // The write, log-read and export actions of the meter window.
 #include "window/ViewWindow.h"
 
+#include "comm/TaskResult.h"
 #include "entry/EntryRefusal.h"
 #include "entry/FieldRule.h"
 #include "entry/RegisterRule.h"
@@ -472,7 +473,7 @@ void ViewWindow::showUpdateResult(const int &ret)
 {
     // Also after a failure: the writes that the meter took have changed its modes.
     followWrittenValues();
-    if (ret == 0)
+    if (TaskResult(ret).isSuccess())
         generatePage(currentPage, true);
     if (QPushButton *b = pageChild<QPushButton>("updateButton"))
         b->setEnabled(true);
@@ -821,7 +822,7 @@ void ViewWindow::showExportResult(const SortString &key, const QString &fileName
 {
     if (key != deviceKey)
         return;
-    if (ret != 0)
+    if (TaskResult(ret).isFailure())
         emit statusMsgSig(deviceKey, exportFailedText(fileName));
 }
 

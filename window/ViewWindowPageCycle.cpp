@@ -273,11 +273,12 @@ void ViewWindow::showReadResult(const int &ret)
         qCDebug(lcWindow) << "spin2";
         return;
     }
-    if (ret == TaskResult::ended) {
+    const TaskResult outcome(ret);
+    if (outcome.isEnded()) {
         // Its page was left: whatever it read belongs to no page shown, and it failed nothing.
         return;
     }
-    if (ret != 0) {
+    if (outcome.isFailure()) {
         qCDebug(lcWindow) << "Update Page Failed!";
         // A reading page is read again at its scan rate after a failed read, its first one
         // included: a noise burst or a silent block on the first read must not leave the
