@@ -78,8 +78,6 @@ public:
     // The CSV writer each meter task gets (see TableFileWriter); install before connecting.
     static void setTableFileWriter(const TableFileWriter &writer);
 
-    // The busy wait's step, in ms.
-    static constexpr int busyWaitStepMs = 200;
 
 public slots:
     void connectMeterStart();
