@@ -78,7 +78,6 @@ public:
     // The CSV writer each meter task gets (see TableFileWriter); install before connecting.
     static void setTableFileWriter(const TableFileWriter &writer);
 
-
 public slots:
     void connectMeterStart();
     void connectMultipleMeterStart(QVector<QPair<QString, IniSetting>> customizeSettingMap);
