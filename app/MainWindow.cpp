@@ -32,6 +32,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -252,10 +253,13 @@ void MainWindow::createMeterTabs()
     followCurrentTab();
 
     // Each pass initialises every window whose connect task has ended, so a meter that
-    // answers quickly gets its pages while a slower one is still connecting.
+    // answers quickly gets its pages while a slower one is still connecting. The windows of
+    // a pass first ask for their initial pages' reads, all of them, so that the meters read
+    // side by side; then each window ends its initialisation in turn.
     bool done = false;
     while (!done) {
         done = true;
+        QVector<QPair<QPointer<ViewWindow>, ConnectResult>> ready;
         int tabIndex = 0;
         for (const SortString &key : keys) {
             if (worker->isTaskRunning(key)) {
@@ -270,10 +274,15 @@ void MainWindow::createMeterTabs()
                     const FamilyDescriptor *family = FamilyRegistry::find(result.setting.commonSetting.meterModel);
                     if (family && !family->iconPath.isEmpty())
                         tabs->setTabIcon(tabIndex, QIcon(family->iconPath));
-                    window->initialize(result);
+                    window->startPreload(result);
+                    ready.append({window, result});
                 }
             }
             ++tabIndex;
+        }
+        for (const auto &window : qAsConst(ready)) {
+            if (window.first)
+                window.first->initialize(window.second);
         }
         waitMs(startUpPollMs);
     }
@@ -341,11 +350,12 @@ void MainWindow::showStatusWarning(SortString key, QString msg)
 StatusTextHold::Text MainWindow::resultText(ViewOperation operation, const SortString &key, int ret) const
 {
     StatusTextHold::Text result;
+    const TaskResult outcome(ret);
     result.text = QStringLiteral("Current Page") + operationText(operation)
-        + (ret == 0 ? QStringLiteral("Success!") : QStringLiteral("Failed!"));
-    result.result = ret == TaskResult::ended ? StatusTextHold::Result::Ended
-        : ret == 0                           ? StatusTextHold::Result::Success
-                                             : StatusTextHold::Result::Failure;
+        + (outcome.isSuccess() ? QStringLiteral("Success!") : QStringLiteral("Failed!"));
+    result.result = outcome.isEnded() ? StatusTextHold::Result::Ended
+        : outcome.isSuccess()         ? StatusTextHold::Result::Success
+                                      : StatusTextHold::Result::Failure;
     result.kind = key + QLatin1Char('/') + QString::number(int(operation));
     // A write's result stands its whole time, before the re-read's text follows it; a
     // failed page read stands until a read of that meter succeeds, so that a meter that

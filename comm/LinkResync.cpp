@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <utility>
 
-LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver, AbandonCheck replyUnwanted)
-    : m_abandoned(std::move(abandoned)), m_handedOver(std::move(handedOver)), m_replyUnwanted(std::move(replyUnwanted))
+LinkResync::LinkResync(AbandonCheck abandoned, AbandonCheck handedOver, AbandonCheck replyUnwanted,
+                       AbandonCheck requestUnwanted)
+    : m_abandoned(std::move(abandoned)),
+      m_handedOver(std::move(handedOver)),
+      m_replyUnwanted(std::move(replyUnwanted)),
+      m_requestUnwanted(std::move(requestUnwanted))
 {}
 
 bool LinkResync::isLineFault(int error)
@@ -35,6 +39,11 @@ bool LinkResync::beforeRequest(modbus_t *context, Clock::time_point &sent)
     // request frame by frame (TcpFrame).
     if (open && RtuFrame::isRtu(context))
         keepRequestGap(context); // drops what is pending as it goes
+    // Asked last, as the request would go: a page left during the waits above sends nothing.
+    if (m_requestUnwanted && m_requestUnwanted()) {
+        errno = ECANCELED;
+        return false;
+    }
     sent = Clock::now();
     return true;
 }

@@ -36,7 +36,7 @@ public:
     // Asked while a wait runs: true when the task waiting is no longer wanted.
     using AbandonCheck = std::function<bool()>;
     explicit LinkResync(AbandonCheck abandoned = AbandonCheck(), AbandonCheck handedOver = AbandonCheck(),
-                        AbandonCheck replyUnwanted = AbandonCheck());
+                        AbandonCheck replyUnwanted = AbandonCheck(), AbandonCheck requestUnwanted = AbandonCheck());
 
     // The timing of the link the running task uses.
     void setTiming(const LinkTiming &timing) { m_timing = timing; }
@@ -53,7 +53,8 @@ public:
     // Before a request is sent: on a serial line, waits out what an earlier failure still
     // owes the line and the silence before a request, dropping pending input; sets sent, the
     // moment the waits after a failure count from. False, with errno ECANCELED, when the
-    // task was abandoned meanwhile: nothing may be sent.
+    // task was abandoned meanwhile, or its request is no longer wanted when the line is
+    // ready for it (a page's read once the page is left): nothing may be sent.
     bool beforeRequest(modbus_t *context, Clock::time_point &sent);
     // After the request's reply came whole: the line's last byte.
     void afterReply(modbus_t *context);
@@ -84,6 +85,7 @@ private:
     AbandonCheck m_abandoned;
     AbandonCheck m_handedOver;
     AbandonCheck m_replyUnwanted;
+    AbandonCheck m_requestUnwanted;
     LinkTiming m_timing;
     // The wait a failed request owes the line: from its send, its time-out; then the guard.
     bool m_owed = false;

@@ -4,10 +4,27 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
+#include <QVector>
+
+#include <functional>
 
 class QObject;
 class Meter;
+class MeterActivity;
 class ModbusAdapter;
+struct MeterTask;
+
+// A request that waits for its meter in the worker's queue: started once the requests made
+// before it have ended, unless it is dropped first.
+struct QueuedRequest
+{
+    quint64 id = 0;
+    int operation = 0; // ViewOperation
+    std::function<QFuture<int>(const MeterTask &task)> start;
+    int abandons = 0;  // the adapter's abandon count when it was made
+    int stops = 0;     // the meter's stop requests when it was made
+    QString tableFile; // a CSV save's file
+};
 
 // The worker's record of one device key. A value type: the objects it points to are
 // owned by the worker.
@@ -25,4 +42,7 @@ struct MeterTask
     bool taskPending = false;               // a reported task started and its end not yet reported
     int stopRequests = 0;                   // stop requests so far (a waiting log read is dropped on one)
     QElapsedTimer started;                  // since the latest task was handed to the pool
+    MeterActivity *activity = nullptr;      // what the meter is doing, for its window
+    QVector<QueuedRequest> queued;          // requests waiting for the meter, oldest first
+    quint64 runningId = 0;                  // the request whose task runs (0: none reported)
 };

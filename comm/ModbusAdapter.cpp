@@ -50,6 +50,7 @@ TaskGate::Ends ModbusAdapter::leftRead(const ModbusConnection &connection, bool 
     TaskGate::Ends ends;
     ends.onStop = endsOnStop;
     ends.replyWait = TcpFrame::isTcp(connection.context);
+    ends.onLeave = true;
     return ends;
 }
 

@@ -196,7 +196,7 @@ private:
     PagePlan m_plan;
     TaskGate m_gate;
     LinkResync m_link{[this] { return waitAbandoned(); }, [this] { return m_gate.handingOver(); },
-                      [this] { return m_gate.replyUnwanted(); }};
+                      [this] { return m_gate.replyUnwanted(); }, [this] { return m_gate.requestUnwanted(); }};
     TcpFrame m_tcpFrame; // the one framing, and transaction counter, of the TCP transfers
     SplitRegisterRead m_splitRead{m_tcpFrame};
     TcpTransfer m_tcpTransfer{m_tcpFrame};

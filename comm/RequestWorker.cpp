@@ -1,7 +1,9 @@
 #include "comm/RequestWorker.h"
 
 #include "comm/CommLogging.h"
+#include "comm/MeterActivity.h"
 #include "comm/ModbusAdapter.h"
+#include "comm/TaskResult.h"
 #include "config/AppSetting.h"
 #include "discovery/MdnsAdapter.h"
 #include "meter/Meter.h"
@@ -57,6 +59,7 @@ void RequestWorker::createMeterTask(const SortString &key, const IniSetting &set
         task.fileGenerator = tableFileWriter().create();
     task.watcher = new QFutureWatcher<int>;
     task.watcher->setProperty("sortString", QVariant::fromValue(key));
+    task.activity = new MeterActivity;
     task.serial = setting.commonSetting.connectWay == 0;
     meterTasks.insert(key, task);
     MeterRegistry::instance()->insert(key, task.meter);
@@ -130,6 +133,7 @@ void RequestWorker::reset()
         delete task.watcher;
         delete task.meter;
         delete task.fileGenerator;
+        delete task.activity;
     }
     meterTasks.clear();
     skipped.clear();
@@ -152,7 +156,7 @@ bool RequestWorker::isTaskRunning(SortString key) const
 bool RequestWorker::isAnyTaskBusy() const
 {
     for (const MeterTask &task : meterTasks) {
-        if (task.watcher->isRunning() || task.adapter->runState() == ModbusAdapter::RunBusy)
+        if (task.watcher->isRunning() || task.adapter->runState() == ModbusAdapter::RunBusy || !task.queued.isEmpty())
             return true;
     }
     return false;
@@ -172,6 +176,11 @@ void RequestWorker::setShuttingDown(bool on)
     shuttingDown = on;
     for (const MeterTask &task : qAsConst(meterTasks))
         task.adapter->haltTransfers(on);
+    // No request waiting for its meter starts any more.
+    if (on) {
+        for (const SortString &key : meterKeys())
+            dropQueued(key);
+    }
 }
 
 ConnectResult RequestWorker::connectResult(SortString key)
@@ -205,76 +214,132 @@ void RequestWorker::waitMs(const int &ms)
     loop.exec();
 }
 
-bool RequestWorker::claimMeter(const SortString &key, ViewOperation operation, MeterTask &task)
+bool RequestWorker::isMeterBusy(const MeterTask &task)
 {
-    const auto asked = meterTasks.constFind(key);
-    if (asked == meterTasks.constEnd())
-        return false;
-    // A request waits here, in this wait's event loop, while its meter is busy. Its page
-    // may be left (or its tab closed) meanwhile: the abandon that ends the running task
-    // drops the request too, before it sends anything. A stop does the same for a waiting
-    // read that a stop ends. An event-log read, once asked for, runs to its end: its page
-    // shows its records until they are all in.
-    const ModbusAdapter *askedAdapter = asked->adapter;
-    const int abandons = askedAdapter->abandonCount();
-    const int stops = asked->stopRequests;
+    // A stop request (3) counts as busy only while its task has not been reported ended; a
+    // stale one is claimed over.
+    return task.taskPending || task.watcher->isRunning() || task.adapter->runState() == ModbusAdapter::RunBusy;
+}
+
+QString RequestWorker::dropReason(const MeterTask &task, const QueuedRequest &request) const
+{
+    // A page's reads are not wanted once the user has left the page (or closed its tab), nor
+    // a log read a stop ends once stopped. What the user asked for (a write, a clock, a save,
+    // an event-log read, which runs to its end once asked for) still goes out.
+    const ViewOperation operation = ViewOperation(request.operation);
+    const bool endsOnLeave = operation == ViewRead || operation == ViewReadDataLog
+        || operation == ViewReadDualSourceLog;
     const bool endsOnStop = operation == ViewReadDataLog || operation == ViewReadDualSourceLog;
-    const bool endsOnLeave = operation != ViewReadEventLog;
+    if (shuttingDown)
+        return QStringLiteral("the program is closing");
+    if (endsOnLeave && task.adapter->abandonCount() != request.abandons)
+        return QStringLiteral("its page was left while it waited");
+    if (endsOnStop && task.stopRequests != request.stops)
+        return QStringLiteral("stopped while it waited");
+    return QString();
+}
+
+void RequestWorker::submit(const SortString &key, ViewOperation operation, TaskStart start, const QString &tableFile)
+{
+    const auto it = meterTasks.find(key);
+    if (it == meterTasks.end())
+        return;
+    QueuedRequest request;
+    request.id = ++lastRequestId;
+    request.operation = operation;
+    request.start = std::move(start);
+    request.abandons = it->adapter->abandonCount();
+    request.stops = it->stopRequests;
+    request.tableFile = tableFile;
+    it->queued.append(request);
+    it->activity->queue(request.id, operation);
+    // At once when the meter is free and nothing was asked before it; otherwise once the
+    // requests before it have ended: a request never waits in a loop of its own, so the
+    // call that made it returns at once, and no later request overtakes it.
+    startQueued(key);
+}
+
+void RequestWorker::startQueued(const SortString &key)
+{
     for (;;) {
-        // Also after a wait: the program may have begun to shut down inside it.
-        if (shuttingDown) {
-            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: the program is closing";
-            return false;
+        const auto it = meterTasks.find(key);
+        if (it == meterTasks.end() || it->queued.isEmpty() || isMeterBusy(*it))
+            return;
+        const QueuedRequest request = it->queued.takeFirst();
+        const QString why = dropReason(*it, request);
+        if (!why.isEmpty()) {
+            qCDebug(lcComm).noquote() << "Request for" << key << "dropped:" << why;
+            it->activity->leave(request.id);
+            reportDropped(key, ViewOperation(request.operation));
+            continue;
         }
-        auto it = meterTasks.find(key);
-        if (it == meterTasks.end())
-            return false;
-        if (it->adapter != askedAdapter || (endsOnLeave && it->adapter->abandonCount() != abandons)) {
-            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: its page was left while it waited";
-            return false;
-        }
-        if (endsOnStop && it->stopRequests != stops) {
-            qCDebug(lcComm).noquote() << "Request for" << key << "dropped: stopped while it waited";
-            return false;
-        }
-        // Read the state again after every wait: another request may have claimed the
-        // meter inside this wait's event loop. A stop request (3) counts as busy only while
-        // its task has not been reported ended; a stale one is claimed over.
+        // A meter that is not connected keeps that state: its task fails at once.
         const int state = it->adapter->runState();
-        const bool busy = it->taskPending || it->watcher->isRunning() || state == ModbusAdapter::RunBusy;
-        if (!busy) {
-            // A meter that is not connected keeps that state: its task fails at once.
-            if (state != ModbusAdapter::RunNotConnected)
-                it->adapter->exchangeRunState(state, ModbusAdapter::RunBusy);
-            it->lastOperation = operation;
-            it->taskPending = it->resultWired;
-            it->adapter->claimForTask();
-            it->started.start();
-            task = *it;
-            return true;
-        }
-        waitMs(busyWaitStepMs);
+        if (state != ModbusAdapter::RunNotConnected)
+            it->adapter->exchangeRunState(state, ModbusAdapter::RunBusy);
+        it->lastOperation = request.operation;
+        it->taskPending = it->resultWired;
+        if (request.operation == ViewSaveExportFile)
+            it->tableFile = request.tableFile;
+        it->adapter->claimForTask();
+        it->started.start();
+        // A task whose end is never reported (a meter whose connect failed) is not waited for.
+        it->runningId = it->resultWired ? request.id : 0;
+        if (it->resultWired)
+            it->activity->run(request.id);
+        else
+            it->activity->leave(request.id);
+        const MeterTask task = *it;
+        task.watcher->setFuture(request.start(task));
     }
+}
+
+void RequestWorker::reportDropped(const SortString &key, ViewOperation operation)
+{
+    // Reported as a request that nobody waits for any more, after the call that dropped it
+    // has returned: the window that asked learns that it will not run.
+    QMetaObject::invokeMethod(
+        this, [this, key, operation] { emit viewOperationFinished(operation, key, TaskResult::ended); },
+        Qt::QueuedConnection);
+}
+
+void RequestWorker::dropQueued(const SortString &key)
+{
+    const auto it = meterTasks.find(key);
+    if (it == meterTasks.end())
+        return;
+    QVector<QueuedRequest> kept;
+    for (const QueuedRequest &request : qAsConst(it->queued)) {
+        const QString why = dropReason(*it, request);
+        if (why.isEmpty()) {
+            kept.append(request);
+            continue;
+        }
+        qCDebug(lcComm).noquote() << "Request for" << key << "dropped:" << why;
+        it->activity->leave(request.id);
+        reportDropped(key, ViewOperation(request.operation));
+    }
+    it->queued = kept;
+}
+
+const MeterActivity *RequestWorker::activity(const SortString &key) const
+{
+    const auto it = meterTasks.constFind(key);
+    return it == meterTasks.constEnd() ? nullptr : it->activity;
 }
 
 int RequestWorker::claimAdapter(ModbusAdapter *adapter, const int &state)
 {
+    // The handshake of a request that finds its meter free; a busy meter's requests wait in
+    // its queue (submit), never here.
     for (auto it = meterTasks.cbegin(); it != meterTasks.cend(); ++it) {
         if (it->adapter != adapter)
             continue;
-        MeterTask task;
-        const SortString key = it.key();
-        if (claimMeter(key, ViewOperation(it->lastOperation), task) && state != ModbusAdapter::RunBusy)
+        if (!isMeterBusy(*it) && adapter->runState() != ModbusAdapter::RunNotConnected)
             adapter->setRunState(state);
         break;
     }
     return 0;
-}
-
-void RequestWorker::startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future)
-{
-    Q_UNUSED(key)
-    task.watcher->setFuture(future);
 }
 
 void RequestWorker::onOperationFinished()
@@ -293,6 +358,15 @@ void RequestWorker::onOperationFinished()
     if (it->adapter->runState() != ModbusAdapter::RunNotConnected)
         it->adapter->setRunState(ModbusAdapter::RunIdle);
     it->taskPending = false;
+    // The request leaves the record before its result is handled: a wait that the result's
+    // handling runs (a page built anew after an update) must not wait for it.
+    if (it->runningId != 0)
+        it->activity->leave(it->runningId);
+    it->runningId = 0;
+    // The next request starts once the result is handed on and the events run again, so a
+    // wait inside the result's handling does not hold it back.
+    QMetaObject::invokeMethod(
+        this, [this, key] { startQueued(key); }, Qt::QueuedConnection);
     const QFuture<int> future = watcher->future();
     const int ret = future.resultCount() > 0 ? future.result() : 1;
     const ViewOperation operation = ViewOperation(it->lastOperation);
@@ -306,59 +380,56 @@ void RequestWorker::onOperationFinished()
 
 void RequestWorker::modbusPageReadStart(const SortString &key, QVector<PageReadInfo> readVec, QVector<int> enumVec)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewRead, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::readPage, t.meter, readVec, enumVec));
+    submit(key, ViewRead, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::readPage, t.meter, readVec, enumVec);
+    });
 }
 
 void RequestWorker::modbusPageUpdateStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewUpdate, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::updatePage, t.meter, updateVec));
+    submit(key, ViewUpdate, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::updatePage, t.meter, updateVec);
+    });
 }
 
 void RequestWorker::modbusPageClearStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewClear, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
+    submit(key, ViewClear, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec);
+    });
 }
 
 void RequestWorker::modbusPageSetTimeStart(const SortString &key, QVector<ModbusValuePair> updateVec)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewSetTime, t))
-        startTask(key, t, QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec));
+    submit(key, ViewSetTime, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::writeValues, t.meter, updateVec);
+    });
 }
 
 void RequestWorker::modbusPageDataLogReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                                QVector<int> enumVec, const int &startNum, const int &readNum)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewReadDataLog, t))
-        startTask(
-            key, t,
-            QtConcurrent::run(t.adapter, &ModbusAdapter::readDataLog, t.meter, updateVec, enumVec, startNum, readNum));
+    submit(key, ViewReadDataLog, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::readDataLog, t.meter, updateVec, enumVec, startNum,
+                                 readNum);
+    });
 }
 
 void RequestWorker::modbusPageEventReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                              QVector<int> enumVec, const int &startNum, const int &readNum)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewReadEventLog, t))
-        startTask(
-            key, t,
-            QtConcurrent::run(t.adapter, &ModbusAdapter::readEventLog, t.meter, updateVec, enumVec, startNum, readNum));
+    submit(key, ViewReadEventLog, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::readEventLog, t.meter, updateVec, enumVec, startNum,
+                                 readNum);
+    });
 }
 
 void RequestWorker::modbusPageDualReadStart(const SortString &key, QVector<ModbusValuePair> updateVec,
                                             QVector<int> enumVec, const int &readNum)
 {
-    MeterTask t;
-    if (claimMeter(key, ViewReadDualSourceLog, t))
-        startTask(key, t,
-                  QtConcurrent::run(t.adapter, &ModbusAdapter::readDualLog, t.meter, updateVec, enumVec, readNum));
+    submit(key, ViewReadDualSourceLog, [=](const MeterTask &t) {
+        return QtConcurrent::run(t.adapter, &ModbusAdapter::readDualLog, t.meter, updateVec, enumVec, readNum);
+    });
 }
 
 void RequestWorker::modbusConfigDownloadStart(QVector<QString> toDoVec, QString description)
@@ -380,33 +451,36 @@ void RequestWorker::modbusThreadPause(const SortString &key)
         return;
     ++it->stopRequests;
     it->adapter->setRunState(ModbusAdapter::RunStopRequested);
+    dropQueued(key);
 }
 
 void RequestWorker::endWaitingTask(const SortString &key)
 {
     const auto it = meterTasks.constFind(key);
-    if (it != meterTasks.constEnd())
-        it->adapter->endWaitingTask();
+    if (it == meterTasks.constEnd())
+        return;
+    it->adapter->endWaitingTask();
+    // The page's reads that wait for the meter go too, at once: no wait of its window waits
+    // for a read that will never run.
+    dropQueued(key);
 }
 
 void RequestWorker::generateTableFile(const SortString &key, QString fileName, QStringList headerList,
                                       QVector<QStringList> dataVec)
 {
-    MeterTask t;
-    if (!claimMeter(key, ViewSaveExportFile, t))
-        return;
-    // The save that waited longest need not be the first to get the meter: a save asked for
-    // inside another's wait claims it first. Its result names its own file.
-    meterTasks[key].tableFile = fileName;
     const TableFileWriter writer = tableFileWriter();
-    if (!t.fileGenerator || !writer.generate) {
-        qCDebug(lcComm).noquote() << "No CSV writer installed:" << fileName << "is not written";
-        startTask(key, t, QtConcurrent::run([] { return 1; }));
-        return;
-    }
-    startTask(key, t, QtConcurrent::run([writer, generator = t.fileGenerator, fileName, headerList, dataVec] {
-                  return writer.generate(generator, fileName, headerList, dataVec);
-              }));
+    submit(
+        key, ViewSaveExportFile,
+        [=](const MeterTask &t) {
+            if (!t.fileGenerator || !writer.generate) {
+                qCDebug(lcComm).noquote() << "No CSV writer installed:" << fileName << "is not written";
+                return QtConcurrent::run([] { return 1; });
+            }
+            return QtConcurrent::run([writer, generator = t.fileGenerator, fileName, headerList, dataVec] {
+                return writer.generate(generator, fileName, headerList, dataVec);
+            });
+        },
+        fileName);
 }
 
 // ---- serial lines for the firmware update ----

@@ -20,9 +20,11 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class MdnsAdapter;
+class MeterActivity;
 class ModbusAdapter;
 
 // The one object through which the GUI reaches the meters. Lives in the GUI thread,
@@ -54,7 +56,11 @@ public:
     // of that request and so were not connected, in request order.
     QVector<SkippedDevice> skippedDevices() const { return skipped; }
 
-    // The run-state handshake of a request for the adapter; always 0.
+    // What the key's meter is doing (its requests queued and running), for its window's
+    // waits; null for a key without a meter task. Lives until the meter task goes (reset).
+    const MeterActivity *activity(const SortString &key) const;
+
+    // The run-state handshake of a request for the adapter, when its meter is free; always 0.
     int claimAdapter(ModbusAdapter *adapter, const int &state);
     void waitMs(const int &ms);
     void onOperationFinished();
@@ -74,9 +80,6 @@ public:
 
     // The CSV writer each meter task gets (see TableFileWriter); install before connecting.
     static void setTableFileWriter(const TableFileWriter &writer);
-
-    // The busy wait's step, in ms.
-    static constexpr int busyWaitStepMs = 200;
 
 public slots:
     void connectMeterStart();
@@ -118,15 +121,26 @@ private:
     // of the request holds the key: then the device is listed as skipped.
     void addDevice(const QString &name, const SortString &key, const QString &address, const IniSetting &setting,
                    QMap<SortString, QString> &keptNames);
-    // Waits until the key's meter runs no task and claims it; false when the key has
-    // no meter task, or when the request's page was left (or, for a read a stop ends, the
-    // read stopped) while it waited: then nothing is started and nothing reported.
-    bool claimMeter(const SortString &key, ViewOperation operation, MeterTask &task);
-    void startTask(const SortString &key, const MeterTask &task, const QFuture<int> &future);
+    using TaskStart = std::function<QFuture<int>(const MeterTask &task)>;
+    // Takes a request of the key's meter: it starts at once when the meter is free and no
+    // request waits before it, else it waits in the meter's queue. A key without a meter
+    // task takes nothing.
+    void submit(const SortString &key, ViewOperation operation, TaskStart start, const QString &tableFile = QString());
+    // Starts the queued requests of the key in their order while the meter is free; one no
+    // longer wanted is dropped and reported.
+    void startQueued(const SortString &key);
+    // Drops the key's queued requests that are no longer wanted (a page left, a stop, the
+    // program's end), each reported.
+    void dropQueued(const SortString &key);
+    void reportDropped(const SortString &key, ViewOperation operation);
+    static bool isMeterBusy(const MeterTask &task);
+    // Why a queued request is no longer wanted; empty when it still is.
+    QString dropReason(const MeterTask &task, const QueuedRequest &request) const;
     std::unique_ptr<MdnsAdapter> mdnsAdapter;
     QFuture<void> mdnsFuture;
     std::unique_ptr<QFutureWatcher<void>> mdnsWatcher;
     QMap<SortString, MeterTask> meterTasks;
     QVector<SkippedDevice> skipped;
     bool shuttingDown = false;
+    quint64 lastRequestId = 0;
 };

@@ -10,6 +10,7 @@ void TaskGate::begin(Ends ends)
 {
     m_endsOnStop.store(ends.onStop);
     m_replyWaitEnds.store(ends.replyWait);
+    m_endsOnLeave.store(ends.onLeave);
     const bool claimed = m_claimed.exchange(false);
     const int mark = claimed && ends.unrun ? m_claimMark.load() : m_abandons.load();
     m_taskMark.store(mark);
@@ -23,9 +24,12 @@ bool TaskGate::waitAbandoned(bool stopRequested) const
 
 bool TaskGate::replyUnwanted() const { return m_replyWaitEnds.load() && abandonedSinceBegin(); }
 
+bool TaskGate::requestUnwanted() const { return m_endsOnLeave.load() && abandonedSinceBegin(); }
+
 bool TaskGate::left() const { return !transfersHalted() && (m_leftUnrun.load() || abandonedSinceBegin()); }
 
 bool TaskGate::sendsNoMore(bool owesWait, bool stopRequested) const
 {
-    return transfersHalted() || m_leftUnrun.load() || (owesWait && waitAbandoned(stopRequested)) || replyUnwanted();
+    return transfersHalted() || m_leftUnrun.load() || (owesWait && waitAbandoned(stopRequested)) || replyUnwanted()
+        || requestUnwanted();
 }

@@ -26,6 +26,9 @@ public:
         bool unrun = true;
         // Its reply waits end on an abandon, and it sends nothing more (a read on a network link).
         bool replyWait = false;
+        // An abandon ends it before its next request, failed or not: a read of a page, whose
+        // values nobody shows once the page is left.
+        bool onLeave = false;
     };
 
     void halt(bool halted) { m_halted.store(halted); }
@@ -46,6 +49,8 @@ public:
     bool waitAbandoned(bool stopRequested) const;
     // Whether the reply the task awaits is no longer wanted.
     bool replyUnwanted() const;
+    // Whether the request the task is about to send is no longer wanted.
+    bool requestUnwanted() const;
     // Whether the task was abandoned (its page left, its tab closed), not halted nor handed
     // over: what it leaves undone then is no failure, as nobody waits for it any more.
     bool left() const;
@@ -63,6 +68,7 @@ private:
     std::atomic<bool> m_leftUnrun{false}; // abandoned before it began: it sends nothing
     std::atomic<bool> m_endsOnStop{false};
     std::atomic<bool> m_replyWaitEnds{false};
+    std::atomic<bool> m_endsOnLeave{false};
     std::atomic<bool> m_halted{false};
     std::atomic<bool> m_handingOver{false};
 };

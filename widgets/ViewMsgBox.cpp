@@ -4,6 +4,7 @@
 #include "widgets/FreshInputGate.h"
 
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPixmap>
@@ -49,6 +50,12 @@ void ViewMsgBox::setPassingNotice(bool passing)
     // Hidden and disabled: a button that kept the focus would still take Return.
     ui->button_box->setVisible(!passing);
     ui->button_box->setEnabled(!passing);
+}
+
+void ViewMsgBox::setCancelOnly(bool cancelOnly)
+{
+    ui->button_box->setStandardButtons(cancelOnly ? QDialogButtonBox::Cancel
+                                                  : QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
 }
 
 bool ViewMsgBox::takesInput() const { return m_gate->isOpen(); }

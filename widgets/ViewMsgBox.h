@@ -33,6 +33,9 @@ public:
     // closes it. Off again, the box has its Ok and Cancel.
     void setPassingNotice(bool passing);
     bool isPassingNotice() const { return m_passingNotice; }
+    // A notice the user may end (a wait that can be given up): Cancel only, Esc answers it
+    // as Cancel. Off again, the box has its Ok and Cancel.
+    void setCancelOnly(bool cancelOnly);
     // Whether a key or click now answers the box: only once it has been on screen, so
     // that nothing done before it appeared answers it.
     bool takesInput() const;

@@ -24,6 +24,13 @@ void InputHold::release()
     m_holding = false;
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(this);
+    // The closes refused while holding come now, as the program's own: each window asks
+    // what its close asks (the main window its exit question).
+    for (const QPointer<QWidget> &asked : qAsConst(m_closesAsked)) {
+        if (asked)
+            QMetaObject::invokeMethod(asked, &QWidget::close, Qt::QueuedConnection);
+    }
+    m_closesAsked.clear();
 }
 
 bool InputHold::isOwnBox(const QObject *receiver) const
@@ -48,5 +55,12 @@ bool InputHold::eventFilter(QObject *watched, QEvent *event)
     // The window system's window hands each event on to its widgets, where it is held or not.
     if (!m_window || watched->isWindowType() || !UserInput::isUserInput(event))
         return false;
-    return isOwnBox(watched) ? false : UserInput::refuse(event);
+    if (isOwnBox(watched))
+        return false;
+    if (event->type() == QEvent::Close && watched->isWidgetType()) {
+        auto *closing = static_cast<QWidget *>(watched);
+        if (!m_closesAsked.contains(closing))
+            m_closesAsked.append(closing);
+    }
+    return UserInput::refuse(event);
 }

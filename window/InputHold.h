@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QVector>
 
 class QWidget;
 
@@ -13,7 +14,8 @@ class QWidget;
 // page it does not write, and the menus, the update window and the main window's close
 // would start what stops or ends the read the question waits for. Only the holding
 // window's own boxes (its notice and its question, dialogs of their own) take input. From
-// construction until release() or destruction.
+// construction until release() or destruction. A close the window system asks for meanwhile
+// (the title bar's close button) is kept, not lost: it is asked again once the hold ends.
 class InputHold : public QObject
 {
 public:
@@ -32,4 +34,5 @@ private:
 
     QPointer<QWidget> m_window;
     bool m_holding = false;
+    QVector<QPointer<QWidget>> m_closesAsked;
 };

@@ -5,6 +5,9 @@
 
 #include "ui_ViewWindow.h"
 
+#include "comm/MeterActivity.h"
+#include "comm/RequestWorker.h"
+#include "comm/TaskResult.h"
 #include "meter/FamilyDescriptor.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
@@ -109,8 +112,11 @@ void ViewWindow::appendMenuEntry(QStandardItemModel *treeModel, int row, const Q
         treeModel->insertRow(row, item);
 }
 
-int ViewWindow::initialize(const ConnectResult &result)
+void ViewWindow::startPreload(const ConnectResult &result)
 {
+    if (preloadStarted)
+        return;
+    preloadStarted = true;
     if (!pageArea || !msgBox)
         prepare();
     const QString name = objectName();
@@ -126,8 +132,7 @@ int ViewWindow::initialize(const ConnectResult &result)
         // The user may have closed "Connecting..." while the meter kept silent: the failure
         // is shown all the same, where the box opens.
         msgBox->show();
-        initialized = true;
-        return 0;
+        return;
     }
 
     msgBox->setText(QString::fromLatin1(readingSettingsText));
@@ -136,9 +141,6 @@ int ViewWindow::initialize(const ConnectResult &result)
     connected = true;
     timerId = 0;
     firstReadPending = pageBuilt = preloadDone = false;
-    // No read is outstanding yet: a page opened before any preload read (a family whose
-    // page model names no initial page) must not wait for one that was never asked for.
-    readDone = true;
     scanRate = result.setting.modbusCommonSetting.scanRate;
 
     createTemplates();
@@ -164,7 +166,17 @@ int ViewWindow::initialize(const ConnectResult &result)
     connect(ui->reading_tree, &QTreeView::clicked, this, &ViewWindow::itemSelected);
     connect(ui->setting_tree, &QTreeView::clicked, this, &ViewWindow::itemSelected);
 
-    preloadPages();
+    requestPreloadReads();
+}
+
+int ViewWindow::initialize(const ConnectResult &result)
+{
+    startPreload(result);
+    if (!connected) {
+        initialized = true;
+        return 0;
+    }
+    finishPreload();
     preloadDone = true;
 
     const MeterMode mode = updater->meterMode();
@@ -211,15 +223,61 @@ void ViewWindow::createTemplates()
     currentKind = 0;
 }
 
-void ViewWindow::preloadPages()
+bool ViewWindow::preloadNeedsWidgets(const QString &pageName, int kind)
 {
+    // A data-log setting page's logged parameters come from its selection tree, which its
+    // values fill (see refreshRestrictionValues); every other page gives the watched
+    // registers' values alone.
+    return kind == PageKind::SettingDataLog && pageName.contains(QLatin1String("Data Log"));
+}
+
+void ViewWindow::requestPreloadReads()
+{
+    // The initial pages' reads are all asked for at once: the meter reads them one after
+    // another as fast as its link allows, beside the other meters, while the GUI thread
+    // is free for the other windows.
     Meter *meter = MeterRegistry::instance()->meter(deviceKey);
     const ModelInfo modelInfo = meter ? meter->modelInfo() : ModelInfo();
     for (const QString &page : organizer->getInitialPageList(modelInfo)) {
-        generatePage(page, false);
-        while (!readDone)
-            waitMs(100);
+        preloadPending.append(page);
+        emit pageReadSig(deviceKey, organizer->getPageInfo(page).readBlocks, organizer->getPageEnumVec(page));
     }
+}
+
+void ViewWindow::takePreloadResult(int ret)
+{
+    const QString page = preloadPending.takeFirst();
+    if (!TaskResult(ret).isSuccess())
+        return; // failed, or dropped: its registers stay unread, as a failed read leaves them
+    if (preloadNeedsWidgets(page, organizer->getPageInfo(page).pageKind)) {
+        preloadBuilt.append(page);
+        return;
+    }
+    Meter *meter = MeterRegistry::instance()->meter(deviceKey);
+    if (meter)
+        refreshRestrictionValues(meter->valuesOf(organizer->getPageEnumVec(page)));
+}
+
+void ViewWindow::finishPreload()
+{
+    // Ends as the last initial page's result is handled: every request is reported, ended or
+    // dropped. A window without a worker has nothing to wait for.
+    waitWhile([this] { return worker && !preloadPending.isEmpty(); });
+    preloadPending.clear();
+    // The pages that need their widgets for what they give are built out of sight from the
+    // values read, one after the other.
+    pageArea->setVisible(false);
+    for (const QString &page : qAsConst(preloadBuilt)) {
+        applyTemplate(0);
+        currentPage = page;
+        currentKind = organizer->getPageInfo(page).pageKind;
+        applyTemplate(1);
+        QVector<ModbusValuePair> values;
+        fillFromCache(values);
+        updater->updatePage(currentPage, values, currentKind, pageArea);
+        refreshRestrictionValues(values);
+    }
+    preloadBuilt.clear();
 }
 
 void ViewWindow::applyMeterMode(const int &independentUnsupported, const int &independentOff)
@@ -263,6 +321,42 @@ void ViewWindow::showMsg(QString msg)
         return;
     msgBox->setText(msg);
     msgBox->show();
+}
+
+void ViewWindow::setRequestWorker(RequestWorker *requestWorker) { worker = requestWorker; }
+
+const MeterActivity *ViewWindow::meterActivity() const { return worker ? worker->activity(deviceKey) : nullptr; }
+
+bool ViewWindow::meterIdle() const
+{
+    const MeterActivity *activity = meterActivity();
+    return !activity || activity->isIdle();
+}
+
+bool ViewWindow::pageReadOutstanding() const
+{
+    const MeterActivity *activity = meterActivity();
+    return activity && activity->holds({ViewRead, ViewSetTime, ViewClear, ViewUpdate});
+}
+
+void ViewWindow::waitWhile(const std::function<bool()> &waiting, const QObject *also, const char *alsoSignal)
+{
+    // Every request the worker takes is reported, ended or dropped, and leaves the meter's
+    // record as it is: each change ends one pass, and the wait ends with the change it
+    // waits for. The record going (the worker reset) ends it too.
+    constexpr int lookAgainMs = 250; // only for what changes without a signal
+    while (waiting()) {
+        QEventLoop loop;
+        const MeterActivity *activity = meterActivity();
+        if (activity) {
+            connect(activity, &MeterActivity::changed, &loop, &QEventLoop::quit);
+            connect(activity, &QObject::destroyed, &loop, &QEventLoop::quit);
+        }
+        if (also && alsoSignal)
+            connect(also, alsoSignal, &loop, SLOT(quit()));
+        QTimer::singleShot(lookAgainMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void ViewWindow::waitMs(const int &ms)

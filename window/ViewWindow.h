@@ -16,15 +16,19 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPair>
+#include <QPointer>
 #include <QScopedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class CommonOrganizer;
+class MeterActivity;
+class RequestWorker;
 class CommonTemplate;
 class QAbstractItemModel;
 class QStandardItemModel;
@@ -49,7 +53,9 @@ extern const QMap<int, ReturnMsg> readGuardMessages;
 //
 // Everything runs in the GUI thread. Waits run local event loops, so results, timer
 // events and tree clicks can arrive inside another operation of the same window; the
-// flags readDone, pageBuilt, preloadDone and viewState keep the page cycle in order.
+// flags pageBuilt, preloadDone and viewState keep the page cycle in order. What the meter
+// is doing (its requests queued and running) is the worker's to know (MeterActivity):
+// every wait of the window asks it and ends when it changes, never on a flag of its own.
 class ViewWindow : public QWidget
 {
     Q_OBJECT
@@ -60,9 +66,15 @@ public:
 
     // Right after construction: takes over the page area and shows "Connecting...".
     void prepare();
+    // The worker the window's requests go to: its waits ask it what the meter is doing.
+    void setRequestWorker(RequestWorker *worker);
     // Once, after the key's connect task ended. Builds the trees, reads the initial pages
     // and opens "Real-Time Metering" before it returns. Always 0.
     int initialize(const ConnectResult &result);
+    // The first half of initialize: the trees built and the initial pages' reads asked for,
+    // without waiting for them; initialize then ends it. Called for every meter before the
+    // first initialize, the meters read their initial pages side by side.
+    void startPreload(const ConnectResult &result);
     bool isInitialized() const { return initialized; }
     bool isConnected() const { return connected; }
     // 0 idle, 1 busy (a page build or a log display), 2 stop requested.
@@ -195,15 +207,35 @@ private:
     int askQuestion(const QString &text);
     // A notice without an answer ("Clearing..."), standing for ms.
     void showPassingNotice(const QString &text, int ms);
-    // Waits until the page's running read has been handled, the periodic read paused so
-    // that no next read starts meanwhile; a wait longer than a moment says why. True when
+    // The meter's requests as the worker holds them; null without a worker.
+    const MeterActivity *meterActivity() const;
+    // Whether the meter has no request queued or running.
+    bool meterIdle() const;
+    // Whether a request whose result is shown on the page (a read, a clock write, a clear,
+    // an update and its read-back) is queued or running.
+    bool pageReadOutstanding() const;
+    // Runs the events while waiting holds; looks again whenever what the meter does
+    // changes (and whenever also, a signal that ends the wait another way: a Cancel).
+    void waitWhile(const std::function<bool()> &waiting, const QObject *also = nullptr,
+                   const char *alsoSignal = nullptr);
+    enum class WaitEnd { Ready, PageLeft, Cancelled };
+    // Waits until the meter's running request (and any queued before the press) has ended;
+    // a wait longer than a moment says why and can be cancelled (Esc, Cancel). Ready when
     // the page shown when it began (pages left then: left) is still shown.
-    bool waitForReadInFlight(int left);
-    // After a command's question: the periodic read paused for it runs again, unless the
-    // page was left meanwhile (the page opened has its own).
-    void resumePeriodicRead(bool wasRunning, int left);
+    WaitEnd waitForReadInFlight(int left);
+    // From a press to its answer the page is not read: a read result (a first or failed
+    // read) asks for the periodic read in vain meanwhile. Returns whether it ran.
+    bool pausePeriodicRead();
+    // The pause ends: the periodic read runs again when it ran or was asked for meanwhile
+    // and restart holds, unless the page was left (the page opened has its own).
+    void resumePeriodicRead(bool wasRunning, int left, bool restart = true);
     void createTemplates();
-    void preloadPages();
+    void requestPreloadReads();
+    // A result of an initial page's read: the watched registers' values taken.
+    void takePreloadResult(int ret);
+    // Waits until every initial page's read is handled and builds those that need it.
+    void finishPreload();
+    static bool preloadNeedsWidgets(const QString &pageName, int kind);
     void applyTemplate(const int &action);
     // The readings of the page may be wrong while independent wiring is on: says so.
     void warnOfIndependentWiring(const QString &pageName);
@@ -238,7 +270,6 @@ private:
     bool preloadDone = false;
     bool firstReadPending = false;
     bool pageBuilt = false;
-    bool readDone = false;
     bool dataLogReadDone = false;
     bool eventReadDone = false;
     bool dualReadDone = false;
@@ -261,10 +292,7 @@ private:
     ViewMsgBox *msgBox = nullptr;
     ViewMsgBox *questionMsgBox = nullptr;
 
-    // A page build is running and has emitted its read request (the request may wait
-    // in the worker while an earlier request of this meter still runs).
-    bool requestInFlight = false;
-    // A page build is running and its request has returned; a result arriving now is
+    // A page build is running and its request has been taken; a result arriving now is
     // the page's own and is handled once the build has ended.
     bool awaitingBuild = false;
     QVector<int> deferredResults;
@@ -281,4 +309,16 @@ private:
     // How often a page was left for another: a question whose page was left while it
     // waited (a notice, a running read) is not asked.
     int pagesLeft = 0;
+    QPointer<RequestWorker> worker;
+    // Page openings that wait for the meter's requests shown on the page to end.
+    int openingsWaiting = 0;
+    bool preloadStarted = false;
+    // The initial pages whose reads are asked for and not yet reported, in their order.
+    QVector<QString> preloadPending;
+    // The initial pages read that are built once every read is in.
+    QVector<QString> preloadBuilt;
+    // Presses whose answer is still to come: the periodic read waits for them.
+    int readPauses = 0;
+    // A periodic read asked for during a pause.
+    bool readWantedInPause = false;
 };

@@ -1,6 +1,7 @@
 // The write, log-read and export actions of the meter window.
 #include "window/ViewWindow.h"
 
+#include "comm/TaskResult.h"
 #include "entry/EntryRefusal.h"
 #include "entry/FieldRule.h"
 #include "entry/RegisterRule.h"
@@ -40,6 +41,7 @@
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -359,11 +361,10 @@ int ViewWindow::toggleValue(const QVariant &editedValue)
 
 void ViewWindow::clearButtonAction()
 {
-    // The periodic read pauses from the press: the wait below then ends with the read in
-    // flight, and no read replaces the page's values under the question. A sent clear's
-    // result starts it again; a No leaves the page as it was, read at its scan rate.
-    const bool reading = timerRunning;
-    stopPeriodicRead();
+    // The periodic read pauses from the press to the answer: the wait below then ends with
+    // the read in flight, and no read replaces the page's values under the question. A sent
+    // clear's result starts it again; a No leaves the page as it was, read at its scan rate.
+    const bool reading = pausePeriodicRead();
     // Until the answer: see updatePageTogether.
     InputHold hold(this);
     const int left = pagesLeft;
@@ -375,41 +376,67 @@ void ViewWindow::clearButtonAction()
     } else if (button && button->property("intToStringTable").isValid()) {
         updateVec.append(ModbusValuePair(id, toggleValue(updater->itemInfoMap().value(id).editedValue)));
     }
-    if (!waitForReadInFlight(left))
+    if (waitForReadInFlight(left) != WaitEnd::Ready) {
+        resumePeriodicRead(reading, left);
         return;
+    }
     const bool yes = askQuestion(QStringLiteral("Are you sure you want to clear?")) == 1;
     hold.release();
     if (yes)
         emit pageClearSig(deviceKey, updateVec);
-    else
-        resumePeriodicRead(reading, left);
+    resumePeriodicRead(reading, left, !yes);
 }
 
-bool ViewWindow::waitForReadInFlight(int left)
+ViewWindow::WaitEnd ViewWindow::waitForReadInFlight(int left)
 {
-    constexpr int pollMs = 200;
+    // A read that ends at once needs no word; one that takes longer is named, so that a
+    // window that takes no input says why, and the user may give up waiting.
+    constexpr int noticeAfterMs = 200;
+    bool cancelled = false;
     bool noticeShown = false;
-    for (int polls = 0; !readDone && pagesLeft == left; ++polls) {
-        // A read that ends at once needs no word; one that takes longer is named, so that a
-        // window that takes no input says why.
-        if (polls == 1) {
-            msgBox->setPassingNotice(true);
-            msgBox->setText(QString::fromLatin1(waitingForReadText));
-            msgBox->show();
-            noticeShown = true;
-        }
-        waitMs(pollMs);
-    }
+    QTimer notice;
+    notice.setSingleShot(true);
+    connect(&notice, &QTimer::timeout, this, [this, &noticeShown]() {
+        msgBox->setPassingNotice(false);
+        msgBox->setCancelOnly(true);
+        msgBox->setText(QString::fromLatin1(waitingForReadText));
+        msgBox->show();
+        noticeShown = true;
+    });
+    const QMetaObject::Connection cancel = connect(msgBox, &QDialog::rejected, this,
+                                                   [&cancelled]() { cancelled = true; });
+    const auto waiting = [&]() { return !meterIdle() && pagesLeft == left && !cancelled; };
+    if (waiting())
+        notice.start(noticeAfterMs);
+    waitWhile(waiting, msgBox, SIGNAL(rejected()));
+    notice.stop();
+    disconnect(cancel);
     if (noticeShown) {
         msgBox->hide();
-        msgBox->setPassingNotice(false);
+        msgBox->setCancelOnly(false);
     }
-    return pagesLeft == left;
+    if (pagesLeft != left)
+        return WaitEnd::PageLeft;
+    return cancelled ? WaitEnd::Cancelled : WaitEnd::Ready;
 }
 
-void ViewWindow::resumePeriodicRead(bool wasRunning, int left)
+bool ViewWindow::pausePeriodicRead()
 {
-    if (wasRunning && pagesLeft == left)
+    const bool wasRunning = timerRunning;
+    if (readPauses++ == 0)
+        readWantedInPause = false;
+    stopPeriodicRead();
+    return wasRunning;
+}
+
+void ViewWindow::resumePeriodicRead(bool wasRunning, int left, bool restart)
+{
+    if (readPauses > 0)
+        --readPauses;
+    const bool wanted = wasRunning || readWantedInPause;
+    if (readPauses == 0)
+        readWantedInPause = false;
+    if (restart && wanted && pagesLeft == left)
         startPeriodicRead();
 }
 
@@ -443,13 +470,13 @@ void ViewWindow::setTimeButtonAction()
         if (group && group->checkedId() == 1 && edit)
             custom = edit->dateTime();
     }
-    // Paused from the press to the answer, as for a clear: a read that takes about the scan
-    // rate would otherwise be followed by the next before the wait saw the first end, and
-    // the write goes out as soon as it is confirmed, not behind a read.
-    const bool reading = timerRunning;
-    stopPeriodicRead();
-    if (!waitForReadInFlight(left))
+    // Paused from the press to the answer, as for a clear: the write goes out as soon as it
+    // is confirmed, not behind a read.
+    const bool reading = pausePeriodicRead();
+    if (waitForReadInFlight(left) != WaitEnd::Ready) {
+        resumePeriodicRead(reading, left);
         return;
+    }
     const bool yes = askQuestion(QStringLiteral("Are you sure you want to set time?")) == 1;
     hold.release();
     if (yes) {
@@ -465,7 +492,7 @@ void ViewWindow::showUpdateResult(const int &ret)
 {
     // Also after a failure: the writes that the meter took have changed its modes.
     followWrittenValues();
-    if (ret == 0) {
+    if (TaskResult(ret).isSuccess()) {
         // Built anew, the page keeps the user's field: its focus and what was typed into it.
         focusAfterUpdate = FieldFocus::take(pageArea);
         generatePage(currentPage, true);
@@ -592,11 +619,7 @@ void ViewWindow::requestReadStop()
     emit pageReadStopSig(deviceKey);
 }
 
-void ViewWindow::readDataLogResult(int realReadNum)
-{
-    readDone = true;
-    showLogRecords(LogKind::DataLog, realReadNum);
-}
+void ViewWindow::readDataLogResult(int realReadNum) { showLogRecords(LogKind::DataLog, realReadNum); }
 
 void ViewWindow::readEventResult(int realReadNum) { showLogRecords(LogKind::Event, realReadNum); }
 
@@ -822,7 +845,7 @@ void ViewWindow::showExportResult(const SortString &key, const QString &fileName
 {
     if (key != deviceKey)
         return;
-    if (ret != 0)
+    if (TaskResult(ret).isFailure())
         emit statusMsgSig(deviceKey, exportFailedText(fileName));
 }
 

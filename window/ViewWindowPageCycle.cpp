@@ -35,25 +35,17 @@ namespace {
 // The pages whose readings independent wiring makes wrong.
 const QStringList independentWiringReadings = {
     QStringLiteral("Real-Time Metering"), QStringLiteral("High-Speed Metering"), QStringLiteral("Real-Time Energy")};
-// How often a page change looks whether the left page's read has ended: a read that a page
-// change ends does so at once, and the new page's read follows it within this.
-constexpr int leftReadPollMs = 10;
-
 } // namespace
 
 void ViewWindow::generatePage(QString pageName, bool isRefresh)
 {
     if (!organizer)
         return;
-    const PageRequests::Ticket ticket = pageRequests.take();
-    if (requestInFlight) {
-        // The opening below on the stack still waits in the worker: a page asked for now is
-        // opened once that one has built. A refresh needs nothing: the page being opened
-        // is read after whatever its request waits behind.
-        if (!isRefresh)
-            pageRequests.defer(pageName);
+    // A refresh (an update's result) while another opening waits for the meter: the page
+    // being opened is read anyway, and the one refreshed is about to go.
+    if (isRefresh && openingsWaiting > 0)
         return;
-    }
+    const PageRequests::Ticket ticket = pageRequests.take();
     viewState = 1;
     // Another page is wanted: every task of the page left ends, a read that waits out a
     // failed block at once instead of holding the new page for up to two time-outs, and a
@@ -62,8 +54,13 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
         ++pagesLeft;
         emit pageLeftSig(deviceKey);
     }
-    while (!readDone && preloadDone)
-        waitMs(leftReadPollMs);
+    // The left page's read ends at once (its page change ended it), a queued one is dropped;
+    // a clear or clock write in flight ends soon: its result is shown on the page it wrote.
+    if (preloadDone) {
+        ++openingsWaiting;
+        waitWhile([this] { return pageReadOutstanding(); });
+        --openingsWaiting;
+    }
     // A page asked for inside the wait has been opened there: the user wants that one, so
     // this opening neither tears it down nor reads anything.
     if (!pageRequests.isLatest(ticket) || (pageName == currentPage && !isRefresh)) {
@@ -85,7 +82,6 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     }
 
     pageBuilt = false;
-    readDone = false;
     firstReadPending = true;
     pageReadOk = false;
     dataLogReadDone = eventReadDone = dualReadDone = false;
@@ -95,12 +91,10 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     currentPage = pageName;
     const QVector<int> enumVec = organizer->getPageEnumVec(currentPage);
 
-    // A result handed in while the request waits in the worker belongs to an earlier
-    // request of this meter; one handed in after the request returned, before the page
-    // stands, is this page's own and is handled once the build has ended.
-    requestInFlight = true;
+    // The worker takes the request at once (it waits in the worker's queue while the meter
+    // is busy). A result handed in before the page stands is this page's own: the requests
+    // shown on a page have all ended above, and it is handled once the build has ended.
     emit pageReadSig(deviceKey, info.readBlocks, enumVec);
-    requestInFlight = false;
     awaitingBuild = true;
 
     applyTemplate(1);
@@ -116,10 +110,6 @@ void ViewWindow::generatePage(QString pageName, bool isRefresh)
     deferredResults.clear();
     for (int ret : deferred)
         showReadResult(ret);
-
-    QString askedMeanwhile;
-    if (pageRequests.takeDeferred(&askedMeanwhile))
-        generatePage(askedMeanwhile, false);
 }
 
 void ViewWindow::warnOfIndependentWiring(const QString &pageName)
@@ -212,8 +202,8 @@ void ViewWindow::itemSelected(QModelIndex index)
         return;
     generatePage(name, false);
     // An opening that gave way (to a later click or a refresh of the page shown) has not
-    // happened; one kept until the opening in progress has built still comes.
-    if (currentPage != name && !pageRequests.isDeferred(name))
+    // happened.
+    if (currentPage != name)
         pointTreeAtPageShown(index.model());
 }
 
@@ -267,28 +257,28 @@ void ViewWindow::showReadResult(const int &ret)
 {
     if (!organizer || !updater)
         return;
-    if (!pageBuilt && requestInFlight) {
-        // An earlier request ended while this page's request waited for the meter; the
-        // page it was meant for is gone, and this page is read by its own request.
-        qCDebug(lcWindow) << "Result of an earlier request during a page build:" << ret;
+    // The initial pages' reads come first, in their order.
+    if (!preloadDone && !preloadPending.isEmpty()) {
+        takePreloadResult(ret);
         return;
     }
     if (!pageBuilt && awaitingBuild) {
         deferredResults.append(ret);
         return;
     }
-    while (!pageBuilt) {
-        // "spin2" is part of the program's debug output (a result waiting for its
-        // page to be built); users and their scripts read it, so it keeps its text.
+    if (!pageBuilt) {
+        // No page stands to show it (none was built yet): a wait here would wait on a build
+        // that nothing is running. "spin2" is part of the program's debug output (a result
+        // without its page); users and their scripts read it, so it keeps its text.
         qCDebug(lcWindow) << "spin2";
-        waitMs(100);
-    }
-    if (ret == TaskResult::ended) {
-        // Its page was left: whatever it read belongs to no page shown, and it failed nothing.
-        readDone = true;
         return;
     }
-    if (ret != 0) {
+    const TaskResult outcome(ret);
+    if (outcome.isEnded()) {
+        // Its page was left: whatever it read belongs to no page shown, and it failed nothing.
+        return;
+    }
+    if (outcome.isFailure()) {
         qCDebug(lcWindow) << "Update Page Failed!";
         // A reading page is read again at its scan rate after a failed read, its first one
         // included: a noise burst or a silent block on the first read must not leave the
@@ -296,7 +286,6 @@ void ViewWindow::showReadResult(const int &ret)
         // fills it and does what a first read does (firstReadPending stays set until then).
         if (preloadDone && PageKind::isReading(currentKind))
             startPeriodicRead();
-        readDone = true;
         return;
     }
     QVector<ModbusValuePair> values;
@@ -318,7 +307,6 @@ void ViewWindow::showReadResult(const int &ret)
             startPeriodicRead();
     }
     focusAfterUpdate.putTypedBack(); // tracked as an edit: the user's keys, not the read
-    readDone = true;
 }
 
 LogParameterList ViewWindow::logCaptions(const QVector<QPair<int, QString>> &chosen,
@@ -407,6 +395,10 @@ void ViewWindow::setDualReadDone(const int &) { dualReadDone = true; }
 
 void ViewWindow::startPeriodicRead()
 {
+    if (readPauses > 0) {
+        readWantedInPause = true;
+        return;
+    }
     if (timerRunning || !connected)
         return;
     timerId = startTimer(qMax(scanRate, 1), Qt::CoarseTimer);
@@ -439,10 +431,13 @@ void ViewWindow::timerEvent(QTimerEvent *event)
         QWidget::timerEvent(event);
         return;
     }
+    // A tick whose previous read (or anything else of the meter) has not ended is skipped:
+    // periodic reads never pile up behind a slow meter, nor go before what the user asked.
+    if (!meterIdle())
+        return;
     ++tick;
     // One line per periodic read with its count: part of the program's debug output,
     // which users and their scripts read, so it keeps its text.
     qCDebug(lcWindow).noquote() << QString::number(tick) + QStringLiteral(" : I'm in here");
-    readDone = false;
     emit pageReadSig(deviceKey, organizer->getPageInfo(currentPage).readBlocks, organizer->getPageEnumVec(currentPage));
 }

@@ -6,6 +6,7 @@
 
 void connectViewWindowToWorker(ViewWindow *window, RequestWorker *worker)
 {
+    window->setRequestWorker(worker);
     QObject::connect(window, &ViewWindow::pageReadSig, worker, &RequestWorker::modbusPageReadStart);
     QObject::connect(window, &ViewWindow::pageUpdateSig, worker, &RequestWorker::modbusPageUpdateStart);
     QObject::connect(window, &ViewWindow::pageClearSig, worker, &RequestWorker::modbusPageClearStart);

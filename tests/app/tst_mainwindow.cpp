@@ -1380,8 +1380,9 @@ void TestMainWindow::questionHoldsTheWholeProgram_data()
 // While a meter window's action stands between the press and its question ("Clearing...",
 // the wait for a running read), the whole program takes no input: a click on another
 // meter's tab, on the menu bar or on the open update window's Connect, and the window
-// system's close of the main window, all take nothing. The question is asked over the
-// page it writes, and its Yes writes that meter alone.
+// system's close of the main window, all take nothing (the close is asked once the question
+// is answered). The question is asked over the page it writes, and its Yes writes that
+// meter alone.
 void TestMainWindow::questionHoldsTheWholeProgram()
 {
     QFETCH(int, tab);
@@ -1442,6 +1443,20 @@ void TestMainWindow::questionHoldsTheWholeProgram()
     QVERIFY(round.sent);
     QVERIFY2(!round.popupOpened, "a menu opened");
     QVERIFY2(!round.exitAsked && !round.closeTaken, "the main window took its close");
+    if (input == QLatin1String("main window close")) {
+        // The close the window system asked for while the program held its input is not
+        // lost: it is asked once the question has been answered.
+        bool exitAsked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (auto *exit = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                exitAsked = true;
+                exit->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(exitAsked, 20000);
+    }
     if (updateStatus)
         QCOMPARE(updateStatus->text(), updateStatusBefore);
     QCOMPARE(round.tabWhenAsked, tab);

@@ -288,21 +288,22 @@ void TestRequestWorker::busyMeterWaitsAndNeverOverlaps()
     QSignalSpy spy(worker.get(), &RequestWorker::viewOperationFinished);
     const int baud = ovriId("RTU_BAUD");
 
-    // A request that arrives while the second one waits runs inside that wait and first.
-    QTimer::singleShot(100, worker.get(), [&] { worker->modbusPageUpdateStart(key, {{baud, 1}}); });
+    // A request for a busy meter waits in the worker's queue, not in the call that made it,
+    // and the meter's requests run in the order they were made: a later one never overtakes.
     worker->modbusPageReadStart(key, {{0x1000, 2, 3}, {0x1004, 2, 3}}, {baud});
     QElapsedTimer timer;
     timer.start();
     worker->modbusPageReadStart(key, {{0x1010, 1, 3}}, {baud});
-    QVERIFY(timer.elapsed() >= 200);
+    worker->modbusPageUpdateStart(key, {{baud, 1}});
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(waitReports(spy, 3));
     QCOMPARE(spy.at(0).at(0).value<ViewOperation>(), ViewRead);
-    QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewUpdate);
-    QCOMPARE(spy.at(2).at(0).value<ViewOperation>(), ViewRead);
+    QCOMPARE(spy.at(1).at(0).value<ViewOperation>(), ViewRead);
+    QCOMPARE(spy.at(2).at(0).value<ViewOperation>(), ViewUpdate);
 
     // The wire shows each task's requests together, one task after the other.
     QVector<SimRequest> expected{
-        {3, 0x1000, 2, {}}, {3, 0x1004, 2, {}}, {16, 0x1001, 1, {}}, {3, 0x1001, 1, {}}, {3, 0x1010, 1, {}}};
+        {3, 0x1000, 2, {}}, {3, 0x1004, 2, {}}, {3, 0x1010, 1, {}}, {16, 0x1001, 1, {}}, {3, 0x1001, 1, {}}};
     QCOMPARE(sim->requests(), expected);
 }
 
@@ -481,15 +482,23 @@ void TestRequestWorker::abandonDropsRequestsQueuedBehind()
         queuedReturned = true;
     });
     QTRY_VERIFY_WITH_TIMEOUT(queuedReturned, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy() && spy.count() >= (stop ? 1 : 2), 15000);
-    // The request queued before the abandon never went out, nor was it reported.
+    QTRY_VERIFY_WITH_TIMEOUT(!worker->isAnyTaskBusy() && spy.count() >= (stop ? 2 : 3), 15000);
+    // The request queued before the abandon never went out; it is reported as ended, so
+    // that nothing waits for it.
     QVector<SimRequest> expected{{3, 0x1000, 2, {}}};
     if (!stop)
         expected << SimRequest{3, 0x1010, 1, {}};
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), stop ? 2 : 3, 15000);
     QVERIFY2(sim->requests() == expected, qPrintable(describeRequests(sim->requests())));
-    QCOMPARE(spy.count(), stop ? 1 : 2);
-    for (int i = 0; i < spy.count(); ++i)
-        QCOMPARE(spy.at(i).at(0).value<ViewOperation>(), ViewRead);
+    QVector<int> ended;
+    for (int i = 0; i < spy.count(); ++i) {
+        if (spy.at(i).at(2).toInt() == TaskResult::ended)
+            ended << int(spy.at(i).at(0).value<ViewOperation>());
+    }
+    // A page left ends its running read as well.
+    const QVector<int> endedWanted = stop ? QVector<int>{int(ViewReadDataLog)}
+                                          : QVector<int>{int(ViewRead), int(ViewRead)};
+    QCOMPARE(ended, endedWanted);
 }
 
 QTEST_GUILESS_MAIN(TestRequestWorker)

@@ -854,8 +854,8 @@ void TestVantrelXReadingCycle::failedSaveIsShownAndKeepsTheFile()
     }
 }
 
-// Two saves asked for while the meter is busy: the later one, asked for inside the earlier
-// one's wait for the meter, gets it first and ends first. Each result names its own file.
+// Two saves asked for while the meter is busy: they wait in the worker's queue and run in
+// the order they were asked for, after the read. Each result names its own file.
 void TestVantrelXReadingCycle::savesWhileBusyNameTheirOwnFiles()
 {
     connectMeter(false);
@@ -882,12 +882,12 @@ void TestVantrelXReadingCycle::savesWhileBusyNameTheirOwnFiles()
         pageChild<QPushButton>("saveButton")->click();
     });
     window->exportFileName = failing;
-    pageChild<QPushButton>("saveButton")->click(); // returns once its save has the meter
+    pageChild<QPushButton>("saveButton")->click(); // returns at once: its save waits in the queue
     const int savedWell = MeterWindowFixture::report(ViewSaveExportFile);
     const int savedBadly = MeterWindowFixture::report(ViewSaveExportFile, 1);
-    QVERIFY(waitUntil([&]() { return fixture->reports().contains(savedBadly); }, 20000));
-    QVERIFY(fixture->reports().indexOf(savedWell) >= 0);
-    QVERIFY(fixture->reports().indexOf(savedWell) < fixture->reports().indexOf(savedBadly));
+    QVERIFY(waitUntil([&]() { return fixture->reports().contains(savedWell); }, 20000));
+    QVERIFY(fixture->reports().indexOf(savedBadly) >= 0);
+    QVERIFY(fixture->reports().indexOf(savedBadly) < fixture->reports().indexOf(savedWell));
 
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.first().at(1).toString(), ViewWindow::exportFailedText(failing));
