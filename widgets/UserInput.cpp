@@ -17,6 +17,12 @@ bool UserInput::isUserInput(const QEvent *event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+    // Typed text too: what an input method commits for the keys typed through it, and
+    // text dropped from another program. A refused drag is left unaccepted: no drop.
+    case QEvent::InputMethod:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
         return true;
     case QEvent::Close:
         return event->spontaneous();

@@ -3,8 +3,8 @@
 class QEvent;
 
 // What counts as something the user did to a window: a key, a shortcut, a mouse button,
-// a wheel turn, a context-menu request, a touch, and a close that the window system asks
-// for (the title bar's close button). The program's own calls (a close() in code) are
+// a wheel turn, a context-menu request, a touch, text an input method commits, a drag and
+// its drop, and a close that the window system asks for (the title bar's close button). The program's own calls (a close() in code) are
 // not. Every hold or gate that keeps the user's input from a window goes by this one rule,
 // so that none lets through what another holds back.
 class UserInput

@@ -14,6 +14,7 @@
 #include "platform/ProcessExit.h"
 #include "support/FakeBootLoader.h"
 #include "support/FirmwareTestKit.h"
+#include "support/MessageBoxAnswers.h"
 #include "support/PtyPair.h"
 #include "support/SelectionPageActions.h"
 #include "support/SimulatedMeter.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -148,31 +150,63 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+InitialWindow *findStartWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *start = qobject_cast<InitialWindow *>(w); start && start->isVisible())
+            return start;
+    }
+    return nullptr;
+}
+
 // Raised as each test function ends: the steps it left waiting (it failed before the
 // window they wait for opened) are dropped, never run on the windows of a later one.
 int stepRound = 0;
 
+// How long a step may wait for the window or state it acts on; a loaded machine reaches
+// each well within it.
+constexpr int stepDeadlineMs = 60000;
+
 // Tries a step every 20 ms until it reports that it could act, within the test function
 // that made it. Each timer holds its own copy of the step, so nothing is left behind once
-// it has acted.
+// it has acted. A step that still could not act at its deadline fails the test with what
+// it waited for, and the modal loops open then are ended: the function the step was to
+// let go on (a dialog's exec, the start window's) returns and fails on its own checks.
 struct RetryUntilDone
 {
     std::function<bool()> step;
+    QString awaited;
+    QDeadlineTimer deadline;
     int round = stepRound;
     void operator()() const
     {
-        if (round == stepRound && !step())
+        if (round != stepRound || step())
+            return;
+        if (!deadline.hasExpired()) {
             QTimer::singleShot(20, *this);
+            return;
+        }
+        const QString open = closeOpenModals();
+        if (InitialWindow *start = findStartWindow())
+            start->close();
+        QTest::qFail(qPrintable(QStringLiteral("waited %1 s for %2; the modal windows open then: %3")
+                                    .arg(stepDeadlineMs / 1000)
+                                    .arg(awaited, open)),
+                     __FILE__, __LINE__);
     }
 };
 
-void retryUntilDone(const std::function<bool()> &step) { QTimer::singleShot(20, RetryUntilDone{step}); }
+void retryUntilDone(const QString &awaited, const std::function<bool()> &step)
+{
+    QTimer::singleShot(20, RetryUntilDone{step, awaited, QDeadlineTimer(stepDeadlineMs)});
+}
 
 // Acts on the next modal dialog of the given class, once it is open.
 template <typename Dialog>
 void whenModalShows(const std::function<void(Dialog *)> &act)
 {
-    retryUntilDone([=] {
+    const QString awaited = QStringLiteral("a modal %1").arg(QString::fromLatin1(Dialog::staticMetaObject.className()));
+    retryUntilDone(awaited, [=] {
         auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return false;
@@ -202,19 +236,10 @@ void pressKey(QMessageBox *box, Qt::Key key)
     QTest::keyClick(target, key);
 }
 
-InitialWindow *findStartWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *start = qobject_cast<InitialWindow *>(w); start && start->isVisible())
-            return start;
-    }
-    return nullptr;
-}
-
 // Acts on the start window as a user does, once it is shown (it runs in its own loop).
 void whenStartWindowShows(const std::function<void(InitialWindow *)> &act)
 {
-    retryUntilDone([=] {
+    retryUntilDone(QStringLiteral("the start window"), [=] {
         InitialWindow *start = findStartWindow();
         if (!start)
             return false;
@@ -450,7 +475,8 @@ private:
     // whileAsked, when given, runs while the question is open, and Yes follows 100 ms later.
     CloseOutcome closeConfirmed(const std::function<void()> &whileAsked = {});
     // Opens the firmware update window as the user does, ticks the port's row (row: -1
-    // when it has none) and chooses the firmware file.
+    // when it has none) and chooses the firmware file; nullptr, the test failed with why,
+    // when the window did not take the file.
     MeterUpdateWindow *openFirmwareUpdate(int comNum, const QString &firmware, int &row);
     // Shows the main window with only the first tab's meter (127.0.0.1, VantrelX) read
     // periodically, on "Real-Time Metering", and waits until its read runs between requests.
@@ -490,12 +516,17 @@ private:
     int processEnds = 0;
     QElapsedTimer sinceYes;      // started when a test clicks Yes in the exit question
     qint64 endedAfterYesMs = -1; // when the last process end came, by that clock
+    // A modal window that nothing answers (a step missed it, or it refused the answer)
+    // fails the function it holds instead of the whole run; the longest a test keeps one
+    // open on purpose is the exit question that follows a write, a minute at most.
+    ModalWatchdog modalWatch{90000};
 };
 
 void TestMainWindow::initTestCase()
 {
     AppDebugLines::install();
     applyApplicationStyle();
+    modalWatch.start();
     ProcessExit::setHandler([this] {
         ++processEnds;
         eventLoopsEnded = true;
@@ -617,15 +648,16 @@ void TestMainWindow::formBuiltOnceStartWindowIsShown()
     whenStartWindowShows([&w, &whileShown](InitialWindow *start) {
         QElapsedTimer waited;
         waited.start();
-        retryUntilDone([&w, &whileShown, start, waited] {
-            const bool built = w.findChild<QTabWidget *>(QStringLiteral("view_tab")) != nullptr;
-            if (!built && waited.elapsed() < 5000)
-                return false;
-            if (built)
-                whileShown = formDescription(w);
-            start->close();
-            return true;
-        });
+        retryUntilDone(QStringLiteral("the form built while the start window is shown"),
+                       [&w, &whileShown, start, waited] {
+                           const bool built = w.findChild<QTabWidget *>(QStringLiteral("view_tab")) != nullptr;
+                           if (!built && waited.elapsed() < 5000)
+                               return false;
+                           if (built)
+                               whileShown = formDescription(w);
+                           start->close();
+                           return true;
+                       });
     });
     QCOMPARE(w.startUp(), 1);
     QVERIFY2(!whileShown.isEmpty(), "the form was not built while the start window was shown");
@@ -908,7 +940,7 @@ void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
     // that answered at once may already be reading its settings).
     QStringList seen;
     int connecting = 0;
-    retryUntilDone([&w, &seen, &connecting] {
+    retryUntilDone(QStringLiteral("the four tabs"), [&w, &seen, &connecting] {
         auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
         if (!view || view->count() < 4)
             return false;
@@ -976,7 +1008,7 @@ void TestMainWindow::connectFailureShownWhateverBecameOfTheBox()
     MainWindow w;
     connectRowsWhenShown({0});
     QString seenWhileConnecting;
-    retryUntilDone([&w, dismissed, &seenWhileConnecting] {
+    retryUntilDone(QStringLiteral("the tab's box while it connects"), [&w, dismissed, &seenWhileConnecting] {
         auto *view = w.findChild<QTabWidget *>(QStringLiteral("view_tab"));
         auto *box = view && view->count() == 1 ? view->widget(0)->findChild<QDialog *>() : nullptr;
         if (!box || !box->isVisible())
@@ -1653,11 +1685,17 @@ MeterUpdateWindow *TestMainWindow::openFirmwareUpdate(int comNum, const QString 
     if (row < 0)
         return update;
     qobject_cast<SelectCheckBox *>(table->cellWidget(row, 0)->layout()->itemAt(0)->widget())->setChecked(true);
-    whenModalShows<QFileDialog>([firmware](QFileDialog *dialog) {
-        dialog->selectFile(firmware);
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, through the public slot
-    });
+    // Shared with the step, which outlives this call when no dialog opens.
+    const auto refused = std::make_shared<QString>(QStringLiteral("no file dialog opened"));
+    whenModalShows<QFileDialog>(
+        [firmware, refused](QFileDialog *dialog) { *refused = chooseFileInDialog(dialog, firmware); });
     update->findChild<QPushButton *>(QStringLiteral("select_button"))->click();
+    if (update->firmwarePath() != firmware) {
+        QTest::qFail(qPrintable(QStringLiteral("the firmware file was not chosen: %1").arg(*refused)), __FILE__,
+                     __LINE__);
+        update->close();
+        return nullptr;
+    }
     return update;
 }
 

@@ -95,8 +95,8 @@ private:
 void TestProgram::initTestCase()
 {
     const QString xvfbPath = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfbPath.isEmpty())
-        QSKIP("Xvfb is not installed");
+    // Skipped, the test would pass without the program ever having run: it fails instead.
+    QVERIFY2(!xvfbPath.isEmpty(), "Xvfb is not installed (scripts/install-deps.sh installs it)");
     QVERIFY2(!qEnvironmentVariableIsEmpty("QV_APP"), "QV_APP names the program");
     // Xvfb picks a free display and writes its number to the descriptor given.
     xvfb.start(xvfbPath,

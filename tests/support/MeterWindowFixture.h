@@ -133,6 +133,8 @@ public:
                                       const QVector<int> &fieldIds, int firstWord = 0) const;
 
     SimulatedMeter *sim() const { return m_sim.get(); }
+    // The pair the meter is served on over RTU; null over TCP.
+    PtyPair *pty() const { return m_pty.get(); }
     RequestWorker *worker() const { return m_worker.get(); }
     ViewWindow *window() const { return m_window; }
     // The window as the type the test gave openWindow().

@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +73,20 @@ QString PtyPair::programDevice() const
 QString PtyPair::meterDevice() const
 {
     return QDir(m_portsFolder).filePath(QStringLiteral("../meter-side-COM%1").arg(m_comNumber));
+}
+
+int PtyPair::bytesForMeter() const
+{
+    // A second descriptor of the meter's end: the input queue is the terminal's, so the
+    // count is what the meter has yet to read, and nothing is taken from it.
+    const int fd = ::open(QFile::encodeName(QDir::cleanPath(meterDevice())).constData(),
+                          O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int waiting = 0;
+    const bool told = ::ioctl(fd, FIONREAD, &waiting) == 0;
+    ::close(fd);
+    return told ? waiting : -1;
 }
 
 bool PtyPair::start(int timeoutMs)

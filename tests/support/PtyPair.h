@@ -31,6 +31,9 @@ public:
     QString programDevice() const;
     // The meter's end, a link beside the ports folder.
     QString meterDevice() const;
+    // How many bytes the meter's end holds that the meter has not taken yet (what the
+    // program sent a paused meter); -1 when that end cannot be looked at.
+    int bytesForMeter() const;
     QString errorText() const { return m_error; }
     // socat's process id while it runs; 0 otherwise.
     qint64 processId() const { return m_socat.processId(); }

@@ -220,8 +220,9 @@ private:
 
 void TestBoxWindowInput::initTestCase()
 {
-    if (displayName.isEmpty())
-        QSKIP("no Xvfb to run on");
+    // Skipped, the test would pass without sending anything: it fails instead.
+    QVERIFY2(!displayName.isEmpty(),
+             "no Xvfb could be started (the test sends its input through an X server of its own)");
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
     QVERIFY(input.open());
 }
@@ -333,59 +334,68 @@ void TestBoxWindowInput::questionTakesNoInputInItsFirstDoubleClickInterval()
     hints->setMouseDoubleClickInterval(interval);
     const std::shared_ptr<void> restore(nullptr, [&](void *) { hints->setMouseDoubleClickInterval(platformInterval); });
 
-    ViewMsgBox box(nullptr);
-    box.setText(QStringLiteral("Are you sure you want to set time?"));
-    box.move(200, 150);
-    QPushButton *ok = box.findChild<QDialogButtonBox *>(QStringLiteral("button_box"))->button(QDialogButtonBox::Ok);
-    QVERIFY(ok);
-    input.moveTo(QPoint(200, 150) + ok->mapTo(&box, ok->rect().center()));
+    // A round whose input a busy machine sent only after the interval proves nothing: it is
+    // asked again, a few times at most.
+    const int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        ViewMsgBox box(nullptr);
+        box.setText(QStringLiteral("Are you sure you want to set time?"));
+        box.move(200, 150);
+        QPushButton *ok = box.findChild<QDialogButtonBox *>(QStringLiteral("button_box"))->button(QDialogButtonBox::Ok);
+        QVERIFY(ok);
+        input.moveTo(QPoint(200, 150) + ok->mapTo(&box, ok->rect().center()));
 
-    BoxInputCount count;
-    count.box = &box;
-    qApp->installEventFilter(&count);
-    FirstPaintClock drawn;
-    drawn.box = &box;
-    qint64 sentAfterMs = -1;
-    // 15 ms after the box was drawn: as quick as a second key or click comes.
-    drawn.job = [&] {
-        QTimer::singleShot(15, &box, [&] {
-            sentAfterMs = drawn.sinceDrawn.elapsed();
-            if (key)
-                input.pressKey(key);
-            else
-                input.click();
+        BoxInputCount count;
+        count.box = &box;
+        qApp->installEventFilter(&count);
+        FirstPaintClock drawn;
+        drawn.box = &box;
+        qint64 sentAfterMs = -1;
+        // 15 ms after the box was drawn: as quick as a second key or click comes.
+        drawn.job = [&] {
+            QTimer::singleShot(15, &box, [&] {
+                sentAfterMs = drawn.sinceDrawn.elapsed();
+                if (key)
+                    input.pressKey(key);
+                else
+                    input.click();
+            });
+        };
+        box.installEventFilter(&drawn);
+
+        bool answeredEarly = false;
+        qint64 openedAfterMs = -1;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, &box, [&] {
+            if (!box.isVisible()) {
+                answeredEarly = true;
+                return;
+            }
+            if (count.keys + count.clicks < 1 || !box.takesInput())
+                return;
+            openedAfterMs = drawn.sinceDrawn.elapsed();
+            user.stop();
+            input.pressKey(escapeKey);
         });
-    };
-    box.installEventFilter(&drawn);
-
-    bool answeredEarly = false;
-    qint64 openedAfterMs = -1;
-    QTimer user;
-    QObject::connect(&user, &QTimer::timeout, &box, [&] {
-        if (!box.isVisible()) {
-            answeredEarly = true;
-            return;
-        }
-        if (count.keys + count.clicks < 1 || !box.takesInput())
-            return;
-        openedAfterMs = drawn.sinceDrawn.elapsed();
-        user.stop();
-        input.pressKey(escapeKey);
-    });
-    user.start(20);
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, &box, [&] { box.done(2); });
-    limit.start(60000);
-    const int result = box.exec();
-    qApp->removeEventFilter(&count);
-    QVERIFY2(sentAfterMs >= 0, "the input was not sent");
-    if (sentAfterMs >= interval)
-        QSKIP("the machine was too busy to send the input within the interval");
-    QVERIFY2(result != 2, "the input never reached the box");
-    QVERIFY2(!answeredEarly && result == 0,
-             qPrintable(QStringLiteral("input sent %1 ms after the box was drawn answered it").arg(sentAfterMs)));
-    QVERIFY2(openedAfterMs >= interval, qPrintable(QStringLiteral("took input after %1 ms").arg(openedAfterMs)));
+        user.start(20);
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &box, [&] { box.done(2); });
+        limit.start(60000);
+        const int result = box.exec();
+        qApp->removeEventFilter(&count);
+        QVERIFY2(sentAfterMs >= 0, "the input was not sent");
+        if (sentAfterMs >= interval)
+            continue;
+        QVERIFY2(result != 2, "the input never reached the box");
+        QVERIFY2(!answeredEarly && result == 0,
+                 qPrintable(QStringLiteral("input sent %1 ms after the box was drawn answered it").arg(sentAfterMs)));
+        QVERIFY2(openedAfterMs >= interval, qPrintable(QStringLiteral("took input after %1 ms").arg(openedAfterMs)));
+        return;
+    }
+    QFAIL(qPrintable(QStringLiteral("in %1 rounds the machine never sent the input within the interval of %2 ms")
+                         .arg(rounds)
+                         .arg(interval)));
 }
 
 void TestBoxWindowInput::warningClosesOnKey_data()

@@ -1,6 +1,8 @@
 // The program's small widgets: decimal validator, tagged check box, click
 // label, titled frame, shaded box frame, frames that hold their items and the meter window's message box.
+#include "support/TypedElsewhere.h"
 #include "widgets/FrameFit.h"
+#include "widgets/FreshInputGate.h"
 #include "widgets/QClickLabel.h"
 #include "widgets/RealDoubleValidator.h"
 #include "widgets/SelectCheckBox.h"
@@ -14,6 +16,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -22,6 +26,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 class TestSmallWidgets : public QObject
 {
@@ -46,6 +52,8 @@ private slots:
     void messageBoxAnswers_data();
     void messageBoxAnswers();
     void messageBoxTakesNoInputFromBeforeItWasShown();
+    void questionTakesNoMnemonicInItsFirstInterval();
+    void gateHoldsInputMethodTextAndDrops();
     void passingNoticeTakesNoAnswer();
 };
 
@@ -473,6 +481,75 @@ void TestSmallWidgets::messageBoxTakesNoInputFromBeforeItWasShown()
     poll.start(20);
     QCOMPARE(box.exec(), 0);
     QVERIFY(!repeatAnswered);
+}
+
+// The mnemonic of an answer (Alt+Y of the firmware window's Yes), typed 15 ms after the
+// question was drawn as a quick pair's second key, answers nothing, as no other key does
+// then; once the box takes input, the user's Escape does. (The meter window's questions
+// have no mnemonic: their Ok and Cancel carry none.)
+void TestSmallWidgets::questionTakesNoMnemonicInItsFirstInterval()
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    QStringLiteral("The file is for another model. Write it anyway?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    QVERIFY(box.button(QMessageBox::Yes)->shortcut() == QKeySequence(Qt::ALT | Qt::Key_Y));
+    const FreshInputGate *gate = new FreshInputGate(&box);
+    bool sent = false;
+    struct FirstPaint : QObject
+    {
+        std::function<void()> onPaint;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint && onPaint)
+                std::exchange(onPaint, nullptr)();
+            return false;
+        }
+    } paint;
+    paint.onPaint = [&] {
+        QTimer::singleShot(15, &box, [&] {
+            sent = !gate->isOpen();
+            QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Y, Qt::AltModifier);
+        });
+    };
+    box.installEventFilter(&paint);
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, &box, [&] {
+        if (!sent || !gate->isOpen())
+            return;
+        user.stop();
+        QTest::keyClick(box.focusWidget() ? box.focusWidget() : &box, Qt::Key_Escape);
+    });
+    user.start(20);
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &box, [&box] { box.done(-2); });
+    limit.start(30000);
+    const int result = box.exec();
+    QVERIFY2(sent, "the mnemonic was not typed before the box took input");
+    QVERIFY2(result != -2, "the box was never answered");
+    QVERIFY2(result != QMessageBox::Yes, "the mnemonic typed 15 ms after the box was drawn answered it");
+    QCOMPARE(result, int(QMessageBox::No));
+}
+
+// What an input method commits and what is dropped are typed text too: a box that takes
+// no key yet takes neither; once it takes input, both reach its field.
+void TestSmallWidgets::gateHoldsInputMethodTextAndDrops()
+{
+    QDialog box;
+    auto *field = new QLineEdit(&box);
+    field->setAcceptDrops(true);
+    const FreshInputGate *gate = new FreshInputGate(&box);
+    box.show();
+    field->setFocus();
+    QVERIFY(!gate->isOpen());
+    commitText(field, QStringLiteral("7"));
+    dropText(field, QStringLiteral("9"));
+    QCOMPARE(field->text(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(gate->isOpen(), 10000);
+    commitText(field, QStringLiteral("7"));
+    dropText(field, QStringLiteral("9"));
+    QCOMPARE(field->text(), QStringLiteral("79"));
 }
 
 // The notice that passes by itself ("Clearing...") has no buttons, and Return, Enter and

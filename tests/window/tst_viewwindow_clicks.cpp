@@ -11,6 +11,7 @@
 #include "pages/CommonOrganizer.h"
 #include "support/MessageBoxAnswers.h"
 #include "support/MeterWindowFixture.h"
+#include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 #include "support/StepsOnState.h"
 #include "support/TestWorkFolder.h"
@@ -221,9 +222,13 @@ void TestViewWindowClicks::lastClickWins()
     // build takes on a busy machine.
     const int mark = sim->requests().size();
     QVERIFY2(sim->pause(), qPrintable(sim->errorText()));
-    // Nothing is in flight: the page is built at once and its read goes out.
+    // Nothing is in flight: the page is built at once and its read goes out. The clicks wait
+    // for it only once it is on the wire: a read whose page is left before its first request
+    // went out is dropped unsent, and the clicks would find nothing to wait for.
     QVERIFY(clickPage(window, running));
     QCOMPARE(window->currentPageName(), running);
+    QVERIFY2(waitUntil([this]() { return fixture->pty()->bytesForMeter() > 0; }, 20000),
+             "the running page's read never reached the meter's line");
 
     // The later clicks come while the first one waits for that read (the window is busy
     // opening it), as a user's do; then the meter answers.

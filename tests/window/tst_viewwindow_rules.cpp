@@ -1,17 +1,21 @@
 #include "meter/LogRecord.h"
 #include "support/CsvRecords.h"
+#include "support/TypedElsewhere.h"
 #include "window/FileGenerator.h"
+#include "window/InputHold.h"
 #include "window/ViewWindow.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // The meter window's rules that need no meter: clock texts, log record ranges, export
-// file names, log captions, write-all texts, undelivered records, and the CSV writer.
+// file names, log captions, write-all texts, undelivered records, the CSV writer, and the
+// hold on the user's input while an action stands.
 class TestViewWindowRules : public QObject
 {
     Q_OBJECT
@@ -39,6 +43,7 @@ private slots:
     void csvCellsReadBackWhole();
     void csvFailures();
     void readGuards();
+    void holdKeepsInputMethodTextAndDrops();
 };
 
 void TestViewWindowRules::clockText_data()
@@ -339,6 +344,26 @@ void TestViewWindowRules::readGuards()
     QCOMPARE(readGuardMessages.value(4).message, QStringLiteral("Please Stop Datalog Reading First!"));
     QCOMPARE(readGuardMessages.value(6).message, QStringLiteral("Please Stop Dual Source Reading First!"));
     QVERIFY(!readGuardMessages.contains(5));
+}
+
+// While a meter window's action holds the program, what an input method commits and what
+// is dropped change no field, as no key does: a page value under the question stays as it
+// is written. Released, both reach the field again.
+void TestViewWindowRules::holdKeepsInputMethodTextAndDrops()
+{
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    field->setAcceptDrops(true);
+    window.show();
+    field->setFocus();
+    InputHold hold(&window);
+    commitText(field, QStringLiteral("7"));
+    dropText(field, QStringLiteral("9"));
+    QCOMPARE(field->text(), QString());
+    hold.release();
+    commitText(field, QStringLiteral("7"));
+    dropText(field, QStringLiteral("9"));
+    QCOMPARE(field->text(), QStringLiteral("79"));
 }
 
 QTEST_MAIN(TestViewWindowRules)
