@@ -223,9 +223,12 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_manymeters: the window of %s did not come up\n", qPrintable(key));
             return 1;
         }
-        window->stopPeriodicRead();
-        waitUntil([&] { return !worker.isTaskRunning(key) && window->isBusy() == 0; }, 10000);
-        window->generatePage(pageName, false);
+        // The window opens on "Real-Time Metering"; another page is opened as a click opens it.
+        if (window->currentPageName() != pageName) {
+            window->stopPeriodicRead();
+            waitUntil([&] { return !worker.isTaskRunning(key) && window->isBusy() == 0; }, 10000);
+            window->generatePage(pageName, false);
+        }
         if (!waitUntil([&] { return window->isPeriodicReadRunning() && window->currentPageName() == pageName; },
                        20000)) {
             fprintf(stderr, "bench_manymeters: no periodic read of %s on %s\n", qPrintable(pageName), qPrintable(key));
