@@ -8,6 +8,7 @@
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
+#include "widgets/ContentFitTableView.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextFit.h"
 
@@ -331,7 +332,12 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
                 fillTableCell(view, cellIt.value(), id, kind, pair.second, ratios, mode);
         }
         emptyRowsFrom(qobject_cast<QStandardItemModel *>(view->model()), recordsHeld(view, values));
-        view->resizeColumnsToContents();
+        // A table of the page template measures only what this read changed, and a hidden
+        // one (another meter's tab, a preloaded page) not before it is shown.
+        if (auto *fitting = qobject_cast<ContentFitTableView *>(view))
+            fitting->fitColumnsToContents();
+        else
+            view->resizeColumnsToContents();
         view->setWordWrap(true);
     }
 }
