@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStringBuilder>
 #include <QTableView>
 
 using namespace ItemProperties;
@@ -50,7 +51,9 @@ QStandardItem *cellAt(QStandardItemModel *model, int row, int column)
 
 void setCell(QStandardItem *cell, const QString &text, const QColor *colour)
 {
-    if (!cell)
+    // Most reads show what the read before showed. A cell shows one register, whose colour
+    // follows from its text, so a text that stays keeps its colour too.
+    if (!cell || cell->text() == text)
         return;
     cell->setText(text);
     if (colour)
@@ -125,7 +128,7 @@ QString numberCellText(const QVariant &v, int kind, const TableCellInfo &cell, c
         x = x * 100.0;
         decimals = 1;
     }
-    return fixed(x, decimals) + QStringLiteral(" ") + unitText(cell.unit, true);
+    return fixed(x, decimals) % QLatin1Char(' ') % unitText(cell.unit, true);
 }
 
 // Six input states, one bit each; a shorter bit text reads its missing bits as "0".
@@ -322,7 +325,8 @@ void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidge
         const TableCellMap cells = view->property("indexMap").value<TableCellMap>();
         for (const ModbusValuePair &pair : values) {
             const int id = pair.first;
-            const int kind = infoMap.value(id).kind;
+            const auto info = infoMap.constFind(id);
+            const int kind = info != infoMap.cend() ? info->kind : 0;
             if (kind == ItemKind::Label || kind == ItemKind::ReadingLabel) {
                 showTableStatusLabel(page, id, kind, pair.second, cells);
                 continue;
