@@ -3,15 +3,17 @@
 // Many meters at once, as the program runs them: N simulated VantrelX meters (firmware
 // 6.15) on 127.0.0.1 to 127.0.0.N over Modbus TCP, connected by one request worker, a
 // meter window per meter in the tabs of one window (offscreen), each on "Amplitude/Angle"
-// with a 1 s scan rate. After a warm-up it measures, over the given time, the CPU time of
-// this process (getrusage, all threads) as a share of one core, the resident memory at
-// the start, its highest and its last value, the page reads done, and the debug output
-// written when stderr is a file. The logging rules are the program's defaults unless
-// QT_LOGGING_RULES says otherwise.
+// (or the page --page names) with a 1 s scan rate; the first meter's tab is the one shown.
+// After a warm-up it measures, over the given time, the CPU time of this process
+// (getrusage, all threads) as a share of one core, the resident memory at the start, its
+// highest and its last value, the page reads done, and the debug output written when
+// stderr is a file. The logging rules are the program's defaults unless QT_LOGGING_RULES
+// says otherwise.
 //
-//   bench_manymeters [meters] [seconds] [simulator path] 2>output.log
+//   bench_manymeters [meters] [seconds] [simulator path] [--page NAME] 2>output.log
 //
-// Target: 16 meters under 10 % of one core, memory flat over 5 minutes (300 s).
+// Targets: 16 meters under 10 % of one core, memory flat over 5 minutes (300 s); 64 meters
+// on a table page ("Amplitude/Angle", "Max/Min") at most 7 % of one core.
 #include "bench/BenchWorkFolder.h"
 #include "app/AppResources.h"
 #include "app/AppStyle.h"
@@ -53,7 +55,7 @@
 
 namespace {
 
-const char *const pageName = "Amplitude/Angle";
+const char *const defaultPage = "Amplitude/Angle";
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
@@ -144,9 +146,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     installDebugOutputFormat();
     QApplication app(argc, argv);
-    const int meters = argc > 1 ? qBound(1, atoi(argv[1]), 64) : 16;
-    const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 60;
-    const QString simPath = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(QV_BENCH_SIM_PATH);
+    QString pageName = QString::fromLatin1(defaultPage);
+    QStringList positional;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--page") == 0 && i + 1 < argc)
+            pageName = QString::fromLocal8Bit(argv[++i]);
+        else
+            positional << QString::fromLocal8Bit(argv[i]);
+    }
+    const int meters = positional.size() > 0 ? qBound(1, positional.at(0).toInt(), 64) : 16;
+    const int seconds = positional.size() > 1 ? qMax(5, positional.at(1).toInt()) : 60;
+    const QString simPath = positional.size() > 2 ? positional.at(2) : QStringLiteral(QV_BENCH_SIM_PATH);
     registerBuiltInFamilies();
     applyApplicationStyle();
     initializeAppResources();
@@ -213,16 +223,20 @@ int main(int argc, char **argv)
             fprintf(stderr, "bench_manymeters: the window of %s did not come up\n", qPrintable(key));
             return 1;
         }
-        window->stopPeriodicRead();
-        waitUntil([&] { return !worker.isTaskRunning(key) && window->isBusy() == 0; }, 10000);
-        window->generatePage(QString::fromLatin1(pageName), false);
-        if (!waitUntil([&] { return window->isPeriodicReadRunning(); }, 20000)) {
-            fprintf(stderr, "bench_manymeters: no periodic read of %s on %s\n", pageName, qPrintable(key));
+        // The window opens on "Real-Time Metering"; another page is opened as a click opens it.
+        if (window->currentPageName() != pageName) {
+            window->stopPeriodicRead();
+            waitUntil([&] { return !worker.isTaskRunning(key) && window->isBusy() == 0; }, 10000);
+            window->generatePage(pageName, false);
+        }
+        if (!waitUntil([&] { return window->isPeriodicReadRunning() && window->currentPageName() == pageName; },
+                       20000)) {
+            fprintf(stderr, "bench_manymeters: no periodic read of %s on %s\n", qPrintable(pageName), qPrintable(key));
             return 1;
         }
     }
 
-    printf("%d VantrelX meters on %s, 1 s scan rate, %d s measured\n", meters, pageName, seconds);
+    printf("%d VantrelX meters on %s, 1 s scan rate, %d s measured\n", meters, qPrintable(pageName), seconds);
     fflush(stdout);
     runFor(10000); // warm-up: every window on its page, caches and heaps at their working size
 

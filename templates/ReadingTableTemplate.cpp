@@ -3,6 +3,7 @@
 #include "pages/CommonOrganizer.h"
 #include "widgets/CachedSizeDelegate.h"
 #include "widgets/CachedSizeHeader.h"
+#include "widgets/ContentFitTableView.h"
 #include "widgets/ShadedBoxFrame.h"
 #include "widgets/SheetLook.h"
 
@@ -166,12 +167,14 @@ void ReadingTableTemplate::buildTable(QWidget *pageArea, QVBoxLayout *mainLayout
     caption->setObjectName(QStringLiteral("mainLabel"));
 
     TableParts table;
-    table.view = new QTableView(tableFrame);
+    // Its columns are fitted to their contents after every read: the view measures the
+    // cells the read changed, and a table out of sight once it is shown.
+    table.view = new ContentFitTableView(tableFrame);
     table.view->setObjectName(QStringLiteral("mainTable"));
     table.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table.view->verticalHeader()->hide();
-    // The columns are fitted to their contents at every read, which measures every
-    // cell and title; most of them show the same texts as at the last read.
+    // A first fit measures every cell and title; most of them show texts other tables
+    // show too.
     CachedSizeHeader::installOn(table.view);
     table.view->setItemDelegate(new CachedSizeDelegate(table.view));
     table.model = new QStandardItemModel(tableFrame);

@@ -33,7 +33,11 @@ void ViewUpdater::createRestrictor()
         restrictor.reset(new CommonRestrictor);
 }
 
-void ViewUpdater::setItemInfoMap(const ItemInfoMap &map) { infoMap = map; }
+void ViewUpdater::setItemInfoMap(const ItemInfoMap &map)
+{
+    infoMap = map;
+    tableFillPlans.clear();
+}
 
 ItemInfoMap ViewUpdater::itemInfoMap() const { return infoMap; }
 

@@ -162,6 +162,11 @@ private:
                        const PrimaryRatios &ratios, const MeterMode &mode);
     QString scaledCellText(const QTableView *view, int id, const QVariant &value, const PrimaryRatios &ratios,
                            const MeterMode &mode) const;
+    // What a table's fill keeps from one read of its page to the next (ViewUpdaterTable.cpp).
+    struct TableFillPlan;
+    TableFillPlan &tableFillPlan(QTableView *view, const QVector<ModbusValuePair> &values);
+    void fillTable(QTableView *view, QWidget *page, const QVector<ModbusValuePair> &values, const PrimaryRatios &ratios,
+                   const MeterMode &mode);
 
     // The item whose container sent a signal (through its editor or button group).
     int senderRegisterId(const QObject *editor) const;
@@ -194,6 +199,8 @@ private:
 
     QString pageName;
     ItemInfoMap infoMap;
+    // By table view of the page shown; made again when the page's items are.
+    QHash<const QTableView *, std::shared_ptr<TableFillPlan>> tableFillPlans;
     QWidget *pageArea;
     int model;
     std::unique_ptr<CommonRestrictor> restrictor;

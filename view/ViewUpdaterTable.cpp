@@ -8,6 +8,7 @@
 #include "view/CommonRestrictor.h"
 #include "view/ItemProperties.h"
 #include "view/ViewLogging.h"
+#include "widgets/ContentFitTableView.h"
 #include "widgets/SheetLook.h"
 #include "widgets/TextFit.h"
 
@@ -15,8 +16,10 @@
 #include <QColor>
 #include <QDebug>
 #include <QLabel>
+#include <QPointer>
 #include <QStandardItem>
 #include <QStandardItemModel>
+#include <QStringBuilder>
 #include <QTableView>
 
 using namespace ItemProperties;
@@ -49,7 +52,9 @@ QStandardItem *cellAt(QStandardItemModel *model, int row, int column)
 
 void setCell(QStandardItem *cell, const QString &text, const QColor *colour)
 {
-    if (!cell)
+    // Most reads show what the read before showed. A cell shows one register, whose colour
+    // follows from its text, so a text that stays keeps its colour too.
+    if (!cell || cell->text() == text)
         return;
     cell->setText(text);
     if (colour)
@@ -124,7 +129,7 @@ QString numberCellText(const QVariant &v, int kind, const TableCellInfo &cell, c
         x = x * 100.0;
         decimals = 1;
     }
-    return fixed(x, decimals) + QStringLiteral(" ") + unitText(cell.unit, true);
+    return fixed(x, decimals) % QLatin1Char(' ') % unitText(cell.unit, true);
 }
 
 // Six input states, one bit each; a shorter bit text reads its missing bits as "0".
@@ -309,29 +314,126 @@ void ViewUpdater::fillTableCell(QTableView *view, const TableCellInfo &cell, int
     }
 }
 
+// A table's cells and kinds by the read's order, and the texts its number cells were
+// last given. The page's reads bring the same registers in the same order every time, so
+// the cells are looked up once; a number cell's text follows from its value and the
+// scaling alone, so a value that stays keeps its text without formatting it again.
+struct ViewUpdater::TableFillPlan
+{
+    QPointer<QTableView> view;
+    TableCellMap cells; // the view's "indexMap" the plan was made from
+    QVector<int> ids;
+    QVector<int> kinds;
+    QVector<bool> inTable;
+    QVector<TableCellInfo> cellOf;
+    // Number cells (kinds 18 and 27): the value and the text last shown, made with these.
+    PrimaryRatios ratios;
+    int energyReading = 0;
+    QVector<bool> textKept;
+    QVector<QVariant> shownValues;
+    QVector<QString> shownTexts;
+};
+
+namespace {
+
+bool sameRatios(const PrimaryRatios &a, const PrimaryRatios &b)
+{
+    return a.volt == b.volt && a.current == b.current && a.currentN == b.currentN && a.power == b.power;
+}
+
+// The same value of the same type: 1 and 1.0 compare equal but are shown differently.
+bool sameValue(const QVariant &a, const QVariant &b) { return a.userType() == b.userType() && a == b; }
+
+} // namespace
+
+ViewUpdater::TableFillPlan &ViewUpdater::tableFillPlan(QTableView *view, const QVector<ModbusValuePair> &values)
+{
+    // Plans of tables gone with their page go too.
+    for (auto it = tableFillPlans.begin(); it != tableFillPlans.end();)
+        it = it.value()->view ? std::next(it) : tableFillPlans.erase(it);
+    std::shared_ptr<TableFillPlan> &plan = tableFillPlans[view];
+    const TableCellMap cells = view->property("indexMap").value<TableCellMap>();
+    const auto plannedForThese = [&] {
+        if (plan->view != view || !plan->cells.isSharedWith(cells) || plan->ids.size() != values.size())
+            return false;
+        for (int i = 0; i < values.size(); ++i) {
+            if (plan->ids.at(i) != values.at(i).first)
+                return false;
+        }
+        return true;
+    };
+    if (plan && plannedForThese())
+        return *plan;
+    plan = std::make_shared<TableFillPlan>();
+    plan->view = view;
+    plan->cells = cells;
+    const int n = values.size();
+    plan->ids.reserve(n);
+    plan->kinds.reserve(n);
+    plan->inTable.reserve(n);
+    plan->cellOf.reserve(n);
+    for (const ModbusValuePair &pair : values) {
+        const auto info = infoMap.constFind(pair.first);
+        const auto cell = cells.constFind(pair.first);
+        plan->ids.append(pair.first);
+        plan->kinds.append(info != infoMap.cend() ? info->kind : 0);
+        plan->inTable.append(cell != cells.cend());
+        plan->cellOf.append(cell != cells.cend() ? cell.value() : TableCellInfo());
+    }
+    plan->textKept = QVector<bool>(n, false);
+    plan->shownValues = QVector<QVariant>(n);
+    plan->shownTexts = QVector<QString>(n);
+    return *plan;
+}
+
+void ViewUpdater::fillTable(QTableView *view, QWidget *page, const QVector<ModbusValuePair> &values,
+                            const PrimaryRatios &ratios, const MeterMode &mode)
+{
+    TableFillPlan &plan = tableFillPlan(view, values);
+    if (!sameRatios(plan.ratios, ratios) || plan.energyReading != mode.energyReading) {
+        plan.ratios = ratios;
+        plan.energyReading = mode.energyReading;
+        plan.textKept.fill(false);
+    }
+    auto *tableModel = qobject_cast<QStandardItemModel *>(view->model());
+    for (int i = 0; i < values.size(); ++i) {
+        const int id = values.at(i).first;
+        const QVariant &v = values.at(i).second;
+        const int kind = plan.kinds.at(i);
+        if (kind == ItemKind::Label || kind == ItemKind::ReadingLabel) {
+            showTableStatusLabel(page, id, kind, v, plan.cells);
+            continue;
+        }
+        if (!plan.inTable.at(i))
+            continue;
+        const TableCellInfo &cell = plan.cellOf.at(i);
+        if (kind != ItemKind::TableCell && kind != ItemKind::PlainCell) {
+            fillTableCell(view, cell, id, kind, v, ratios, mode);
+            continue;
+        }
+        if (!plan.textKept.at(i) || !sameValue(plan.shownValues.at(i), v)) {
+            plan.shownTexts[i] = numberCellText(v, kind, cell, ratios, mode);
+            plan.shownValues[i] = v;
+            plan.textKept[i] = true;
+        }
+        setCell(cellAt(tableModel, cell.row, cell.column), plan.shownTexts.at(i), &numberColour);
+    }
+    emptyRowsFrom(tableModel, recordsHeld(view, values));
+    // A table of the page template measures only what this read changed, and a hidden
+    // one (another meter's tab, a preloaded page) not before it is shown.
+    if (auto *fitting = qobject_cast<ContentFitTableView *>(view))
+        fitting->fitColumnsToContents();
+    else
+        view->resizeColumnsToContents();
+    view->setWordWrap(true);
+}
+
 void ViewUpdater::updateTablePage(const QVector<ModbusValuePair> &values, QWidget *page)
 {
     if (!page)
         return;
     const PrimaryRatios ratios = restrictor->primaryRatios();
     const MeterMode mode = restrictor->meterMode();
-
-    for (QTableView *view :
-         page->findChildren<QTableView *>(QStringLiteral("mainTable"), Qt::FindChildrenRecursively)) {
-        const TableCellMap cells = view->property("indexMap").value<TableCellMap>();
-        for (const ModbusValuePair &pair : values) {
-            const int id = pair.first;
-            const int kind = infoMap.value(id).kind;
-            if (kind == ItemKind::Label || kind == ItemKind::ReadingLabel) {
-                showTableStatusLabel(page, id, kind, pair.second, cells);
-                continue;
-            }
-            const auto cellIt = cells.constFind(id);
-            if (cellIt != cells.cend())
-                fillTableCell(view, cellIt.value(), id, kind, pair.second, ratios, mode);
-        }
-        emptyRowsFrom(qobject_cast<QStandardItemModel *>(view->model()), recordsHeld(view, values));
-        view->resizeColumnsToContents();
-        view->setWordWrap(true);
-    }
+    for (QTableView *view : page->findChildren<QTableView *>(QStringLiteral("mainTable"), Qt::FindChildrenRecursively))
+        fillTable(view, page, values, ratios, mode);
 }

@@ -139,51 +139,56 @@ void ViewWindow::applyTemplate(const int &action)
 
 void ViewWindow::connectPageButtons()
 {
-    auto connectFirst = [this](const char *name, void (ViewWindow::*slot)()) {
-        if (QPushButton *b = pageChild<QPushButton>(name))
-            connect(b, &QPushButton::clicked, this, slot);
+    // Which buttons the page of a kind carries and what each does. A button of which a page
+    // can carry several (a clear button per counter group, a set-time button per clock)
+    // connects them all; of the others the page's first.
+    enum Buttons { First, Every };
+    struct ButtonRow
+    {
+        int kind;
+        const char *button;
+        Buttons which;
+        void (ViewWindow::*slot)();
     };
-    auto connectEvery = [this](const char *name, void (ViewWindow::*slot)()) {
-        const QList<QPushButton *> buttons = pageArea->findChildren<QPushButton *>(QString::fromLatin1(name));
-        for (QPushButton *b : buttons)
-            connect(b, &QPushButton::clicked, this, slot);
+    static const ButtonRow rows[] = {
+        {PageKind::Setting, "updateButton", First, &ViewWindow::updatePageNormal},
+        {PageKind::Setting, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::SettingTable, "updateButton", First, &ViewWindow::updatePageNormal},
+        {PageKind::SettingTable, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::SettingPara, "updateButton", First, &ViewWindow::updatePageTogether},
+        {PageKind::SettingPara, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::SettingDataLog, "updateButton", First, &ViewWindow::updatePageTogether},
+        {PageKind::SettingDataLog, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::ReadingDataLog, "readButton", First, &ViewWindow::updatePageReadDataLog},
+        {PageKind::ReadingDataLog, "stopButton", First, &ViewWindow::requestReadStop},
+        {PageKind::ReadingDataLog, "saveButton", First, &ViewWindow::saveTableFile},
+        {PageKind::ReadingEvent, "readButton", First, &ViewWindow::updatePageReadEvent},
+        {PageKind::ReadingEvent, "stopButton", First, &ViewWindow::requestReadStop},
+        {PageKind::ReadingEvent, "saveButton", First, &ViewWindow::saveTableFile},
+        {PageKind::ReadingEvent, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::ReadingDual, "readButton", First, &ViewWindow::updatePageReadDual},
+        {PageKind::ReadingDual, "stopButton", First, &ViewWindow::requestReadStop},
+        {PageKind::ReadingDual, "saveButton", First, &ViewWindow::saveTableFile},
+        {PageKind::ReadingDual, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::ReadingNumber, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::ReadingNumber, "setTimeButton", Every, &ViewWindow::setTimeButtonAction},
+        {PageKind::ReadingNumber, "saveButton", First, &ViewWindow::saveTableFile},
+        {PageKind::ReadingTable, "clearButton", Every, &ViewWindow::clearButtonAction},
+        {PageKind::ReadingTable, "setTimeButton", Every, &ViewWindow::setTimeButtonAction},
+        {PageKind::ReadingTable, "saveButton", First, &ViewWindow::saveTableFile},
     };
-    switch (currentKind) {
-    case PageKind::Setting:
-    case PageKind::SettingTable:
-        connectFirst("updateButton", &ViewWindow::updatePageNormal);
-        connectEvery("clearButton", &ViewWindow::clearButtonAction);
-        break;
-    case PageKind::SettingPara:
-    case PageKind::SettingDataLog:
-        connectFirst("updateButton", &ViewWindow::updatePageTogether);
-        connectEvery("clearButton", &ViewWindow::clearButtonAction);
-        break;
-    case PageKind::ReadingDataLog:
-        connectFirst("readButton", &ViewWindow::updatePageReadDataLog);
-        connectFirst("stopButton", &ViewWindow::requestReadStop);
-        connectFirst("saveButton", &ViewWindow::saveTableFile);
-        break;
-    case PageKind::ReadingEvent:
-        connectFirst("readButton", &ViewWindow::updatePageReadEvent);
-        connectFirst("stopButton", &ViewWindow::requestReadStop);
-        connectFirst("saveButton", &ViewWindow::saveTableFile);
-        connectEvery("clearButton", &ViewWindow::clearButtonAction);
-        break;
-    case PageKind::ReadingDual:
-        connectFirst("readButton", &ViewWindow::updatePageReadDual);
-        connectFirst("stopButton", &ViewWindow::requestReadStop);
-        connectFirst("saveButton", &ViewWindow::saveTableFile);
-        connectEvery("clearButton", &ViewWindow::clearButtonAction);
-        break;
-    case PageKind::ReadingNumber:
-    case PageKind::ReadingTable:
-        connectEvery("clearButton", &ViewWindow::clearButtonAction);
-        connectEvery("setTimeButton", &ViewWindow::setTimeButtonAction);
-        connectFirst("saveButton", &ViewWindow::saveTableFile);
-        break;
-    default:
-        break;
+    if (!pageArea)
+        return;
+    for (const ButtonRow &row : rows) {
+        if (row.kind != currentKind)
+            continue;
+        QList<QPushButton *> buttons;
+        if (row.which == Every)
+            buttons = pageArea->findChildren<QPushButton *>(QString::fromLatin1(row.button));
+        else if (QPushButton *first = pageChild<QPushButton>(row.button))
+            buttons << first;
+        for (QPushButton *b : qAsConst(buttons))
+            connect(b, &QPushButton::clicked, this, row.slot);
     }
 }
 

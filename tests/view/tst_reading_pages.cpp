@@ -239,6 +239,14 @@ private slots:
         QCOMPARE(cell(7, 1), QString("493.60A"));
         QCOMPARE(cell(5, 1), QString());
         QCOMPARE(cell(5, 2), QString("0"));
+
+        // The same values read again after the ratio changed are shown scaled anew.
+        page.fill(values, "Alarm Log", 10);
+        QCOMPARE(cell(0, 1), QString("461.000 V"));
+        page.watch({{K::PT1, 400.0}});
+        page.fill(values, "Alarm Log", 10);
+        QCOMPARE(cell(0, 1), QString("922.000 V"));
+        QCOMPARE(cell(2, 1), QString("30.500  ") + QChar(0x00B0));
     }
 
     void polar()
