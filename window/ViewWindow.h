@@ -249,6 +249,7 @@ private:
     // item's range, a value its register's data type cannot hold); empty when all can.
     QString refusedWriteText(const QVector<ModbusValuePair> &writes) const;
     QString refusedSpinText() const;
+    QString refusedEditText() const;
     void showRefusal(const QString &text);
     void fillFromCache(QVector<ModbusValuePair> &values);
     void showLogRecords(LogKind kind, int requested);
