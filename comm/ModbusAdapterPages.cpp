@@ -181,16 +181,17 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
 {
     modbus_t *context = beginOperation(meter->connection());
     const MeterModel model = meter->model();
-    int total = 0;
+    // A count of failed steps, not of values: 0 is a whole success, any other the failure.
+    int failures = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
         // Halted: neither the next write nor the read-back of the last one goes out.
         if (sendsNoMore())
-            return total + 1;
+            return failures + 1;
         const RegisterDefinition d = meter->registerDefinition(pair.first);
         const int writeFailed = writeValue(context, d, pair.second);
         const int writeError = errno;
         if (sendsNoMore())
-            return total + writeFailed + 1;
+            return failures + writeFailed + 1;
         QThread::msleep(readBackPauseMs);
         QVariant readBack;
         QVector<quint16> held;
@@ -207,7 +208,7 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
             qCDebug(category).noquote() << "writeValue is " + (hidden ? HiddenRegisters::mask() : writeText);
         }
         if (!matched) {
-            total += writeFailed + readFailed + 1;
+            failures += writeFailed + readFailed + 1;
             continue;
         }
         // What the meter holds decides: it took the write, whatever became of its reply.
@@ -217,19 +218,19 @@ int ModbusAdapter::updatePage(Meter *meter, QVector<ModbusValuePair> values)
                 << ", the read-back holds the value written!";
         meter->setValue(pair.first, pair.second);
     }
-    return total;
+    return failures;
 }
 
 int ModbusAdapter::writeValues(Meter *meter, QVector<ModbusValuePair> values)
 {
     modbus_t *context = beginOperation(meter->connection());
-    int total = 0;
+    int failures = 0;
     for (const ModbusValuePair &pair : qAsConst(values)) {
         if (sendsNoMore())
-            return total + 1;
-        total += writeValue(context, meter->registerDefinition(pair.first), pair.second);
+            return failures + 1;
+        failures += writeValue(context, meter->registerDefinition(pair.first), pair.second);
         if (!transfersHalted())
             QThread::msleep(writePauseMs);
     }
-    return total;
+    return failures;
 }
