@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -924,12 +925,37 @@ QString boxPlace(const QDialog *box)
     return QStringLiteral("%1,%2").arg(box->frameGeometry().x()).arg(box->frameGeometry().y());
 }
 
+// Notes where each meter-window box stands while it says "Connecting...", as it is shown
+// and as it is placed: a meter that answers at once may have moved its box on to "Reading
+// Settings..." before any look of the test's, so the connecting box is seen where it is
+// drawn, however fast it passes.
+class ConnectingBoxes : public QObject
+{
+public:
+    ConnectingBoxes() { qApp->installEventFilter(this); }
+    ~ConnectingBoxes() override { qApp->removeEventFilter(this); }
+    QHash<const QObject *, QString> places;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Move)
+            return false;
+        auto *box = qobject_cast<ViewMsgBox *>(watched);
+        const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
+        if (label && box->isVisible() && label->text() == QLatin1String(ViewWindow::connectingText))
+            places.insert(box, boxPlace(box));
+        return false;
+    }
+};
+
 } // namespace
 
 // Every tab's "Connecting..." box opens where the boxes its pages show later open,
 // centred over the main window that holds the tab, and the failure text stays there.
 void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
 {
+    ConnectingBoxes connectingBoxes;
     MainWindow w;
     QVector<int> rows;
     for (int i = 0; i <= simSpecs().size(); ++i)
@@ -955,6 +981,10 @@ void TestMainWindow::connectingBoxOpensWhereTheTabsBoxesDo()
         return true;
     });
     QCOMPARE(w.finishStartUp(), 0);
+    for (const QString &place : qAsConst(connectingBoxes.places)) {
+        ++connecting;
+        seen << QStringLiteral("a box shown \"%1\" at %2").arg(QLatin1String(ViewWindow::connectingText), place);
+    }
     QVERIFY2(connecting > 0, qPrintable(QStringLiteral("no tab was seen connecting: ") + seen.join(", ")));
 
     // Where a connected tab's page shows its box.
