@@ -6,6 +6,8 @@
 #include "config/AppSetting.h"
 #include "meter/Meter.h"
 #include "meter/MeterRegistry.h"
+#include "meter/RegisterKeys.h"
+#include "pages/CommonOrganizer.h"
 #include "support/PtyPair.h"
 #include "support/SimulatedMeter.h"
 #include "support/TestWorkFolder.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTest>
@@ -250,6 +253,25 @@ QByteArray csvCell(const QString &text)
 }
 
 } // namespace
+
+QString boxText(const QWidget *box)
+{
+    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
+{
+    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
+}
+
+QPushButton *itemButton(ViewWindow *window, const QString &item, const QString &button)
+{
+    QWidget *container = item.isEmpty()
+        ? window->pageWidget()
+        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, item)));
+    return container ? container->findChild<QPushButton *>(button) : nullptr;
+}
 
 QByteArray pageTableAsCsv(const QWidget *page)
 {

@@ -2,6 +2,7 @@
 
 #include "comm/ConnectResult.h"
 #include "comm/ViewOperation.h"
+#include "support/SimulatedMeter.h"
 #include "window/ViewWindow.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 class PtyPair;
 class RequestWorker;
 class SimulatedMeter;
+class QPushButton;
 class QWidget;
 class TestWorkFolder;
 
@@ -27,6 +29,16 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 // holds a comma, a quote or a line break quoted with its quotes doubled. Empty when the
 // page holds no table.
 QByteArray pageTableAsCsv(const QWidget *page);
+
+// The text a meter window's message box shows, or the empty text.
+QString boxText(const QWidget *box);
+
+// The reads of a page's blocks, in their order.
+QVector<SimRequest> pageReads(ViewWindow *window, const QString &page);
+
+// The button of an OvriDC EV page item (its register's container), or the page's first of
+// that name when no item is named.
+QPushButton *itemButton(ViewWindow *window, const QString &item, const QString &button);
 
 // A meter window whose save dialog the test answers: the file name the program proposes
 // is kept, exportFileName is the answer (empty: the user cancels). Give one to

@@ -31,12 +31,6 @@ namespace {
 
 int ovriId(const char *name) { return RegisterKeys::id(2, QString::fromLatin1(name)); }
 
-QString boxText(const ViewMsgBox *box)
-{
-    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
-    return label ? label->text() : QString();
-}
-
 // Types text key by key as a keyboard gives it, a character beyond ASCII too.
 void typeKeys(QWidget *editor, const QString &text)
 {

@@ -90,11 +90,6 @@ QString currentEntry(ViewWindow *window, const char *treeName)
     return view ? view->currentIndex().data(Qt::DisplayRole).toString() : QStringLiteral("<no tree>");
 }
 
-QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
-{
-    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
-}
-
 // Counts the periodic reads the meter windows start, by their debug line. Installed once,
 // before any pool task logs: a handler swapped while one logs would race with it.
 class PeriodicTicks

@@ -52,12 +52,6 @@ QVector<quint16> floatWords(float value)
     return {quint16(bits >> 16), quint16(bits & 0xFFFF)};
 }
 
-QString boxText(const ViewMsgBox *box)
-{
-    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
-    return label ? label->text() : QString();
-}
-
 // The item editors of a page that show a value, each as "<register id> <class>: <text>":
 // a combo box with a current choice, a field, spin box, date-time editor or value label with
 // text, a radio group with a button checked, a check box ticked or cleared.

@@ -23,12 +23,6 @@
 
 namespace {
 
-QString boxText(const QWidget *box)
-{
-    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
-    return label ? label->text() : QString();
-}
-
 // A Return the user pressed that the program has not handled yet: it reaches whatever
 // takes keys when it is handled, the open modal box or else the focus.
 void queueReturnKey()
@@ -67,21 +61,6 @@ void postSpace(QWidget *button)
                                 new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
     QCoreApplication::postEvent(button,
                                 new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")));
-}
-
-// The reads of a page's blocks, in their order.
-QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
-{
-    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
-}
-
-// The button of a page item (a register's container), or the page's first of that name.
-QPushButton *itemButton(ViewWindow *window, const QString &item, const QString &button)
-{
-    QWidget *container = item.isEmpty()
-        ? window->pageWidget()
-        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, item)));
-    return container ? container->findChild<QPushButton *>(button) : nullptr;
 }
 
 // Whether the meter received, from mark on, the rest of a read of the page on the wire at

@@ -24,26 +24,6 @@
 
 namespace {
 
-QString boxText(const QWidget *box)
-{
-    const auto *label = box ? box->findChild<QLabel *>(QStringLiteral("msg_label")) : nullptr;
-    return label ? label->text() : QString();
-}
-
-QVector<SimRequest> pageReads(ViewWindow *window, const QString &page)
-{
-    return blockRequests(window->pageOrganizer()->getPageInfo(page).readBlocks);
-}
-
-// The button of an OvriDC EV page item (its register's container), or the page's first.
-QPushButton *itemButton(ViewWindow *window, const QString &item, const QString &button)
-{
-    QWidget *container = item.isEmpty()
-        ? window->pageWidget()
-        : window->pageWidget()->findChild<QWidget *>(QString::number(RegisterKeys::id(2, item)));
-    return container ? container->findChild<QPushButton *>(button) : nullptr;
-}
-
 // A click the user makes, handled when the program next looks at its events.
 void postClick(QPushButton *button) { QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection); }
 
